@@ -1,0 +1,45 @@
+# Flags every target of the project carries.
+add_library(project_flags INTERFACE)
+target_compile_options(project_flags INTERFACE -Wall -Wextra -pedantic -Werror=return-type)
+target_compile_definitions(project_flags INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
+  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+
+option(LUNET_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(LUNET_SANITIZE)
+  target_compile_options(project_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(project_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A domain library: Qt Core and Sql only. Windows never enter it.
+function(lunet_domain_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC project_flags Qt6::Core Qt6::Sql)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+function(lunet_ui_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC project_flags Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# lunet_add_test(NAME source... LIBS lib... [DATABASE])
+# Registers a QtTest executable with CTest on the offscreen platform. A DATABASE test is registered
+# once per engine: always on SQLite, and on PostgreSQL when the run provides a server.
+function(lunet_add_test name)
+  cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE project_flags Qt6::Test testsupport ${T_LIBS})
+  set(env "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  if(T_DATABASE)
+    add_test(NAME ${name}.sqlite COMMAND ${name})
+    set_tests_properties(${name}.sqlite PROPERTIES TIMEOUT 300 ENVIRONMENT "${env};HOTEL_TEST_ENGINE=sqlite")
+    add_test(NAME ${name}.postgres COMMAND ${name})
+    set_tests_properties(${name}.postgres PROPERTIES TIMEOUT 300 ENVIRONMENT "${env};HOTEL_TEST_ENGINE=postgres"
+      SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}")
+  endif()
+endfunction()

@@ -1,0 +1,191 @@
+#include "Database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QFileInfo>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+std::atomic<int> connectionCounter{0};
+
+QString firstLine(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int nl = t.indexOf(u'\n');
+    return nl < 0 ? t : t.left(nl).trimmed();
+}
+} // namespace
+
+Database::Database() : m_name(u"lunet-%1"_s.arg(++connectionCounter)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && connection().isOpen();
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_depth = 0;
+}
+
+void Database::open(const ConnectionParams &params)
+{
+    close();
+    m_params = params;
+    QSqlDatabase db;
+    if (params.engine == Engine::SQLite) {
+        db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(params.sqlitePath);
+        // hotel and velmar write the same file: wait for the other writer instead of failing at once.
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    } else {
+        db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
+        db.setHostName(params.host);
+        if (params.port > 0)
+            db.setPort(params.port);
+        db.setDatabaseName(params.database);
+        db.setUserName(params.user);
+        db.setPassword(params.password);
+        db.setConnectOptions(u"connect_timeout=%1"_s.arg(std::max(1, params.connectTimeoutSeconds)));
+    }
+    // Exact decimals for money: numeric columns come back as text, never as double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        close();
+        throw DbError(u"无法连接数据库。"_s, e.text(), QString());
+    }
+    db = QSqlDatabase();
+    if (m_params.engine == Engine::SQLite) {
+        // Reading the schema proves that the file is an SQLite database at all.
+        scalar(u"select count(*) from sqlite_master"_s);
+        exec(u"PRAGMA journal_mode=WAL"_s);
+        exec(u"PRAGMA synchronous=NORMAL"_s);
+    } else {
+        exec(u"SET client_min_messages TO warning"_s);
+    }
+}
+
+void Database::beforeStatement(const QString &sql)
+{
+    ++m_statements;
+    if (m_observer)
+        m_observer(sql);
+    if (m_failAt > 0 && m_statements >= m_failAt) {
+        m_failAt = 0;
+        throw DbError(u"数据库操作失败：连接中断。"_s, u"injected fault"_s, sql);
+    }
+}
+
+void Database::fail(const QString &sql, const QSqlError &error)
+{
+    const QString detail = firstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    throw DbError(u"数据库操作失败："_s + detail, error.text() + u" ["_s + error.nativeErrorCode() + u']', sql);
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen())
+        throw DbError(u"数据库尚未连接。"_s, u"not open"_s, sql);
+    beforeStatement(sql);
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            fail(sql, q.lastError());
+        return q;
+    }
+    if (!q.prepare(sql))
+        fail(sql, q.lastError());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(sql, q.lastError());
+    return q;
+}
+
+std::vector<QSqlRecord> Database::rows(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = exec(sql, values);
+    std::vector<QSqlRecord> out;
+    while (q.next())
+        out.push_back(q.record());
+    if (q.lastError().isValid())
+        fail(sql, q.lastError());
+    return out;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = exec(sql, values);
+    if (q.next())
+        return q.value(0);
+    if (q.lastError().isValid())
+        fail(sql, q.lastError());
+    return {};
+}
+
+int Database::write(const QString &sql, const QVariantList &values)
+{
+    return exec(sql, values).numRowsAffected();
+}
+
+QStringList Database::tableNames()
+{
+    QStringList names;
+    const QString sql = engine() == Engine::SQLite
+        ? u"select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"_s
+        : u"select table_name from information_schema.tables where table_schema = current_schema() "
+          u"and table_type = 'BASE TABLE' order by table_name"_s;
+    QSqlQuery q = exec(sql);
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Database::columnNames(const QString &table)
+{
+    QStringList names;
+    const QString sql = engine() == Engine::SQLite
+        ? u"select name from pragma_table_info(?) order by cid"_s
+        : u"select column_name from information_schema.columns where table_schema = current_schema() "
+          u"and table_name = ? order by ordinal_position"_s;
+    // Server catalogues keep unquoted ASCII names in lower case.
+    QSqlQuery q = exec(sql, {engine() == Engine::SQLite ? table : table.toLower()});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool Database::hasTable(const QString &table)
+{
+    return tableNames().contains(table, Qt::CaseInsensitive);
+}
+
+bool isUniqueViolation(const DbError &error)
+{
+    const QString d = error.driverText();
+    return d.contains(u"[23505]"_s) || d.contains(u"UNIQUE constraint failed"_s) || d.contains(u"[2067]"_s)
+        || d.contains(u"[1555]"_s);
+}

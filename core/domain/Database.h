@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ConnectionParams {
+    Engine engine = Engine::SQLite;
+    QString sqlitePath;              // embedded: the database file
+    QString host;                    // server: host name, address or socket folder; empty: local socket
+    int port = 0;                    // 0: the driver's default
+    QString database = QStringLiteral("food");
+    QString user;
+    QString password;
+    int connectTimeoutSeconds = 5;
+};
+
+// The one connection of a program and the only way statements reach it: prepare, bind, execute,
+// read. Dialect rules, error reporting, statement counts and fault injection live here.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Throws DbError when the database cannot be opened or does not answer.
+    void open(const ConnectionParams &params);
+    void close();
+    bool isOpen() const;
+    Engine engine() const { return m_params.engine; }
+    const ConnectionParams &params() const { return m_params; }
+    QSqlDatabase connection() const;
+
+    // Runs one statement with positional "?" values. Throws DbError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // All rows, each as the record of its columns.
+    std::vector<QSqlRecord> rows(const QString &sql, const QVariantList &values = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // Rows changed by a write.
+    int write(const QString &sql, const QVariantList &values = {});
+
+    // Tables and columns as the database has them now.
+    QStringList tableNames();
+    QStringList columnNames(const QString &table);
+    bool hasTable(const QString &table);
+
+    // Counting and fault injection for tests.
+    qint64 statementCount() const { return m_statements; }
+    // Makes the n-th statement from now fail as a lost connection would (1: the next one); 0: off.
+    void failAtStatement(qint64 n) { m_failAt = n > 0 ? m_statements + n : 0; }
+    // Called with each statement's text before it runs (values are never passed).
+    void setStatementObserver(std::function<void(const QString &)> observer) { m_observer = std::move(observer); }
+
+    // Transaction depth, kept by Transaction.
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class Transaction;
+    [[noreturn]] void fail(const QString &sql, const QSqlError &error);
+    void beforeStatement(const QString &sql);
+
+    QString m_name;
+    ConnectionParams m_params;
+    qint64 m_statements = 0;
+    qint64 m_failAt = 0;
+    int m_depth = 0;
+    std::function<void(const QString &)> m_observer;
+};
+
+// Kinds of database failure that callers answer differently.
+bool isUniqueViolation(const DbError &error);

@@ -1,0 +1,275 @@
+#include "IniIo.h"
+
+#include "Errors.h"
+#include "Gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QSaveFile>
+
+#include <climits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+const QString TIniIo::MissingFileText = u"INI文件不存在,请先指定要访问的INI文件"_s;
+
+namespace {
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Windows strips one pair of matching quotes around a value.
+QString unquote(const QString &v)
+{
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+std::optional<long long> parseInteger(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    long long v = 0;
+    if (t.startsWith(u"0x"_s, Qt::CaseInsensitive))
+        v = t.mid(2).toLongLong(&ok, 16);
+    else if (t.startsWith(u'$'))
+        v = t.mid(1).toLongLong(&ok, 16);
+    else
+        v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+TIniIo::Line TIniIo::parseLine(const QByteArray &raw)
+{
+    Line line;
+    line.raw = raw;
+    const QByteArray t = raw.trimmed();
+    if (t.startsWith('[')) {
+        const int close = t.indexOf(']');
+        if (close > 0) {
+            line.kind = Line::Header;
+            line.section = Gbk::decodeLossy(t.mid(1, close - 1)).trimmed();
+        }
+        return line;
+    }
+    if (t.isEmpty() || t.startsWith(';'))
+        return line;
+    const int eq = t.indexOf('=');
+    if (eq <= 0)
+        return line;
+    line.kind = Line::Key;
+    line.key = Gbk::decodeLossy(t.left(eq)).trimmed();
+    line.value = Gbk::decodeLossy(t.mid(eq + 1)).trimmed();
+    return line;
+}
+
+TIniIo::Content TIniIo::load() const
+{
+    if (m_path.trimmed().isEmpty() || !QFileInfo(m_path).isFile())
+        throw IniError(MissingFileText);
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
+    const QByteArray data = f.readAll();
+    Content c;
+    c.eol = data.contains("\r\n") || data.isEmpty() ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        QByteArray raw = data.mid(start, end - start);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        c.lines.append(parseLine(raw));
+        start = end + 1;
+    }
+    return c;
+}
+
+void TIniIo::save(const Content &c) const
+{
+    QByteArray data;
+    for (const Line &line : c.lines)
+        data += line.raw + c.eol;
+    // Write beside the file and rename over it, so a crash never leaves half a settings file.
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        throw IniError(u"设置文件无法写入："_s + QDir::toNativeSeparators(m_path));
+}
+
+int TIniIo::findSection(const Content &c, const QString &section)
+{
+    for (int i = 0; i < c.lines.size(); ++i)
+        if (c.lines[i].kind == Line::Header && sameName(c.lines[i].section, section))
+            return i;
+    return -1;
+}
+
+// One past the section's last key line (blank lines before the next header stay after it).
+int TIniIo::sectionEnd(const Content &c, int header)
+{
+    int end = header + 1;
+    for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
+        if (!c.lines[i].raw.trimmed().isEmpty())
+            end = i + 1;
+    return end;
+}
+
+std::optional<QString> TIniIo::rawValue(const QString &section, const QString &key) const
+{
+    const Content c = load();
+    const int header = findSection(c, section);
+    if (header < 0)
+        return std::nullopt;
+    for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
+        if (c.lines[i].kind == Line::Key && sameName(c.lines[i].key, key))
+            return unquote(c.lines[i].value);
+    return std::nullopt;
+}
+
+bool TIniIo::ReadBool(const QString &section, const QString &key) const
+{
+    const auto v = rawValue(section, key);
+    if (!v)
+        return false;
+    const auto n = parseInteger(*v);
+    return n && *n != 0;
+}
+
+int TIniIo::ReadInteger(const QString &section, const QString &key) const
+{
+    const auto v = rawValue(section, key);
+    if (!v)
+        return -1;
+    const auto n = parseInteger(*v);
+    if (!n || *n < INT_MIN || *n > INT_MAX)
+        return -1;
+    return int(*n);
+}
+
+double TIniIo::ReadFloat(const QString &section, const QString &key) const
+{
+    const auto v = rawValue(section, key);
+    if (!v)
+        return -1.0;
+    bool ok = false;
+    const double d = v->trimmed().toDouble(&ok);
+    return ok ? d : -1.0;
+}
+
+QString TIniIo::ReadString(const QString &section, const QString &key) const
+{
+    return rawValue(section, key).value_or(u"NULL"_s);
+}
+
+QString TIniIo::ReadStringFrom(const QString &path, const QString &section, const QString &key)
+{
+    setIniFilePath(path);
+    return ReadString(section, key);
+}
+
+void TIniIo::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    Content c = load();
+    Line line = parseLine(Gbk::encode(key) + '=' + Gbk::encode(value));
+    int header = findSection(c, section);
+    if (header < 0) {
+        if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
+            c.lines.append(parseLine({}));
+        c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+        c.lines.append(line);
+        save(c);
+        return;
+    }
+    for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i) {
+        if (c.lines[i].kind == Line::Key && sameName(c.lines[i].key, key)) {
+            c.lines[i] = line;
+            save(c);
+            return;
+        }
+    }
+    c.lines.insert(sectionEnd(c, header), line);
+    save(c);
+}
+
+void TIniIo::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? u"1"_s : u"0"_s);
+}
+
+void TIniIo::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniIo::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section, key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+QStringList TIniIo::ReadSection(const QString &section) const
+{
+    const Content c = load();
+    QStringList keys;
+    const int header = findSection(c, section);
+    if (header < 0)
+        return keys;
+    for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
+        if (c.lines[i].kind == Line::Key)
+            keys << c.lines[i].key;
+    return keys;
+}
+
+void TIniIo::RewriteSection(const QString &section, const QStringList &keys)
+{
+    Content c = load();
+    QList<Line> replacement;
+    for (const QString &k : keys)
+        replacement.append(parseLine(Gbk::encode(k) + '='));
+    int header = findSection(c, section);
+    if (header >= 0) {
+        int end = header + 1;
+        while (end < c.lines.size() && c.lines[end].kind != Line::Header)
+            ++end;
+        // Keep the blank line that separates this section from the next one.
+        QList<Line> tail;
+        if (end < c.lines.size())
+            tail.append(parseLine({}));
+        c.lines.erase(c.lines.begin() + header + 1, c.lines.begin() + end);
+        if (keys.isEmpty()) {
+            c.lines.removeAt(header);
+            if (header < c.lines.size() && c.lines[header].raw.trimmed().isEmpty() && header > 0
+                && c.lines[header - 1].raw.trimmed().isEmpty())
+                c.lines.removeAt(header);
+        } else {
+            for (int i = 0; i < replacement.size(); ++i)
+                c.lines.insert(header + 1 + i, replacement[i]);
+            if (!tail.isEmpty())
+                c.lines.insert(header + 1 + replacement.size(), tail.front());
+        }
+    } else if (!keys.isEmpty()) {
+        if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
+            c.lines.append(parseLine({}));
+        c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+        c.lines.append(replacement);
+    }
+    save(c);
+}
+
+void TIniIo::createEmpty(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.commit())
+        throw IniError(u"设置文件无法写入："_s + QDir::toNativeSeparators(path));
+}

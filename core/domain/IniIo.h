@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Typed access to the settings file shared by both programs: Windows INI layout in GBK, keys in file
+// order, every write at once. Reads return fixed defaults when a key is missing or unreadable. Any
+// operation on a path that is blank or names no file throws IniError.
+class TIniIo {
+public:
+    static const QString MissingFileText; // "INI文件不存在,请先指定要访问的INI文件"
+
+    TIniIo() = default;
+    explicit TIniIo(const QString &path) : m_path(path) {}
+
+    QString IniFilePath() const { return m_path; }
+    void setIniFilePath(const QString &path) { m_path = path; }
+
+    bool ReadBool(const QString &section, const QString &key) const;
+    int ReadInteger(const QString &section, const QString &key) const;
+    double ReadFloat(const QString &section, const QString &key) const;
+    QString ReadString(const QString &section, const QString &key) const;
+    QString ReadStringFrom(const QString &path, const QString &section, const QString &key);
+
+    void WriteBool(const QString &section, const QString &key, bool value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteFloat(const QString &section, const QString &key, double value);
+    void WriteString(const QString &section, const QString &key, const QString &value);
+
+    QStringList ReadSection(const QString &section) const;
+    void RewriteSection(const QString &section, const QStringList &keys);
+
+    // Creates an empty settings file (and its folder) when none exists; used by first-time set-up.
+    static void createEmpty(const QString &path);
+
+private:
+    struct Line {
+        QByteArray raw;    // bytes as in the file, without the line end
+        QString section;   // for a header line: the section's name
+        QString key;       // for a key line: the key
+        QString value;     // for a key line: the value as read
+        enum Kind { Other, Header, Key } kind = Other;
+    };
+    struct Content {
+        QList<Line> lines;
+        QByteArray eol = QByteArrayLiteral("\r\n");
+    };
+
+    Content load() const;
+    void save(const Content &content) const;
+    static Line parseLine(const QByteArray &raw);
+    static int findSection(const Content &c, const QString &section);
+    static int sectionEnd(const Content &c, int header);
+    std::optional<QString> rawValue(const QString &section, const QString &key) const;
+
+    QString m_path;
+};

@@ -1,0 +1,75 @@
+#include "Operators.h"
+
+#include "Bast.h"
+#include "Database.h"
+#include "Schema.h"
+#include "Secrets.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Operators {
+
+namespace {
+const QString Table = u"管理员设置"_s;
+}
+
+QStringList rightColumns()
+{
+    QStringList rights;
+    for (const ColumnDef &c : schemaTable(Table)->columns)
+        if (c.kind == ColumnKind::Boolean)
+            rights << c.name;
+    return rights;
+}
+
+QStringList names(Database &db)
+{
+    QStringList list;
+    QSqlQuery q = db.exec(u"select 姓名 from 管理员设置 order by 编号"_s);
+    while (q.next())
+        list << q.value(0).toString();
+    return list;
+}
+
+int count(Database &db)
+{
+    return db.scalar(u"select count(*) from 管理员设置"_s).toInt();
+}
+
+QString checkFirstAdministrator(const QString &name, const QString &password, const QString &repeated)
+{
+    if (name.trimmed().isEmpty())
+        return u"请输入管理员的姓名！"_s;
+    if (name.trimmed().size() > 20)
+        return u"管理员的姓名不能超过20个字！"_s;
+    if (password.isEmpty())
+        return u"请输入管理员的口令！"_s;
+    if (password != repeated)
+        return u"两次输入的口令不一致，请重新输入！"_s;
+    return {};
+}
+
+void createFirstAdministrator(Database &db, TBast &bast, const QString &name, const QString &password)
+{
+    const QString hash = Secrets::hashPassword(password);
+    Transaction tx(db);
+    // Another workstation may have created one meanwhile: only the first one counts.
+    if (count(db) > 0) {
+        tx.commit();
+        return;
+    }
+    const QStringList rights = rightColumns();
+    QString columns = u"编号, 姓名, 密码"_s;
+    QString marks = u"?, ?, ?"_s;
+    QVariantList values{bast.NextNumber(Table, u"编号"_s, 4), name.trimmed(), hash};
+    for (const QString &r : rights) {
+        columns += u", "_s + r;
+        marks += u", ?"_s;
+        values << QVariant(true);
+    }
+    db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+    tx.commit();
+}
+
+} // namespace Operators

@@ -1,0 +1,153 @@
+#include "SchemaUpgrade.h"
+
+#include "Bast.h"
+#include "Database.h"
+#include "Schema.h"
+#include "SchemaSql.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace SchemaUpgrade {
+
+const QString VersionTable = u"数据库版本"_s;
+
+namespace {
+const QString OperatorTable = u"管理员设置"_s;
+
+int storedVersion(Database &db)
+{
+    if (!db.hasTable(VersionTable))
+        return 0;
+    return db.scalar(u"select max(版本) from "_s + VersionTable).toInt();
+}
+
+void writeVersion(Database &db)
+{
+    if (!db.hasTable(VersionTable))
+        db.exec(u"CREATE TABLE "_s + VersionTable + u" (版本 integer NOT NULL)"_s);
+    db.exec(u"delete from "_s + VersionTable);
+    db.exec(u"insert into "_s + VersionTable + u" (版本) values (?)"_s, {CurrentVersion});
+}
+} // namespace
+
+State inspect(Database &db)
+{
+    const QStringList tables = db.tableNames();
+    if (tables.isEmpty())
+        return State::Empty;
+    if (!tables.contains(OperatorTable))
+        return State::Foreign;
+    return storedVersion(db) > CurrentVersion ? State::Newer : State::Ours;
+}
+
+void createNew(Database &db)
+{
+    Transaction tx(db);
+    for (const TableDef &t : schemaTables())
+        for (const QString &statement : createTableSql(db.engine(), t))
+            db.exec(statement);
+    writeVersion(db);
+    tx.commit();
+}
+
+const std::vector<Step> &steps()
+{
+    static const std::vector<Step> list{
+        {Step::AddColumns, u"顾客信息"_s, {u"身份证号"_s}},
+        {Step::AddColumns, u"顾客类型"_s, {u"启用"_s}},
+        {Step::AddColumns, u"顾客类型"_s, {u"积分下限"_s}},
+        {Step::AddColumns, u"顾客类型"_s, {u"积分上限"_s}},
+        {Step::AddColumns, u"顾客信息"_s, {u"可用积分"_s}},
+        {Step::AddColumns, u"顾客信息"_s, {u"已用积分"_s}},
+        {Step::AddColumns, u"顾客信息"_s, {u"推荐人编号"_s}},
+        {Step::AddColumns, u"顾客信息"_s, {u"推荐人姓名"_s}},
+        {Step::AddColumns, u"顾客信息"_s, {u"推荐人性别"_s}},
+        {Step::AddColumns, u"顾客信息"_s, {u"推荐人类型"_s}},
+        {Step::CreateTable, u"积分记录"_s, {}},
+        {Step::AddRight, OperatorTable, {u"开单数据删除"_s}},
+        {Step::AddColumns, u"库存表"_s, {u"简码"_s}},
+        {Step::AddColumns, u"前台销售"_s, {u"类型"_s}},
+        {Step::AddColumns, u"菜品"_s, {u"不打折"_s}},
+        {Step::AddRight, OperatorTable, {u"顾客管理"_s}},
+        {Step::AddRight, OperatorTable, {u"顾客类型设置"_s}},
+        {Step::AddRight, OperatorTable, {u"顾客积分设置"_s}},
+        {Step::AddRight, OperatorTable, {u"顾客充值"_s}},
+        {Step::CreateTable, u"套餐成分"_s, {}},
+        {Step::DropColumns, u"菜品"_s, {u"简介"_s, u"特价"_s, u"是否特价"_s}},
+        {Step::AddColumns, u"菜品"_s, {u"成本"_s}},
+        {Step::AddColumns, u"菜品"_s, {u"套餐"_s}},
+        {Step::AddColumns, u"消费单"_s, {u"备注"_s}},
+    };
+    return list;
+}
+
+Report run(Database &db, TBast &bast)
+{
+    switch (inspect(db)) {
+    case State::Foreign:
+        throw AppError(u"数据库中没有本系统的数据表，程序不会改动它。请检查数据库设置。"_s);
+    case State::Newer:
+        throw AppError(u"数据库由更新版本的程序建立，本程序无法使用。请升级程序。"_s);
+    case State::Empty:
+        createNew(db);
+        return {};
+    case State::Ours:
+        break;
+    }
+
+    Report report;
+    const QStringList present = db.tableNames();
+    {
+        // Tables that a database of an older layout may lack entirely.
+        Transaction tx(db);
+        bool any = false;
+        for (const TableDef &t : schemaTables()) {
+            if (t.addedByUpgrade || present.contains(t.name, Qt::CaseInsensitive))
+                continue;
+            for (const QString &statement : createTableSql(db.engine(), t))
+                db.exec(statement);
+            ++report.tablesCreated;
+            any = true;
+        }
+        if (any)
+            tx.commit();
+    }
+
+    for (const Step &step : steps()) {
+        Transaction tx(db);
+        switch (step.kind) {
+        case Step::AddColumns:
+            report.columnsAdded += bast.AddMissingColumns(step.table, step.columns);
+            break;
+        case Step::CreateTable:
+            report.tablesCreated += bast.CreateTableIfMissing(step.table) ? 1 : 0;
+            break;
+        case Step::DropColumns:
+            report.columnsDropped += bast.DropColumnsIfPresent(step.table, step.columns);
+            break;
+        case Step::AddRight: {
+            const QString &right = step.columns.front();
+            // The new column starts false for everyone; the operators who exist now receive the right.
+            if (bast.AddMissingColumns(step.table, step.columns) > 0) {
+                ++report.columnsAdded;
+                db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue());
+            }
+            // No right is ever left without a value: the login relies on it.
+            db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue() + u" where "_s + right
+                    + u" is Null"_s);
+            break;
+        }
+        }
+        tx.commit();
+    }
+
+    if (storedVersion(db) != CurrentVersion) {
+        Transaction tx(db);
+        writeVersion(db);
+        tx.commit();
+    }
+    return report;
+}
+
+} // namespace SchemaUpgrade

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class Database;
+class TBast;
+
+// Brings a database to the layout this program knows and creates a new one whole.
+namespace SchemaUpgrade {
+
+// Version of the layout written by this program. A database that says it is newer is refused.
+constexpr int CurrentVersion = 1;
+extern const QString VersionTable; // "数据库版本"
+
+enum class State {
+    Empty,   // no tables at all: a new database, to be created whole
+    Ours,    // holds the operator table: ours, of this or an older layout
+    Newer,   // ours, written by a newer program
+    Foreign, // tables, but none of ours: never touched
+};
+
+State inspect(Database &db);
+
+// Creates every table and records the version, in one transaction.
+void createNew(Database &db);
+
+struct Step {
+    enum Kind { AddColumns, AddRight, CreateTable, DropColumns } kind;
+    QString table;
+    QStringList columns;
+};
+// The steps in the order they run; each only adds what is missing.
+const std::vector<Step> &steps();
+
+struct Report {
+    int columnsAdded = 0;
+    int tablesCreated = 0;
+    int columnsDropped = 0;
+};
+
+// Runs every step, each in its own transaction; a failing statement throws DbError and ends the
+// upgrade at that step (what earlier steps did stays). Tables of the layout that the database lacks
+// are created first. Throws AppError for a Newer or Foreign database without changing it.
+Report run(Database &db, TBast &bast);
+
+} // namespace SchemaUpgrade

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Bast.h"
+#include "Clock.h"
+#include "Database.h"
+#include "IniIo.h"
+
+#include <QDir>
+#include <QString>
+
+class Prompter;
+
+// What the login window holds for the whole run and lends to every other window: the connection,
+// the settings file, the dialect helper and the paths of the home folder.
+struct Services {
+    Services(const QString &homeFolder, Prompter &prompter, const Clock &clock = Clock::system())
+        : home(QDir(homeFolder).absolutePath()), prompter(prompter), clock(clock), Bast1(ADOConnection1, prompter, clock)
+    {
+    }
+
+    QString home;
+    Prompter &prompter;
+    const Clock &clock;
+    Database ADOConnection1;
+    TIniIo IniIo1;
+    TBast Bast1;
+
+    QString DatabasePath;        // the embedded database file
+    int CardPort = -1;           // card reader port read when the login window shows
+    QString StrDelimText;        // literal delimiters of the connected dialect
+    QString DateDelimText;
+    QString serverDatabaseName = QStringLiteral("food"); // the server catalogue; tests use their own
+
+    QString databaseFolder() const { return home + QStringLiteral("/database"); }
+    QString settingsPath() const { return databaseFolder() + QStringLiteral("/collocate.ini"); }
+    QString keyFile() const { return databaseFolder() + QStringLiteral("/secret.key"); }
+    QString backupFolder() const { return home + QStringLiteral("/backup"); }
+};

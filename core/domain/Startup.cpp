@@ -1,0 +1,187 @@
+#include "Startup.h"
+
+#include "Errors.h"
+#include "Prompter.h"
+#include "SchemaUpgrade.h"
+#include "Secrets.h"
+#include "Services.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Section = u"TAVRO"_s;
+
+void note(const QString &text)
+{
+    // For the one who runs the program from a terminal; users see the prompter's texts.
+    std::fprintf(stderr, "hotel: %s\n", text.toUtf8().constData());
+}
+
+bool connect(Services &s, const ConnectionParams &params)
+{
+    try {
+        if (params.engine == Engine::SQLite) {
+            const QFileInfo file(params.sqlitePath);
+            const QFileInfo folder(file.absolutePath());
+            if (file.exists() && (!file.isFile() || !file.isReadable() || !file.isWritable()))
+                throw AppError(u"数据库文件无法读写："_s + params.sqlitePath);
+            if (!folder.isDir() || !folder.isWritable())
+                throw AppError(u"数据库文件夹无法写入："_s + folder.absoluteFilePath());
+        }
+        s.ADOConnection1.open(params);
+        // A new database is created whole, as the program once shipped its empty database.
+        switch (SchemaUpgrade::inspect(s.ADOConnection1)) {
+        case SchemaUpgrade::State::Empty:
+            SchemaUpgrade::createNew(s.ADOConnection1);
+            break;
+        case SchemaUpgrade::State::Foreign:
+            throw AppError(u"数据库中没有本系统的数据表，程序没有改动它。"_s);
+        case SchemaUpgrade::State::Newer:
+            throw AppError(u"数据库由更新版本的程序建立，本程序无法使用。"_s);
+        case SchemaUpgrade::State::Ours:
+            break;
+        }
+        // The operator list must be readable for the login to be offered.
+        s.ADOConnection1.exec(u"select 编号, 姓名 from 管理员设置 order by 编号"_s);
+        return true;
+    } catch (const DbError &e) {
+        note(e.text() + u" ("_s + e.driverText() + u')');
+    } catch (const AppError &e) {
+        note(e.text());
+    }
+    s.ADOConnection1.close();
+    return false;
+}
+} // namespace
+
+QString osUserName()
+{
+    const QString fromEnv = qEnvironmentVariable("USER");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return {};
+}
+
+void parseServer(const QString &server, QString &host, int &port)
+{
+    host = server.trimmed();
+    port = 0;
+    static const QRegularExpression withPort(u"^(.*)[:,]([0-9]{1,5})$"_s);
+    const auto m = withPort.match(host);
+    if (m.hasMatch()) {
+        host = m.captured(1).trimmed();
+        port = m.captured(2).toInt();
+    }
+    // "." and "(local)" name this machine, as they did for the old server.
+    if (host == u"."_s || host.compare(u"(local)"_s, Qt::CaseInsensitive) == 0)
+        host = u"localhost"_s;
+}
+
+ConnectionParams connectionFromSettings(Services &s)
+{
+    TIniIo &ini = s.IniIo1;
+    const QString dataObject = ini.ReadString(Section, u"DATAOBJECT"_s);
+    const QString uid = ini.ReadString(Section, u"UID"_s);
+    const QString pwd = ini.ReadString(Section, u"PWD"_s);
+    const QString server = ini.ReadString(Section, u"SERVER"_s);
+    const bool osLogin = ini.ReadBool(Section, u"ISNT"_s);
+
+    ConnectionParams p;
+    if (dataObject.trimmed() == u"ACCESS"_s) {
+        p.engine = Engine::SQLite;
+        p.sqlitePath = s.DatabasePath;
+        return p;
+    }
+    p.engine = Engine::PostgreSQL;
+    p.database = s.serverDatabaseName;
+    parseServer(server, p.host, p.port);
+    if (osLogin) {
+        // The operating-system login works over the local socket; "localhost" means that socket.
+        if (p.host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+            p.host.clear();
+        p.user = osUserName();
+    } else {
+        p.user = uid.trimmed();
+        const auto clear = Secrets::unprotect(pwd, s.keyFile());
+        if (!clear)
+            throw AppError(u"数据库口令无法解密，请重新配置数据库。"_s);
+        p.password = *clear; // not trimmed: blanks may belong to the password
+    }
+    return p;
+}
+
+StartupResult runStartup(Services &s)
+{
+    StartupResult result;
+    TIniIo &ini = s.IniIo1;
+    s.DatabasePath = s.databaseFolder() + u"/food.db"_s;
+    ini.setIniFilePath(s.settingsPath());
+
+    bool firstRun = false;
+    ConnectionParams params;
+    bool settingsUsable = true;
+    try {
+        ini.ReadString(Section, u"DATAOBJECT"_s);
+        firstRun = ini.ReadBool(Section, u"ISFIRSTRUN"_s);
+        if (firstRun) {
+            ini.WriteBool(Section, u"ISFIRSTRUN"_s, false);
+        } else {
+            try {
+                params = connectionFromSettings(s);
+            } catch (const IniError &) {
+                throw;
+            } catch (const AppError &e) {
+                note(e.text());
+                settingsUsable = false;
+            }
+        }
+    } catch (const IniError &e) {
+        s.prompter.error(u"错误"_s, e.text());
+        result.outcome = StartupOutcome::Quit;
+        return result;
+    }
+
+    if (firstRun) {
+        s.prompter.information(u"提示"_s, u"您是第一次运行本系统，或者以前的配制信息丢失，或者要重新配制系统！"_s);
+        result.outcome = StartupOutcome::Wizard;
+        return result;
+    }
+
+    // Delimiters of the dialect chosen, known before the connection is tried.
+    s.Bast1.setDBObject(params.engine == Engine::SQLite ? pAccess : pMSSQL);
+    s.StrDelimText = s.Bast1.StrDelim();
+    s.DateDelimText = s.Bast1.DateDelim();
+
+    if (!settingsUsable || !connect(s, params)) {
+        const bool quit = s.prompter.yesNo(Prompter::Icon::Warning, u"警告"_s,
+                                           u"数据库连接失败!退出检查设备请点[Yes],重新配置数据库请点[No]!"_s);
+        result.outcome = quit ? StartupOutcome::Quit : StartupOutcome::Wizard;
+        result.hideLoginBeforeWizard = !quit;
+        return result;
+    }
+
+    try {
+        SchemaUpgrade::run(s.ADOConnection1, s.Bast1);
+    } catch (const AppError &e) {
+        result.upgradeFailed = true;
+        s.prompter.error(u"错误"_s, e.text());
+    }
+    result.outcome = StartupOutcome::Ready;
+    return result;
+}
+
+QString embeddedDatabasePassword(const TIniIo &ini)
+{
+    const QString value = ini.ReadString(Section, u"DBPASSWORD"_s);
+    return value == u"NULL"_s ? u"wusel5813"_s : value;
+}

@@ -1,0 +1,110 @@
+#include "Money.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestMoney : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void format_data();
+    void format();
+    void times_data();
+    void times();
+    void fromVariant();
+};
+
+void TestMoney::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qlonglong>("units");
+    QTest::newRow("whole") << u"12"_s << true << 120000LL;
+    QTest::newRow("fraction") << u"3.5"_s << true << 35000LL;
+    QTest::newRow("negative") << u"-0.25"_s << true << -2500LL;
+    QTest::newRow("four decimals") << u"0.0001"_s << true << 1LL;
+    QTest::newRow("fifth decimal rounds up") << u"1.00005"_s << true << 10001LL;
+    QTest::newRow("fifth decimal rounds down") << u"1.00004"_s << true << 10000LL;
+    QTest::newRow("negative half away") << u"-1.00005"_s << true << -10001LL;
+    QTest::newRow("numeric text of the server") << u"1234.5600"_s << true << 12345600LL;
+    QTest::newRow("blanks") << u"  7 "_s << true << 70000LL;
+    QTest::newRow("leading dot") << u".5"_s << true << 5000LL;
+    QTest::newRow("exponent") << u"1e2"_s << true << 1000000LL;
+    QTest::newRow("empty") << u""_s << false << 0LL;
+    QTest::newRow("word") << u"abc"_s << false << 0LL;
+    QTest::newRow("two dots") << u"1.2.3"_s << false << 0LL;
+    QTest::newRow("lone sign") << u"-"_s << false << 0LL;
+}
+
+void TestMoney::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qlonglong, units);
+    const auto m = Money::parse(text);
+    QCOMPARE(m.has_value(), valid);
+    if (valid)
+        QCOMPARE(m->units(), units);
+}
+
+void TestMoney::format_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("mask 0 half up") << u"2.5"_s << u"0"_s << u"3"_s;
+    QTest::newRow("mask 0 below half") << u"2.4999"_s << u"0"_s << u"2"_s;
+    QTest::newRow("mask 0 negative half away") << u"-2.5"_s << u"0"_s << u"-3"_s;
+    QTest::newRow("mask 0.0 half") << u"0.05"_s << u"0.0"_s << u"0.1"_s;
+    QTest::newRow("mask 0.0 pads") << u"7"_s << u"0.0"_s << u"7.0"_s;
+    QTest::newRow("mask 0.00 half that binary floats miss") << u"2.675"_s << u"0.00"_s << u"2.68"_s;
+    QTest::newRow("mask 0.00 small") << u"0.005"_s << u"0.00"_s << u"0.01"_s;
+    QTest::newRow("mask 0.00 negative small") << u"-0.005"_s << u"0.00"_s << u"-0.01"_s;
+    QTest::newRow("rounds to zero without sign") << u"-0.004"_s << u"0.00"_s << u"0.00"_s;
+    QTest::newRow("unknown mask shows two decimals") << u"1.234"_s << u"#"_s << u"1.23"_s;
+    QTest::newRow("carry into whole") << u"9.995"_s << u"0.00"_s << u"10.00"_s;
+}
+
+void TestMoney::format()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, mask);
+    QFETCH(QString, shown);
+    QCOMPARE(Money::parse(amount)->format(mask), shown);
+}
+
+void TestMoney::times_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("discount 0.9") << u"100"_s << 0.9 << u"90.0000"_s;
+    QTest::newRow("quantity 3") << u"12.5"_s << 3.0 << u"37.5000"_s;
+    QTest::newRow("exact half of a unit") << u"0.0001"_s << 0.5 << u"0.0001"_s;
+    QTest::newRow("negative half") << u"-0.0001"_s << 0.5 << u"-0.0001"_s;
+    QTest::newRow("0.15 of 0.1") << u"0.1"_s << 0.15 << u"0.0150"_s;
+    QTest::newRow("fraction 1/3") << u"10"_s << 1.0 / 3.0 << u"3.3333"_s;
+}
+
+void TestMoney::times()
+{
+    QFETCH(QString, amount);
+    QFETCH(double, factor);
+    QFETCH(QString, result);
+    QCOMPARE(Money::parse(amount)->times(factor).toSqlText(), result);
+}
+
+void TestMoney::fromVariant()
+{
+    QCOMPARE(Money::fromVariant(QVariant()).units(), 0);
+    QCOMPARE(Money::fromVariant(QVariant(u"12.3400"_s)).units(), 123400);
+    QCOMPARE(Money::fromVariant(QVariant(2.675)).toSqlText(), u"2.6750"_s);
+    QCOMPARE(Money::fromVariant(QVariant(0.1 + 0.2)).toSqlText(), u"0.3000"_s);
+    QCOMPARE(Money::fromVariant(QVariant(5)).toSqlText(), u"5.0000"_s);
+    QCOMPARE(Money::fromYuan(-3).toSqlText(), u"-3.0000"_s);
+}
+
+QTEST_APPLESS_MAIN(TestMoney)
+#include "tst_money.moc"

@@ -1,0 +1,138 @@
+#include "DbFixture.h"
+
+#include "TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace TestEngine {
+
+Engine current()
+{
+    return qEnvironmentVariable("HOTEL_TEST_ENGINE").compare(u"postgres"_s, Qt::CaseInsensitive) == 0
+        ? Engine::PostgreSQL
+        : Engine::SQLite;
+}
+
+QString name()
+{
+    return current() == Engine::PostgreSQL ? u"postgres"_s : u"sqlite"_s;
+}
+
+int unavailableExitCode()
+{
+    if (current() != Engine::PostgreSQL || !qEnvironmentVariable("HOTEL_TEST_PG").isEmpty())
+        return -1;
+    if (!qEnvironmentVariable("HOTEL_TEST_PG_REQUIRED").isEmpty()) {
+        std::fprintf(stderr, "HOTEL_TEST_PG is not set, but this run requires PostgreSQL\n");
+        return 1;
+    }
+    std::fprintf(stderr, "HOTEL_TEST_PG is not set: PostgreSQL run skipped\n");
+    return 77;
+}
+
+ConnectionParams serverParams()
+{
+    ConnectionParams p;
+    p.engine = Engine::PostgreSQL;
+    p.database = u"postgres"_s;
+    const QStringList parts = qEnvironmentVariable("HOTEL_TEST_PG").split(u' ', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const int eq = int(part.indexOf(u'='));
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq), value = part.mid(eq + 1);
+        if (key == u"host"_s)
+            p.host = value;
+        else if (key == u"port"_s)
+            p.port = value.toInt();
+        else if (key == u"user"_s)
+            p.user = value;
+        else if (key == u"password"_s)
+            p.password = value;
+        else if (key == u"dbname"_s)
+            p.database = value;
+    }
+    return p;
+}
+
+} // namespace TestEngine
+
+namespace {
+std::atomic<int> counter{0};
+
+void adminExec(const QString &sql)
+{
+    Database admin;
+    admin.open(TestEngine::serverParams());
+    admin.exec(sql);
+}
+} // namespace
+
+DbFixture::DbFixture(const TempHome *home)
+{
+    if (TestEngine::current() == Engine::SQLite) {
+        m_params.engine = Engine::SQLite;
+        QString folder;
+        if (home) {
+            folder = home->databaseFolder();
+        } else {
+            m_ownDir = std::make_unique<QTemporaryDir>();
+            folder = m_ownDir->path();
+        }
+        m_params.sqlitePath = folder + u"/food.db"_s;
+        return;
+    }
+    m_params = TestEngine::serverParams();
+    m_params.database = u"lunet_t%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++counter);
+    adminExec(u"DROP DATABASE IF EXISTS "_s + m_params.database);
+    adminExec(u"CREATE DATABASE "_s + m_params.database + u" ENCODING 'UTF8' TEMPLATE template0"_s);
+}
+
+DbFixture::~DbFixture()
+{
+    m_db.reset();
+    if (m_params.engine == Engine::PostgreSQL) {
+        try {
+            adminExec(u"DROP DATABASE IF EXISTS "_s + m_params.database + u" WITH (FORCE)"_s);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(m_params.database), qPrintable(e.driverText()));
+        }
+    }
+}
+
+Database &DbFixture::db()
+{
+    if (!m_db) {
+        m_db = std::make_unique<Database>();
+        m_db->open(m_params);
+    }
+    return *m_db;
+}
+
+std::unique_ptr<Database> DbFixture::openAnother() const
+{
+    auto other = std::make_unique<Database>();
+    other->open(m_params);
+    return other;
+}
+
+QString DbFixture::settingsText() const
+{
+    if (m_params.engine == Engine::SQLite)
+        return u"[TAVRO]\nDATAOBJECT=ACCESS\nISFIRSTRUN=0\n"_s;
+    QString server = m_params.host.isEmpty() ? u"localhost"_s : m_params.host;
+    if (m_params.port > 0)
+        server += u':' + QString::number(m_params.port);
+    return u"[TAVRO]\nDATAOBJECT=MSSQL\nISFIRSTRUN=0\nISNT=0\nSERVER=%1\nUID=%2\nPWD=%3\n"_s.arg(server, m_params.user,
+                                                                                                m_params.password);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QString>
+#include <memory>
+
+class TempHome;
+
+// The engine a database test runs on: SQLite, or PostgreSQL when HOTEL_TEST_ENGINE=postgres (the
+// server named by HOTEL_TEST_PG, a libpq-style "host=... port=... user=... password=..." text).
+namespace TestEngine {
+Engine current();
+QString name();
+// Exit code for a PostgreSQL run without a server: 77 (skipped), or 1 when HOTEL_TEST_PG_REQUIRED
+// is set. -1 when the run can go ahead.
+int unavailableExitCode();
+ConnectionParams serverParams(); // the server of HOTEL_TEST_PG, on its maintenance database
+} // namespace TestEngine
+
+// A fresh, empty database on the engine under test. SQLite: a file in the given home (or a
+// temporary folder); PostgreSQL: a database of its own on the test server, dropped afterwards.
+class DbFixture {
+public:
+    explicit DbFixture(const TempHome *home = nullptr);
+    ~DbFixture();
+
+    Engine engine() const { return m_params.engine; }
+    const ConnectionParams &params() const { return m_params; }
+    // The PostgreSQL database's name ("food" for SQLite, which has none).
+    QString databaseName() const { return m_params.database; }
+    // Settings that make the program connect to this database.
+    QString settingsText() const;
+
+    // A connection to the database, opened on first use.
+    Database &db();
+    // Opens another, independent connection (another workstation).
+    std::unique_ptr<Database> openAnother() const;
+
+private:
+    std::unique_ptr<class QTemporaryDir> m_ownDir;
+    ConnectionParams m_params;
+    std::unique_ptr<Database> m_db;
+};
+
+// main() for QtTest classes that touch the database: skips the PostgreSQL run without a server.
+#define LUNET_DB_TEST_MAIN(TestObject)                                                                                 \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        const int unavailable = TestEngine::unavailableExitCode();                                                    \
+        if (unavailable >= 0)                                                                                          \
+            return unavailable;                                                                                        \
+        QApplication app(argc, argv);                                                                                  \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }
+
+#define LUNET_DB_CORE_TEST_MAIN(TestObject)                                                                            \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        const int unavailable = TestEngine::unavailableExitCode();                                                    \
+        if (unavailable >= 0)                                                                                          \
+            return unavailable;                                                                                        \
+        QCoreApplication app(argc, argv);                                                                              \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }

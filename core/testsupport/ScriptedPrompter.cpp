@@ -1,0 +1,17 @@
+#include "ScriptedPrompter.h"
+
+Prompter::Button ScriptedPrompter::ask(const Message &message)
+{
+    m_messages.append(message);
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return message.defaultButton;
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList list;
+    for (const Message &m : m_messages)
+        list << m.text;
+    return list;
+}

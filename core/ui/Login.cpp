@@ -1,0 +1,262 @@
+#include "Login.h"
+
+#include "Operators.h"
+#include "Prompter.h"
+#include "Secrets.h"
+#include "Skins.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TLogin *Login = nullptr;
+
+namespace {
+const QString Tavro = u"TAVRO"_s;
+}
+
+TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_services(std::make_unique<Services>(home, prompter, clock))
+{
+    Login = this;
+    setObjectName(u"Login"_s);
+    setWindowTitle(u"Lunet餐饮管理专家"_s);
+    setFixedSize(641, 474);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"Panel1"_s);
+    panel->setGeometry(300, 170, 300, 230);
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(12);
+    DBLookupComboBox1 = new QComboBox(panel);
+    DBLookupComboBox1->setObjectName(u"DBLookupComboBox1"_s);
+    DBLookupComboBox1->setEditable(true);
+    DBLookupComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    DBLookupComboBox1->setMinimumWidth(180);
+    Edit1 = new QLineEdit(panel);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setMaxLength(64);
+    auto *userLabel = new QLabel(u"操作员："_s, panel);
+    auto *passLabel = new QLabel(u"口  令："_s, panel);
+    form->addRow(userLabel, DBLookupComboBox1);
+    form->addRow(passLabel, Edit1);
+
+    CheckBox1 = new QCheckBox(u"启动时打开读写卡器"_s, panel);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+
+    Button1 = new QPushButton(u"登陆"_s, panel);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setDefault(true);
+    Button1->setAutoDefault(true);
+    Button2 = new QPushButton(u"退出"_s, panel);
+    Button2->setObjectName(u"Button2"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+
+    m_status = new QLabel(panel);
+    m_status->setObjectName(u"StatusLabel"_s);
+    m_status->setWordWrap(true);
+
+    auto *column = new QVBoxLayout(panel);
+    column->addLayout(form);
+    column->addWidget(CheckBox1);
+    column->addSpacing(6);
+    column->addLayout(buttons);
+    column->addWidget(m_status);
+    column->addStretch();
+
+    for (QWidget *w : {static_cast<QWidget *>(userLabel), static_cast<QWidget *>(passLabel),
+                       static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(m_status)})
+        w->setStyleSheet(u"color: #2b1a0e; background: transparent; font-size: 14px;"_s);
+    QFont f = font();
+    f.setPointSize(11);
+    setFont(f);
+
+    connect(Button1, &QPushButton::clicked, this, &TLogin::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TLogin::Button2Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TLogin::CheckBox1Click);
+    connect(DBLookupComboBox1, &QComboBox::activated, this, &TLogin::DBLookupComboBox1Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TLogin::Button1Click);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TLogin::~TLogin()
+{
+    if (Login == this)
+        Login = nullptr;
+}
+
+StartupResult TLogin::FormCreate()
+{
+    const StartupResult result = runStartup(*m_services);
+    if (result.outcome == StartupOutcome::Ready)
+        refreshOperators();
+    return result;
+}
+
+void TLogin::refreshOperators()
+{
+    const QString current = DBLookupComboBox1->currentText();
+    DBLookupComboBox1->clear();
+    try {
+        DBLookupComboBox1->addItems(Operators::names(ADOConnection1()));
+    } catch (const DbError &e) {
+        m_services->prompter.error(u"错误"_s, e.text());
+    }
+    const int at = DBLookupComboBox1->findText(current);
+    DBLookupComboBox1->setCurrentIndex(at >= 0 ? at : (DBLookupComboBox1->count() > 0 ? 0 : -1));
+}
+
+QString TLogin::operatorName() const
+{
+    return DBLookupComboBox1->currentText();
+}
+
+void TLogin::applySkin(bool on, int kind)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    app->setStyleSheet(on ? Skins::styleSheet(kind) : QString());
+}
+
+void TLogin::FormShow()
+{
+    TIniIo &ini = IniIo1();
+    try {
+        CheckBox1->setChecked(ini.ReadBool(Tavro, u"OPENCARD"_s));
+        m_services->CardPort = ini.ReadInteger(u"SETCARD"_s, u"COMPOST"_s);
+        applySkin(ini.ReadBool(u"SKIN"_s, u"FLAG"_s), ini.ReadInteger(u"SKIN"_s, u"KIND"_s));
+    } catch (const IniError &e) {
+        m_services->prompter.error(u"错误"_s, e.text());
+    }
+    if (DBLookupComboBox1->count() == 0)
+        DBLookupComboBox1->setFocus();
+    else
+        Edit1->setFocus();
+}
+
+void TLogin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TLogin::CheckBox1Click()
+{
+    try {
+        IniIo1().WriteBool(Tavro, u"OPENCARD"_s, CheckBox1->isChecked());
+    } catch (const IniError &e) {
+        m_services->prompter.error(u"错误"_s, e.text());
+    }
+}
+
+void TLogin::DBLookupComboBox1Click()
+{
+    Edit1->setFocus();
+}
+
+void TLogin::Button1Click()
+{
+    Prompter &prompter = m_services->prompter;
+    const QString name = operatorName();
+    std::optional<QString> stored;
+    try {
+        const auto rows = ADOConnection1().rows(u"select 密码 from 管理员设置 where 姓名 = ?"_s, {name});
+        if (!rows.empty())
+            stored = rows.front().value(0).toString();
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    if (!stored) {
+        prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
+        DBLookupComboBox1->setFocus();
+        return;
+    }
+    if (!Secrets::verifyPassword(Edit1->text(), *stored)) {
+        prompter.error(u"错误"_s, u"您输入的口令不正确，请您重新输入！"_s);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    Edit1->clear();
+    if (openMainWindow)
+        openMainWindow(*this);
+    else
+        m_status->setText(u"口令正确。"_s);
+}
+
+void TLogin::Button2Click()
+{
+    m_quitting = true;
+    close();
+    QCoreApplication::quit();
+}
+
+void TLogin::closeEvent(QCloseEvent *event)
+{
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    if (mainWindowMayClose) {
+        if (mainWindowMayClose()) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+        return;
+    }
+    // No main window yet: the program ends only when the user says so.
+    if (m_services->prompter.yesNo(Prompter::Icon::Question, u"确认"_s, u"确定要退出系统吗？"_s, Prompter::No)) {
+        m_quitting = true;
+        event->accept();
+        QCoreApplication::quit();
+    } else {
+        event->ignore();
+    }
+}
+
+void TLogin::paintEvent(QPaintEvent *)
+{
+    // The background picture: a warm lacquer gradient with the program's name.
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0.0, QColor(0x8c, 0x1c, 0x13));
+    g.setColorAt(0.45, QColor(0xc0, 0x39, 0x2b));
+    g.setColorAt(0.46, QColor(0xf6, 0xe7, 0xc8));
+    g.setColorAt(1.0, QColor(0xef, 0xd9, 0xa8));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(0xf6, 0xe7, 0xc8));
+    QFont title = font();
+    title.setPointSize(26);
+    title.setBold(true);
+    p.setFont(title);
+    p.drawText(QRect(30, 40, width() - 60, 60), Qt::AlignLeft | Qt::AlignVCenter, u"Lunet餐饮管理专家"_s);
+    QFont sub = font();
+    sub.setPointSize(12);
+    p.setFont(sub);
+    p.drawText(QRect(34, 100, width() - 60, 30), Qt::AlignLeft | Qt::AlignVCenter, u"前台收银 · 后台管理"_s);
+    p.setPen(QColor(0x8c, 0x1c, 0x13));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

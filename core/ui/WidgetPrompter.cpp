@@ -1,0 +1,39 @@
+#include "WidgetPrompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+Prompter::Button WidgetPrompter::ask(const Message &message)
+{
+    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    switch (message.icon) {
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    box.setWindowTitle(message.caption);
+    box.setText(message.text);
+    struct Map { Button ours; QMessageBox::StandardButton theirs; const char *text; };
+    static const Map map[] = {
+        {Yes, QMessageBox::Yes, "是(&Y)"},
+        {No, QMessageBox::No, "否(&N)"},
+        {Ok, QMessageBox::Ok, "确定"},
+        {Cancel, QMessageBox::Cancel, "取消"},
+    };
+    for (const Map &m : map) {
+        if (!(message.buttons & m.ours))
+            continue;
+        QPushButton *b = box.addButton(m.theirs);
+        b->setText(QString::fromUtf8(m.text));
+        if (m.ours == message.defaultButton)
+            box.setDefaultButton(b);
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const Map &m : map)
+        if (m.theirs == clicked)
+            return m.ours;
+    return (message.buttons & No) ? No : (message.buttons & Cancel) ? Cancel : Ok;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Prompter.h"
+
+class QWidget;
+
+// Message boxes on screen, the one place where the system shows them.
+class WidgetPrompter : public Prompter {
+public:
+    explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+    Button ask(const Message &message) override;
+
+private:
+    QWidget *m_parent;
+};

@@ -1,0 +1,50 @@
+#include "FirstAdmindlg.h"
+#include "HomeFolder.h"
+#include "Login.h"
+#include "Operators.h"
+#include "WidgetPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"hotel"_s);
+    QApplication::setApplicationDisplayName(u"Lunet餐饮管理专家"_s);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString home = findHomeFolder(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
+    WidgetPrompter prompter;
+    TLogin login(home, prompter);
+
+    const StartupResult started = login.FormCreate();
+    if (started.outcome == StartupOutcome::Quit)
+        return 0;
+    if (started.outcome == StartupOutcome::Wizard) {
+        if (started.hideLoginBeforeWizard)
+            login.hide();
+        prompter.information(u"提示"_s,
+                             u"本版本尚未提供数据库配置向导。请在设置文件 %1 的 [TAVRO] 节中设置数据库"
+                             u"（DATAOBJECT=ACCESS 为本机数据库，否则为服务器数据库：SERVER、UID、PWD 或 ISNT），"
+                             u"然后重新启动程序。"_s.arg(QDir::toNativeSeparators(login.services().settingsPath())));
+        return 0;
+    }
+
+    try {
+        if (Operators::count(login.ADOConnection1()) == 0) {
+            TFirstAdmindlg first(login.services());
+            if (first.exec() != QDialog::Accepted)
+                return 0;
+            login.refreshOperators();
+        }
+    } catch (const AppError &e) {
+        prompter.error(u"错误"_s, e.text());
+    }
+
+    login.show();
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    return app.exec();
+}
