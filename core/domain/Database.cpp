@@ -156,8 +156,8 @@ QStringList Database::tableNames()
     QStringList names;
     const QString sql = engine() == Engine::SQLite
         ? u"select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"_s
-        : u"select table_name from information_schema.tables where table_schema = current_schema() "
-          u"and table_type = 'BASE TABLE' order by table_name"_s;
+        : u"select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+          u"where n.nspname = current_schema() and c.relkind in ('r', 'p') order by c.relname"_s;
     QSqlQuery q = exec(sql);
     while (q.next())
         names << q.value(0).toString();
@@ -169,13 +169,28 @@ QStringList Database::columnNames(const QString &table)
     QStringList names;
     const QString sql = engine() == Engine::SQLite
         ? u"select name from pragma_table_info(?) order by cid"_s
-        : u"select column_name from information_schema.columns where table_schema = current_schema() "
-          u"and table_name = ? order by ordinal_position"_s;
-    // Server catalogues keep unquoted ASCII names in lower case.
-    QSqlQuery q = exec(sql, {engine() == Engine::SQLite ? table : table.toLower()});
+        : u"select attname from pg_attribute where attrelid = to_regclass(?) and attnum > 0 "
+          u"and not attisdropped order by attnum"_s;
+    // The server's catalogue lookup folds unquoted ASCII names to lower case, as its statements do.
+    QSqlQuery q = exec(sql, {table});
     while (q.next())
         names << q.value(0).toString();
     return names;
+}
+
+QHash<QString, QStringList> Database::columnsByTable()
+{
+    const QString sql = engine() == Engine::SQLite
+        ? u"select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+          u"where m.type = 'table' and m.name not like 'sqlite_%' order by m.name, p.cid"_s
+        : u"select c.relname, a.attname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+          u"join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
+          u"where n.nspname = current_schema() and c.relkind in ('r', 'p') order by c.relname, a.attnum"_s;
+    QHash<QString, QStringList> out;
+    QSqlQuery q = exec(sql);
+    while (q.next())
+        out[q.value(0).toString()] << q.value(1).toString();
+    return out;
 }
 
 bool Database::hasTable(const QString &table)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHash>
 
 #include <functional>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     QStringList tableNames();
     QStringList columnNames(const QString &table);
     bool hasTable(const QString &table);
+    // Every table with its columns, in one query.
+    QHash<QString, QStringList> columnsByTable();
 
     // Counting and fault injection for tests.
     qint64 statementCount() const { return m_statements; }

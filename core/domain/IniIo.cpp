@@ -1,12 +1,12 @@
 #include "IniIo.h"
 
+#include "AtomicFile.h"
 #include "Errors.h"
 #include "Gbk.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QSaveFile>
 
 #include <climits>
 #include <optional>
@@ -100,8 +100,7 @@ void TIniIo::save(const Content &c) const
     for (const Line &line : c.lines)
         data += line.raw + c.eol;
     // Write beside the file and rename over it, so a crash never leaves half a settings file.
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!writeFileAtomically(m_path, data))
         throw IniError(u"设置文件无法写入："_s + QDir::toNativeSeparators(m_path));
 }
 
@@ -269,7 +268,6 @@ void TIniIo::createEmpty(const QString &path)
     if (QFileInfo::exists(path))
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.commit())
+    if (!writeFileAtomically(path, {}))
         throw IniError(u"设置文件无法写入："_s + QDir::toNativeSeparators(path));
 }

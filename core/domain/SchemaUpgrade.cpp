@@ -96,42 +96,82 @@ Report run(Database &db, TBast &bast)
         break;
     }
 
+    // One look at the catalogue tells which steps have work to do, so that an up-to-date database
+    // costs a few statements however many rows it holds. A step with work re-checks inside its own
+    // transaction, in case another workstation upgraded meanwhile.
+    const QHash<QString, QStringList> present = db.columnsByTable();
+    auto hasTable = [&](const QString &t) {
+        for (auto it = present.begin(); it != present.end(); ++it)
+            if (it.key().compare(t, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto lacksAny = [&](const QString &t, const QStringList &columns) {
+        const QStringList have = present.value(t);
+        for (const QString &c : columns)
+            if (!have.contains(c, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    auto hasAny = [&](const QString &t, const QStringList &columns) {
+        const QStringList have = present.value(t);
+        for (const QString &c : columns)
+            if (have.contains(c, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+
     Report report;
-    const QStringList present = db.tableNames();
-    {
+    std::vector<const TableDef *> missing;
+    for (const TableDef &t : schemaTables())
+        if (!t.addedByUpgrade && !hasTable(t.name))
+            missing.push_back(&t);
+    if (!missing.empty()) {
         // Tables that a database of an older layout may lack entirely.
         Transaction tx(db);
-        bool any = false;
-        for (const TableDef &t : schemaTables()) {
-            if (t.addedByUpgrade || present.contains(t.name, Qt::CaseInsensitive))
+        for (const TableDef *t : missing) {
+            if (db.hasTable(t->name))
                 continue;
-            for (const QString &statement : createTableSql(db.engine(), t))
+            for (const QString &statement : createTableSql(db.engine(), *t))
                 db.exec(statement);
             ++report.tablesCreated;
-            any = true;
         }
-        if (any)
-            tx.commit();
+        tx.commit();
     }
 
     for (const Step &step : steps()) {
-        Transaction tx(db);
         switch (step.kind) {
         case Step::AddColumns:
-            report.columnsAdded += bast.AddMissingColumns(step.table, step.columns);
+            if (lacksAny(step.table, step.columns)) {
+                Transaction tx(db);
+                report.columnsAdded += bast.AddMissingColumns(step.table, step.columns);
+                tx.commit();
+            }
             break;
         case Step::CreateTable:
-            report.tablesCreated += bast.CreateTableIfMissing(step.table) ? 1 : 0;
+            if (!hasTable(step.table)) {
+                Transaction tx(db);
+                report.tablesCreated += bast.CreateTableIfMissing(step.table) ? 1 : 0;
+                tx.commit();
+            }
             break;
         case Step::DropColumns:
-            report.columnsDropped += bast.DropColumnsIfPresent(step.table, step.columns);
+            if (hasAny(step.table, step.columns)) {
+                Transaction tx(db);
+                report.columnsDropped += bast.DropColumnsIfPresent(step.table, step.columns);
+                tx.commit();
+            }
             break;
         case Step::AddRight: {
             const QString &right = step.columns.front();
-            // The new column starts false for everyone; the operators who exist now receive the right.
-            if (bast.AddMissingColumns(step.table, step.columns) > 0) {
-                ++report.columnsAdded;
-                db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue());
+            if (lacksAny(step.table, step.columns)) {
+                // The new column starts false for everyone; the operators who exist now receive the right.
+                Transaction tx(db);
+                if (bast.AddMissingColumns(step.table, step.columns) > 0) {
+                    ++report.columnsAdded;
+                    db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue());
+                }
+                tx.commit();
             }
             // No right is ever left without a value: the login relies on it.
             db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue() + u" where "_s + right
@@ -139,7 +179,6 @@ Report run(Database &db, TBast &bast)
             break;
         }
         }
-        tx.commit();
     }
 
     if (storedVersion(db) != CurrentVersion) {

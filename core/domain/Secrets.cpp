@@ -1,11 +1,11 @@
 #include "Secrets.h"
 
+#include "AtomicFile.h"
 #include "Errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -41,9 +41,7 @@ QByteArray loadOrCreateKey(const QString &keyFile)
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
     QDir().mkpath(QFileInfo(keyFile).absolutePath());
-    QSaveFile f(keyFile);
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(key) != key.size() || !f.commit())
+    if (!writeFileAtomically(keyFile, key, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw AppError(u"密钥文件无法写入："_s + QDir::toNativeSeparators(keyFile));
     return key;
 }

@@ -1,0 +1,257 @@
+#include "Bast.h"
+#include "DbFixture.h"
+#include "FakeClock.h"
+#include "OlderSchema.h"
+#include "Operators.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "Transaction.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void olderDatabaseIsBroughtUpToDate();
+    void newRightsGoToExistingOperatorsOnly();
+    void upToDateDatabaseOnlyRunsTheFiveUpdates();
+    void dishWithoutIntroLosesTheOtherTwo();
+    void secondRunChangesNothing();
+    void missingBaseTableIsCreated();
+    void newerDatabaseIsRefusedUnchanged();
+    void foreignDatabaseIsRefusedUnchanged();
+    void emptyDatabaseIsCreatedWhole();
+    void interruptedUpgradeLeavesNoHalfStepAndResumes();
+
+private:
+    void reset();
+    void addOldOperator(const QString &number, const QString &name);
+    static QStringList changingStatements(const QStringList &all);
+
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeClock m_clock;
+    std::unique_ptr<TBast> m_bast;
+    Database &db() { return m_fx->db(); }
+};
+
+void TestUpgrade::init()
+{
+    m_fx = std::make_unique<DbFixture>();
+    m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
+    m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
+}
+
+void TestUpgrade::cleanup()
+{
+    m_bast.reset();
+    m_fx.reset();
+}
+
+void TestUpgrade::reset()
+{
+    if (db().engine() == Engine::PostgreSQL) {
+        db().exec(u"DROP SCHEMA public CASCADE"_s);
+        db().exec(u"CREATE SCHEMA public"_s);
+    } else {
+        for (const QString &t : db().tableNames())
+            db().exec(u"DROP TABLE "_s + t);
+    }
+}
+
+void TestUpgrade::addOldOperator(const QString &number, const QString &name)
+{
+    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s, {number, name, true, false});
+}
+
+QStringList TestUpgrade::changingStatements(const QStringList &all)
+{
+    QStringList out;
+    for (const QString &s : all) {
+        const QString head = s.section(u' ', 0, 0).toLower();
+        if (head == u"update"_s || head == u"alter"_s || head == u"create"_s || head == u"drop"_s || head == u"insert"_s
+            || head == u"delete"_s)
+            out << s;
+    }
+    return out;
+}
+
+void TestUpgrade::olderDatabaseIsBroughtUpToDate()
+{
+    createOlderSchema(db());
+    addOldOperator(u"0001"_s, u"老王"_s);
+    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 特价) values ('000001', '宫保鸡丁', 12)"_s);
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名) values ('00001', '李四')"_s);
+    QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Ours);
+
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+
+    int expectedAdded = 0;
+    for (const TableDef &t : schemaTables()) {
+        QVERIFY2(db().hasTable(t.name), qPrintable(t.name));
+        const QStringList columns = db().columnNames(t.name);
+        for (const ColumnDef &c : t.columns) {
+            QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name));
+            if (!t.addedByUpgrade && c.addedByUpgrade)
+                ++expectedAdded;
+        }
+    }
+    QCOMPARE(report.columnsAdded, expectedAdded);
+    QCOMPARE(report.tablesCreated, 2);
+    QCOMPARE(report.columnsDropped, 3);
+    const QStringList dish = db().columnNames(u"菜品"_s);
+    for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
+        QVERIFY(!dish.contains(gone));
+    QCOMPARE(db().scalar(u"select 菜品全名 from 菜品"_s).toString(), u"宫保鸡丁"_s);
+    // The customer columns the upgrade added hold their defaults for existing rows.
+    QCOMPARE(db().scalar(u"select 可用积分 from 顾客信息"_s).toInt(), 0);
+    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+}
+
+void TestUpgrade::newRightsGoToExistingOperatorsOnly()
+{
+    createOlderSchema(db());
+    addOldOperator(u"0001"_s, u"老王"_s);
+    addOldOperator(u"0002"_s, u"小李"_s);
+    SchemaUpgrade::run(db(), *m_bast);
+
+    const QStringList added{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
+    for (const QString &right : added) {
+        QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+    }
+    // The rights they had stay as they were.
+    QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where 结帐 = "_s + m_bast->SqlFalse()).toInt(), 2);
+    // An operator added later carries what was written, and a right not written is false.
+    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 顾客管理) values ('0003', '新人', 'x', ?)"_s, {true});
+    SchemaUpgrade::run(db(), *m_bast);
+    const auto rows = db().rows(u"select 开单数据删除, 顾客管理 from 管理员设置 where 编号 = '0003'"_s);
+    QCOMPARE(rows.front().value(0).toBool(), false);
+    QCOMPARE(rows.front().value(1).toBool(), true);
+    QCOMPARE(Operators::rightColumns().size(), 20);
+}
+
+void TestUpgrade::upToDateDatabaseOnlyRunsTheFiveUpdates()
+{
+    SchemaUpgrade::createNew(db());
+    addOldOperator(u"0001"_s, u"老王"_s);
+    QStringList seen;
+    db().setStatementObserver([&](const QString &s) { seen << s; });
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+    db().setStatementObserver({});
+    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped, 0);
+    const QString t = m_bast->SqlTrue();
+    QStringList expected;
+    for (const QString &right : {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s})
+        expected << u"update 管理员设置 set "_s + right + u"="_s + t + u" where "_s + right + u" is Null"_s;
+    QCOMPARE(changingStatements(seen), expected);
+}
+
+void TestUpgrade::dishWithoutIntroLosesTheOtherTwo()
+{
+    createOlderSchema(db(), {u"特价"_s, u"是否特价"_s});
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(report.columnsDropped, 2);
+    const QStringList dish = db().columnNames(u"菜品"_s);
+    QVERIFY(!dish.contains(u"特价"_s));
+    QVERIFY(!dish.contains(u"是否特价"_s));
+    QVERIFY(dish.contains(u"成本"_s));
+}
+
+void TestUpgrade::secondRunChangesNothing()
+{
+    createOlderSchema(db());
+    SchemaUpgrade::run(db(), *m_bast);
+    const SchemaUpgrade::Report again = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped, 0);
+}
+
+void TestUpgrade::missingBaseTableIsCreated()
+{
+    SchemaUpgrade::createNew(db());
+    db().exec(u"DROP TABLE 考勤统计"_s);
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(report.tablesCreated, 1);
+    QVERIFY(db().hasTable(u"考勤统计"_s));
+}
+
+void TestUpgrade::newerDatabaseIsRefusedUnchanged()
+{
+    createOlderSchema(db());
+    db().exec(u"CREATE TABLE "_s + SchemaUpgrade::VersionTable + u" (版本 integer NOT NULL)"_s);
+    db().exec(u"insert into "_s + SchemaUpgrade::VersionTable + u" (版本) values (?)"_s, {SchemaUpgrade::CurrentVersion + 1});
+    QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Newer);
+    const QStringList before = db().columnNames(u"顾客信息"_s);
+    try {
+        SchemaUpgrade::run(db(), *m_bast);
+        QFAIL("a newer database was accepted");
+    } catch (const AppError &e) {
+        QCOMPARE(e.text(), u"数据库由更新版本的程序建立，本程序无法使用。请升级程序。"_s);
+    }
+    QCOMPARE(db().columnNames(u"顾客信息"_s), before);
+    QVERIFY(!db().hasTable(u"积分记录"_s));
+}
+
+void TestUpgrade::foreignDatabaseIsRefusedUnchanged()
+{
+    db().exec(u"CREATE TABLE invoices (id integer, amount integer)"_s);
+    QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Foreign);
+    QVERIFY_THROWS_EXCEPTION(AppError, SchemaUpgrade::run(db(), *m_bast));
+    QCOMPARE(db().tableNames(), QStringList{u"invoices"_s});
+}
+
+void TestUpgrade::emptyDatabaseIsCreatedWhole()
+{
+    QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Empty);
+    SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(db().tableNames().size(), qsizetype(schemaTables().size() + 1));
+}
+
+void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
+{
+    const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
+    auto prepare = [&] {
+        reset();
+        createOlderSchema(db());
+        addOldOperator(u"0001"_s, u"老王"_s);
+        addOldOperator(u"0002"_s, u"小李"_s);
+    };
+    prepare();
+    const qint64 start = db().statementCount();
+    SchemaUpgrade::run(db(), *m_bast);
+    const qint64 total = db().statementCount() - start;
+    QVERIFY(total > 24);
+
+    for (qint64 n = 1; n <= total; ++n) {
+        prepare();
+        db().failAtStatement(n);
+        bool failed = false;
+        try {
+            SchemaUpgrade::run(db(), *m_bast);
+        } catch (const DbError &) {
+            failed = true;
+        }
+        db().failAtStatement(0);
+        QVERIFY2(failed, qPrintable(u"statement %1 of %2 did not fail"_s.arg(n).arg(total)));
+        // A right column that exists was granted: the step that added it was done whole.
+        const QStringList columns = db().columnNames(u"管理员设置"_s);
+        for (const QString &right : rights) {
+            if (!columns.contains(right))
+                continue;
+            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        }
+        // The next start completes the upgrade.
+        SchemaUpgrade::run(db(), *m_bast);
+        for (const QString &right : rights)
+            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
+        QVERIFY(db().hasTable(u"套餐成分"_s));
+    }
+}
+
+LUNET_DB_CORE_TEST_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"

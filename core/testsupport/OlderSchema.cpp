@@ -1,0 +1,38 @@
+#include "OlderSchema.h"
+
+#include "Database.h"
+#include "Schema.h"
+#include "SchemaSql.h"
+
+using namespace Qt::StringLiterals;
+
+void createOlderSchema(Database &db, const QStringList &dishExtras)
+{
+    for (const TableDef &t : schemaTables()) {
+        if (t.addedByUpgrade)
+            continue;
+        TableDef old = t;
+        old.columns.clear();
+        for (const ColumnDef &c : t.columns)
+            if (!c.addedByUpgrade)
+                old.columns.push_back(c);
+        auto refersToDropped = [&](const QStringList &cols) {
+            for (const QString &c : cols)
+                if (!old.column(c))
+                    return true;
+            return false;
+        };
+        std::erase_if(old.uniques, refersToDropped);
+        std::erase_if(old.indexes, refersToDropped);
+        if (t.name == u"菜品"_s) {
+            for (const QString &extra : dishExtras) {
+                ColumnDef c;
+                c.name = extra;
+                c.kind = extra == u"简介"_s ? ColumnKind::Memo : extra == u"特价"_s ? ColumnKind::Money : ColumnKind::Boolean;
+                old.columns.push_back(c);
+            }
+        }
+        for (const QString &statement : createTableSql(db.engine(), old))
+            db.exec(statement);
+    }
+}
