@@ -11,11 +11,17 @@ using namespace Qt::StringLiterals;
 namespace {
 std::atomic<int> connectionCounter{0};
 
+// The first line of a driver's text without the server's severity word.
 QString firstLine(const QString &text)
 {
-    const QString t = text.trimmed();
-    const int nl = t.indexOf(u'\n');
-    return nl < 0 ? t : t.left(nl).trimmed();
+    QString t = text.trimmed();
+    const int nl = int(t.indexOf(u'\n'));
+    if (nl >= 0)
+        t = t.left(nl).trimmed();
+    for (const QString &severity : {u"ERROR:"_s, u"FATAL:"_s})
+        if (t.startsWith(severity))
+            t = t.mid(severity.size()).trimmed();
+    return t;
 }
 } // namespace
 

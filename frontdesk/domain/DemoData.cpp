@@ -1,7 +1,188 @@
 #include "DemoData.h"
 
+#include "Bast.h"
+#include "Database.h"
+#include "Money.h"
+#include "Operators.h"
+#include "Secrets.h"
+#include "Transaction.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
 namespace DemoData {
+
 const char *const OperatorName = "管理员";
 const char *const OperatorPassword = "8888";
-void fill(Database &, TBast &) {}
+const char *const ClockInPassword = "1234";
+
+namespace {
+
+struct Area {
+    QString name;
+    QString prefix; // table names are the prefix and a two-digit number
+    int tables;
+    int seats;
+};
+
+struct Dish {
+    QString name;
+    QString shortCode; // pinyin initials, as the dish editor would make them
+    double price;
+    double cost;
+    QString unit;
+    QString big;
+    QString small; // empty: none
+};
+
+struct Employee {
+    QString name;
+    QString sex;
+    QString duty;
+    QString phone;
+    QDate started;
+    int wage;
+};
+
+const QString Drinks = u"酒水"_s;
+
+// Numbers as TBast::NextNumber makes them for an empty table. Not NextNumber itself: it answers a
+// failed look-up with a message and the first number, which inside one transaction would only
+// surface later as a duplicate key.
+QString keyNumber(std::size_t index, int width)
+{
+    return paddedNext(QString::number(index), width);
+}
+
+void insert(Database &db, const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << u"?"_s;
+    db.exec(u"insert into "_s + table + u" ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s)
+                + u')',
+            values);
+}
+
+} // namespace
+
+void fill(Database &db, TBast &)
+{
+    // The board shows the areas as tabs in this order.
+    const std::vector<Area> areas = {
+        {u"大厅"_s, u"A"_s, 10, 4},
+        {u"雅座"_s, u"C"_s, 6, 2},
+        {u"包间"_s, u"B"_s, 4, 10},
+    };
+    // The ordering window lists the big categories in this order.
+    const QStringList bigCategories = {u"凉菜"_s, u"热菜"_s, u"主食"_s, u"汤类"_s, Drinks};
+    const QStringList smallCategories = {u"川菜"_s, u"粤菜"_s, u"京菜"_s, u"家常菜"_s, u"海鲜"_s,
+                                         u"面点"_s, u"啤酒"_s, u"白酒"_s, u"饮料"_s};
+    const QStringList units = {u"份"_s, u"盘"_s, u"碗"_s, u"瓶"_s, u"例"_s, u"条"_s, u"只"_s, u"听"_s};
+    const std::vector<Dish> dishes = {
+        {u"拍黄瓜"_s, u"PHG"_s, 12, 3, u"盘"_s, u"凉菜"_s, u"家常菜"_s},
+        {u"夫妻肺片"_s, u"FQFP"_s, 28, 12, u"盘"_s, u"凉菜"_s, u"川菜"_s},
+        {u"凉拌木耳"_s, u"LBME"_s, 16, 5, u"盘"_s, u"凉菜"_s, u"家常菜"_s},
+        {u"皮蛋豆腐"_s, u"PDDF"_s, 14, 4.5, u"盘"_s, u"凉菜"_s, u"家常菜"_s},
+        {u"口水鸡"_s, u"KSJ"_s, 32, 14, u"盘"_s, u"凉菜"_s, u"川菜"_s},
+        {u"宫保鸡丁"_s, u"GBJD"_s, 38, 15, u"盘"_s, u"热菜"_s, u"川菜"_s},
+        {u"鱼香肉丝"_s, u"YXRS"_s, 32, 12, u"盘"_s, u"热菜"_s, u"川菜"_s},
+        {u"麻婆豆腐"_s, u"MPDF"_s, 22, 6, u"盘"_s, u"热菜"_s, u"川菜"_s},
+        {u"回锅肉"_s, u"HGR"_s, 36, 15, u"盘"_s, u"热菜"_s, u"川菜"_s},
+        {u"水煮鱼"_s, u"SZY"_s, 68, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+        {u"糖醋里脊"_s, u"TCLJ"_s, 38, 15.5, u"盘"_s, u"热菜"_s, u"家常菜"_s},
+        {u"西红柿炒鸡蛋"_s, u"XHSCJD"_s, 18, 5, u"盘"_s, u"热菜"_s, u"家常菜"_s},
+        {u"地三鲜"_s, u"DSX"_s, 22, 6, u"盘"_s, u"热菜"_s, u"家常菜"_s},
+        {u"干锅花菜"_s, u"GGHC"_s, 26, 8, u"盘"_s, u"热菜"_s, u"家常菜"_s},
+        {u"蚝油生菜"_s, u"HYSC"_s, 18, 4, u"盘"_s, u"热菜"_s, u"粤菜"_s},
+        {u"白灼虾"_s, u"BZX"_s, 78, 35, u"份"_s, u"热菜"_s, u"海鲜"_s},
+        {u"清蒸鲈鱼"_s, u"QZLY"_s, 88, 40, u"条"_s, u"热菜"_s, u"海鲜"_s},
+        {u"北京烤鸭"_s, u"BJKY"_s, 168, 70, u"只"_s, u"热菜"_s, u"京菜"_s},
+        {u"米饭"_s, u"MF"_s, 2, 0.5, u"碗"_s, u"主食"_s, u""_s},
+        {u"扬州炒饭"_s, u"YZCF"_s, 18, 5, u"份"_s, u"主食"_s, u""_s},
+        {u"猪肉水饺"_s, u"ZRSJ"_s, 22, 7, u"份"_s, u"主食"_s, u"面点"_s},
+        {u"葱油饼"_s, u"CYB"_s, 10, 2.5, u"份"_s, u"主食"_s, u"面点"_s},
+        {u"担担面"_s, u"DDM"_s, 16, 4, u"碗"_s, u"主食"_s, u"面点"_s},
+        {u"西红柿蛋汤"_s, u"XHSDT"_s, 15, 3, u"例"_s, u"汤类"_s, u"家常菜"_s},
+        {u"酸辣汤"_s, u"SLT"_s, 18, 4, u"例"_s, u"汤类"_s, u"川菜"_s},
+        {u"老鸭汤"_s, u"LYT"_s, 48, 20, u"例"_s, u"汤类"_s, u""_s},
+        {u"青岛啤酒"_s, u"QDPJ"_s, 10, 4.2, u"瓶"_s, Drinks, u"啤酒"_s},
+        {u"雪花啤酒"_s, u"XHPJ"_s, 8, 3.1, u"瓶"_s, Drinks, u"啤酒"_s},
+        {u"红星二锅头"_s, u"HXEGT"_s, 25, 12, u"瓶"_s, Drinks, u"白酒"_s},
+        {u"可口可乐"_s, u"KKKL"_s, 5, 1.8, u"听"_s, Drinks, u"饮料"_s},
+        {u"鲜榨橙汁"_s, u"XZCZ"_s, 28, 8, u"份"_s, Drinks, u"饮料"_s},
+    };
+    // Duties offered besides the three fixed ones (服务员, 领班, 大堂经理).
+    const QStringList duties = {u"厨师"_s, u"收银员"_s, u"传菜员"_s};
+    const std::vector<Employee> employees = {
+        {u"张伟"_s, u"男"_s, u"大堂经理"_s, u"13801234567"_s, QDate(2019, 3, 1), 6500},
+        {u"李娜"_s, u"女"_s, u"领班"_s, u"13912345678"_s, QDate(2020, 5, 18), 5200},
+        {u"王芳"_s, u"女"_s, u"服务员"_s, u"13698765432"_s, QDate(2022, 7, 1), 4000},
+        {u"刘洋"_s, u"男"_s, u"服务员"_s, u"13577778888"_s, QDate(2023, 2, 20), 4000},
+        {u"陈静"_s, u"女"_s, u"服务员"_s, u"13766669999"_s, QDate(2023, 9, 10), 3800},
+        {u"赵磊"_s, u"男"_s, u"厨师"_s, u"13855556666"_s, QDate(2018, 11, 5), 7000},
+        {u"孙丽"_s, u"女"_s, u"收银员"_s, u"13633334444"_s, QDate(2021, 4, 12), 4500},
+        {u"周强"_s, u"男"_s, u"传菜员"_s, u"13522221111"_s, QDate(2024, 1, 8), 3600},
+    };
+
+    // The hashes are slow on purpose; make them before the write lock is taken.
+    const QString operatorHash = Secrets::hashPassword(QString::fromUtf8(OperatorPassword));
+    QStringList clockInHashes;
+    for (std::size_t i = 0; i < employees.size(); ++i)
+        clockInHashes << Secrets::hashPassword(QString::fromUtf8(ClockInPassword));
+
+    Transaction tx(db);
+
+    for (const Area &a : areas) {
+        insert(db, u"台位区域设置"_s, {u"区域名"_s}, {a.name});
+        for (int n = 1; n <= a.tables; ++n)
+            insert(db, u"台位信息"_s, {u"名称"_s, u"座位数"_s, u"位置"_s, u"状态"_s, u"单号"_s, u"最低消费"_s, u"类型"_s, u"id"_s},
+                   {QString(a.prefix + QString::number(n).rightJustified(2, u'0')), a.seats, a.name, u"空闲"_s, u""_s,
+                    QVariant(false), u""_s, 0});
+    }
+
+    for (const QString &c : bigCategories)
+        insert(db, u"菜品大类"_s, {u"类型"_s}, {c});
+    for (const QString &c : smallCategories)
+        insert(db, u"菜品小类"_s, {u"小类"_s}, {c});
+    for (const QString &u : units)
+        insert(db, u"菜品单位"_s, {u"单位"_s}, {u});
+
+    for (std::size_t i = 0; i < dishes.size(); ++i) {
+        const Dish &d = dishes[i];
+        insert(db, u"菜品"_s,
+               {u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"单价"_s, u"单位"_s, u"大类"_s, u"小类"_s, u"成本"_s,
+                u"不打折"_s, u"套餐"_s},
+               {keyNumber(i, 6), d.name, d.shortCode, Money::fromDouble(d.price).toVariant(),
+                d.unit, d.big, d.small, Money::fromDouble(d.cost).toVariant(),
+                // Drinks are sold at the list price whatever discount the bill gets.
+                QVariant(d.big == Drinks), QVariant(false)});
+    }
+
+    for (const QString &duty : duties)
+        insert(db, u"职务设置"_s, {u"员工职务"_s}, {duty});
+    for (std::size_t i = 0; i < employees.size(); ++i) {
+        const Employee &e = employees[i];
+        insert(db, u"员工信息"_s,
+               {u"编号"_s, u"姓名"_s, u"性别"_s, u"类型"_s, u"联系方式"_s, u"考勤密码"_s, u"备注"_s, u"工作时间"_s,
+                u"基本工资"_s},
+               {keyNumber(i, 4), e.name, e.sex, e.duty, e.phone, clockInHashes[qsizetype(i)],
+                u""_s, e.started, Money::fromYuan(e.wage).toVariant()});
+    }
+
+    QStringList columns = {u"编号"_s, u"姓名"_s, u"密码"_s};
+    QVariantList values = {keyNumber(0, 4), QString::fromUtf8(OperatorName), operatorHash};
+    for (const QString &right : Operators::rightColumns()) {
+        columns << right;
+        values << QVariant(true);
+    }
+    insert(db, u"管理员设置"_s, columns, values);
+
+    tx.commit();
+}
+
 } // namespace DemoData

@@ -3,10 +3,13 @@
 class Database;
 class TBast;
 
-// A small restaurant to try the program on: areas, tables, categories, units, dishes, employees
-// and one operator with every right.
+// A small restaurant to try the program on: areas, tables, categories, units, dishes, duties,
+// employees and one operator with every right.
 namespace DemoData {
-extern const char *const OperatorName;
-extern const char *const OperatorPassword;
+extern const char *const OperatorName;     // "管理员"
+extern const char *const OperatorPassword; // "8888"
+extern const char *const ClockInPassword;  // every demo employee's clock-in password
+// Fills a new, empty database (schema made by SchemaUpgrade::createNew) in one transaction: either
+// the whole restaurant is there afterwards or nothing is. Throws DbError.
 void fill(Database &db, TBast &bast);
 } // namespace DemoData

@@ -1,0 +1,402 @@
+#include "DbFixture.h"
+#include "Errors.h"
+#include "OlderSchema.h"
+#include "Operators.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "Secrets.h"
+#include "Services.h"
+#include "Startup.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString ConnectFailed = u"数据库连接失败!退出检查设备请点[Yes],重新配置数据库请点[No]!"_s;
+}
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dialectChoice_data();
+    void dialectChoice();
+    void serverText_data();
+    void serverText();
+    void firstRunClearsTheKeyAndAsksForTheWizard();
+    void missingSettingsFileEndsWithItsMessage();
+    void failedConnectionAsks_data();
+    void failedConnectionAsks();
+    void emptySettingsFileMeansAServerThatIsNotThere();
+    void connectsAndUpgradesOnTheEngine();
+    void newEmbeddedDatabaseIsCreatedWhole();
+    void embeddedFileThatIsNotADatabaseIsLeftAlone();
+    void embeddedPathThatIsAFolderFails();
+    void foreignEmbeddedDatabaseIsLeftAlone();
+    void olderEmbeddedDatabaseIsUpgraded();
+    void newerDatabaseIsRefused();
+    void lockedDatabaseReportsAndKeepsData();
+    void serverWithProtectedPassword();
+    void serverWithWrongPassword();
+    void serverWithOperatingSystemLogin();
+    void embeddedDatabasePasswordSetting();
+
+private:
+    static ConnectionParams paramsFor(const QString &settings)
+    {
+        TempHome home;
+        home.writeSettings(settings);
+        ScriptedPrompter prompter;
+        Services s(home.path(), prompter);
+        s.DatabasePath = home.sqlitePath();
+        s.IniIo1.setIniFilePath(home.settingsPath());
+        return connectionFromSettings(s);
+    }
+};
+
+void TestStartup::dialectChoice_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("embedded");
+    QTest::newRow("ACCESS") << u"ACCESS"_s << true;
+    QTest::newRow("ACCESS with blanks") << u"  ACCESS  "_s << true;
+    QTest::newRow("lower case") << u"access"_s << false;
+    QTest::newRow("MSSQL") << u"MSSQL"_s << false;
+    QTest::newRow("anything else") << u"ORACLE"_s << false;
+    QTest::newRow("missing") << QString() << false;
+}
+
+void TestStartup::dialectChoice()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, embedded);
+    const QString settings = value.isNull() ? u"[TAVRO]\nSERVER=db1\n"_s : u"[TAVRO]\nDATAOBJECT="_s + value + u"\nSERVER=db1\n"_s;
+    const ConnectionParams p = paramsFor(settings);
+    QCOMPARE(p.engine == Engine::SQLite, embedded);
+    if (!embedded) {
+        QCOMPARE(p.database, u"food"_s);
+        QCOMPARE(p.host, u"db1"_s);
+    }
+}
+
+void TestStartup::serverText_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host") << u"shop-server"_s << u"shop-server"_s << 0;
+    QTest::newRow("host and port") << u"10.0.0.5:5433"_s << u"10.0.0.5"_s << 5433;
+    QTest::newRow("comma as the old server wrote it") << u"10.0.0.5,5433"_s << u"10.0.0.5"_s << 5433;
+    QTest::newRow("this machine") << u"."_s << u"localhost"_s << 0;
+    QTest::newRow("socket folder") << u"/run/postgresql:5432"_s << u"/run/postgresql"_s << 5432;
+    QTest::newRow("blanks") << u"  db1 "_s << u"db1"_s << 0;
+}
+
+void TestStartup::serverText()
+{
+    QFETCH(QString, server);
+    QString host;
+    int port = -1;
+    parseServer(server, host, port);
+    QTEST(host, "host");
+    QTEST(port, "port");
+}
+
+void TestStartup::firstRunClearsTheKeyAndAsksForTheWizard()
+{
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\nISFIRSTRUN=1\n"_s);
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    const StartupResult r = runStartup(s);
+    QCOMPARE(r.outcome, StartupOutcome::Wizard);
+    QCOMPARE(r.hideLoginBeforeWizard, false);
+    QCOMPARE(TIniIo(home.settingsPath()).ReadString(u"TAVRO"_s, u"ISFIRSTRUN"_s), u"0"_s);
+    QCOMPARE(prompter.texts(), QStringList{u"您是第一次运行本系统，或者以前的配制信息丢失，或者要重新配制系统！"_s});
+    QCOMPARE(prompter.messages().front().icon, Prompter::Icon::Information);
+    QVERIFY(!s.ADOConnection1.isOpen());
+    QVERIFY(!QFile::exists(home.sqlitePath()));
+}
+
+void TestStartup::missingSettingsFileEndsWithItsMessage()
+{
+    TempHome home;
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    const StartupResult r = runStartup(s);
+    QCOMPARE(r.outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(), QStringList{u"INI文件不存在,请先指定要访问的INI文件"_s});
+    QVERIFY(!QFile::exists(home.settingsPath()));
+}
+
+void TestStartup::failedConnectionAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("hide");
+    QTest::newRow("yes ends") << int(Prompter::Yes) << int(StartupOutcome::Quit) << false;
+    QTest::newRow("no runs the wizard") << int(Prompter::No) << int(StartupOutcome::Wizard) << true;
+}
+
+void TestStartup::failedConnectionAsks()
+{
+    QFETCH(int, answer);
+    TempHome home;
+    // Nothing listens on port 1 of this machine.
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=127.0.0.1:1\nUID=hotel\nPWD=x\n"_s);
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Button(answer));
+    Services s(home.path(), prompter);
+    const StartupResult r = runStartup(s);
+    QTEST(int(r.outcome), "outcome");
+    QTEST(r.hideLoginBeforeWizard, "hide");
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.messages().front().icon, Prompter::Icon::Warning);
+    QCOMPARE(prompter.messages().front().buttons, Prompter::Buttons(Prompter::Yes | Prompter::No));
+    // The server dialect is chosen before the connection is tried.
+    QCOMPARE(s.StrDelimText, u"'"_s);
+    QCOMPARE(s.DateDelimText, u"'"_s);
+    QCOMPARE(s.Bast1.DBObject(), pMSSQL);
+}
+
+void TestStartup::emptySettingsFileMeansAServerThatIsNotThere()
+{
+    TempHome home;
+    home.writeSettings(QString());
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    const StartupResult r = runStartup(s);
+    QCOMPARE(r.outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+}
+
+void TestStartup::connectsAndUpgradesOnTheEngine()
+{
+    TempHome home;
+    DbFixture fx(&home);
+    home.writeSettings(fx.settingsText());
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    const StartupResult r = runStartup(s);
+    QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    QCOMPARE(r.outcome, StartupOutcome::Ready);
+    QCOMPARE(r.upgradeFailed, false);
+    QCOMPARE(s.ADOConnection1.engine(), fx.engine());
+    QCOMPARE(s.Bast1.DBObject(), fx.engine() == Engine::SQLite ? pAccess : pMSSQL);
+    QCOMPARE(s.StrDelimText, u"'"_s);
+    QCOMPARE(s.DatabasePath, QDir(home.path()).absolutePath() + u"/database/food.db"_s);
+    QCOMPARE(SchemaUpgrade::inspect(s.ADOConnection1), SchemaUpgrade::State::Ours);
+    QCOMPARE(Operators::count(s.ADOConnection1), 0);
+}
+
+void TestStartup::newEmbeddedDatabaseIsCreatedWhole()
+{
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("embedded database only");
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    QVERIFY(!QFile::exists(home.sqlitePath()));
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    QVERIFY(QFile::exists(home.sqlitePath()));
+    QCOMPARE(s.ADOConnection1.tableNames().size(), 53);
+}
+
+void TestStartup::embeddedFileThatIsNotADatabaseIsLeftAlone()
+{
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("embedded database only");
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    const QByteArray garbage("Standard Jet DB\0\0\0 this is not what we write", 45);
+    {
+        QFile f(home.sqlitePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    Services s(home.path(), prompter);
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QFile f(home.sqlitePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
+}
+
+void TestStartup::embeddedPathThatIsAFolderFails()
+{
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("embedded database only");
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    QVERIFY(QDir().mkpath(home.sqlitePath()));
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::No);
+    Services s(home.path(), prompter);
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Wizard);
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+}
+
+void TestStartup::foreignEmbeddedDatabaseIsLeftAlone()
+{
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("embedded database only");
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    {
+        Database other;
+        ConnectionParams p;
+        p.sqlitePath = home.sqlitePath();
+        other.open(p);
+        other.exec(u"create table invoices (id integer)"_s);
+    }
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    Services s(home.path(), prompter);
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    Database check;
+    ConnectionParams p;
+    p.sqlitePath = home.sqlitePath();
+    check.open(p);
+    QCOMPARE(check.tableNames(), QStringList{u"invoices"_s});
+}
+
+void TestStartup::olderEmbeddedDatabaseIsUpgraded()
+{
+    TempHome home;
+    DbFixture fx(&home);
+    createOlderSchema(fx.db());
+    fx.db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', 'x')"_s);
+    home.writeSettings(fx.settingsText());
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    QVERIFY(prompter.messages().isEmpty());
+    QVERIFY(s.ADOConnection1.columnNames(u"管理员设置"_s).contains(u"顾客充值"_s));
+    QCOMPARE(s.ADOConnection1.scalar(u"select 顾客充值 from 管理员设置"_s).toBool(), true);
+}
+
+void TestStartup::newerDatabaseIsRefused()
+{
+    TempHome home;
+    DbFixture fx(&home);
+    SchemaUpgrade::createNew(fx.db());
+    fx.db().exec(u"update "_s + SchemaUpgrade::VersionTable + u" set 版本 = 99"_s);
+    home.writeSettings(fx.settingsText());
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(fx.db().scalar(u"select 版本 from "_s + SchemaUpgrade::VersionTable).toInt(), 99);
+}
+
+void TestStartup::lockedDatabaseReportsAndKeepsData()
+{
+    TempHome home;
+    DbFixture fx(&home);
+    createOlderSchema(fx.db());
+    fx.db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', 'x')"_s);
+    home.writeSettings(fx.settingsText());
+    // Another program holds the operators table while this one starts.
+    fx.db().exec(fx.engine() == Engine::SQLite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
+    if (fx.engine() == Engine::PostgreSQL) {
+        fx.db().exec(u"SET lock_timeout = 0"_s);
+        fx.db().exec(u"LOCK TABLE 管理员设置 IN ACCESS EXCLUSIVE MODE"_s);
+    }
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    if (fx.engine() == Engine::PostgreSQL) {
+        // The server waits for locks without end unless told otherwise; the test must not hang.
+        s.ADOConnection1.setStatementObserver([&](const QString &) {
+            static bool set = false;
+            if (!set && s.ADOConnection1.isOpen()) {
+                set = true;
+                QSqlQuery(s.ADOConnection1.connection()).exec(u"SET lock_timeout = '2s'"_s);
+            }
+        });
+    }
+    const StartupResult r = runStartup(s);
+    fx.db().exec(u"ROLLBACK"_s);
+    QVERIFY(r.outcome != StartupOutcome::Ready || r.upgradeFailed);
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(fx.db().scalar(u"select 姓名 from 管理员设置"_s).toString(), u"老王"_s);
+}
+
+void TestStartup::serverWithProtectedPassword()
+{
+    if (TestEngine::current() != Engine::PostgreSQL)
+        QSKIP("server database only");
+    TempHome home;
+    DbFixture fx(&home);
+    const QString stored = Secrets::protect(fx.params().password, home.databaseFolder() + u"/secret.key"_s);
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=MSSQL\nISNT=0\nSERVER=%1:%2\nUID=%3\nPWD=%4\n"_s.arg(
+        fx.params().host, QString::number(fx.params().port), fx.params().user, stored));
+    QVERIFY(!home.settingsBytes().contains(fx.params().password.toUtf8()));
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestStartup::serverWithWrongPassword()
+{
+    if (TestEngine::current() != Engine::PostgreSQL)
+        QSKIP("server database only");
+    TempHome home;
+    DbFixture fx(&home);
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=MSSQL\nISNT=0\nSERVER=%1:%2\nUID=%3\nPWD=wrong\n"_s.arg(
+        fx.params().host, QString::number(fx.params().port), fx.params().user));
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
+    // The server's own text (which names the user) is not shown.
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+}
+
+void TestStartup::serverWithOperatingSystemLogin()
+{
+    if (TestEngine::current() != Engine::PostgreSQL)
+        QSKIP("server database only");
+    const QString socket = qEnvironmentVariable("HOTEL_TEST_PG_SOCKET");
+    if (socket.isEmpty())
+        QSKIP("no socket of the test server");
+    TempHome home;
+    DbFixture fx(&home);
+    // The operating-system user is not the database's owner; let it create the tables.
+    fx.db().exec(u"GRANT ALL ON SCHEMA public TO PUBLIC"_s);
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=MSSQL\nISNT=1\nSERVER=%1\nUID=nobody\nPWD=nothing\n"_s.arg(socket));
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    QCOMPARE(s.ADOConnection1.scalar(u"select current_user"_s).toString(), osUserName());
+}
+
+void TestStartup::embeddedDatabasePasswordSetting()
+{
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    TIniIo ini(home.settingsPath());
+    QCOMPARE(embeddedDatabasePassword(ini), u"wusel5813"_s);
+    ini.WriteString(u"TAVRO"_s, u"DBPASSWORD"_s, u"other"_s);
+    QCOMPARE(embeddedDatabasePassword(ini), u"other"_s);
+}
+
+LUNET_DB_CORE_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,235 @@
+#include "Bast.h"
+#include "Clock.h"
+#include "DbFixture.h"
+#include "DemoData.h"
+#include "Money.h"
+#include "Operators.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "Secrets.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TDBObject dialectOf(const DbFixture &fx)
+{
+    return fx.engine() == Engine::SQLite ? pAccess : pMSSQL;
+}
+
+QStringList column(Database &db, const QString &sql)
+{
+    QStringList values;
+    for (const QSqlRecord &r : db.rows(sql))
+        values << r.value(0).toString();
+    return values;
+}
+
+// The tables the demo fills, with the number of rows it writes.
+const QList<std::pair<QString, int>> &filledTables()
+{
+    static const QList<std::pair<QString, int>> tables = {
+        {u"台位区域设置"_s, 3}, {u"台位信息"_s, 20}, {u"菜品大类"_s, 5}, {u"菜品小类"_s, 9},
+        {u"菜品单位"_s, 8},     {u"菜品"_s, 31},     {u"职务设置"_s, 3}, {u"员工信息"_s, 8},
+        {u"管理员设置"_s, 1},
+    };
+    return tables;
+}
+
+int rowCount(Database &db, const QString &table)
+{
+    // Table names come from the list above, never from outside.
+    return db.scalar(u"select count(*) from "_s + table).toInt();
+}
+
+} // namespace
+
+class TestDemoData : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<DbFixture>();
+        Database &db = m_fx->db();
+        SchemaUpgrade::createNew(db);
+        TBast bast(db, m_prompter, Clock::system());
+        bast.setDBObject(dialectOf(*m_fx));
+        const qint64 before = db.statementCount();
+        DemoData::fill(db, bast);
+        m_fillStatements = db.statementCount() - before;
+        QVERIFY(m_prompter.messages().isEmpty());
+    }
+
+    void cleanupTestCase() { m_fx.reset(); }
+
+    void operatorHasEveryRightAndOnlyAHash()
+    {
+        Database &db = m_fx->db();
+        const auto rows = db.rows(u"select * from 管理员设置"_s);
+        QCOMPARE(rows.size(), std::size_t(1));
+        const QSqlRecord &op = rows.front();
+        QCOMPARE(op.value(u"姓名"_s).toString(), QString::fromUtf8(DemoData::OperatorName));
+        QCOMPARE(op.value(u"编号"_s).toString(), u"0001"_s);
+        QCOMPARE(Operators::names(db), QStringList{QString::fromUtf8(DemoData::OperatorName)});
+
+        const QStringList rights = Operators::rightColumns();
+        QCOMPARE(rights.size(), 20);
+        for (const QString &right : rights) {
+            QVERIFY2(!op.value(right).isNull(), qPrintable(right));
+            QVERIFY2(op.value(right).toBool(), qPrintable(right));
+        }
+
+        const QString stored = op.value(u"密码"_s).toString();
+        const QString password = QString::fromUtf8(DemoData::OperatorPassword);
+        QVERIFY(Secrets::isHashed(stored));
+        QVERIFY(!stored.contains(password));
+        QVERIFY(Secrets::verifyPassword(password, stored));
+        QVERIFY(!Secrets::verifyPassword(u"8889"_s, stored));
+    }
+
+    void rowCounts_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("expected");
+        for (const auto &[table, expected] : filledTables())
+            QTest::newRow(table.toUtf8().constData()) << table << expected;
+    }
+
+    void rowCounts()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, expected);
+        QCOMPARE(rowCount(m_fx->db(), table), expected);
+    }
+
+    void dishesNameExistingUnitsAndCategories()
+    {
+        Database &db = m_fx->db();
+        QCOMPARE(column(db, u"select 菜品全名 from 菜品 d where not exists "
+                            u"(select 1 from 菜品单位 u where u.单位 = d.单位)"_s),
+                 QStringList());
+        QCOMPARE(column(db, u"select 菜品全名 from 菜品 d where not exists "
+                            u"(select 1 from 菜品大类 c where c.类型 = d.大类)"_s),
+                 QStringList());
+        // No small category is stored as empty text, never as a name that is not in the list.
+        QCOMPARE(column(db, u"select 菜品全名 from 菜品 d where d.小类 is null or (d.小类 <> '' and not exists "
+                            u"(select 1 from 菜品小类 s where s.小类 = d.小类))"_s),
+                 QStringList());
+        // Every category offered in the ordering window has something to order.
+        QCOMPARE(column(db, u"select 类型 from 菜品大类 c where not exists "
+                            u"(select 1 from 菜品 d where d.大类 = c.类型)"_s),
+                 QStringList());
+    }
+
+    void dishesAreNumberedAndCoded()
+    {
+        Database &db = m_fx->db();
+        const auto dishes = db.rows(u"select 菜品编号, 菜品全名, 菜品简称, 单价, 成本, 大类, 不打折 from 菜品 "
+                                    u"order by 菜品编号"_s);
+        QVERIFY(!dishes.empty());
+        static const QRegularExpression code(u"^[A-Z]+$"_s);
+        QSet<QString> names;
+        int expectedNumber = 1;
+        for (const QSqlRecord &d : dishes) {
+            const QString name = d.value(u"菜品全名"_s).toString();
+            QCOMPARE(d.value(u"菜品编号"_s).toString(), QString::number(expectedNumber++).rightJustified(6, u'0'));
+            // The front desk finds a dish by its full name.
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.insert(name);
+            const QString shortCode = d.value(u"菜品简称"_s).toString();
+            QVERIFY2(code.match(shortCode).hasMatch(), qPrintable(name));
+            // One initial per character of a Chinese name.
+            QCOMPARE(shortCode.size(), name.size());
+            const Money price = Money::fromVariant(d.value(u"单价"_s));
+            const Money cost = Money::fromVariant(d.value(u"成本"_s));
+            QVERIFY2(cost > Money() && cost < price, qPrintable(name));
+            QCOMPARE(d.value(u"不打折"_s).toBool(), d.value(u"大类"_s).toString() == u"酒水"_s);
+        }
+        const auto gbjd = db.rows(u"select 菜品简称, 单价 from 菜品 where 菜品全名 = ?"_s, {u"宫保鸡丁"_s});
+        QCOMPARE(gbjd.size(), std::size_t(1));
+        QCOMPARE(gbjd.front().value(0).toString(), u"GBJD"_s);
+        QCOMPARE(Money::fromVariant(gbjd.front().value(1)), Money::fromYuan(38));
+    }
+
+    void tablesAreFreeInExistingAreas()
+    {
+        Database &db = m_fx->db();
+        QCOMPARE(column(db, u"select 名称 from 台位信息 t where not exists "
+                            u"(select 1 from 台位区域设置 a where a.区域名 = t.位置)"_s),
+                 QStringList());
+        // An area without tables would be an empty tab on the board.
+        QCOMPARE(column(db, u"select 区域名 from 台位区域设置 a where not exists "
+                            u"(select 1 from 台位信息 t where t.位置 = a.区域名)"_s),
+                 QStringList());
+        for (const QSqlRecord &t : db.rows(u"select * from 台位信息"_s)) {
+            const QByteArray name = t.value(u"名称"_s).toString().toUtf8();
+            QCOMPARE(t.value(u"状态"_s).toString(), u"空闲"_s);
+            QVERIFY2(!t.value(u"单号"_s).isNull() && t.value(u"单号"_s).toString().isEmpty(), name.constData());
+            QVERIFY2(!t.value(u"最低消费"_s).toBool(), name.constData());
+            QCOMPARE(t.value(u"id"_s).toInt(), 0);
+            QVERIFY2(t.value(u"座位数"_s).toInt() > 0, name.constData());
+        }
+    }
+
+    void employeesHaveKnownDutiesAndHashedClockInPasswords()
+    {
+        Database &db = m_fx->db();
+        QCOMPARE(column(db, u"select 姓名 from 员工信息 e where e.类型 not in ('服务员', '领班', '大堂经理') "
+                            u"and not exists (select 1 from 职务设置 j where j.员工职务 = e.类型)"_s),
+                 QStringList());
+        // Orders need waiters to choose from.
+        QVERIFY(db.scalar(u"select count(*) from 员工信息 where 类型 = '服务员'"_s).toInt() > 0);
+        int expectedNumber = 1;
+        const QString password = QString::fromUtf8(DemoData::ClockInPassword);
+        for (const QSqlRecord &e : db.rows(u"select 编号, 姓名, 性别, 考勤密码 from 员工信息 order by 编号"_s)) {
+            QCOMPARE(e.value(u"编号"_s).toString(), QString::number(expectedNumber++).rightJustified(4, u'0'));
+            QVERIFY(QStringList({u"男"_s, u"女"_s}).contains(e.value(u"性别"_s).toString()));
+            const QString stored = e.value(u"考勤密码"_s).toString();
+            QVERIFY(Secrets::isHashed(stored));
+            QVERIFY(Secrets::verifyPassword(password, stored));
+        }
+    }
+
+    // A failure at any point leaves the new database as empty as it was, and a later fill works.
+    void failureLeavesNothingBehind()
+    {
+        DbFixture fx;
+        Database &db = fx.db();
+        SchemaUpgrade::createNew(db);
+        ScriptedPrompter prompter;
+        TBast bast(db, prompter, Clock::system());
+        bast.setDBObject(dialectOf(fx));
+
+        const qint64 total = m_fillStatements;
+        QVERIFY(total > 50);
+        for (const qint64 n : {qint64(1), qint64(2), total / 2, total - 1, total}) {
+            db.failAtStatement(n);
+            QVERIFY_THROWS_EXCEPTION(DbError, DemoData::fill(db, bast));
+            db.failAtStatement(0);
+            QCOMPARE(db.transactionDepth(), 0);
+            for (const auto &[table, expected] : filledTables())
+                QVERIFY2(rowCount(db, table) == 0, qPrintable(u"%1 after a failure at statement %2"_s.arg(table).arg(n)));
+        }
+
+        DemoData::fill(db, bast);
+        for (const auto &[table, expected] : filledTables())
+            QCOMPARE(rowCount(db, table), expected);
+        // The failures surfaced as exceptions only, nothing was answered with a message and carried on.
+        QCOMPARE(prompter.texts(), QStringList());
+    }
+
+private:
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    qint64 m_fillStatements = 0;
+};
+
+LUNET_DB_CORE_TEST_MAIN(TestDemoData)
+#include "tst_demodata.moc"
