@@ -1,1 +1,644 @@
-int main() { return 0; }
+// Start-up on a database holding a year of a busy restaurant, on SQLite and on PostgreSQL, against the
+// same connection and operator query run bare on the same engine in the same run. Also shows that the
+// schema upgrade check does not grow with the number of rows.
+
+#include "Bast.h"
+#include "Database.h"
+#include "Errors.h"
+#include "IniIo.h"
+#include "Operators.h"
+#include "Prompter.h"
+#include "SchemaUpgrade.h"
+#include "Secrets.h"
+#include "Services.h"
+#include "Startup.h"
+#include "Transaction.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString OperatorQuery = u"select 编号, 姓名 from 管理员设置 order by 编号"_s;
+constexpr double StartupGoal = 3.0; // start-up may cost at most this many bare start-ups
+constexpr double FlatTolerance = 1.3; // full/small within this factor either way counts as flat
+constexpr int OperatorCount = 12;
+
+void out(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 2 : 1) + u" ms"_s;
+}
+
+QString ratioText(double r)
+{
+    return QString::number(r, 'f', r < 10 ? 2 : 1) + u'x';
+}
+
+QString padded(int n, int width)
+{
+    return QString::number(n).rightJustified(width, u'0');
+}
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+struct Options {
+    int runs = 15;
+    int bills = 100000;
+    int linesPerBill = 10;
+    bool sqlite = true;
+    bool postgres = true;
+    bool profile = false;
+};
+
+// Any message during start-up means it did not run as on a ready home: recorded and shown.
+class RecordingPrompter : public Prompter {
+public:
+    Button ask(const Message &message) override
+    {
+        messages << message.caption + u": "_s + message.text;
+        std::fprintf(stderr, "unexpected message: %s\n", messages.back().toUtf8().constData());
+        // "Yes" to the failed-connection question ends the start-up instead of opening the wizard.
+        return (message.buttons & Yes) ? Yes : Ok;
+    }
+    QStringList messages;
+};
+
+// PostgreSQL server from HOTEL_TEST_PG ("host=... port=... user=... password=..."), maintenance database.
+std::optional<ConnectionParams> serverFromEnvironment()
+{
+    const QString text = qEnvironmentVariable("HOTEL_TEST_PG");
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    ConnectionParams p;
+    p.engine = Engine::PostgreSQL;
+    p.database = u"postgres"_s;
+    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq), value = part.mid(eq + 1);
+        if (key == u"host"_s)
+            p.host = value;
+        else if (key == u"port"_s)
+            p.port = value.toInt();
+        else if (key == u"user"_s)
+            p.user = value;
+        else if (key == u"password"_s)
+            p.password = value;
+        else if (key == u"dbname"_s)
+            p.database = value;
+    }
+    return p;
+}
+
+// One data set on one engine: its database and a ready home folder whose settings name it.
+struct DataSet {
+    QString label;  // "sqlite", "postgres"
+    QString home;
+    ConnectionParams params;
+    int bills = 0;
+    int lines = 0;
+};
+
+void writeSettings(const DataSet &set)
+{
+    const QString folder = set.home + u"/database"_s;
+    const QString path = folder + u"/collocate.ini"_s;
+    TIniIo::createEmpty(path);
+    TIniIo ini(path);
+    const QString section = u"TAVRO"_s;
+    if (set.params.engine == Engine::SQLite) {
+        ini.WriteString(section, u"DATAOBJECT"_s, u"ACCESS"_s);
+    } else {
+        ini.WriteString(section, u"DATAOBJECT"_s, u"MSSQL"_s);
+        QString server = set.params.host.isEmpty() ? u"localhost"_s : set.params.host;
+        if (set.params.port > 0)
+            server += u':' + QString::number(set.params.port);
+        ini.WriteString(section, u"SERVER"_s, server);
+        ini.WriteString(section, u"UID"_s, set.params.user);
+        // Stored as the wizard stores it, so the start-up opens it as it would in use.
+        ini.WriteString(section, u"PWD"_s, Secrets::protect(set.params.password, folder + u"/secret.key"_s));
+        ini.WriteBool(section, u"ISNT"_s, false);
+    }
+    ini.WriteBool(section, u"ISFIRSTRUN"_s, false);
+}
+
+// Multi-row inserts with bound values, each statement prepared once and reused.
+class BulkInsert {
+public:
+    BulkInsert(QSqlDatabase connection, QString table, QStringList columns, int rowsPerStatement)
+        : m_connection(std::move(connection)), m_table(std::move(table)), m_columns(std::move(columns)),
+          m_rowsPerStatement(rowsPerStatement), m_full(m_connection)
+    {
+        m_pending.reserve(m_rowsPerStatement * m_columns.size());
+    }
+
+    void add(const QVariantList &row)
+    {
+        m_pending += row;
+        if (m_pending.size() == m_rowsPerStatement * m_columns.size()) {
+            if (!m_fullPrepared) {
+                prepare(m_full, m_rowsPerStatement);
+                m_fullPrepared = true;
+            }
+            run(m_full);
+        }
+    }
+
+    void finish()
+    {
+        if (m_pending.isEmpty())
+            return;
+        QSqlQuery rest(m_connection);
+        prepare(rest, int(m_pending.size() / m_columns.size()));
+        run(rest);
+    }
+
+private:
+    void prepare(QSqlQuery &q, int rows)
+    {
+        const QString marks = u'(' + QStringList(m_columns.size(), u"?"_s).join(u", "_s) + u')';
+        const QString sql = u"insert into "_s + m_table + u" ("_s + m_columns.join(u", "_s) + u") values "_s
+            + QStringList(rows, marks).join(u", "_s);
+        if (!q.prepare(sql))
+            fail(u"prepare failed on "_s + m_table + u": "_s + q.lastError().text());
+    }
+
+    void run(QSqlQuery &q)
+    {
+        for (int i = 0; i < m_pending.size(); ++i)
+            q.bindValue(i, m_pending.at(i));
+        if (!q.exec())
+            fail(u"insert failed on "_s + m_table + u": "_s + q.lastError().text());
+        m_pending.clear();
+    }
+
+    QSqlDatabase m_connection;
+    QString m_table;
+    QStringList m_columns;
+    int m_rowsPerStatement;
+    QSqlQuery m_full;
+    bool m_fullPrepared = false;
+    QVariantList m_pending;
+};
+
+// A whole year: the bills spread evenly over 365 days, numbered yyyyMMdd + the day's counter.
+void buildData(DataSet &set, int bills, int linesPerBill)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Database db;
+    db.open(set.params);
+    SchemaUpgrade::createNew(db);
+    std::mt19937 random(20240101u);
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const QDate firstDay(2023, 1, 1);
+    const int days = 365;
+    const int dishes = 300;
+    // About 900 values a statement on SQLite (far below its limit); ten times that on PostgreSQL, which
+    // pays a round trip per statement.
+    const int perStatement = set.params.engine == Engine::SQLite ? 50 : 500;
+    {
+        Transaction tx(db);
+        const QString hash = Secrets::hashPassword(u"bench"_s);
+        const QStringList rights = Operators::rightColumns();
+        QString columns = u"编号, 姓名, 密码"_s, marks = u"?, ?, ?"_s;
+        for (const QString &r : rights) {
+            columns += u", "_s + r;
+            marks += u", ?"_s;
+        }
+        for (int i = 1; i <= OperatorCount; ++i) {
+            QVariantList values{padded(i, 4), u"操作员%1"_s.arg(i), hash};
+            for (qsizetype r = 0; r < rights.size(); ++r)
+                values << QVariant(i == 1 || r % 3 != i % 3); // the first one may do everything
+            db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+        }
+
+        BulkInsert billRows(db.connection(), u"消费单"_s,
+                            {u"单号"_s, u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s,
+                             u"开单服务员"_s, u"开单机器"_s, u"结帐时间"_s, u"收银员"_s, u"当班编号"_s,
+                             u"应付金额"_s, u"折扣"_s, u"折后金额"_s, u"抹零金额"_s, u"实付金额"_s, u"是否刷卡"_s,
+                             u"占用时间"_s},
+                            perStatement);
+        BulkInsert lineRows(db.connection(), u"消费菜品明细"_s, {u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s},
+                            perStatement * 4);
+        int lastDay = -1, counter = 0;
+        for (int b = 0; b < bills; ++b) {
+            const int day = int(qint64(b) * days / bills);
+            counter = day == lastDay ? counter + 1 : 1;
+            lastDay = day;
+            const QDate date = firstDay.addDays(day);
+            const QString number = date.toString(u"yyyyMMdd"_s) + padded(counter, 4);
+            double total = 0;
+            for (int l = 0; l < linesPerBill; ++l) {
+                const int dish = pick(1, dishes);
+                const int quantity = pick(1, 3);
+                const double amount = quantity * (18 + (dish % 50) * 2);
+                total += amount;
+                lineRows.add({number, padded(dish, 4), double(quantity), amount});
+            }
+            const QTime ordered = QTime(10, 0).addSecs(pick(0, 11 * 3600));
+            const int minutes = pick(30, 150);
+            const double rounding = double(qint64(total) % 5); // the small change waived at checkout
+            billRows.add({number, date, ordered.toString(u"hh:mm:ss"_s), QString(u'A' + padded(pick(1, 40), 2)),
+                          pick(0, 3) == 0 ? u"包间"_s : u"大厅"_s, pick(1, 12), u"服务员%1"_s.arg(pick(1, 20)),
+                          u"FRONT1"_s, ordered.addSecs(minutes * 60).toString(u"hh:mm:ss"_s),
+                          u"收银员%1"_s.arg(pick(1, 3)), QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))),
+                          total, 1.0, total, rounding, total - rounding, pick(0, 4) == 0, double(minutes)});
+        }
+        billRows.finish();
+        lineRows.finish();
+        tx.commit();
+    }
+    set.bills = db.scalar(u"select count(*) from 消费单"_s).toInt();
+    set.lines = db.scalar(u"select count(*) from 消费菜品明细"_s).toInt();
+    if (set.bills != bills || set.lines != bills * linesPerBill)
+        fail(u"data set of %1: %2 bills, %3 lines written"_s.arg(set.label).arg(set.bills).arg(set.lines));
+    // Dates as both engines must hold them, over the whole year.
+    const QString firstDate = db.scalar(u"select min(营业日期) from 消费单"_s).toString();
+    const QString lastDate = db.scalar(u"select max(营业日期) from 消费单"_s).toString();
+    if (firstDate != firstDay.toString(Qt::ISODate)
+        || lastDate != firstDay.addDays(qint64(bills - 1) * days / bills).toString(Qt::ISODate))
+        fail(u"data set of %1 spans %2 to %3"_s.arg(set.label, firstDate, lastDate));
+    // Settled as a server in use would be, so the autovacuum does not run during the timings. Table by
+    // table: the catalogues shared by all databases are the superuser's.
+    if (set.params.engine == Engine::PostgreSQL)
+        for (const QString &table : db.tableNames())
+            db.exec(u"VACUUM ANALYZE "_s + table);
+
+    // The layout must already be current: the timed check is then the one every start-up pays.
+    RecordingPrompter prompter;
+    TBast bast(db, prompter, Clock::system());
+    bast.setDBObject(set.params.engine == Engine::SQLite ? pAccess : pMSSQL);
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db, bast);
+    if (report.columnsAdded || report.tablesCreated || report.columnsDropped || !prompter.messages.isEmpty())
+        fail(u"the new database of %1 was not up to date: %2 columns added, %3 tables created, %4 dropped"_s
+                 .arg(set.label)
+                 .arg(report.columnsAdded)
+                 .arg(report.tablesCreated)
+                 .arg(report.columnsDropped));
+    out(u"data %1: %2 bills, %3 dish lines, %4 operators built in %5 s"_s.arg(set.label)
+            .arg(set.bills)
+            .arg(set.lines)
+            .arg(OperatorCount)
+            .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+}
+
+// Time of each statement (until the next one starts, or the end), grouped by its text.
+struct StatementProfile {
+    struct Entry {
+        int count = 0;
+        qint64 nanoseconds = 0;
+    };
+    std::map<QString, Entry> byText;
+    QElapsedTimer clock;
+    QString current;
+    qint64 startedAt = 0;
+    int statements = 0;
+
+    void start() { clock.start(); }
+    void statement(const QString &sql)
+    {
+        stop();
+        current = sql.simplified();
+        startedAt = clock.nsecsElapsed();
+        ++statements;
+    }
+    void stop()
+    {
+        if (current.isEmpty())
+            return;
+        Entry &e = byText[current];
+        ++e.count;
+        e.nanoseconds += clock.nsecsElapsed() - startedAt;
+        current.clear();
+    }
+};
+
+struct StartupRun {
+    double ms = 0;
+    qint64 statements = 0;
+};
+
+// Everything the login window's set-up does on a ready home, plus the operator list and the close.
+StartupRun timeStartup(const DataSet &set, StatementProfile *profile = nullptr)
+{
+    RecordingPrompter prompter;
+    QElapsedTimer timer;
+    timer.start();
+    StartupRun run;
+    {
+        Services services(set.home, prompter);
+        services.serverDatabaseName = set.params.database;
+        if (profile) {
+            profile->start();
+            services.ADOConnection1.setStatementObserver([profile](const QString &sql) { profile->statement(sql); });
+        }
+        const StartupResult result = runStartup(services);
+        if (result.outcome != StartupOutcome::Ready || result.upgradeFailed)
+            fail(u"start-up on %1 did not end ready"_s.arg(set.label));
+        const QStringList names = Operators::names(services.ADOConnection1);
+        if (names.size() != OperatorCount)
+            fail(u"start-up on %1 listed %2 operators"_s.arg(set.label).arg(names.size()));
+        if (profile)
+            profile->stop();
+        run.statements = services.ADOConnection1.statementCount();
+        services.ADOConnection1.close();
+    }
+    run.ms = timer.nsecsElapsed() / 1e6;
+    if (!prompter.messages.isEmpty())
+        fail(u"start-up on %1 showed messages: "_s.arg(set.label) + prompter.messages.join(u" | "_s));
+    return run;
+}
+
+// The same connection and the operator query with nothing of the program in between.
+double timeBare(const DataSet &set)
+{
+    const QString name = u"bench-bare"_s;
+    QElapsedTimer timer;
+    timer.start();
+    int rows = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(set.params.engine == Engine::SQLite ? u"QSQLITE"_s : u"QPSQL"_s, name);
+        if (set.params.engine == Engine::SQLite) {
+            db.setDatabaseName(set.params.sqlitePath);
+        } else {
+            db.setHostName(set.params.host);
+            if (set.params.port > 0)
+                db.setPort(set.params.port);
+            db.setDatabaseName(set.params.database);
+            db.setUserName(set.params.user);
+            db.setPassword(set.params.password);
+        }
+        if (!db.open())
+            fail(u"bare connection to %1 failed: "_s.arg(set.label) + db.lastError().text());
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(OperatorQuery))
+                fail(u"bare query on %1 failed: "_s.arg(set.label) + q.lastError().text());
+            while (q.next())
+                ++rows;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (rows != OperatorCount)
+        fail(u"bare query on %1 read %2 operators"_s.arg(set.label).arg(rows));
+    return elapsed;
+}
+
+// The upgrade check alone on an open connection: what grows with the data, if anything does.
+StartupRun timeUpgradeCheck(const DataSet &set, int runs)
+{
+    RecordingPrompter prompter;
+    Database db;
+    db.open(set.params);
+    TBast bast(db, prompter, Clock::system());
+    bast.setDBObject(set.params.engine == Engine::SQLite ? pAccess : pMSSQL);
+    StartupRun best{std::numeric_limits<double>::max(), 0};
+    for (int r = 0; r < runs; ++r) {
+        const qint64 before = db.statementCount();
+        QElapsedTimer timer;
+        timer.start();
+        SchemaUpgrade::run(db, bast);
+        best.ms = std::min(best.ms, timer.nsecsElapsed() / 1e6);
+        best.statements = db.statementCount() - before;
+    }
+    if (!prompter.messages.isEmpty())
+        fail(u"upgrade check on %1 showed messages: "_s.arg(set.label) + prompter.messages.join(u" | "_s));
+    return best;
+}
+
+// The run whose statements took least, so that one slow moment does not make up the picture.
+void printProfile(const DataSet &set, int runs)
+{
+    StatementProfile profile;
+    qint64 bestTotal = std::numeric_limits<qint64>::max();
+    for (int r = 0; r < runs; ++r) {
+        StatementProfile candidate;
+        timeStartup(set, &candidate);
+        qint64 total = 0;
+        for (const auto &[text, e] : candidate.byText)
+            total += e.nanoseconds;
+        if (total < bestTotal) {
+            bestTotal = total;
+            profile = std::move(candidate);
+        }
+    }
+    std::vector<std::pair<QString, StatementProfile::Entry>> entries(profile.byText.begin(), profile.byText.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return a.second.nanoseconds > b.second.nanoseconds; });
+    out(u"  statements of one start-up on %1: %2 taking %3, slowest kinds first (total, count):"_s.arg(set.label)
+            .arg(profile.statements)
+            .arg(ms(bestTotal / 1e6)));
+    for (const auto &[text, e] : entries) {
+        QString shown = text;
+        if (shown.size() > 110)
+            shown = shown.left(107) + u"..."_s;
+        out(u"  %1 x%2  %3"_s.arg(ms(e.nanoseconds / 1e6), 9).arg(e.count, -3).arg(shown));
+    }
+}
+
+// Start-up against bare on the full set, then start-up and the upgrade check on full against small.
+bool measure(const DataSet &full, const DataSet &small, const Options &o)
+{
+    double startup = std::numeric_limits<double>::max(), bare = startup, startupSmall = startup;
+    qint64 statements = 0;
+    // Interleaved, so that a slow phase of the machine touches all three alike.
+    for (int r = 0; r < o.runs; ++r) {
+        const StartupRun s = timeStartup(full);
+        startup = std::min(startup, s.ms);
+        statements = s.statements;
+        bare = std::min(bare, timeBare(full));
+        startupSmall = std::min(startupSmall, timeStartup(small).ms);
+    }
+    const StartupRun check = timeUpgradeCheck(full, o.runs);
+    const StartupRun checkSmall = timeUpgradeCheck(small, o.runs);
+
+    bool missed = false;
+    auto verdict = [&missed](bool ok) {
+        missed = missed || !ok;
+        return ok ? u"OK"_s : u"MISSED"_s;
+    };
+    auto flat = [](double r) { return r <= FlatTolerance && r >= 1 / FlatTolerance; };
+
+    const double ratio = startup / bare;
+    out(u"startup %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s.arg(full.label, ms(startup), ms(bare), ratioText(ratio))
+            .arg(StartupGoal, 0, 'f', 0)
+            .arg(verdict(ratio <= StartupGoal)));
+    out(u"  %1 statements in one start-up, 1 bare"_s.arg(statements));
+    const double rowsRatio = startup / startupSmall;
+    out(u"startup by rows %1: %2 on %3 bills / %4 lines vs %5 on %6 / %7 = %8 (goal ~1x, flat) %9"_s
+            .arg(full.label, ms(startup))
+            .arg(full.bills)
+            .arg(full.lines)
+            .arg(ms(startupSmall))
+            .arg(small.bills)
+            .arg(small.lines)
+            .arg(ratioText(rowsRatio), verdict(flat(rowsRatio))));
+    const double checkRatio = check.ms / checkSmall.ms;
+    out(u"upgrade check by rows %1: %2 vs %3 = %4 (goal ~1x, flat) %5"_s
+            .arg(full.label, ms(check.ms), ms(checkSmall.ms), ratioText(checkRatio), verdict(flat(checkRatio))));
+    out(u"  %1 statements in one upgrade check"_s.arg(check.statements));
+    if (o.profile || ratio > StartupGoal)
+        printProfile(full, o.runs);
+    return !missed;
+}
+
+// A database of its own on the server, dropped again however the run ends.
+class ServerDatabase {
+public:
+    ServerDatabase(const ConnectionParams &server, const QString &name) : m_server(server), m_name(name)
+    {
+        admin(u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s);
+        admin(u"CREATE DATABASE "_s + m_name + u" ENCODING 'UTF8' TEMPLATE template0"_s);
+    }
+    ~ServerDatabase()
+    {
+        try {
+            admin(u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(m_name), qPrintable(e.driverText()));
+        }
+    }
+    ServerDatabase(const ServerDatabase &) = delete;
+    ServerDatabase &operator=(const ServerDatabase &) = delete;
+
+    ConnectionParams params() const
+    {
+        ConnectionParams p = m_server;
+        p.database = m_name;
+        return p;
+    }
+
+private:
+    void admin(const QString &sql)
+    {
+        Database db;
+        db.open(m_server);
+        db.exec(sql);
+    }
+    ConnectionParams m_server;
+    QString m_name;
+};
+
+bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
+{
+    QTemporaryDir root;
+    if (!root.isValid())
+        fail(u"no temporary folder: "_s + root.errorString());
+    const QString label = engine == Engine::SQLite ? u"sqlite"_s : u"postgres"_s;
+    std::unique_ptr<ServerDatabase> fullDb, smallDb;
+    DataSet sets[2];
+    const int bills[2] = {o.bills, std::max(1, o.bills / 10)};
+    for (int i = 0; i < 2; ++i) {
+        DataSet &set = sets[i];
+        set.label = label;
+        set.home = root.path() + (i == 0 ? u"/full"_s : u"/small"_s);
+        if (!QDir().mkpath(set.home + u"/database"_s))
+            fail(u"cannot create "_s + set.home);
+        if (engine == Engine::SQLite) {
+            set.params.engine = Engine::SQLite;
+            set.params.sqlitePath = set.home + u"/database/food.db"_s;
+        } else {
+            auto &owned = i == 0 ? fullDb : smallDb;
+            owned = std::make_unique<ServerDatabase>(server, i == 0 ? u"lunet_bench"_s : u"lunet_bench_small"_s);
+            set.params = owned->params();
+        }
+        writeSettings(set);
+        buildData(set, bills[i], o.linesPerBill);
+    }
+    return measure(sets[0], sets[1], o);
+}
+
+Options parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Start-up of the restaurant system on a year of data, against bare statements."_s);
+    parser.addHelpOption();
+    const QCommandLineOption runs(u"runs"_s, u"Runs per figure; the best counts (default 15)."_s, u"n"_s, u"15"_s);
+    const QCommandLineOption bills(u"bills"_s, u"Bills of the full data set (default 100000)."_s, u"n"_s, u"100000"_s);
+    const QCommandLineOption lines(u"lines-per-bill"_s, u"Kept dish lines per bill (default 10)."_s, u"n"_s, u"10"_s);
+    const QCommandLineOption engine(u"engine"_s, u"sqlite, postgres or both (default both)."_s, u"name"_s, u"both"_s);
+    const QCommandLineOption profile(u"profile"_s, u"Show the statements of one start-up with their times."_s);
+    parser.addOptions({runs, bills, lines, engine, profile});
+    parser.process(app);
+
+    Options o;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    o.runs = parser.value(runs).toInt(&ok1);
+    o.bills = parser.value(bills).toInt(&ok2);
+    o.linesPerBill = parser.value(lines).toInt(&ok3);
+    // Bill numbers hold four digits of the day's counter.
+    if (!ok1 || !ok2 || !ok3 || o.runs < 1 || o.bills < 10 || o.bills > 3650000 || o.linesPerBill < 0)
+        fail(u"bad --runs, --bills or --lines-per-bill"_s);
+    const QString e = parser.value(engine);
+    if (e != u"both"_s && e != u"sqlite"_s && e != u"postgres"_s)
+        fail(u"--engine must be sqlite, postgres or both"_s);
+    o.sqlite = e != u"postgres"_s;
+    o.postgres = e != u"sqlite"_s;
+    o.profile = parser.isSet(profile);
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const Options o = parseOptions(app);
+        out(u"best of %1 runs; start-up = runStartup() + operator list + close; bare = open + \"%2\" + close"_s
+                .arg(o.runs)
+                .arg(OperatorQuery));
+        bool allMet = true;
+        if (o.sqlite)
+            allMet = runEngine(Engine::SQLite, o, {}) && allMet;
+        if (o.postgres) {
+            if (const auto server = serverFromEnvironment())
+                allMet = runEngine(Engine::PostgreSQL, o, *server) && allMet;
+            else
+                out(u"postgres: skipped (HOTEL_TEST_PG is not set)"_s);
+        }
+        out(allMet ? u"all goals met"_s : u"goals MISSED (see above)"_s);
+        return 0; // a missed goal is a finding, not a failure
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "lunet-bench: %s\n  %s\n  %s\n", qPrintable(e.text()), qPrintable(e.driverText()),
+                     qPrintable(e.statement()));
+    } catch (const AppError &e) {
+        std::fprintf(stderr, "lunet-bench: %s\n", qPrintable(e.text()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "lunet-bench: %s\n", e.what());
+    }
+    return 1;
+}

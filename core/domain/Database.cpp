@@ -184,16 +184,26 @@ QStringList Database::columnNames(const QString &table)
     return names;
 }
 
-QHash<QString, QStringList> Database::columnsByTable()
+QHash<QString, QStringList> Database::columnsByTable(const QStringList &tables)
 {
+    QString only;
+    QVariantList values;
+    if (!tables.isEmpty()) {
+        QStringList marks;
+        for (const QString &t : tables) {
+            marks << u"?"_s;
+            values << QVariant(engine() == Engine::SQLite ? t : t.toLower());
+        }
+        only = (engine() == Engine::SQLite ? u" and m.name in ("_s : u" and c.relname in ("_s) + marks.join(u", "_s) + u')';
+    }
     const QString sql = engine() == Engine::SQLite
         ? u"select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
-          u"where m.type = 'table' and m.name not like 'sqlite_%' order by m.name, p.cid"_s
+          u"where m.type = 'table' and m.name not like 'sqlite_%'"_s + only + u" order by m.name, p.cid"_s
         : u"select c.relname, a.attname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
           u"join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
-          u"where n.nspname = current_schema() and c.relkind in ('r', 'p') order by c.relname, a.attnum"_s;
+          u"where n.nspname = current_schema() and c.relkind in ('r', 'p')"_s + only + u" order by c.relname, a.attnum"_s;
     QHash<QString, QStringList> out;
-    QSqlQuery q = exec(sql);
+    QSqlQuery q = exec(sql, values);
     while (q.next())
         out[q.value(0).toString()] << q.value(1).toString();
     return out;

@@ -56,8 +56,8 @@ public:
     QStringList tableNames();
     QStringList columnNames(const QString &table);
     bool hasTable(const QString &table);
-    // Every table with its columns, in one query.
-    QHash<QString, QStringList> columnsByTable();
+    // The columns of the named tables (all tables when none are named), in one query.
+    QHash<QString, QStringList> columnsByTable(const QStringList &tables = {});
 
     // Counting and fault injection for tests.
     qint64 statementCount() const { return m_statements; }

@@ -15,30 +15,39 @@ const QString VersionTable = u"数据库版本"_s;
 namespace {
 const QString OperatorTable = u"管理员设置"_s;
 
-int storedVersion(Database &db)
+int storedVersion(Database &db, const QStringList &tables)
 {
-    if (!db.hasTable(VersionTable))
+    if (!tables.contains(VersionTable))
         return 0;
     return db.scalar(u"select max(版本) from "_s + VersionTable).toInt();
 }
 
-void writeVersion(Database &db)
+void writeVersion(Database &db, bool tableExists)
 {
-    if (!db.hasTable(VersionTable))
+    if (!tableExists)
         db.exec(u"CREATE TABLE "_s + VersionTable + u" (版本 integer NOT NULL)"_s);
     db.exec(u"delete from "_s + VersionTable);
     db.exec(u"insert into "_s + VersionTable + u" (版本) values (?)"_s, {CurrentVersion});
 }
 } // namespace
 
-State inspect(Database &db)
+namespace {
+State inspect(Database &db, const QStringList &tables, int &version)
 {
-    const QStringList tables = db.tableNames();
+    version = 0;
     if (tables.isEmpty())
         return State::Empty;
     if (!tables.contains(OperatorTable))
         return State::Foreign;
-    return storedVersion(db) > CurrentVersion ? State::Newer : State::Ours;
+    version = storedVersion(db, tables);
+    return version > CurrentVersion ? State::Newer : State::Ours;
+}
+} // namespace
+
+State inspect(Database &db)
+{
+    int version = 0;
+    return inspect(db, db.tableNames(), version);
 }
 
 void createNew(Database &db)
@@ -47,7 +56,7 @@ void createNew(Database &db)
     for (const TableDef &t : schemaTables())
         for (const QString &statement : createTableSql(db.engine(), t))
             db.exec(statement);
-    writeVersion(db);
+    writeVersion(db, false);
     tx.commit();
 }
 
@@ -84,7 +93,9 @@ const std::vector<Step> &steps()
 
 Report run(Database &db, TBast &bast)
 {
-    switch (inspect(db)) {
+    const QStringList tables = db.tableNames();
+    int version = 0;
+    switch (inspect(db, tables, version)) {
     case State::Foreign:
         throw AppError(u"数据库中没有本系统的数据表，程序不会改动它。请检查数据库设置。"_s);
     case State::Newer:
@@ -99,13 +110,12 @@ Report run(Database &db, TBast &bast)
     // One look at the catalogue tells which steps have work to do, so that an up-to-date database
     // costs a few statements however many rows it holds. A step with work re-checks inside its own
     // transaction, in case another workstation upgraded meanwhile.
-    const QHash<QString, QStringList> present = db.columnsByTable();
-    auto hasTable = [&](const QString &t) {
-        for (auto it = present.begin(); it != present.end(); ++it)
-            if (it.key().compare(t, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
+    QStringList stepTables;
+    for (const Step &step : steps())
+        if (!stepTables.contains(step.table))
+            stepTables << step.table;
+    const QHash<QString, QStringList> present = db.columnsByTable(stepTables);
+    auto hasTable = [&](const QString &t) { return tables.contains(t, Qt::CaseInsensitive); };
     auto lacksAny = [&](const QString &t, const QStringList &columns) {
         const QStringList have = present.value(t);
         for (const QString &c : columns)
@@ -181,9 +191,9 @@ Report run(Database &db, TBast &bast)
         }
     }
 
-    if (storedVersion(db) != CurrentVersion) {
+    if (version != CurrentVersion) {
         Transaction tx(db);
-        writeVersion(db);
+        writeVersion(db, hasTable(VersionTable));
         tx.commit();
     }
     return report;

@@ -83,8 +83,12 @@ TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWid
     column->addStretch();
 
     for (QWidget *w : {static_cast<QWidget *>(userLabel), static_cast<QWidget *>(passLabel),
-                       static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(m_status)})
+                       static_cast<QWidget *>(m_status)})
         w->setStyleSheet(u"color: #2b1a0e; background: transparent; font-size: 14px;"_s);
+    // A style sheet on the check box would drop its indicator; a palette keeps it.
+    QPalette checkPalette = CheckBox1->palette();
+    checkPalette.setColor(QPalette::WindowText, QColor(0x2b, 0x1a, 0x0e));
+    CheckBox1->setPalette(checkPalette);
     QFont f = font();
     f.setPointSize(11);
     setFont(f);

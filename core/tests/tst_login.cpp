@@ -1,0 +1,286 @@
+#include "DbFixture.h"
+#include "FirstAdmindlg.h"
+#include "Login.h"
+#include "Operators.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "Secrets.h"
+#include "Skins.h"
+#include "TempHome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The login window and the first administrator, driven as a person would.
+class TestLogin : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void operatorsOfferedInNumberOrder();
+    void showReadsCardAndSkinSettings_data();
+    void showReadsCardAndSkinSettings();
+    void checkBoxWritesAtOnce();
+    void unknownOperator();
+    void wrongPassword();
+    void correctPasswordOpensTheMainWindow_data();
+    void correctPasswordOpensTheMainWindow();
+    void closingBeforeLoginAsks();
+    void firstAdministrator_data();
+    void firstAdministrator();
+    void firstAdministratorCreated();
+    void lookOfTheWindows();
+
+private:
+    void addOperator(const QString &number, const QString &name, const QString &storedPassword);
+    std::unique_ptr<TLogin> makeLogin();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+};
+
+void TestLogin::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get());
+    SchemaUpgrade::createNew(m_fx->db());
+    m_home->writeSettings(m_fx->settingsText());
+    m_prompter.clear();
+}
+
+void TestLogin::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    m_fx.reset();
+    m_home.reset();
+}
+
+void TestLogin::addOperator(const QString &number, const QString &name, const QString &storedPassword)
+{
+    m_fx->db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values (?, ?, ?)"_s, {number, name, storedPassword});
+}
+
+std::unique_ptr<TLogin> TestLogin::makeLogin()
+{
+    auto login = std::make_unique<TLogin>(m_home->path(), m_prompter);
+    login->services().serverDatabaseName = m_fx->databaseName();
+    const StartupResult r = login->FormCreate();
+    if (r.outcome != StartupOutcome::Ready)
+        qWarning() << "start-up did not connect" << m_prompter.texts();
+    return login;
+}
+
+void TestLogin::operatorsOfferedInNumberOrder()
+{
+    addOperator(u"0002"_s, u"小李"_s, u"x"_s);
+    addOperator(u"0001"_s, u"老王"_s, u"x"_s);
+    addOperator(u"0010"_s, u"阿杰"_s, u"x"_s);
+    auto login = makeLogin();
+    QVERIFY(Login == login.get());
+    auto *box = login->findChild<QComboBox *>(u"DBLookupComboBox1"_s);
+    QVERIFY(box);
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i)
+        names << box->itemText(i);
+    QCOMPARE(names, QStringList({u"老王"_s, u"小李"_s, u"阿杰"_s}));
+    QCOMPARE(login->operatorName(), u"老王"_s);
+    QCOMPARE(login->findChild<QPushButton *>(u"Button1"_s)->text(), u"登陆"_s);
+    QCOMPARE(login->findChild<QPushButton *>(u"Button2"_s)->text(), u"退出"_s);
+    QCOMPARE(login->findChild<QCheckBox *>(u"CheckBox1"_s)->text(), u"启动时打开读写卡器"_s);
+    QCOMPARE(login->size(), QSize(641, 474));
+    login.reset();
+    QVERIFY(Login == nullptr);
+}
+
+void TestLogin::showReadsCardAndSkinSettings_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("skin"); // -1: the plain look
+    QTest::newRow("nothing set") << QString() << false << -1 << -1;
+    // The fixture's settings end inside [TAVRO].
+    QTest::newRow("card on, port 2") << u"OPENCARD=1\n[SETCARD]\nCOMPOST=2\n"_s << true << 2 << -1;
+    QTest::newRow("skin 0") << u"[SKIN]\nFLAG=1\nKIND=0\n"_s << false << -1 << 0;
+    QTest::newRow("skin 4") << u"[SKIN]\nFLAG=1\nKIND=4\n"_s << false << -1 << 4;
+    QTest::newRow("skin 5 is none") << u"[SKIN]\nFLAG=1\nKIND=5\n"_s << false << -1 << -1;
+    QTest::newRow("skin -1 is none") << u"[SKIN]\nFLAG=1\nKIND=-1\n"_s << false << -1 << -1;
+    QTest::newRow("skin off") << u"[SKIN]\nFLAG=0\nKIND=2\n"_s << false << -1 << -1;
+}
+
+void TestLogin::showReadsCardAndSkinSettings()
+{
+    QFETCH(QString, extra);
+    QFETCH(int, skin);
+    m_home->writeSettings(m_fx->settingsText() + extra);
+    auto login = makeLogin();
+    login->show();
+    QVERIFY(QTest::qWaitForWindowExposed(login.get()));
+    QTEST(login->CheckBox1->isChecked(), "ticked");
+    QTEST(login->services().CardPort, "port");
+    QCOMPARE(qApp->styleSheet(), skin < 0 ? QString() : Skins::styleSheet(skin));
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestLogin::checkBoxWritesAtOnce()
+{
+    auto login = makeLogin();
+    login->show();
+    QTest::mouseClick(login->CheckBox1, Qt::LeftButton, {}, QPoint(8, login->CheckBox1->height() / 2));
+    QCOMPARE(TIniIo(m_home->settingsPath()).ReadString(u"TAVRO"_s, u"OPENCARD"_s), u"1"_s);
+    QTest::mouseClick(login->CheckBox1, Qt::LeftButton, {}, QPoint(8, login->CheckBox1->height() / 2));
+    QCOMPARE(TIniIo(m_home->settingsPath()).ReadString(u"TAVRO"_s, u"OPENCARD"_s), u"0"_s);
+}
+
+void TestLogin::unknownOperator()
+{
+    addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"1"_s));
+    auto login = makeLogin();
+    login->show();
+    QVERIFY(QTest::qWaitForWindowActive(login.get()));
+    login->DBLookupComboBox1->setEditText(u"没有这个人"_s);
+    login->Edit1->setText(u"1"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您所选择的登陆员不存在，请您重新输入！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
+    QCOMPARE(QApplication::focusWidget(), login->DBLookupComboBox1);
+}
+
+void TestLogin::wrongPassword()
+{
+    addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"right"_s));
+    auto login = makeLogin();
+    bool opened = false;
+    login->openMainWindow = [&](TLogin &) { opened = true; };
+    login->show();
+    QVERIFY(QTest::qWaitForWindowActive(login.get()));
+    QTest::keyClicks(login->Edit1, u"wrong"_s);
+    QTest::keyClick(login->Edit1, Qt::Key_Return);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您输入的口令不正确，请您重新输入！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
+    QCOMPARE(QApplication::focusWidget(), login->Edit1);
+    QCOMPARE(login->Edit1->selectedText(), u"wrong"_s);
+    QVERIFY(!opened);
+}
+
+void TestLogin::correctPasswordOpensTheMainWindow_data()
+{
+    QTest::addColumn<bool>("hashed");
+    QTest::newRow("salted hash") << true;
+    QTest::newRow("clear text of older data") << false;
+}
+
+void TestLogin::correctPasswordOpensTheMainWindow()
+{
+    QFETCH(bool, hashed);
+    addOperator(u"0001"_s, u"老王"_s, u"x"_s);
+    addOperator(u"0002"_s, u"小李"_s, hashed ? Secrets::hashPassword(u"口令123"_s) : u"口令123"_s);
+    auto login = makeLogin();
+    QString who;
+    login->openMainWindow = [&](TLogin &l) { who = l.operatorName(); };
+    login->show();
+    login->DBLookupComboBox1->setCurrentIndex(1);
+    login->Edit1->setText(u"口令123"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+    QCOMPARE(who, u"小李"_s);
+    QVERIFY(login->Edit1->text().isEmpty());
+}
+
+void TestLogin::closingBeforeLoginAsks()
+{
+    auto login = makeLogin();
+    login->show();
+    QVERIFY(QTest::qWaitForWindowExposed(login.get()));
+    m_prompter.answer(Prompter::No);
+    login->close();
+    QVERIFY(login->isVisible());
+    QCOMPARE(m_prompter.texts(), QStringList{u"确定要退出系统吗？"_s});
+    m_prompter.answer(Prompter::Yes);
+    login->close();
+    QVERIFY(!login->isVisible());
+}
+
+void TestLogin::firstAdministrator_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no name") << u"  "_s << u"a"_s << u"a"_s << u"请输入管理员的姓名！"_s << u"Edit1"_s;
+    QTest::newRow("no password") << u"老板"_s << QString() << QString() << u"请输入管理员的口令！"_s << u"Edit2"_s;
+    QTest::newRow("different") << u"老板"_s << u"abc"_s << u"abd"_s << u"两次输入的口令不一致，请重新输入！"_s << u"Edit3"_s;
+}
+
+void TestLogin::firstAdministrator()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, repeated);
+    QFETCH(QString, focus);
+    auto login = makeLogin();
+    TFirstAdmindlg dlg(login->services());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.Edit1->setText(name);
+    dlg.Edit2->setText(password);
+    dlg.Edit3->setText(repeated);
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QTEST(m_prompter.lastText(), "message");
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(Operators::count(m_fx->db()), 0);
+}
+
+void TestLogin::firstAdministratorCreated()
+{
+    auto login = makeLogin();
+    TFirstAdmindlg dlg(login->services());
+    dlg.show();
+    dlg.Edit1->setText(u" 老板 "_s);
+    dlg.Edit2->setText(u"s3cret"_s);
+    dlg.Edit3->setText(u"s3cret"_s);
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QVERIFY(m_prompter.messages().isEmpty());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    const auto rows = m_fx->db().rows(u"select * from 管理员设置"_s);
+    QCOMPARE(rows.size(), size_t(1));
+    const QSqlRecord &r = rows.front();
+    QCOMPARE(r.value(u"编号"_s).toString(), u"0001"_s);
+    QCOMPARE(r.value(u"姓名"_s).toString(), u"老板"_s);
+    QVERIFY(Secrets::isHashed(r.value(u"密码"_s).toString()));
+    QVERIFY(Secrets::verifyPassword(u"s3cret"_s, r.value(u"密码"_s).toString()));
+    for (const QString &right : Operators::rightColumns())
+        QVERIFY2(r.value(right).toBool(), qPrintable(right));
+    login->refreshOperators();
+    QCOMPARE(login->operatorName(), u"老板"_s);
+}
+
+void TestLogin::lookOfTheWindows()
+{
+    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    addOperator(u"0001"_s, u"管理员"_s, u"x"_s);
+    auto login = makeLogin();
+    login->show();
+    QVERIFY(QTest::qWaitForWindowExposed(login.get()));
+    QVERIFY(login->grab().save(folder + u"/login.png"_s));
+    TFirstAdmindlg dlg(login->services());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.grab().save(folder + u"/first-admin.png"_s));
+    TLogin::applySkin(true, 1);
+    QVERIFY(login->grab().save(folder + u"/login-skin1.png"_s));
+}
+
+LUNET_DB_TEST_MAIN(TestLogin)
+#include "tst_login.moc"
