@@ -1,0 +1,1 @@
+#include "Hce300.h"

@@ -1,0 +1,1 @@
+#include "PtHz.h"

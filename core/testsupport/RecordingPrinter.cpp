@@ -1,0 +1,1 @@
+#include "RecordingPrinter.h"
