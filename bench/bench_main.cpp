@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "ServicesBench.h"
 #include "Services.h"
 #include "Startup.h"
 #include "Transaction.h"
@@ -40,6 +41,9 @@ namespace {
 
 const QString OperatorQuery = u"select 编号, 姓名 from 管理员设置 order by 编号"_s;
 constexpr double StartupGoal = 3.0; // start-up may cost at most this many bare start-ups
+constexpr double PageGoal = 2.0;    // the first page of a paged query against the bare limited query
+constexpr double ExportGoal = 1.5;  // an export against a bare libxlsxwriter loop
+constexpr int ExportRows = 100000;
 constexpr double FlatTolerance = 1.3; // full/small within this factor either way counts as flat
 constexpr int OperatorCount = 12;
 
@@ -512,6 +516,18 @@ bool measure(const DataSet &full, const DataSet &small, const Options &o)
     out(u"  %1 statements in one upgrade check"_s.arg(check.statements));
     if (o.profile || ratio > StartupGoal)
         printProfile(full, o.runs);
+
+    const double page = ServicesBench::firstPage(full.params, o.runs);
+    const double barePage = ServicesBench::bareFirstPage(full.params, o.runs);
+    const double pageSmall = ServicesBench::firstPage(small.params, o.runs);
+    out(u"first page %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s.arg(full.label, ms(page), ms(barePage), ratioText(page / barePage))
+            .arg(PageGoal, 0, 'f', 0)
+            .arg(verdict(page / barePage <= PageGoal)));
+    out(u"first page by rows %1: %2 on %3 lines vs %4 on %5 = %6 (goal ~1x, flat) %7"_s.arg(full.label, ms(page))
+            .arg(full.lines)
+            .arg(ms(pageSmall))
+            .arg(small.lines)
+            .arg(ratioText(page / pageSmall), verdict(flat(page / pageSmall))));
     return !missed;
 }
 
@@ -622,6 +638,17 @@ int main(int argc, char *argv[])
                 .arg(o.runs)
                 .arg(OperatorQuery));
         bool allMet = true;
+        {
+            const int runs = std::min(o.runs, 5);
+            const double ours = ServicesBench::exportRows(ExportRows, runs);
+            const double bare = ServicesBench::bareExportRows(ExportRows, runs);
+            const bool met = ours / bare <= ExportGoal;
+            allMet = allMet && met;
+            out(u"export of %1 rows: %2 vs bare libxlsxwriter %3 = %4 (goal <= %5x) %6"_s.arg(ExportRows)
+                    .arg(ms(ours), ms(bare), ratioText(ours / bare))
+                    .arg(ExportGoal, 0, 'f', 1)
+                    .arg(met ? u"OK"_s : u"MISSED"_s));
+        }
         if (o.sqlite)
             allMet = runEngine(Engine::SQLite, o, {}) && allMet;
         if (o.postgres) {

@@ -112,11 +112,21 @@ void Database::fail(const QString &sql, const QSqlError &error)
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
+    return run(sql, values, true);
+}
+
+QSqlQuery Database::execScrollable(const QString &sql, const QVariantList &values)
+{
+    return run(sql, values, false);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
+{
     if (!isOpen())
         throw DbError(u"数据库尚未连接。"_s, u"not open"_s, sql);
     beforeStatement(sql);
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     if (values.isEmpty()) {
         if (!q.exec(sql))
             fail(sql, q.lastError());

@@ -45,6 +45,8 @@ public:
 
     // Runs one statement with positional "?" values. Throws DbError on failure.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // The same, positioned before the first row and able to move both ways, for item models.
+    QSqlQuery execScrollable(const QString &sql, const QVariantList &values = {});
     // All rows, each as the record of its columns.
     std::vector<QSqlRecord> rows(const QString &sql, const QVariantList &values = {});
     // First column of the first row; an invalid QVariant when there is no row.
@@ -72,6 +74,7 @@ public:
 private:
     friend class Transaction;
     [[noreturn]] void fail(const QString &sql, const QSqlError &error);
+    QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
     void beforeStatement(const QString &sql);
 
     QString m_name;

@@ -22,6 +22,12 @@ public:
     virtual ~Prompter() = default;
     // Shows the message and returns the button chosen (Cancel or No when the box is closed).
     virtual Button ask(const Message &message) = 0;
+    // Asks where to save a file; empty when the user gives up.
+    virtual QString saveFileName(const QString & /*caption*/, const QString & /*proposedPath*/,
+                                 const QString & /*filter*/)
+    {
+        return {};
+    }
 
     // The shapes the system uses most.
     void information(const QString &caption, const QString &text) { ask({Icon::Information, caption, text, Ok, Ok}); }

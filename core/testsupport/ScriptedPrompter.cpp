@@ -15,3 +15,9 @@ QStringList ScriptedPrompter::texts() const
         list << m.text;
     return list;
 }
+
+QString ScriptedPrompter::saveFileName(const QString &, const QString &proposedPath, const QString &)
+{
+    m_proposed.append(proposedPath);
+    return m_savePaths.isEmpty() ? QString() : m_savePaths.takeFirst();
+}

@@ -10,15 +10,27 @@
 class ScriptedPrompter : public Prompter {
 public:
     Button ask(const Message &message) override;
+    // Answers the next save question with `path` (empty: the user gives up).
+    QString saveFileName(const QString &caption, const QString &proposedPath, const QString &filter) override;
+    void answerSaveFile(const QString &path) { m_savePaths.append(path); }
+    const QStringList &proposedSavePaths() const { return m_proposed; }
 
     void answer(Button button) { m_answers.append(button); }
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;
     QString lastText() const { return m_messages.isEmpty() ? QString() : m_messages.back().text; }
-    void clear() { m_messages.clear(); m_answers.clear(); }
+    void clear()
+    {
+        m_messages.clear();
+        m_answers.clear();
+        m_savePaths.clear();
+        m_proposed.clear();
+    }
     int unusedAnswers() const { return int(m_answers.size()); }
 
 private:
     QList<Message> m_messages;
     QList<Button> m_answers;
+    QStringList m_savePaths;
+    QStringList m_proposed;
 };

@@ -1,12 +1,18 @@
 #include "Login.h"
 
+#include "DesktopServices.h"
 #include "Operators.h"
 #include "Prompter.h"
 #include "Secrets.h"
 #include "Skins.h"
+#include "SpreadsheetExport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTreeWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,7 +33,8 @@ const QString Tavro = u"TAVRO"_s;
 }
 
 TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_services(std::make_unique<Services>(home, prompter, clock))
+    : QWidget(parent, Qt::FramelessWindowHint), m_services(std::make_unique<Services>(home, prompter, clock)),
+      m_ownDesktop(std::make_unique<DesktopServices>()), m_desktop(m_ownDesktop.get())
 {
     Login = this;
     setObjectName(u"Login"_s);
@@ -204,10 +211,27 @@ void TLogin::Button1Click()
         return;
     }
     Edit1->clear();
+    try {
+        const auto rows = ADOConnection1().rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
+        m_operatorRow = rows.empty() ? QSqlRecord() : rows.front();
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    CanDeleteBillData = m_operatorRow.value(u"开单数据删除"_s).toBool();
     if (openMainWindow)
         openMainWindow(*this);
     else
         m_status->setText(u"口令正确。"_s);
+}
+
+void TLogin::reloadOperatorRow()
+{
+    if (m_operatorRow.isEmpty())
+        return;
+    const auto rows = ADOConnection1().rows(u"select * from 管理员设置 where 编号 = ?"_s, {m_operatorRow.value(u"编号"_s)});
+    if (!rows.empty())
+        m_operatorRow = rows.front();
 }
 
 void TLogin::Button2Click()
@@ -263,4 +287,86 @@ void TLogin::paintEvent(QPaintEvent *)
     p.drawText(QRect(34, 100, width() - 60, 30), Qt::AlignLeft | Qt::AlignVCenter, u"前台收银 · 后台管理"_s);
     p.setPen(QColor(0x8c, 0x1c, 0x13));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool TLogin::ExportDataSetToExcel(QAbstractItemModel &dataSet, int firstField, int lastField, const QString &proposedName)
+{
+    auto source = XlsxExport::fromModel(dataSet, firstField, lastField);
+    return SpreadsheetExport::run(window(), m_services->prompter, *m_desktop, *source, proposedName);
+}
+
+bool TLogin::ExportListViewToExcel(QTreeWidget &listView, const QString &proposedName)
+{
+    auto source = XlsxExport::fromModel(*listView.model());
+    return SpreadsheetExport::run(listView.window(), m_services->prompter, *m_desktop, *source, proposedName);
+}
+
+RecordPager::Outcome TLogin::ShowRecordPage(RecordPager &query, QAbstractItemView &view, int mode, QLabel &label)
+{
+    // The page data set belongs to the view it is shown in, so two paged lists never share one.
+    auto *page = qobject_cast<PageModel *>(view.model());
+    if (!page) {
+        page = new PageModel(&view);
+        view.setModel(page);
+    }
+    QString text = label.text();
+    RecordPager::Outcome outcome = RecordPager::Outcome::Empty;
+    try {
+        outcome = query.show(RecordPager::Mode(std::clamp(mode, 0, 3)), *page, text, m_services->prompter);
+    } catch (const DbError &e) {
+        m_services->prompter.error(u"错误"_s, e.text());
+        return outcome;
+    }
+    label.setText(text);
+    if (outcome == RecordPager::Outcome::Shown && page->rowCount() > 0)
+        view.setCurrentIndex(page->index(0, 0));
+    return outcome;
+}
+
+SqlCondition TLogin::TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const
+{
+    auto timeOf = [](const QTimeEdit *box) -> std::optional<QTime> {
+        if (!box || !box->time().isValid())
+            return std::nullopt;
+        return box->time();
+    };
+    return SharedServices::timeWindowCondition(timeOf(from), timeOf(to), column, enabled);
+}
+
+void TLogin::SortByColumn(QTableView &grid, int column)
+{
+    QAbstractItemModel *model = grid.model();
+    if (!model || column < 0 || column >= model->columnCount())
+        return;
+    QHeaderView *header = grid.horizontalHeader();
+    const bool ascendingNow = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+        && header->sortIndicatorOrder() == Qt::AscendingOrder;
+    const Qt::SortOrder order = ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder;
+    model->sort(column, order);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+}
+
+QString TLogin::CenterPad(const QString &text) const
+{
+    try {
+        return SharedServices::centerPad(text, m_services->IniIo1);
+    } catch (const IniError &) {
+        return SharedServices::centerPad(text, 42);
+    }
+}
+
+bool TLogin::IsDiscountable(const QString &dishName)
+{
+    try {
+        return SharedServices::isDiscountable(ADOConnection1(), dishName);
+    } catch (const DbError &e) {
+        m_services->prompter.error(u"错误"_s, e.text());
+        return true;
+    }
+}
+
+void TLogin::ShowMessageKind(const QString &text, const QString &kind)
+{
+    m_services->Bast1.ShowMessage(text, kind);
 }

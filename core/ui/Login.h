@@ -1,14 +1,23 @@
 #pragma once
 
+#include "RecordPager.h"
 #include "Services.h"
+#include "SharedServices.h"
 #include "Startup.h"
 
+#include <QSqlRecord>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class Desktop;
+class QAbstractItemModel;
+class QAbstractItemView;
 class QCheckBox;
+class QTableView;
+class QTimeEdit;
+class QTreeWidget;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +41,13 @@ public:
     StartupResult FormCreate();
     // Refills the operator picker from the database.
     void refreshOperators();
+    // The logged-in operator's row of the operators table (password and rights); empty before the
+    // first login. Password change, screen lock and unlock compare against it.
+    const QSqlRecord &ADOQuery2() const { return m_operatorRow; }
+    // Reads the logged-in operator's row again (after the password was changed).
+    void reloadOperatorRow();
+    // The logged-in operator's right to delete bill data.
+    bool CanDeleteBillData = false;
     // The operator name the picker shows; read by many windows.
     QString operatorName() const;
 
@@ -50,6 +66,24 @@ public:
     // Applies skin `kind` when `on` and the number is 0..4; otherwise the plain look.
     static void applySkin(bool on, int kind);
 
+    // Services that windows of every part of the system call.
+    // A workbook with the fields `firstField`..`lastField` (-1: to the last) of a data set.
+    bool ExportDataSetToExcel(QAbstractItemModel &dataSet, int firstField = 0, int lastField = -1,
+                              const QString &proposedName = QString());
+    // A workbook with a list's column captions and its items.
+    bool ExportListViewToExcel(QTreeWidget &listView, const QString &proposedName = QString());
+    // One page of a paged query into `view`; the footer goes to `label`. Mode: 0 first, 1 previous,
+    // 2 next, 3 last.
+    RecordPager::Outcome ShowRecordPage(RecordPager &query, QAbstractItemView &view, int mode, QLabel &label);
+    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const;
+    // Sorts a grid by a clicked column, toggling the direction its title shows.
+    static void SortByColumn(QTableView &grid, int column);
+    QString CenterPad(const QString &text) const;
+    bool IsDiscountable(const QString &dishName);
+    void ShowMessageKind(const QString &text, const QString &kind);
+    // Where workbooks are opened; tests put their own desktop in.
+    void setDesktop(Desktop *desktop) { m_desktop = desktop; }
+
 public Q_SLOTS:
     void Button1Click();
     void Button2Click();
@@ -64,6 +98,9 @@ protected:
 private:
     void FormShow();
     std::unique_ptr<Services> m_services;
+    QSqlRecord m_operatorRow;
+    std::unique_ptr<Desktop> m_ownDesktop;
+    Desktop *m_desktop = nullptr;
     QLabel *m_status = nullptr;
     bool m_quitting = false;
 };

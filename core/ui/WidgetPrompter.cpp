@@ -1,6 +1,7 @@
 #include "WidgetPrompter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,4 +37,9 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
         if (m.theirs == clicked)
             return m.ours;
     return (message.buttons & No) ? No : (message.buttons & Cancel) ? Cancel : Ok;
+}
+
+QString WidgetPrompter::saveFileName(const QString &caption, const QString &proposedPath, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(m_parent ? m_parent : QApplication::activeWindow(), caption, proposedPath, filter);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Database.h"
+
+// Figures of the shared services: paging a large query and exporting a large table.
+namespace ServicesBench {
+
+// Best time in ms of showing the first page of the kept dish lines through the pager, and of the same
+// statement with the same limit run bare and read into plain values.
+double firstPage(const ConnectionParams &params, int runs);
+double bareFirstPage(const ConnectionParams &params, int runs);
+
+// Best time in ms of exporting `rows` rows of six columns through the export, and of a bare
+// libxlsxwriter loop writing the same cells.
+double exportRows(int rows, int runs);
+double bareExportRows(int rows, int runs);
+
+} // namespace ServicesBench

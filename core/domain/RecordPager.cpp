@@ -1,0 +1,135 @@
+#include "RecordPager.h"
+
+#include "Database.h"
+#include "Prompter.h"
+
+#include <QCollator>
+#include <QDate>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+const QString RecordPager::EmptyLabel = u"总计:0页    当前第数据为空！"_s;
+
+void PageModel::reset(QStringList fields, std::vector<QVariantList> rows)
+{
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QVariant PageModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariantList &row = m_rows[size_t(index.row())];
+    return index.column() < row.size() ? row[index.column()] : QVariant();
+}
+
+QVariant PageModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < m_fields.size() ? QVariant(m_fields[section]) : QVariant();
+    return section + 1;
+}
+
+namespace {
+bool lessThan(const QVariant &a, const QVariant &b, const QCollator &collator)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    bool okA = false, okB = false;
+    const double da = a.toString().toDouble(&okA), db = b.toString().toDouble(&okB);
+    if (okA && okB && a.typeId() != QMetaType::QDate)
+        return da < db;
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
+        return a.toDate() < b.toDate();
+    return collator.compare(a.toString(), b.toString()) < 0;
+}
+} // namespace
+
+void PageModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_fields.size())
+        return;
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    Q_EMIT layoutAboutToBeChanged();
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QVariantList &x, const QVariantList &y) {
+        const QVariant &a = x.value(column), &b = y.value(column);
+        return order == Qt::AscendingOrder ? lessThan(a, b, collator) : lessThan(b, a, collator);
+    });
+    Q_EMIT layoutChanged();
+}
+
+RecordPager::RecordPager(Database &db, QString sql, QVariantList values)
+    : m_db(db), m_sql(std::move(sql)), m_values(std::move(values))
+{
+}
+
+int RecordPager::countPages()
+{
+    const qint64 rows = m_db.scalar(u"select count(*) from ("_s + m_sql + u") paged"_s, m_values).toLongLong();
+    return int((rows + PageSize - 1) / PageSize);
+}
+
+QString RecordPager::pageLabel(int pageCount, int page)
+{
+    return u"总计:"_s + QString::number(pageCount) + u"页"_s + u"    当前第"_s + QString::number(page) + u"页"_s;
+}
+
+RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &label, Prompter &prompter)
+{
+    int page = 1;
+    switch (mode) {
+    case First:
+        page = 1;
+        break;
+    case Previous:
+        if (CurrentPage <= 1) {
+            prompter.warning(u"警告"_s, u"已经是首页！"_s);
+            return Outcome::AlreadyFirst;
+        }
+        page = CurrentPage - 1;
+        break;
+    case Next:
+        if (CurrentPage >= PageCount) {
+            prompter.warning(u"警告"_s, u"已经是尾页！"_s);
+            return Outcome::AlreadyLast;
+        }
+        page = CurrentPage + 1;
+        break;
+    case Last:
+        page = std::max(1, PageCount);
+        break;
+    }
+    CurrentPage = page;
+
+    QVariantList values = m_values;
+    values << PageSize << qint64(page - 1) * PageSize;
+    QSqlQuery q = m_db.exec(m_sql + u" limit ? offset ?"_s, values);
+    const QSqlRecord record = q.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i);
+    std::vector<QVariantList> rows;
+    rows.reserve(PageSize);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << q.value(i);
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty() && page == 1) {
+        model.reset(fields, {});
+        label = EmptyLabel;
+        return Outcome::Empty;
+    }
+    model.reset(fields, std::move(rows));
+    label = pageLabel(PageCount, page);
+    return Outcome::Shown;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class Database;
+class Prompter;
+
+// The rows of one page, as the grids show them. Sorting reorders the page in memory.
+class PageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(QStringList fields, std::vector<QVariantList> rows);
+    const QStringList &fields() const { return m_fields; }
+    const std::vector<QVariantList> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_fields.size()); }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    QStringList m_fields;
+    std::vector<QVariantList> m_rows;
+};
+
+// A query shown in pages of 1000 rows. Only the page shown is fetched (limit and offset), never the
+// whole result.
+class RecordPager {
+public:
+    static constexpr int PageSize = 1000;
+    enum Mode { First = 0, Previous = 1, Next = 2, Last = 3 };
+    enum class Outcome { Shown, Empty, AlreadyFirst, AlreadyLast };
+
+    // `sql` is a select without a limit of its own, usually ending in its order; `values` are bound.
+    RecordPager(Database &db, QString sql, QVariantList values = {});
+
+    // The number of pages of the query: what callers set as PageCount before the first page.
+    int countPages();
+
+    int PageCount = 0;
+    int CurrentPage = 0;
+
+    // Shows a page in `model` and sets `label` as the page footer. At either end it says so through
+    // the prompter and leaves model and label as they are.
+    Outcome show(Mode mode, PageModel &model, QString &label, Prompter &prompter);
+
+    static QString pageLabel(int pageCount, int page);
+    static const QString EmptyLabel;
+
+private:
+    Database &m_db;
+    QString m_sql;
+    QVariantList m_values;
+};

@@ -1,0 +1,367 @@
+#include "DbFixture.h"
+#include "Desktop.h"
+#include "Login.h"
+#include "Money.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "SharedServices.h"
+#include "SpreadsheetExport.h"
+#include "TempHome.h"
+#include "Transaction.h"
+#include "XlsxExport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class FakeDesktop : public Desktop {
+public:
+    bool hasProgram = true;
+    bool opens = true;
+    QStringList opened;
+    bool canOpenSpreadsheets() override { return hasProgram; }
+    bool openFile(const QString &path) override
+    {
+        opened << path;
+        return opens;
+    }
+};
+
+QString sheetXml(const QString &path)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+} // namespace
+
+// The services of the login window that every list and report uses.
+class TestServices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void exportDataSetWritesHeaderAndRows();
+    void exportOfQueryKeepsNumbersAndChinese();
+    void exportListView();
+    void exportWithoutSpreadsheetProgramWritesNothing();
+    void exportCancelledOrNotOpened();
+    void exportStopsWhenAsked();
+    void pagingWalksThePages();
+    void pagingFetchesOnlyOnePage();
+    void pagingOfEmptyQuery();
+    void timeWindowOnTheEngine_data();
+    void timeWindowOnTheEngine();
+    void sortByColumnToggles();
+    void centerPad_data();
+    void centerPad();
+    void isDiscountable();
+    void showMessageKind();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TLogin> m_login;
+    Database &db() { return m_fx->db(); }
+};
+
+void TestServices::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get());
+    SchemaUpgrade::createNew(db());
+    m_home->writeSettings(m_fx->settingsText() + u"[POS]\nJPOS=58\n"_s);
+    m_prompter.clear();
+    m_desktop = FakeDesktop();
+    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
+    m_login->services().serverDatabaseName = m_fx->databaseName();
+    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    m_login->setDesktop(&m_desktop);
+}
+
+void TestServices::cleanup()
+{
+    m_login.reset();
+    m_fx.reset();
+    m_home.reset();
+}
+
+void TestServices::exportDataSetWritesHeaderAndRows()
+{
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({u"菜品名称"_s, u"数量"_s, u"金额"_s});
+    model.appendRow({new QStandardItem(u"宫保鸡丁"_s), new QStandardItem(), new QStandardItem()});
+    model.setData(model.index(0, 1), 2);
+    model.setData(model.index(0, 2), 36.5);
+    model.appendRow({new QStandardItem(u"可乐 & <冰>"_s), new QStandardItem(), new QStandardItem()});
+    model.setData(model.index(1, 1), 1);
+    model.setData(model.index(1, 2), 5.0);
+    const QString path = m_home->path() + u"/导出.xlsx"_s;
+    m_prompter.answerSaveFile(path);
+    QVERIFY(m_login->ExportDataSetToExcel(model, 0, 2));
+    QVERIFY(m_prompter.messages().isEmpty());
+    QCOMPARE(m_desktop.opened, QStringList{path});
+    const QString xml = sheetXml(path);
+    QVERIFY2(xml.contains(u"<t>菜品名称</t>"_s), qPrintable(xml));
+    QVERIFY(xml.contains(u"<t>宫保鸡丁</t>"_s));
+    QVERIFY(xml.contains(u"<t>可乐 &amp; &lt;冰&gt;</t>"_s));
+    QVERIFY(xml.contains(u"<c r=\"C2\"><v>36.5</v></c>"_s));
+    QVERIFY(xml.contains(u"<c r=\"B3\"><v>1</v></c>"_s));
+    QVERIFY(!QFile::exists(path + u".part"_s));
+}
+
+void TestServices::exportOfQueryKeepsNumbersAndChinese()
+{
+    db().exec(u"insert into 消费单 (单号, 台位编号, 实付金额, 营业日期, 是否挂帐) values (?, ?, ?, ?, ?)"_s,
+              {u"202612160001"_s, u"大厅A01"_s, Money::parse(u"128.5"_s)->toVariant(), QDate(2026, 12, 16), true});
+    QSqlQueryModel model;
+    model.setQuery(db().execScrollable(u"select 单号, 台位编号, 实付金额, 营业日期 from 消费单"_s));
+    const QString path = m_home->path() + u"/bills.xlsx"_s;
+    m_prompter.answerSaveFile(path);
+    QVERIFY(m_login->ExportDataSetToExcel(model, 1, -1));
+    const QString xml = sheetXml(path);
+    QVERIFY2(xml.contains(u"<t>台位编号</t>"_s), qPrintable(xml));
+    QVERIFY(!xml.contains(u"<t>单号</t>"_s)); // only from the second field on
+    QVERIFY(xml.contains(u"<t>大厅A01</t>"_s));
+    QVERIFY2(xml.contains(u"<c r=\"B2\"><v>128.5</v></c>"_s), qPrintable(xml));
+    QVERIFY(xml.contains(u"<t>2026-12-16</t>"_s));
+}
+
+void TestServices::exportListView()
+{
+    QTreeWidget list;
+    list.setHeaderLabels({u"台位"_s, u"状态"_s, u"人数"_s});
+    auto *item = new QTreeWidgetItem(&list, {u"A01"_s, u"占用"_s});
+    item->setData(2, Qt::EditRole, 4);
+    new QTreeWidgetItem(&list, {u"A02"_s, u"空闲"_s, QString()});
+    const QString path = m_home->path() + u"/tables.xlsx"_s;
+    m_prompter.answerSaveFile(path);
+    QVERIFY(m_login->ExportListViewToExcel(list));
+    const QString xml = sheetXml(path);
+    QVERIFY(xml.contains(u"<t>状态</t>"_s));
+    QVERIFY(xml.contains(u"<t>占用</t>"_s));
+    QVERIFY(xml.contains(u"<c r=\"C2\"><v>4</v></c>"_s));
+    QVERIFY(xml.contains(u"<t>A02</t>"_s));
+}
+
+void TestServices::exportWithoutSpreadsheetProgramWritesNothing()
+{
+    m_desktop.hasProgram = false;
+    QStandardItemModel model(1, 1);
+    m_prompter.answerSaveFile(m_home->path() + u"/x.xlsx"_s);
+    QVERIFY(!m_login->ExportDataSetToExcel(model));
+    QCOMPARE(m_prompter.texts(), QStringList{u"您的系统没有安装OFFICE，不能进行Excel导出！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QVERIFY(m_prompter.proposedSavePaths().isEmpty());
+    QVERIFY(!QFile::exists(m_home->path() + u"/x.xlsx"_s));
+}
+
+void TestServices::exportCancelledOrNotOpened()
+{
+    QStandardItemModel model(1, 1);
+    QVERIFY(!m_login->ExportDataSetToExcel(model)); // no path chosen
+    QVERIFY(m_prompter.messages().isEmpty());
+    QVERIFY(m_prompter.proposedSavePaths().front().endsWith(u".xlsx"_s));
+    m_desktop.opens = false;
+    const QString path = m_home->path() + u"/y"_s;
+    m_prompter.answerSaveFile(path);
+    QVERIFY(!m_login->ExportDataSetToExcel(model));
+    QCOMPARE(m_prompter.texts(), QStringList{u"您的系统没有安装OFFICE，不能进行Excel导出！"_s});
+    QVERIFY(QFile::exists(path + u".xlsx"_s));
+}
+
+void TestServices::exportStopsWhenAsked()
+{
+    QStandardItemModel model(5000, 2);
+    for (int r = 0; r < 5000; ++r)
+        model.setData(model.index(r, 0), r);
+    auto source = XlsxExport::fromModel(model);
+    const QString path = m_home->path() + u"/big.xlsx"_s;
+    int calls = 0;
+    int totalSeen = 0;
+    const XlsxExport::Result r = XlsxExport::write(path, *source, [&](int done, int total) -> bool {
+        ++calls;
+        totalSeen = total;
+        return done < 1000;
+    });
+    QCOMPARE(totalSeen, 5000);
+    QVERIFY(r.cancelled);
+    QVERIFY(!r.ok);
+    QVERIFY(calls >= 2);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(path + u".part"_s));
+}
+
+void TestServices::pagingWalksThePages()
+{
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= 2500; ++i)
+            db().exec(u"insert into 消费单 (单号, 人数) values (?, ?)"_s, {u"B%1"_s.arg(i, 5, 10, QChar(u'0')), i});
+        tx.commit();
+    }
+    RecordPager query(db(), u"select 单号, 人数 from 消费单 order by 单号"_s);
+    query.PageCount = query.countPages();
+    QCOMPARE(query.PageCount, 3);
+    QTableView grid;
+    QLabel label;
+    auto page = [&]() { return static_cast<PageModel *>(grid.model()); };
+
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Shown);
+    QCOMPARE(label.text(), u"总计:3页    当前第1页"_s);
+    QCOMPARE(page()->rowCount(), 1000);
+    QCOMPARE(page()->data(page()->index(0, 0)).toString(), u"B00001"_s);
+    QCOMPARE(page()->headerData(1, Qt::Horizontal).toString(), u"人数"_s);
+
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 1, label), RecordPager::Outcome::AlreadyFirst);
+    QCOMPARE(m_prompter.texts(), QStringList{u"已经是首页！"_s});
+    QCOMPARE(m_prompter.messages().back().icon, Prompter::Icon::Warning);
+    QCOMPARE(label.text(), u"总计:3页    当前第1页"_s);
+
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 2, label), RecordPager::Outcome::Shown);
+    QCOMPARE(page()->data(page()->index(0, 0)).toString(), u"B01001"_s);
+    QCOMPARE(label.text(), u"总计:3页    当前第2页"_s);
+
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 3, label), RecordPager::Outcome::Shown);
+    QCOMPARE(page()->rowCount(), 500);
+    QCOMPARE(page()->data(page()->index(499, 0)).toString(), u"B02500"_s);
+    QCOMPARE(query.CurrentPage, 3);
+
+    m_prompter.clear();
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 2, label), RecordPager::Outcome::AlreadyLast);
+    QCOMPARE(m_prompter.texts(), QStringList{u"已经是尾页！"_s});
+    QCOMPARE(page()->rowCount(), 500); // the grid stays as it was
+    QCOMPARE(label.text(), u"总计:3页    当前第3页"_s);
+
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 1, label), RecordPager::Outcome::Shown);
+    QCOMPARE(label.text(), u"总计:3页    当前第2页"_s);
+}
+
+void TestServices::pagingFetchesOnlyOnePage()
+{
+    RecordPager query(db(), u"select 单号 from 消费单 where 人数 > ? order by 单号"_s, {0});
+    query.PageCount = 5;
+    QStringList seen;
+    db().setStatementObserver([&](const QString &s) { seen << s; });
+    PageModel model;
+    QString label;
+    query.show(RecordPager::Last, model, label, m_prompter);
+    db().setStatementObserver({});
+    QCOMPARE(seen, QStringList{u"select 单号 from 消费单 where 人数 > ? order by 单号 limit ? offset ?"_s});
+}
+
+void TestServices::pagingOfEmptyQuery()
+{
+    RecordPager query(db(), u"select 单号 from 消费单 order by 单号"_s);
+    query.PageCount = query.countPages();
+    QCOMPARE(query.PageCount, 0);
+    QTableView grid;
+    QLabel label;
+    QCOMPARE(m_login->ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Empty);
+    QCOMPARE(label.text(), u"总计:0页    当前第数据为空！"_s);
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestServices::timeWindowOnTheEngine_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QTime>("from");
+    QTest::addColumn<QTime>("to");
+    QTest::addColumn<int>("bills");
+    QTest::newRow("lunch") << true << QTime(11, 0) << QTime(13, 0) << 2;
+    QTest::newRow("inclusive ends") << true << QTime(11, 30) << QTime(19, 5, 32) << 3;
+    QTest::newRow("evening") << true << QTime(18, 0) << QTime(23, 59, 59) << 1;
+    QTest::newRow("off") << false << QTime(11, 0) << QTime(13, 0) << 4;
+}
+
+void TestServices::timeWindowOnTheEngine()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QTime, from);
+    QFETCH(QTime, to);
+    for (const QString &t : {u"11:30:00"_s, u"12:15:00"_s, u"19:05:32"_s, u"09:00:00"_s})
+        db().exec(u"insert into 消费单 (单号, 点菜时间) values (?, ?)"_s, {t, t});
+    QTimeEdit fromBox(from), toBox(to);
+    const SqlCondition c = m_login->TimeWindowCondition(&fromBox, &toBox, u"点菜时间"_s, enabled);
+    QCOMPARE(c.isEmpty(), !enabled);
+    if (enabled)
+        QCOMPARE(c.text, u" and 点菜时间 between ? and ?"_s);
+    QTEST(db().scalar(u"select count(*) from 消费单 where 1 = 1"_s + c.text, c.values).toInt(), "bills");
+}
+
+void TestServices::sortByColumnToggles()
+{
+    PageModel model;
+    model.reset({u"名称"_s, u"金额"_s}, {{u"b"_s, 10}, {u"a"_s, 9}, {u"c"_s, 100}});
+    QTableView grid;
+    grid.setModel(&model);
+    TLogin::SortByColumn(grid, 1);
+    QCOMPARE(model.data(model.index(0, 1)).toInt(), 9);
+    QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    TLogin::SortByColumn(grid, 1);
+    QCOMPARE(model.data(model.index(0, 1)).toInt(), 100);
+    QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    TLogin::SortByColumn(grid, 0);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), u"a"_s);
+    TLogin::SortByColumn(grid, 7); // not a column: nothing happens
+    QCOMPARE(grid.horizontalHeader()->sortIndicatorSection(), 0);
+}
+
+void TestServices::centerPad_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("blanks");
+    QTest::newRow("10 bytes on 58") << u"58"_s << u"0123456789"_s << 11;
+    QTest::newRow("10 bytes on 76") << u"76"_s << u"0123456789"_s << 16;
+    QTest::newRow("58 with blanks") << u" 58 "_s << u"0123456789"_s << 11;
+    QTest::newRow("chinese counts two") << u"58"_s << u"欢迎光临"_s << 12;
+    QTest::newRow("45 bytes on 80") << u"80"_s << QString(45, u'x') << 0;
+    QTest::newRow("exactly a line") << u"58"_s << QString(32, u'x') << 0;
+    QTest::newRow("odd remainder") << u"58"_s << QString(3, u'x') << 14;
+}
+
+void TestServices::centerPad()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, text);
+    QFETCH(int, blanks);
+    m_login->IniIo1().WriteString(u"POS"_s, u"JPOS"_s, paper);
+    QCOMPARE(m_login->CenterPad(text), QString(blanks, u' '));
+}
+
+void TestServices::isDiscountable()
+{
+    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 不打折) values ('000001', '青岛啤酒', ?), ('000002', '宫保鸡丁', ?)"_s,
+              {true, false});
+    QCOMPARE(m_login->IsDiscountable(u"青岛啤酒"_s), false);
+    QCOMPARE(m_login->IsDiscountable(u" 青岛啤酒 "_s), false);
+    QCOMPARE(m_login->IsDiscountable(u"宫保鸡丁"_s), true);
+    QCOMPARE(m_login->IsDiscountable(u"没有这道菜"_s), true);
+}
+
+void TestServices::showMessageKind()
+{
+    m_login->ShowMessageKind(u"已保存"_s, u"warn"_s);
+    QCOMPARE(m_prompter.messages().size(), 1);
+    QCOMPARE(m_prompter.messages().front().caption, u"系统提示"_s);
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);
+}
+
+LUNET_DB_TEST_MAIN(TestServices)
+#include "tst_services.moc"
