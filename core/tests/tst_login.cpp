@@ -1,5 +1,8 @@
 #include "DbFixture.h"
+#include "CashDrawer.h"
 #include "FirstAdmindlg.h"
+#include "Hce300.h"
+#include "RecordingPrinter.h"
 #include "Login.h"
 #include "Operators.h"
 #include "SchemaUpgrade.h"
@@ -35,6 +38,9 @@ private Q_SLOTS:
     void firstAdministrator_data();
     void firstAdministrator();
     void firstAdministratorCreated();
+    void cardReaderOpenedOnEveryPress();
+    void printerFontFromSettings();
+    void cashDrawerThroughLogin();
     void lookOfTheWindows();
 
 private:
@@ -262,6 +268,81 @@ void TestLogin::firstAdministratorCreated()
         QVERIFY2(r.value(right).toBool(), qPrintable(right));
     login->refreshOperators();
     QCOMPARE(login->operatorName(), u"老板"_s);
+}
+
+void TestLogin::cardReaderOpenedOnEveryPress()
+{
+    m_home->writeSettings(m_fx->settingsText() + u"OPENCARD=1\n[SETCARD]\nCOMPOST=3\n"_s);
+    qputenv("HOTEL_CARD_DIR", QFile::encodeName(m_home->path() + u"/cards"_s));
+    addOperator(u"0001"_s, u"老王"_s, u"right"_s);
+    auto login = makeLogin();
+    login->show();
+    login->Edit1->setText(u"wrong"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    // No reader on COM3: the reader message comes before the password check, at every press.
+    const QString reader = u"读卡机初始化失败！请在系统设置里进行设置！"_s;
+    const QString wrong = u"您输入的口令不正确，请您重新输入！"_s;
+    QCOMPARE(m_prompter.texts(), QStringList({reader, wrong, reader, wrong}));
+    // With a reader attached the login goes on silently.
+    QDir().mkpath(m_home->path() + u"/cards"_s);
+    QFile card(HCE300_CardFile(3));
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.close();
+    m_prompter.clear();
+    bool opened = false;
+    login->openMainWindow = [&](TLogin &) { opened = true; };
+    login->Edit1->setText(u"right"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+    QVERIFY(opened);
+    QCOMPARE(HCE300_Write(2, "00001"), 0);
+    // Closing the login window closes the reader.
+    m_prompter.answer(Prompter::Yes);
+    login->close();
+    QCOMPARE(HCE300_Write(2, "00001"), int(HCE300_NOT_OPEN));
+    qunsetenv("HOTEL_CARD_DIR");
+}
+
+void TestLogin::printerFontFromSettings()
+{
+    m_home->writeSettings(m_fx->settingsText() + u"SIZE=14\n"_s);
+    auto login = makeLogin();
+    auto recorder = std::make_unique<RecordingPrinter>(QStringList{u"前台"_s});
+    RecordingPrinter &rec = *recorder;
+    login->setPrinterBackend(std::move(recorder));
+    login->show();
+    QCOMPARE(login->CustPrinter1().PrinterFontSize(), 14);
+    login->CustPrinter1().BeginDoc();
+    login->CustPrinter1().PrintLine(u"欢迎光临"_s);
+    login->CustPrinter1().EndDoc();
+    QCOMPARE(rec.jobs().size(), qsizetype(1));
+    QCOMPARE(rec.lastJob().pointSize, 14);
+    QCOMPARE(login->PtHz1.GetShortCode(u"宫保鸡丁"_s), u"GBJD"_s);
+}
+
+void TestLogin::cashDrawerThroughLogin()
+{
+    const QString device = m_home->path() + u"/drawer.bin"_s;
+    qputenv("HOTEL_DEVICE_COM2", QFile::encodeName(device));
+    m_home->writeSettings(m_fx->settingsText() + u"[POS]\nPORT= COM2 \n"_s);
+    auto login = makeLogin();
+    std::optional<bool> result;
+    login->OpenCashDrawer([&](bool ok) { result = ok; });
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(*result);
+    QFile f(device);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray::fromHex("1b400d0a1b70003cff0d0a"));
+    QVERIFY(m_prompter.messages().isEmpty());
+
+    login->IniIo1().WriteString(u"POS"_s, u"PORT"_s, u"COM9"_s);
+    result.reset();
+    login->OpenCashDrawer([&](bool ok) { result = ok; });
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(!*result);
+    QCOMPARE(m_prompter.texts(), QStringList{u"没有找到钱箱，或者POS机电源没有打开，请您检查设备！"_s});
+    qunsetenv("HOTEL_DEVICE_COM2");
 }
 
 void TestLogin::lookOfTheWindows()

@@ -1,9 +1,12 @@
 #include "Login.h"
 
+#include "CashDrawer.h"
 #include "DesktopServices.h"
+#include "Hce300.h"
 #include "Operators.h"
 #include "Prompter.h"
 #include "Secrets.h"
+#include "QtPrintBackend.h"
 #include "Skins.h"
 #include "SpreadsheetExport.h"
 
@@ -22,6 +25,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +39,12 @@ const QString Tavro = u"TAVRO"_s;
 
 TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_services(std::make_unique<Services>(home, prompter, clock)),
-      m_ownDesktop(std::make_unique<DesktopServices>()), m_desktop(m_ownDesktop.get())
+      m_ownDesktop(std::make_unique<DesktopServices>()), m_desktop(m_ownDesktop.get()),
+      m_custPrinter(std::make_unique<TCustPrinter>(std::make_unique<QtPrintBackend>()))
 {
     Login = this;
+    // The emulated card reader keeps its cards in the home folder.
+    HCE300_SetCardFolder(m_services->home + u"/cards"_s);
     setObjectName(u"Login"_s);
     setWindowTitle(u"Lunet餐饮管理专家"_s);
     setFixedSize(641, 474);
@@ -156,6 +164,7 @@ void TLogin::FormShow()
     try {
         CheckBox1->setChecked(ini.ReadBool(Tavro, u"OPENCARD"_s));
         m_services->CardPort = ini.ReadInteger(u"SETCARD"_s, u"COMPOST"_s);
+        m_custPrinter->setPrinterFontSize(ini.ReadInteger(Tavro, u"SIZE"_s));
         applySkin(ini.ReadBool(u"SKIN"_s, u"FLAG"_s), ini.ReadInteger(u"SKIN"_s, u"KIND"_s));
     } catch (const IniError &e) {
         m_services->prompter.error(u"错误"_s, e.text());
@@ -189,6 +198,14 @@ void TLogin::DBLookupComboBox1Click()
 void TLogin::Button1Click()
 {
     Prompter &prompter = m_services->prompter;
+    // The reader is opened on every press while it is switched on; its failure does not stop the login.
+    bool openCard = false;
+    try {
+        openCard = IniIo1().ReadBool(Tavro, u"OPENCARD"_s);
+    } catch (const IniError &) {
+    }
+    if (openCard && HCE300_Open(m_services->CardPort) != 0)
+        prompter.error(u"错误"_s, u"读卡机初始化失败！请在系统设置里进行设置！"_s);
     const QString name = operatorName();
     std::optional<QString> stored;
     try {
@@ -243,26 +260,23 @@ void TLogin::Button2Click()
 
 void TLogin::closeEvent(QCloseEvent *event)
 {
-    if (m_quitting) {
-        event->accept();
-        return;
-    }
-    if (mainWindowMayClose) {
-        if (mainWindowMayClose()) {
-            event->accept();
-            return;
+    bool accept = m_quitting;
+    if (!accept && mainWindowMayClose) {
+        accept = mainWindowMayClose();
+    } else if (!accept) {
+        // No main window yet: the program ends only when the user says so.
+        accept = m_services->prompter.yesNo(Prompter::Icon::Question, u"确认"_s, u"确定要退出系统吗？"_s, Prompter::No);
+        if (accept) {
+            m_quitting = true;
+            QCoreApplication::quit();
         }
+    }
+    if (!accept) {
         event->ignore();
         return;
     }
-    // No main window yet: the program ends only when the user says so.
-    if (m_services->prompter.yesNo(Prompter::Icon::Question, u"确认"_s, u"确定要退出系统吗？"_s, Prompter::No)) {
-        m_quitting = true;
-        event->accept();
-        QCoreApplication::quit();
-    } else {
-        event->ignore();
-    }
+    HCE300_Close();
+    event->accept();
 }
 
 void TLogin::paintEvent(QPaintEvent *)
@@ -369,4 +383,41 @@ bool TLogin::IsDiscountable(const QString &dishName)
 void TLogin::ShowMessageKind(const QString &text, const QString &kind)
 {
     m_services->Bast1.ShowMessage(text, kind);
+}
+
+void TLogin::setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend)
+{
+    auto printer = std::make_unique<TCustPrinter>(std::move(backend));
+    printer->setPrinterIndex(m_custPrinter->PrinterIndex());
+    printer->setPrinterName(m_custPrinter->PrinterName());
+    printer->setPrinterFontSize(m_custPrinter->PrinterFontSize());
+    m_custPrinter = std::move(printer);
+}
+
+void TLogin::OpenCashDrawer(std::function<void(bool)> done)
+{
+    const std::optional<QString> port = CashDrawer::configuredPort(IniIo1());
+    if (!port) {
+        CashDrawer::reportFailure(m_services->prompter);
+        if (done)
+            done(false);
+        return;
+    }
+    // The device may take up to its timeout to answer: wait for it away from the window.
+    QPointer<TLogin> self(this);
+    const QString device = *port;
+    QThreadPool::globalInstance()->start([self, device, done = std::move(done)]() mutable {
+        const bool ok = CashDrawer::pulse(device).ok();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ok, done = std::move(done)]() {
+                if (!self)
+                    return;
+                if (!ok)
+                    CashDrawer::reportFailure(self->m_services->prompter);
+                if (done)
+                    done(ok);
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CustPrinter.h"
+#include "PtHz.h"
 #include "RecordPager.h"
 #include "Services.h"
 #include "SharedServices.h"
@@ -84,6 +86,16 @@ public:
     // Where workbooks are opened; tests put their own desktop in.
     void setDesktop(Desktop *desktop) { m_desktop = desktop; }
 
+    // The line printer for printing through the system's printers, and the pinyin helper.
+    TCustPrinter &CustPrinter1() { return *m_custPrinter; }
+    TPtHz PtHz1;
+    // Prints through another backend from now on (tests record what is printed).
+    void setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend);
+
+    // Sends the drawer pulse to POS.PORT without holding up the window; a failure is reported when
+    // the device has answered or timed out. `done` (optional) receives the outcome.
+    void OpenCashDrawer(std::function<void(bool)> done = {});
+
 public Q_SLOTS:
     void Button1Click();
     void Button2Click();
@@ -101,6 +113,7 @@ private:
     QSqlRecord m_operatorRow;
     std::unique_ptr<Desktop> m_ownDesktop;
     Desktop *m_desktop = nullptr;
+    std::unique_ptr<TCustPrinter> m_custPrinter;
     QLabel *m_status = nullptr;
     bool m_quitting = false;
 };
