@@ -1,6 +1,5 @@
 #include "XlsxExport.h"
 
-#include "Gbk.h"
 
 #include <QAbstractItemModel>
 #include <QDate>
@@ -85,10 +84,21 @@ private:
     std::vector<bool> m_numeric;
 };
 
-// Width of a text in spreadsheet columns: a Chinese character takes about two.
+// Width of a text in spreadsheet columns: a Chinese character takes about two. Counted without
+// converting, since it runs for every cell.
 double displayWidth(const QString &text)
 {
-    return double(Gbk::byteWidth(text));
+    qsizetype wide = 0;
+    for (QChar c : text)
+        wide += c.unicode() >= 0x2E80 ? 1 : 0;
+    return double(text.size() + wide);
+}
+
+double numberWidth(double d)
+{
+    const double a = std::fabs(d);
+    const int whole = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+    return whole + (d < 0 ? 1 : 0) + (a == std::floor(a) ? 0 : 3);
 }
 
 } // namespace
@@ -120,38 +130,54 @@ Result write(const QString &path, Source &source, const Progress &progress)
     const int columns = source.columnCount();
     std::vector<double> widths(size_t(columns), 8.0);
     bool failed = false;
+    auto writeText = [&](lxw_row_t row, int column, const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (worksheet_write_string(sheet, row, lxw_col_t(column), text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
+            failed = true;
+        widths[size_t(column)] = std::max(widths[size_t(column)], displayWidth(text) + 1);
+    };
+    auto writeNumber = [&](lxw_row_t row, int column, double d) {
+        if (worksheet_write_number(sheet, row, lxw_col_t(column), d, nullptr) != LXW_NO_ERROR)
+            failed = true;
+        widths[size_t(column)] = std::max(widths[size_t(column)], numberWidth(d) + 1);
+    };
     auto put = [&](lxw_row_t row, int column, const QVariant &v, bool numericText) {
         if (!v.isValid() || v.isNull())
             return;
-        lxw_error e = LXW_NO_ERROR;
-        QString shown;
         const int type = v.typeId();
-        if (isNumberType(type) || (numericText && type == QMetaType::QString)) {
-            bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            if (ok && std::isfinite(d)) {
-                e = worksheet_write_number(sheet, row, lxw_col_t(column), d, nullptr);
-                shown = QString::number(d, 'g', 15);
-            } else {
-                shown = v.toString();
-                e = worksheet_write_string(sheet, row, lxw_col_t(column), shown.toUtf8().constData(), nullptr);
-            }
-        } else {
-            if (type == QMetaType::QDate)
-                shown = v.toDate().toString(u"yyyy-MM-dd"_s);
-            else if (type == QMetaType::QDateTime)
-                shown = v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-            else if (type == QMetaType::Bool)
-                shown = v.toBool() ? u"是"_s : u"否"_s;
-            else
-                shown = v.toString();
-            if (shown.isEmpty())
-                return;
-            e = worksheet_write_string(sheet, row, lxw_col_t(column), shown.toUtf8().constData(), nullptr);
+        if (isNumberType(type)) {
+            const double d = v.toDouble();
+            if (std::isfinite(d))
+                writeNumber(row, column, d);
+            return;
         }
-        if (e != LXW_NO_ERROR)
-            failed = true;
-        widths[size_t(column)] = std::max(widths[size_t(column)], displayWidth(shown) + 1);
+        switch (type) {
+        case QMetaType::QString: {
+            const QString text = v.toString();
+            if (numericText) {
+                bool ok = false;
+                const double d = text.toDouble(&ok);
+                if (ok && std::isfinite(d)) {
+                    writeNumber(row, column, d);
+                    return;
+                }
+            }
+            writeText(row, column, text);
+            return;
+        }
+        case QMetaType::QDate:
+            writeText(row, column, v.toDate().toString(u"yyyy-MM-dd"_s));
+            return;
+        case QMetaType::QDateTime:
+            writeText(row, column, v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+            return;
+        case QMetaType::Bool:
+            writeText(row, column, v.toBool() ? u"是"_s : u"否"_s);
+            return;
+        default:
+            writeText(row, column, v.toString());
+        }
     };
 
     for (int c = 0; c < columns; ++c)

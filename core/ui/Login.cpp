@@ -261,8 +261,9 @@ void TLogin::Button2Click()
 void TLogin::closeEvent(QCloseEvent *event)
 {
     bool accept = m_quitting;
-    if (!accept && mainWindowMayClose) {
-        accept = mainWindowMayClose();
+    const std::optional<bool> mainMayClose = mainWindowMayClose ? mainWindowMayClose() : std::nullopt;
+    if (!accept && mainMayClose) {
+        accept = *mainMayClose;
     } else if (!accept) {
         // No main window yet: the program ends only when the user says so.
         accept = m_services->prompter.yesNo(Prompter::Icon::Question, u"确认"_s, u"确定要退出系统吗？"_s, Prompter::No);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustPrinter.h"
+#include "Money.h"
 #include "PtHz.h"
 #include "RecordPager.h"
 #include "Services.h"
@@ -50,13 +51,15 @@ public:
     void reloadOperatorRow();
     // The logged-in operator's right to delete bill data.
     bool CanDeleteBillData = false;
+    // The amount typed into the start-cash dialog, used once by the next shift opened.
+    Money StartCash;
     // The operator name the picker shows; read by many windows.
     QString operatorName() const;
 
     // Hooks that higher layers install: opening the main window after a correct password, and
-    // whether that main window allows the program to close.
+    // whether the main window allows the program to close (empty while there is no main window).
     std::function<void(TLogin &)> openMainWindow;
-    std::function<bool()> mainWindowMayClose;
+    std::function<std::optional<bool>()> mainWindowMayClose;
 
     // Components other windows rely on.
     QComboBox *DBLookupComboBox1 = nullptr;

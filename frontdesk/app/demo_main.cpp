@@ -48,6 +48,8 @@ void writeSettings(const QString &path)
     ini.WriteString(t, u"VIRTUAL"_s, u"0.00"_s);
     ini.WriteString(t, u"POINT_COUNT"_s, u"0"_s);
     ini.WriteBool(t, u"OPENSHIFT"_s, false);
+    // With shifts off the main window may always close through the exit dialog.
+    ini.WriteBool(t, u"SHIFT"_s, true);
     ini.WriteBool(u"SKIN"_s, u"FLAG"_s, false);
     ini.WriteString(u"INFO"_s, u"NAME"_s, u"悦来酒家"_s);
     const QString pos = u"POS"_s;

@@ -1,6 +1,7 @@
 #include "FirstAdmindlg.h"
 #include "HomeFolder.h"
 #include "Login.h"
+#include "Maindlg.h"
 #include "Operators.h"
 #include "WidgetPrompter.h"
 
@@ -44,7 +45,13 @@ int main(int argc, char *argv[])
         prompter.error(u"错误"_s, e.text());
     }
 
+    // The rest of the login (rights, workstation, shift) and the main window.
+    login.openMainWindow = [](TLogin &l) { TMaindlg::runFromLogin(l); };
+    login.mainWindowMayClose = []() -> std::optional<bool> {
+        if (!Maindlg)
+            return std::nullopt;
+        return Maindlg->MayClose;
+    };
     login.show();
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();
 }

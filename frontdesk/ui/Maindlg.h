@@ -1,1 +1,131 @@
 #pragma once
+
+#include "TableBoard.h"
+
+#include <QMainWindow>
+#include <QSqlRecord>
+
+#include <functional>
+#include <memory>
+
+class PeerLink;
+class QAction;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QGroupBox;
+class QWidget;
+class TLogin;
+
+// The main window: the table board with its areas, filters and the dish lines of the selected
+// table, the menus and toolbar that reach every other window, the clock and the first-activation
+// reminders. The operator's rights switch off what they deny.
+class TMaindlg : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMaindlg(TLogin &login, QWidget *parent = nullptr);
+    ~TMaindlg() override;
+
+    // The rest of the login after a correct password: main window with the rights, workstation
+    // identity, shift steps, then the main window until it closes. False when the program should end.
+    static bool runFromLogin(TLogin &login);
+
+    // Fields other windows use.
+    QString Role;           // TAVRO.PORT as read when the window showed
+    QString MoneyFormat;    // TAVRO.VIRTUAL
+    QString QuantityFormat; // TAVRO.POINT_COUNT
+    QString CurrentBillNo;
+    QString CurrentTableName;
+    QString CancelAuthorized;
+    QString CheckoutAuthorized;
+    bool MayClose = false;
+    bool FirstActivation = true;
+    bool LargeIcons = true;
+
+    void RebuildTableBoard();
+    void ListView1Change();
+    QString OccupiedTime(const QString &billNo) const;
+    void NotifyPeers();
+    // The operator's rights, applied once when the window is created.
+    void applyRights(const QSqlRecord &operatorRow);
+    // The table selected on the board, if any.
+    QString selectedTableName() const;
+    // Whether the board's actions are open to this operator.
+    bool operationsAllowed() const;
+
+    // Reminder windows opened at the first activation, installed by the windows that own them.
+    std::function<void()> openBirthdayReminder;
+    std::function<void()> openLowStockReminder;
+    std::function<void(bool reportNone)> checkCustomerUpgrades;
+
+    // Components other windows and tests rely on.
+    QWidget *Panel1 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QTabBar *PageControl1 = nullptr;
+    QListWidget *ListView1 = nullptr;
+    QPushButton *SpeedButton9 = nullptr;  // 当前全部(A)
+    QPushButton *SpeedButton10 = nullptr; // 过滤显示(C)
+    QPushButton *SpeedButton11 = nullptr; // 切换小图标(T)
+    QTableWidget *dxDBGrid1 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *GridBand = nullptr;
+    QLabel *GridFooter = nullptr;
+    QLabel *DateLabel = nullptr;
+    QLabel *TimeLabel = nullptr;
+    QLabel *StatusOperator = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *FilterMenu = nullptr;
+    QPushButton *SpeedButton[13] = {}; // the action panel's buttons by their number (1..8, 12)
+
+Q_SIGNALS:
+    // The window has closed (after a handover, or to end the program).
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct ActionDef;
+    void buildMenus();
+    void buildToolBar();
+    void buildBoard();
+    QAction *addItem(QMenu *menu, const QString &objectName, const QString &caption, std::function<void()> handler = {});
+    void FormShow();
+    void FormActivate();
+    void listTables(const QString &state = QString());
+    void showFilter(const QString &state);
+    void ListView1Click();
+    void ListView1DblClick();
+    void SpeedButton11Click();
+    void showFilterPopup(const QPoint &at);
+    void clearDishGrid();
+    void tick();
+    void chooseSkin(int kind);
+    void reconfigure();
+    void startProgram(const QStringList &candidates, const QString &missingText);
+    void openAbout();
+    void lockScreen();
+    void runAction(int number);
+
+    TLogin &m_login;
+    std::unique_ptr<PeerLink> m_peers;
+    QTimer *m_clock = nullptr;
+    bool m_shown = false;
+    bool m_endProgram = false;
+    QString m_shopName;
+};
+
+// The main window while it exists; null otherwise.
+extern TMaindlg *Maindlg;

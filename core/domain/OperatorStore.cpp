@@ -1,0 +1,224 @@
+#include "OperatorStore.h"
+
+#include "Bast.h"
+#include "Database.h"
+#include "Operators.h"
+#include "Secrets.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Table = u"管理员设置"_s;
+
+using Icon = Prompter::Icon;
+
+Prompter::Message box(Icon icon, const QString &caption, const QString &text)
+{
+    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
+}
+
+Prompter::Message question(const QString &caption, const QString &text)
+{
+    return {Icon::Question, caption, text, Prompter::Yes | Prompter::No, Prompter::Yes};
+}
+
+OperatorStore::Refusal wrongPassword(OperatorStore::Field focus)
+{
+    return {box(Icon::Error, u"错误"_s, u"您的口令不正确，请您重新输入！"_s), focus, true, false};
+}
+
+} // namespace
+
+OperatorStore::OperatorStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+
+QStringList OperatorStore::rights()
+{
+    return Operators::rightColumns();
+}
+
+std::vector<OperatorStore::Entry> OperatorStore::list()
+{
+    std::vector<Entry> entries;
+    QSqlQuery q = m_db.exec(u"select 编号, 姓名 from 管理员设置 order by length(编号), 编号"_s);
+    while (q.next())
+        entries.push_back({q.value(0).toString(), q.value(1).toString()});
+    return entries;
+}
+
+QString OperatorStore::nextNumber()
+{
+    return m_bast.NextNumber(Table, u"编号"_s, 4);
+}
+
+QStringList OperatorStore::grantedRights(const Entry &entry)
+{
+    const auto found = m_db.rows(u"select * from 管理员设置 where 编号 = ? and 姓名 = ?"_s, {entry.number, entry.name});
+    QStringList granted;
+    if (found.empty())
+        return granted;
+    for (const QString &right : rights())
+        if (found.front().value(right).toBool())
+            granted << right;
+    return granted;
+}
+
+std::optional<OperatorStore::Refusal> OperatorStore::checkSave(const Draft &draft, bool adding)
+{
+    if (draft.number.trimmed().isEmpty() || draft.name.trimmed().isEmpty())
+        return Refusal{box(Icon::Information, u"提示"_s, u"您必须设置编号和登陆人员！"_s), Field::Name};
+    if (!adding)
+        return std::nullopt;
+    if (draft.password.isEmpty())
+        return Refusal{box(Icon::Warning, u"警告"_s, u"为了系统的安全性，您必须为所添加的登陆人员设置一个口令！"_s),
+                       Field::Password};
+    if (draft.confirmation != draft.password)
+        return Refusal{box(Icon::Error, u"错误"_s, u"您的口令确认错误！请您从新确认！"_s), Field::Confirmation, true};
+    return std::nullopt;
+}
+
+bool OperatorStore::needsNoRightsConfirmation(const Draft &draft, bool adding)
+{
+    return adding && draft.granted.isEmpty();
+}
+
+Prompter::Message OperatorStore::noRightsQuestion()
+{
+    return question(u"提示"_s, u"您所创建的登陆人员没有任何权限，他将不能执行任何系统操作，您确信要创建吗？"_s);
+}
+
+Prompter::Message OperatorStore::savedMessage()
+{
+    return box(Icon::Information, u"成功"_s, u"操作完成！"_s);
+}
+
+Prompter::Message OperatorStore::duplicateMessage()
+{
+    return box(Icon::Information, u"提示"_s, u"您所录入的信息已经存在，请您重新录入！"_s);
+}
+
+OperatorStore::SaveResult OperatorStore::insert(const Draft &draft, QString *usedNumber)
+{
+    const QString hash = Secrets::hashPassword(draft.password);
+    const QStringList allRights = rights();
+    try {
+        Transaction tx(m_db);
+        // 编号 is not a unique key: a number taken by another workstation since "添加" gives way to
+        // the next one rather than being stored twice.
+        QString number = draft.number;
+        for (int tries = 0; tries < 20; ++tries) {
+            if (m_db.scalar(u"select count(*) from 管理员设置 where 编号 = ?"_s, {number}).toInt() == 0)
+                break;
+            number = nextNumber();
+        }
+        QString columns = u"编号, 姓名, 密码"_s;
+        QString marks = u"?, ?, ?"_s;
+        QVariantList values{number, draft.name.trimmed(), hash};
+        for (const QString &right : allRights) {
+            columns += u", "_s + right;
+            marks += u", ?"_s;
+            values << QVariant(draft.granted.contains(right));
+        }
+        m_db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+        tx.commit();
+        if (usedNumber)
+            *usedNumber = number;
+        return SaveResult::Saved;
+    } catch (const DbError &e) {
+        if (isUniqueViolation(e))
+            return SaveResult::Refused;
+        throw;
+    }
+}
+
+OperatorStore::SaveResult OperatorStore::update(const Entry &original, const Draft &draft)
+{
+    QString assignments = u"姓名 = ?"_s;
+    QVariantList values{draft.name.trimmed()};
+    for (const QString &right : rights()) {
+        assignments += u", "_s + right + u" = ?"_s;
+        values << QVariant(draft.granted.contains(right));
+    }
+    values << original.number << original.name;
+    try {
+        const int changed = m_db.write(u"update 管理员设置 set "_s + assignments + u" where 编号 = ? and 姓名 = ?"_s, values);
+        return changed > 0 ? SaveResult::Saved : SaveResult::Refused;
+    } catch (const DbError &e) {
+        if (isUniqueViolation(e))
+            return SaveResult::Refused;
+        throw;
+    }
+}
+
+OperatorStore::DeleteRule OperatorStore::deleteRule(int row, int operatorCount)
+{
+    if (row != 0)
+        return DeleteRule::Confirm;
+    return operatorCount <= 1 ? DeleteRule::Refused : DeleteRule::WarnThenConfirm;
+}
+
+Prompter::Message OperatorStore::onlyOperatorMessage()
+{
+    return box(Icon::Warning, u"警告"_s, u"您必须保留一个管理员，否则将无法登陆系统！"_s);
+}
+
+Prompter::Message OperatorStore::firstOperatorQuestion()
+{
+    Prompter::Message m = question(u"警告"_s,
+                                   u"您可以修改此管理员的属性，但建议您不要删除此管理员和修改他的权限，这样将有可能导致系统错误，"
+                                   u"使您无法登陆系统！您还要删除吗？"_s);
+    m.icon = Icon::Warning;
+    return m;
+}
+
+Prompter::Message OperatorStore::deleteQuestion()
+{
+    return question(u"提示"_s, u"您确信要删除此管理员吗？"_s);
+}
+
+bool OperatorStore::remove(const Entry &entry)
+{
+    Transaction tx(m_db);
+    // Touching every row first makes a second workstation's delete wait for this one, so its count
+    // below sees this delete and the table never ends up empty.
+    m_db.write(u"update 管理员设置 set 编号 = 编号"_s);
+    const int deleted = m_db.write(
+        u"delete from 管理员设置 where 编号 = ? and 姓名 = ? and (select count(*) from 管理员设置) > 1"_s,
+        {entry.number, entry.name});
+    tx.commit();
+    return deleted > 0;
+}
+
+std::optional<OperatorStore::Refusal> OperatorStore::checkPasswordChange(const QString &stored, const QString &oldPassword,
+                                                                         const QString &newPassword,
+                                                                         const QString &confirmation)
+{
+    if (!Secrets::verifyPassword(oldPassword, stored))
+        return wrongPassword(Field::OldPassword);
+    if (newPassword.isEmpty())
+        return Refusal{box(Icon::Information, u"提示"_s, u"请您输入您的新口令！"_s), Field::NewPassword};
+    if (confirmation != newPassword)
+        return Refusal{box(Icon::Error, u"错误"_s, u"您输入的口令前后不一致，请您重新输入！"_s), Field::NewPassword, true,
+                       true};
+    return std::nullopt;
+}
+
+Prompter::Message OperatorStore::passwordChangedMessage()
+{
+    return box(Icon::Information, u"修改成功"_s, u"您的新口令已经生效，请您记牢！"_s);
+}
+
+bool OperatorStore::storePassword(const Entry &entry, const QString &password)
+{
+    return m_db.write(u"update 管理员设置 set 密码 = ? where 编号 = ? and 姓名 = ?"_s,
+                      {Secrets::hashPassword(password), entry.number, entry.name})
+        > 0;
+}
+
+std::optional<OperatorStore::Refusal> OperatorStore::checkOwnPassword(const QString &stored, const QString &typed)
+{
+    if (Secrets::verifyPassword(typed, stored))
+        return std::nullopt;
+    return wrongPassword(Field::Password);
+}

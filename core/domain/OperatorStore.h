@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Prompter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class Database;
+class TBast;
+
+// The operators of 管理员设置 as the operators window, the password change and the screen lock see
+// them: the checks in their fixed order, and the writes. Refusals come back as values; nothing is
+// shown here.
+class OperatorStore {
+public:
+    // Where the window puts the focus after a refusal.
+    enum class Field { None, Name, Password, Confirmation, OldPassword, NewPassword };
+
+    struct Refusal {
+        Prompter::Message message;
+        Field focus = Field::None;
+        bool select = false;            // select the text of the focused box
+        bool clearConfirmation = false; // empty the confirmation box first
+    };
+
+    // One operator as the list shows it; number and name together identify the row.
+    struct Entry {
+        QString number;
+        QString name;
+        bool operator==(const Entry &) const = default;
+    };
+
+    // What the editor holds when "保存" is pressed.
+    struct Draft {
+        QString number;
+        QString name;
+        QString password;
+        QString confirmation;
+        QStringList granted; // rights ticked
+    };
+
+    enum class SaveResult { Saved, Refused }; // Refused: the name exists, or the row is gone
+    enum class DeleteRule { Refused, WarnThenConfirm, Confirm };
+
+    OperatorStore(Database &db, TBast &bast);
+
+    // Rights in the table's column order.
+    static QStringList rights();
+
+    // Every operator, in number order (numbers past their width still sort after shorter ones).
+    std::vector<Entry> list();
+    QString nextNumber();
+    // The rights that the stored row has; a null right counts as not granted.
+    QStringList grantedRights(const Entry &entry);
+
+    // Checks of "保存" up to the question on rights.
+    static std::optional<Refusal> checkSave(const Draft &draft, bool adding);
+    // A new operator without any right is created only after the user agrees.
+    static bool needsNoRightsConfirmation(const Draft &draft, bool adding);
+    static Prompter::Message noRightsQuestion();
+    static Prompter::Message savedMessage();
+    static Prompter::Message duplicateMessage();
+
+    // Inserts the new operator, the password stored as a hash. When another workstation took the
+    // number meanwhile the next free one is used; `usedNumber` receives the number written.
+    // Throws DbError on other failures.
+    SaveResult insert(const Draft &draft, QString *usedNumber = nullptr);
+    // Name and rights of an existing operator; the number and the password stay as stored.
+    SaveResult update(const Entry &original, const Draft &draft);
+
+    // The questions of "删除" by the row's place in the list.
+    static DeleteRule deleteRule(int row, int operatorCount);
+    static Prompter::Message onlyOperatorMessage();
+    static Prompter::Message firstOperatorQuestion();
+    static Prompter::Message deleteQuestion();
+    // Deletes the operator unless it is the last one left (checked in the same transaction, so two
+    // workstations deleting at once cannot empty the table). False when nothing was deleted.
+    bool remove(const Entry &entry);
+
+    // The password change of the logged-in operator, whose stored password is `stored`.
+    static std::optional<Refusal> checkPasswordChange(const QString &stored, const QString &oldPassword,
+                                                      const QString &newPassword, const QString &confirmation);
+    static Prompter::Message passwordChangedMessage();
+    // Stores `password` as a hash in the operator's row. False when the row is gone.
+    bool storePassword(const Entry &entry, const QString &password);
+
+    // The lock and the unlock compare with the logged-in operator's stored password.
+    static std::optional<Refusal> checkOwnPassword(const QString &stored, const QString &typed);
+
+private:
+    Database &m_db;
+    TBast &m_bast;
+};

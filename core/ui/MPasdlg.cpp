@@ -1,0 +1,116 @@
+#include "MPasdlg.h"
+
+#include "Login.h"
+#include "OperatorStore.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TMPasdlg::TMPasdlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(login)
+{
+    setObjectName(u"MPasdlg"_s);
+    setWindowTitle(u"口令修改"_s);
+    setModal(true);
+
+    auto secret = [this](const QString &name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setEchoMode(QLineEdit::Password);
+        e->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
+        e->setMaxLength(64);
+        e->setMinimumWidth(200);
+        return e;
+    };
+    Edit1 = secret(u"Edit1"_s);
+    Edit2 = secret(u"Edit2"_s);
+    Edit3 = secret(u"Edit3"_s);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(10);
+    form->addRow(u"原 口 令"_s, Edit1);
+    form->addRow(u"新 口 令"_s, Edit2);
+    form->addRow(u"确认口令"_s, Edit3);
+
+    BitBtn1 = new QPushButton(u"确定"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(u"取消"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TMPasdlg::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TMPasdlg::BitBtn2Click);
+}
+
+void TMPasdlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar keeps what it holds.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMPasdlg::FormShow()
+{
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    Edit1->setFocus();
+}
+
+void TMPasdlg::BitBtn1Click()
+{
+    Prompter &prompter = m_login.services().prompter;
+    const QSqlRecord &row = m_login.ADOQuery2();
+    const auto refusal = OperatorStore::checkPasswordChange(row.value(u"密码"_s).toString(), Edit1->text(),
+                                                            Edit2->text(), Edit3->text());
+    if (refusal) {
+        prompter.ask(refusal->message);
+        if (refusal->clearConfirmation)
+            Edit3->clear();
+        QLineEdit *focus = refusal->focus == OperatorStore::Field::OldPassword ? Edit1 : Edit2;
+        focus->setFocus();
+        if (refusal->select)
+            focus->selectAll();
+        return;
+    }
+    Services &services = m_login.services();
+    OperatorStore store(services.ADOConnection1, services.Bast1);
+    try {
+        const OperatorStore::Entry self{row.value(u"编号"_s).toString(), row.value(u"姓名"_s).toString()};
+        if (!store.storePassword(self, Edit2->text())) {
+            // The operator was deleted meanwhile: the run keeps the password it had.
+            prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
+            return;
+        }
+        m_login.reloadOperatorRow();
+    } catch (const AppError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    prompter.ask(OperatorStore::passwordChangedMessage());
+    accept();
+}
+
+void TMPasdlg::BitBtn2Click()
+{
+    reject();
+}

@@ -1,0 +1,87 @@
+#include "Pausedlg.h"
+
+#include "Login.h"
+#include "OperatorStore.h"
+#include "Wakeupdlg.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TPausedlg::TPausedlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(login)
+{
+    setObjectName(u"Pausedlg"_s);
+    setWindowTitle(u"挂起离开"_s);
+    setModal(true);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
+    Edit1->setMaxLength(64);
+    Edit1->setMinimumWidth(200);
+    auto *form = new QFormLayout;
+    form->addRow(u"口    令"_s, Edit1);
+
+    BitBtn1 = new QPushButton(u"挂起"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(u"取消"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TPausedlg::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TPausedlg::BitBtn2Click);
+}
+
+void TPausedlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar keeps what it holds.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TPausedlg::FormShow()
+{
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TPausedlg::BitBtn1Click()
+{
+    Prompter &prompter = m_login.services().prompter;
+    if (const auto refusal = OperatorStore::checkOwnPassword(m_login.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
+        prompter.ask(refusal->message);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    Edit1->clear();
+    // Each lock starts locked, whatever an earlier unlock of this run left behind.
+    UnlockFlag = false;
+    TWakeupdlg wakeup(m_login, parentWidget());
+    hide();
+    prompter.information(u"成功"_s, u"系统已经成功挂起，您可以放心离开！"_s);
+    wakeup.exec();
+    accept();
+}
+
+void TPausedlg::BitBtn2Click()
+{
+    reject();
+}

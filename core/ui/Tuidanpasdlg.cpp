@@ -1,0 +1,118 @@
+#include "Tuidanpasdlg.h"
+
+#include "Authorization.h"
+#include "Operators.h"
+#include "Services.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+Ttuidanpasdlg::Ttuidanpasdlg(Services &services, const QString &mode, QString &authorizedName, QWidget *parent)
+    : QDialog(parent), Mode(mode), m_services(services), m_authorizedName(authorizedName)
+{
+    setObjectName(u"tuidanpasdlg"_s);
+    setWindowTitle(u"退单密码设置"_s);
+    setModal(true);
+
+    auto *group = new QGroupBox(this);
+    group->setObjectName(u"GroupBox1"_s);
+    ComboBox1 = new QComboBox(group);
+    ComboBox1->setObjectName(u"ComboBox1"_s);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMinimumWidth(200);
+    Edit1 = new QLineEdit(group);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
+    Edit1->setMaxLength(64);
+    auto *form = new QFormLayout(group);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(10);
+    form->setContentsMargins(18, 16, 18, 14);
+    form->addRow(u"用 户 名"_s, ComboBox1);
+    form->addRow(u"输入密码"_s, Edit1);
+
+    BitBtn1 = new QPushButton(u"确定"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(u"取消"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Ttuidanpasdlg::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Ttuidanpasdlg::BitBtn2Click);
+}
+
+void Ttuidanpasdlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar keeps what it holds.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Ttuidanpasdlg::FormShow()
+{
+    ComboBox1->clear();
+    try {
+        ComboBox1->addItems(Operators::names(m_services.ADOConnection1));
+    } catch (const AppError &e) {
+        m_services.prompter.error(u"错误"_s, e.text());
+    }
+    ComboBox1->setCurrentIndex(-1);
+    Edit1->clear();
+    ComboBox1->setFocus();
+}
+
+void Ttuidanpasdlg::BitBtn1Click()
+{
+    Authorization::Outcome outcome;
+    try {
+        outcome = Authorization::check(m_services.ADOConnection1, Mode, ComboBox1->currentText(), Edit1->text());
+    } catch (const AppError &e) {
+        m_services.prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    if (outcome.granted) {
+        m_authorizedName = outcome.name;
+        m_services.prompter.ask(outcome.message);
+        accept();
+        return;
+    }
+    if (!outcome.message.text.isEmpty())
+        m_services.prompter.ask(outcome.message);
+    if (outcome.clearPassword)
+        Edit1->clear();
+    if (outcome.focus == Authorization::Field::Name) {
+        ComboBox1->setFocus();
+        if (outcome.select && ComboBox1->lineEdit())
+            ComboBox1->lineEdit()->selectAll();
+    } else if (outcome.focus == Authorization::Field::Password) {
+        Edit1->setFocus();
+        if (outcome.select)
+            Edit1->selectAll();
+    }
+}
+
+void Ttuidanpasdlg::BitBtn2Click()
+{
+    reject();
+}

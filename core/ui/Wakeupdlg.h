@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class TLogin;
+
+// Set by a correct password in the wake-up window, cleared by each lock. The wake-up window closes
+// only while it is set.
+extern bool UnlockFlag;
+
+// The window the screen lock leaves over the main window: it covers it and refuses every way of
+// closing until the logged-in operator's password is typed.
+class TWakeupdlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWakeupdlg(TLogin &login, QWidget *parent = nullptr);
+
+    QLineEdit *Edit1 = nullptr;     // 口令
+    QPushButton *BitBtn1 = nullptr; // 解除
+
+    // Whether a request to close is granted; tells the user either way.
+    bool FormCloseQuery();
+
+public Q_SLOTS:
+    void FormShow();
+    void BitBtn1Click();
+    // Escape ends here as well: it must ask like any other close.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TLogin &m_login;
+};

@@ -1,0 +1,26 @@
+#include "Reminders.h"
+
+#include "Database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Reminders {
+
+bool hasBirthdayDue(Database &db, const QDate &today, int daysAhead)
+{
+    const QDate target = today.addDays(daysAhead);
+    QSqlQuery q = db.exec(u"select 生日 from 顾客信息 where 生日 is not null"_s);
+    while (q.next()) {
+        const QDate birthday = q.value(0).toDate();
+        if (birthday.isValid() && birthday.month() == target.month() && birthday.day() == target.day())
+            return true;
+    }
+    return false;
+}
+
+bool hasLowStock(Database &db, double threshold)
+{
+    return db.scalar(u"select count(*) from 库存表 where 存货数量 < ?"_s, {threshold}).toInt() > 0;
+}
+
+} // namespace Reminders

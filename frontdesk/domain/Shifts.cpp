@@ -1,0 +1,84 @@
+#include "Shifts.h"
+
+#include "Bast.h"
+#include "Clock.h"
+#include "Database.h"
+#include "IniIo.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Shifts {
+
+namespace {
+const QString T = u"TAVRO"_s;
+
+Money readMoney(const TIniIo &ini, const QString &key)
+{
+    const double v = ini.ReadFloat(T, key);
+    return v < 0 ? Money() : Money::fromDouble(v);
+}
+} // namespace
+
+void ShiftRefresh(Context &c, Money &startCash)
+{
+    const bool reckoning = c.ini.ReadBool(T, u"RECKONING"_s);
+    const bool fixedAmount = c.ini.ReadBool(T, u"AUTO"_s);
+    const QString workstation = c.ini.ReadString(T, u"COMPUTERNAME"_s);
+    Money initial;
+    bool resetRemain = false;
+    Money cash = readMoney(c.ini, u"CASH"_s);
+    if (reckoning) {
+        if (fixedAmount)
+            startCash = cash;
+        initial = startCash;
+        startCash = Money();
+        resetRemain = true;
+    } else {
+        initial = readMoney(c.ini, u"REMAIN"_s);
+    }
+    const QDateTime now = c.clock.now();
+    QString number;
+    {
+        Transaction tx(c.db);
+        number = c.bast.NextNumber(u"交班表"_s, u"编号"_s, 4);
+        c.db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款) "
+                  u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                  {number, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
+                   initial.toVariant(), false, false});
+        tx.commit();
+    }
+    c.ini.WriteString(T, u"BIANHAO"_s, number);
+    if (resetRemain)
+        c.ini.WriteFloat(T, u"REMAIN"_s, cash.toDouble());
+}
+
+bool runLoginSteps(Context &c, Money &startCash, const std::function<StartCash()> &askStartCash)
+{
+    if (!c.ini.ReadBool(T, u"AUTO"_s) && c.ini.ReadBool(T, u"RECKONING"_s)) {
+        if (askStartCash() == StartCash::Quit)
+            return false;
+    }
+    {
+        // A shift left open without a handover (and the one the start-cash dialog just opened) goes.
+        Transaction tx(c.db);
+        c.db.exec(u"delete from 交班表 where 是否交班 = "_s + c.bast.SqlFalse() + u" and 客户机编号 = ?"_s,
+                  {c.ini.ReadString(T, u"COMPUTERNAME"_s).trimmed()});
+        tx.commit();
+    }
+    ShiftRefresh(c, startCash);
+    c.ini.WriteBool(T, u"SHIFT"_s, false);
+    c.ini.WriteBool(T, u"RECKONING"_s, false);
+    return true;
+}
+
+void confirmStartCash(Context &c, Money &startCash, Money amount)
+{
+    startCash = amount;
+    c.ini.WriteFloat(T, u"CASH"_s, amount.toDouble());
+    ShiftRefresh(c, startCash);
+    c.ini.WriteBool(T, u"SHIFT"_s, false);
+    c.ini.WriteBool(T, u"RECKONING"_s, false);
+}
+
+} // namespace Shifts

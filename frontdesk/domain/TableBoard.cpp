@@ -1,0 +1,115 @@
+#include "TableBoard.h"
+
+#include "Database.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace TableBoard {
+
+const QString AllTables = u"所有台位"_s;
+const QString Free = u"空闲"_s;
+const QString Occupied = u"占用"_s;
+const QString Reserved = u"预定"_s;
+
+int stateIcon(const QString &state)
+{
+    if (state == Free)
+        return 0;
+    if (state == Occupied)
+        return 1;
+    if (state == Reserved)
+        return 2;
+    return -1;
+}
+
+QStringList areas(Database &db)
+{
+    QStringList list;
+    QSqlQuery q = db.exec(u"select 区域名 from 台位区域设置 order by ID"_s);
+    while (q.next())
+        list << q.value(0).toString();
+    return list;
+}
+
+std::vector<Table> tables(Database &db, const QString &area, const QString &state)
+{
+    QString sql = u"select 名称, 状态, 位置, 单号 from 台位信息"_s;
+    QStringList conditions;
+    QVariantList values;
+    const QString a = area.trimmed();
+    if (!a.isEmpty() && a != AllTables) {
+        conditions << u"位置 = ?"_s;
+        values << a;
+    }
+    if (!state.isEmpty()) {
+        conditions << u"状态 = ?"_s;
+        values << state;
+    }
+    if (!conditions.isEmpty())
+        sql += u" where "_s + conditions.join(u" and "_s);
+    sql += u" order by 编号"_s;
+    std::vector<Table> out;
+    QSqlQuery q = db.exec(sql, values);
+    while (q.next())
+        out.push_back({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
+}
+
+std::optional<Table> tableByName(Database &db, const QString &name)
+{
+    const auto rows = db.rows(u"select 名称, 状态, 位置, 单号 from 台位信息 where 名称 = ?"_s, {name});
+    if (rows.empty())
+        return std::nullopt;
+    const QSqlRecord &r = rows.front();
+    return Table{r.value(0).toString().trimmed(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()};
+}
+
+std::vector<DishLine> dishLines(Database &db, const QString &billNo)
+{
+    std::vector<DishLine> out;
+    QSqlQuery q = db.exec(u"select 菜品.大类, 菜品.菜品全名, 消费菜品明细.数量, 消费菜品明细.价格 from 消费菜品明细, 菜品 "
+                          u"where 菜品.菜品编号 = 消费菜品明细.菜品编号 and 消费菜品明细.消费单号 = ? order by 菜品.大类"_s,
+                          {billNo});
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), Money::fromVariant(q.value(3))});
+    return out;
+}
+
+QString occupiedTimeText(const QDateTime &start, const QDateTime &now)
+{
+    const qint64 ms = std::llabs(start.msecsTo(now));
+    const qint64 seconds = ms / 1000;
+    return u" "_s + QString::number(seconds / 3600) + u"小时"_s + QString::number((seconds % 3600) / 60) + u"分"_s
+        + QString::number(seconds % 60) + u"秒"_s;
+}
+
+QString occupiedTime(Database &db, const QString &billNo, const QDateTime &now)
+{
+    const auto rows = db.rows(u"select 营业日期, 点菜时间 from 消费单 where 单号 = ?"_s, {billNo});
+    if (rows.empty())
+        return {};
+    const QDate day = rows.front().value(0).toDate();
+    const QTime time = QTime::fromString(rows.front().value(1).toString().trimmed(), u"hh:mm:ss"_s);
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return occupiedTimeText(QDateTime(day, time), now);
+}
+
+PopupItems popupItemsFor(const std::optional<QString> &state)
+{
+    PopupItems p;
+    if (!state)
+        return p;
+    if (*state == Free) {
+        p.open = p.reserve = true;
+    } else if (*state == Occupied) {
+        p.addReturn = p.pay = p.cancelBill = p.change = true;
+    } else if (*state == Reserved) {
+        p.change = p.seat = p.cancelReservation = true;
+    }
+    return p;
+}
+
+} // namespace TableBoard

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class TIniIo;
+
+// The workstation's identity (TAVRO.COMPUTERNAME), fixed at each login, and the name the main window
+// shows for it, which keys this workstation's printers.
+namespace Workstation {
+
+// This computer's name, at most 15 characters as the old network names were.
+QString localComputerName();
+
+// Writes the identity for the installation kind and role: "stand-alone" on the embedded database,
+// "服务器" for the server role, this computer's name for a client still marked "0"; anything else
+// stays. Comparisons are exact, as the settings' writer leaves the values.
+void updateIdentity(TIniIo &ini, const QString &localName);
+
+// "单机版" on the embedded database, else the stored identity.
+QString shownName(const TIniIo &ini);
+
+} // namespace Workstation

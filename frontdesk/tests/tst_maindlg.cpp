@@ -1,0 +1,528 @@
+#include "DbFixture.h"
+#include "FakeClock.h"
+#include "Login.h"
+#include "Maindlg.h"
+#include "Money.h"
+#include "Operators.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "Secrets.h"
+#include "Skins.h"
+#include "TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlField>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The main window on a small restaurant: two areas, four tables, one open bill.
+class TestMaindlg : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void showsTitleStatusAndWorkstation();
+    void boardListsAreasAndTables();
+    void areaTabsListOnlyTheirTables();
+    void filters_data();
+    void filters();
+    void iconSizeSwitch();
+    void occupiedTableShowsItsDishes();
+    void freeTableHidesTheDishes();
+    void popupFollowsTheSelectedState();
+    void rights_data();
+    void rights();
+    void withoutOperationsTheBoardIsClosed();
+    void rebuildWhileAModalWindowIsOpen();
+    void rebuildKeepsTheSelectionOnlyIfListed();
+    void firstActivationRunsRemindersOnce();
+    void closeRule();
+    void skinChoiceIsStored();
+    void loginShowsTheMainWindowAndReturns();
+    void passwordChangeAndLockFromTheMenus();
+    void lookOfTheWindow();
+
+private:
+    std::unique_ptr<TMaindlg> makeMain(const QSqlRecord &row = {});
+    QSqlRecord operatorWith(const QStringList &denied);
+    QStringList itemNames(TMaindlg &m);
+    QAction *action(TMaindlg &m, const QString &name) { return m.findChild<QAction *>(name); }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeClock m_clock;
+    std::unique_ptr<TLogin> m_login;
+    Database &db() { return m_fx->db(); }
+};
+
+void TestMaindlg::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get());
+    SchemaUpgrade::createNew(db());
+    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s);
+    db().exec(u"insert into 台位区域设置 (区域名) values ('大厅'), ('包间')"_s);
+    db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values "
+              u"('A01', '大厅', '空闲', ''), ('A02', '大厅', '占用', '202612160001'), ('B01', '包间', '预定', ''), "
+              u"('A03', '大厅', '维修', '')"_s);
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间) values ('202612160001', ?, '09:54:50')"_s, {QDate(2026, 12, 16)});
+    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 大类, 单价) values ('000001', '宫保鸡丁', '热菜', 28), "
+              u"('000002', '拍黄瓜', '凉菜', 12), ('000003', '青岛啤酒', '酒水', 8)"_s);
+    db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('202612160001', '000001', 1, 28), "
+              u"('202612160001', '000002', 2, 24), ('202612160001', '000003', 3, 1234.5)"_s);
+    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', ?)"_s, {Secrets::hashPassword(u"1"_s)});
+    m_prompter.clear();
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
+    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
+    m_login->services().serverDatabaseName = m_fx->databaseName();
+    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+}
+
+void TestMaindlg::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    m_login.reset();
+    m_fx.reset();
+    m_home.reset();
+}
+
+QSqlRecord TestMaindlg::operatorWith(const QStringList &denied)
+{
+    QSqlRecord r;
+    for (const QString &right : Operators::rightColumns()) {
+        QSqlField f(right, QMetaType(QMetaType::Bool));
+        f.setValue(!denied.contains(right));
+        r.append(f);
+    }
+    return r;
+}
+
+std::unique_ptr<TMaindlg> TestMaindlg::makeMain(const QSqlRecord &row)
+{
+    auto m = std::make_unique<TMaindlg>(*m_login);
+    m->applyRights(row.isEmpty() ? operatorWith({}) : row);
+    m->show();
+    if (!QTest::qWaitForWindowExposed(m.get()))
+        qWarning("main window not exposed");
+    return m;
+}
+
+QStringList TestMaindlg::itemNames(TMaindlg &m)
+{
+    QStringList names;
+    for (int i = 0; i < m.ListView1->count(); ++i)
+        names << m.ListView1->item(i)->text();
+    return names;
+}
+
+void TestMaindlg::showsTitleStatusAndWorkstation()
+{
+    m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    auto m = makeMain();
+    QCOMPARE(m->windowTitle(), u"龙门酒家------老王"_s);
+    QCOMPARE(m->StatusOperator->text(), u"操作人员：老王"_s);
+    QCOMPARE(m->Label8->text(), m_fx->engine() == Engine::SQLite ? u"单机版"_s : u"前台一"_s);
+    QCOMPARE(m->Role, u"SINGLE"_s);
+    QCOMPARE(m->MoneyFormat, u"0.00"_s);
+    QCOMPARE(m->TimeLabel->text(), u"12:00:00"_s);
+    QVERIFY(!m->MayClose);
+    QVERIFY(Maindlg == m.get());
+    // The hidden dish entries stay hidden.
+    QVERIFY(!action(*m, u"N11_套菜设置"_s)->isVisible());
+    QVERIFY(!action(*m, u"N11_原料录入"_s)->isVisible());
+    m.reset();
+    QVERIFY(Maindlg == nullptr);
+}
+
+void TestMaindlg::boardListsAreasAndTables()
+{
+    auto m = makeMain();
+    QCOMPARE(m->PageControl1->count(), 3);
+    QCOMPARE(m->PageControl1->tabText(0), u"所有台位"_s);
+    QCOMPARE(m->PageControl1->tabText(1), u"大厅"_s);
+    QCOMPARE(m->PageControl1->tabText(2), u"包间"_s);
+    QCOMPARE(m->PageControl1->currentIndex(), 0);
+    QCOMPARE(itemNames(*m), QStringList({u"A01"_s, u"A02"_s, u"B01"_s, u"A03"_s}));
+    QCOMPARE(m->ListView1->iconSize(), QSize(64, 64));
+    // Areas added meanwhile appear at the next rebuild, with all tables shown.
+    m->PageControl1->setCurrentIndex(2);
+    db().exec(u"insert into 台位区域设置 (区域名) values ('雅座')"_s);
+    m->RebuildTableBoard();
+    QCOMPARE(m->PageControl1->count(), 4);
+    QCOMPARE(m->PageControl1->currentIndex(), 0);
+    QCOMPARE(m->ListView1->count(), 4);
+}
+
+void TestMaindlg::areaTabsListOnlyTheirTables()
+{
+    auto m = makeMain();
+    m->PageControl1->setCurrentIndex(2);
+    QCOMPARE(itemNames(*m), QStringList{u"B01"_s});
+    m->PageControl1->setCurrentIndex(1);
+    QCOMPARE(itemNames(*m), QStringList({u"A01"_s, u"A02"_s, u"A03"_s}));
+    QTest::mouseClick(m->SpeedButton9, Qt::LeftButton);
+    QCOMPARE(itemNames(*m), QStringList({u"A01"_s, u"A02"_s, u"A03"_s}));
+}
+
+void TestMaindlg::filters_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("free everywhere") << 0 << u"N89"_s << QStringList{u"A01"_s} << QString();
+    QTest::newRow("occupied in the hall") << 1 << u"N90"_s << QStringList{u"A02"_s} << QString();
+    QTest::newRow("reserved in the rooms") << 2 << u"N91"_s << QStringList{u"B01"_s} << QString();
+    QTest::newRow("no occupied room") << 2 << u"N90"_s << QStringList() << u"没有被占用的台位！"_s;
+    QTest::newRow("no free room") << 2 << u"N89"_s << QStringList() << u"无空闲台位可用！"_s;
+    QTest::newRow("no reserved table in the hall") << 1 << u"N91"_s << QStringList() << u"没有预定的台位！"_s;
+}
+
+void TestMaindlg::filters()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, tables);
+    QFETCH(QString, message);
+    auto m = makeMain();
+    m->PageControl1->setCurrentIndex(tab);
+    m->FilterMenu->findChild<QAction *>(filter)->trigger();
+    QCOMPARE(itemNames(*m), tables);
+    QCOMPARE(m_prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestMaindlg::iconSizeSwitch()
+{
+    auto m = makeMain();
+    QTest::keyClick(m.get(), Qt::Key_T);
+    QCOMPARE(m->SpeedButton11->text(), u"切换大图表(T)"_s);
+    QCOMPARE(m->ListView1->iconSize(), QSize(32, 32));
+    QVERIFY(!m->LargeIcons);
+    QTest::keyClick(m.get(), Qt::Key_T);
+    QCOMPARE(m->SpeedButton11->text(), u"切换小图标(T)"_s);
+    QCOMPARE(m->ListView1->iconSize(), QSize(64, 64));
+    m->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(m->SpeedButton11, Qt::LeftButton);
+    QCOMPARE(m->SpeedButton11->text(), u"切换大图标(T)"_s);
+    QCOMPARE(m->ListView1->count(), 3);
+}
+
+void TestMaindlg::occupiedTableShowsItsDishes()
+{
+    auto m = makeMain();
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QVERIFY(m->dxDBGrid1->isVisible());
+    QCOMPARE(m->GridBand->text(), u"A02消费清单"_s);
+    QCOMPARE(m->dxDBGrid1->rowCount(), 3);
+    QStringList categories;
+    for (int r = 0; r < 3; ++r)
+        categories << m->dxDBGrid1->item(r, 0)->text();
+    QStringList sorted = categories;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(categories, sorted); // grouped by big category
+    bool found = false;
+    for (int r = 0; r < 3; ++r) {
+        if (m->dxDBGrid1->item(r, 1)->text() == u"青岛啤酒"_s) {
+            QCOMPARE(m->dxDBGrid1->item(r, 2)->text(), u"3"_s);
+            QCOMPARE(m->dxDBGrid1->item(r, 3)->text(), u"￥1,234.50"_s);
+            found = true;
+        }
+    }
+    QVERIFY(found);
+    QVERIFY(m->GridFooter->text().startsWith(u"总计："_s));
+    QVERIFY(m->GridFooter->text().contains(u"6.00"_s));
+    QVERIFY(m->GridFooter->text().contains(u"￥1,286.50"_s));
+    QCOMPARE(m->Label9->text(), u"A02当前占用时间为: 2小时5分10秒"_s);
+}
+
+void TestMaindlg::freeTableHidesTheDishes()
+{
+    auto m = makeMain();
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QVERIFY(m->dxDBGrid1->isVisible());
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A01"_s, Qt::MatchExactly).front());
+    QVERIFY(!m->dxDBGrid1->isVisible());
+    QVERIFY(!m->Label9->isVisible());
+    QCOMPARE(m->ListView1->selectedItems().size(), 1); // one selected table at a time
+}
+
+void TestMaindlg::popupFollowsTheSelectedState()
+{
+    using TableBoard::popupItemsFor;
+    const auto none = popupItemsFor(std::nullopt);
+    QVERIFY(!none.open && !none.pay && !none.change && !none.seat);
+    const auto free = popupItemsFor(u"空闲"_s);
+    QVERIFY(free.open && free.reserve && !free.pay && !free.change && !free.addReturn);
+    const auto busy = popupItemsFor(u"占用"_s);
+    QVERIFY(busy.addReturn && busy.pay && busy.cancelBill && busy.change && !busy.open && !busy.seat);
+    const auto reserved = popupItemsFor(u"预定"_s);
+    QVERIFY(reserved.change && reserved.seat && reserved.cancelReservation && !reserved.open && !reserved.pay);
+    const auto other = popupItemsFor(u"维修"_s);
+    QVERIFY(!other.open && !other.change && !other.seat && !other.pay);
+}
+
+void TestMaindlg::rights_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QStringList>("disabled"); // menus or items
+    QTest::addColumn<QStringList>("hidden");   // tool buttons
+    QTest::newRow("系统管理") << u"系统管理"_s << QStringList{u"N1"_s} << QStringList();
+    QTest::newRow("菜品管理") << u"菜品管理"_s << QStringList{u"N11"_s} << QStringList();
+    QTest::newRow("运营管理") << u"运营管理"_s << QStringList{u"N14"_s, u"Action1"_s, u"Action7"_s}
+                          << QStringList{u"ToolButton16"_s, u"ToolButton2"_s, u"ToolButton10"_s, u"ToolButton5"_s,
+                                         u"ToolButton3"_s, u"ToolButton4"_s};
+    QTest::newRow("库房管理") << u"库房管理"_s << QStringList{u"N106"_s} << QStringList();
+    QTest::newRow("查询统计") << u"查询统计"_s << QStringList{u"N17"_s} << QStringList{u"ToolButton6"_s};
+    QTest::newRow("顾客管理") << u"顾客管理"_s << QStringList{u"N21"_s} << QStringList{u"ToolButton7"_s};
+    QTest::newRow("顾客类型设置") << u"顾客类型设置"_s << QStringList{u"N48"_s, u"N65"_s} << QStringList();
+    QTest::newRow("顾客积分设置") << u"顾客积分设置"_s << QStringList{u"N87"_s, u"N66"_s} << QStringList();
+    QTest::newRow("顾客充值") << u"顾客充值"_s << QStringList{u"N31"_s} << QStringList{u"ToolButton8"_s};
+    QTest::newRow("积分兑换") << u"积分兑换"_s << QStringList{u"N32"_s} << QStringList{u"ToolButton9"_s};
+    QTest::newRow("员工管理") << u"员工管理"_s << QStringList{u"N2"_s} << QStringList();
+    QTest::newRow("数据备份") << u"数据备份"_s << QStringList{u"N28"_s} << QStringList();
+    QTest::newRow("数据还原") << u"数据还原"_s << QStringList{u"N29"_s} << QStringList();
+    QTest::newRow("数据清理") << u"数据清理"_s << QStringList{u"N74"_s} << QStringList();
+    QTest::newRow("打印设置") << u"打印设置"_s << QStringList{u"POS1"_s} << QStringList();
+}
+
+void TestMaindlg::rights()
+{
+    QFETCH(QString, right);
+    QFETCH(QStringList, disabled);
+    QFETCH(QStringList, hidden);
+    auto full = makeMain();
+    auto denied = std::make_unique<TMaindlg>(*m_login);
+    denied->applyRights(operatorWith({right}));
+    denied->show();
+    auto enabled = [](TMaindlg &m, const QString &name) {
+        if (auto *menu = m.findChild<QMenu *>(name))
+            return menu->menuAction()->isEnabled();
+        return m.findChild<QAction *>(name)->isEnabled();
+    };
+    for (const QString &name : disabled)
+        QVERIFY2(!enabled(*denied, name), qPrintable(name));
+    for (const QString &name : hidden) {
+        QVERIFY2(!denied->findChild<QAction *>(name + u"Action"_s)->isVisible(), qPrintable(name));
+        QVERIFY2(full->findChild<QAction *>(name + u"Action"_s)->isVisible(), qPrintable(name));
+    }
+    // Everything else stays as it was for an operator with every right.
+    for (const QString &menu : {u"N1"_s, u"N11"_s, u"N14"_s, u"N106"_s, u"N17"_s, u"N21"_s, u"N2"_s, u"POS1"_s, u"N27"_s})
+        if (!disabled.contains(menu))
+            QVERIFY2(enabled(*denied, menu), qPrintable(menu));
+    QCOMPARE(denied->Panel1->isHidden(), right == u"运营管理"_s);
+    QVERIFY(enabled(*denied, u"N27"_s));
+    QVERIFY(denied->findChild<QAction *>(u"ToolButton11Action"_s)->isVisible());
+}
+
+void TestMaindlg::withoutOperationsTheBoardIsClosed()
+{
+    auto m = makeMain(operatorWith({u"运营管理"_s}));
+    QVERIFY(!m->operationsAllowed());
+    QVERIFY(!m->Panel1->isVisible());
+    QListWidgetItem *free = m->ListView1->findItems(u"A01"_s, Qt::MatchExactly).front();
+    m->ListView1->setCurrentItem(free);
+    // The popup does not open.
+    const QRect r = m->ListView1->visualItemRect(free);
+    QMetaObject::invokeMethod(m->ListView1, "customContextMenuRequested", Q_ARG(QPoint, r.center()));
+    QVERIFY(!m->PopupMenu1->isVisible());
+    // Keys and double click do nothing.
+    QTest::keyClick(m.get(), Qt::Key_F3);
+    QTest::mouseDClick(m->ListView1->viewport(), Qt::LeftButton, {}, r.center());
+    QVERIFY(m_prompter.messages().isEmpty());
+    QCOMPARE(db().scalar(u"select 状态 from 台位信息 where 名称 = 'A01'"_s).toString(), u"空闲"_s);
+    // The board's own keys still work.
+    QTest::keyClick(m.get(), Qt::Key_T);
+    QVERIFY(!m->LargeIcons);
+}
+
+void TestMaindlg::rebuildWhileAModalWindowIsOpen()
+{
+    auto m = makeMain();
+    QDialog modal(m.get());
+    modal.setModal(true);
+    modal.show();
+    db().exec(u"update 台位信息 set 状态 = '占用' where 名称 = 'A01'"_s);
+    m->RebuildTableBoard();
+    QCOMPARE(m->ListView1->findItems(u"A01"_s, Qt::MatchExactly).front()->data(Qt::UserRole).toString(), u"占用"_s);
+    QVERIFY(modal.isVisible());
+}
+
+void TestMaindlg::rebuildKeepsTheSelectionOnlyIfListed()
+{
+    auto m = makeMain();
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    m->RebuildTableBoard();
+    QCOMPARE(m->selectedTableName(), u"A02"_s);
+    db().exec(u"delete from 台位信息 where 名称 = 'A02'"_s);
+    m->RebuildTableBoard();
+    QCOMPARE(m->selectedTableName(), QString());
+    QVERIFY(!m->dxDBGrid1->isVisible());
+}
+
+void TestMaindlg::firstActivationRunsRemindersOnce()
+{
+    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"BIRTHWARN"_s, true);
+    m_login->IniIo1().WriteInteger(u"TAVRO"_s, u"WARNDATE"_s, 3);
+    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"STORE"_s, true);
+    m_login->IniIo1().WriteInteger(u"TAVRO"_s, u"STORENUM"_s, 5);
+    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"UPTYPE"_s, true);
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 生日) values ('00001', '李四', ?)"_s, {QDate(1990, 12, 19)});
+    db().exec(u"insert into 库存表 (货名, 存货数量) values ('鸡肉', 2)"_s);
+    int birthdays = 0, stock = 0, upgrades = 0;
+    auto m = std::make_unique<TMaindlg>(*m_login);
+    m->applyRights(operatorWith({}));
+    m->openBirthdayReminder = [&] { ++birthdays; };
+    m->openLowStockReminder = [&] { ++stock; };
+    m->checkCustomerUpgrades = [&](bool reportNone) {
+        QVERIFY(!reportNone);
+        ++upgrades;
+    };
+    m->show();
+    QApplication::setActiveWindow(m.get());
+    QTRY_COMPARE(birthdays, 1);
+    QCOMPARE(stock, 1);
+    QCOMPARE(upgrades, 1);
+    QDialog other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    other.close();
+    QApplication::setActiveWindow(m.get());
+    QTest::qWait(50);
+    QCOMPARE(birthdays, 1);
+    QCOMPARE(upgrades, 1);
+}
+
+void TestMaindlg::closeRule()
+{
+    auto m = makeMain();
+    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, false);
+    m->close();
+    QVERIFY(m->isVisible());
+    QCOMPARE(m_prompter.texts(), QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s});
+    m_prompter.clear();
+    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
+    m_prompter.answer(Prompter::No);
+    m->close();
+    QVERIFY(m->isVisible());
+    m_prompter.answer(Prompter::Yes);
+    m->close();
+    QVERIFY(!m->isVisible());
+    // After a handover the window closes without asking.
+    auto again = makeMain();
+    m_prompter.clear();
+    again->MayClose = true;
+    again->close();
+    QVERIFY(!again->isVisible());
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestMaindlg::skinChoiceIsStored()
+{
+    auto m = makeMain();
+    action(*m, u"Skin_镁铝合金"_s)->trigger();
+    QCOMPARE(m_login->IniIo1().ReadBool(u"SKIN"_s, u"FLAG"_s), true);
+    QCOMPARE(m_login->IniIo1().ReadInteger(u"SKIN"_s, u"KIND"_s), 2);
+    QCOMPARE(qApp->styleSheet(), Skins::styleSheet(2));
+    action(*m, u"Skin_默认皮肤"_s)->trigger();
+    QCOMPARE(m_login->IniIo1().ReadBool(u"SKIN"_s, u"FLAG"_s), false);
+    QCOMPARE(m_login->IniIo1().ReadInteger(u"SKIN"_s, u"KIND"_s), 2);
+    QCOMPARE(qApp->styleSheet(), QString());
+}
+
+void TestMaindlg::loginShowsTheMainWindowAndReturns()
+{
+    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
+    m_login->IniIo1().WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"0"_s);
+    m_login->openMainWindow = [](TLogin &l) { TMaindlg::runFromLogin(l); };
+    m_login->show();
+    m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    m_login->Edit1->setText(u"1"_s);
+    bool sawMain = false;
+    QTimer::singleShot(200, this, [&] {
+        sawMain = Maindlg && Maindlg->isVisible() && !m_login->isVisible();
+        if (Maindlg) {
+            m_prompter.answer(Prompter::Yes);
+            Maindlg->close();
+        }
+    });
+    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+    QVERIFY(sawMain);
+    QVERIFY(Maindlg == nullptr);
+    const QString identity = m_login->IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
+    QCOMPARE(identity, m_fx->engine() == Engine::SQLite ? u"stand-alone"_s : u"0"_s);
+}
+
+void TestMaindlg::passwordChangeAndLockFromTheMenus()
+{
+    // Log in as 老王 (password 1) so that the operator's row is known.
+    m_login->openMainWindow = [](TLogin &) {};
+    m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    m_login->Edit1->setText(u"1"_s);
+    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+    auto m = makeMain();
+    auto onModal = [](std::function<void(QWidget *)> f) {
+        QTimer::singleShot(100, [f] {
+            QWidget *w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            f(w);
+        });
+    };
+    onModal([](QWidget *w) {
+        QCOMPARE(w->windowTitle(), u"口令修改"_s);
+        w->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"1"_s);
+        w->findChild<QLineEdit *>(u"Edit2"_s)->setText(u"新口令"_s);
+        w->findChild<QLineEdit *>(u"Edit3"_s)->setText(u"新口令"_s);
+        QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    });
+    action(*m, u"N27_口令修改"_s)->trigger();
+    QCOMPARE(m_prompter.lastText(), u"您的新口令已经生效，请您记牢！"_s);
+    const QString stored = db().scalar(u"select 密码 from 管理员设置 where 姓名 = '老王'"_s).toString();
+    QVERIFY(Secrets::verifyPassword(u"新口令"_s, stored));
+    QVERIFY(!Secrets::verifyPassword(u"1"_s, stored));
+
+    // The lock takes the new password.
+    m_prompter.clear();
+    onModal([onModal](QWidget *w) {
+        QCOMPARE(w->windowTitle(), u"挂起离开"_s);
+        w->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"新口令"_s);
+        onModal([](QWidget *wake) {
+            QCOMPARE(wake->windowTitle(), u"系统挂起中……"_s);
+            wake->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"新口令"_s);
+            QTest::mouseClick(wake->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(m->findChild<QToolButton *>(u"ToolButton10"_s), Qt::LeftButton);
+    QVERIFY2(m_prompter.texts().contains(u"系统已经成功挂起，您可以放心离开！"_s), qPrintable(m_prompter.texts().join(u'|')));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestMaindlg::lookOfTheWindow()
+{
+    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the window");
+    auto m = makeMain();
+    m->resize(1280, 800);
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QTest::qWait(50);
+    QVERIFY(m->grab().save(folder + u"/main.png"_s));
+}
+
+LUNET_DB_TEST_MAIN(TestMaindlg)
+#include "tst_maindlg.moc"

@@ -1,0 +1,716 @@
+#include "IniIo.h"
+#include "PeerLink.h"
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ServerOpened = u"服务器成功打开！"_s;
+const QString ClientConnected = u"客户端连接成功！"_s;
+constexpr int Quiet = 250; // long enough for anything in flight on loopback to have arrived
+
+// A port nobody listens on right now.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::Any, 0))
+        qFatal("no free port");
+    return probe.serverPort();
+}
+
+PeerLink::Config config(const QString &role, quint16 port, int rebuildGapMs = 20)
+{
+    PeerLink::Config c;
+    c.role = role;
+    c.serverDatabase = true;
+    c.host = u"127.0.0.1"_s;
+    c.port = port;
+    c.retryIntervalMs = 100;
+    c.connectTimeoutMs = 1000;
+    c.rebuildGapMs = rebuildGapMs;
+    return c;
+}
+
+// One workstation: its relay, what it was told to show and how often it was asked to rebuild.
+struct Station {
+    explicit Station(PeerLink::Config c)
+        : link(std::make_unique<PeerLink>(std::move(c), prompter)), rebuilds(link.get(), &PeerLink::rebuildRequested)
+    {
+    }
+    ScriptedPrompter prompter;
+    std::unique_ptr<PeerLink> link;
+    QSignalSpy rebuilds;
+};
+
+// A socket of the test's own, to control exactly what a peer sends and to see what it receives.
+struct RawPeer {
+    explicit RawPeer(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+bool refusesConnections(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    QElapsedTimer t;
+    t.start();
+    while (probe.state() != QAbstractSocket::UnconnectedState && probe.state() != QAbstractSocket::ConnectedState
+           && t.elapsed() < 2000)
+        QTest::qWait(10);
+    return probe.state() == QAbstractSocket::UnconnectedState
+        && probe.error() == QAbstractSocket::ConnectionRefusedError;
+}
+
+} // namespace
+
+class TestPeerLink : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void settings_data();
+    void settings();
+    void serverAnnouncesOnceItListens();
+    void listenFailureIsReported();
+    void clientNoticeReachesEveryStation();
+    void serverNoticeReachesClientsOnly();
+    void everyValidNoticeIsForwarded();
+    void mergedNoticesAreIgnoredByTheServer();
+    void clientIgnoresMergedNoticesAndNeverForwards();
+    void garbageIsIgnored_data();
+    void garbageIsIgnored();
+    void aThousandNoticesCauseFewRebuilds();
+    void aBurstOfNotifiesArrivesAsOneNotice();
+    void silentPeerDoesNotDisturb();
+    void clientStartedBeforeItsServer();
+    void serverGoesAwayAndComesBack();
+    void closeReleasesSockets();
+    void connectionsAreCapped();
+    void noSocketWithoutSharedDatabase_data();
+    void noSocketWithoutSharedDatabase();
+    void closingFromItsOwnSignalsIsSafe();
+    void destroyedWhileConnecting();
+
+private:
+    // A listening server on a free port and `clients` connected clients, each announced once.
+    void startNetwork(int clients, int rebuildGapMs = 20);
+
+    std::unique_ptr<Station> m_server;
+    std::vector<std::unique_ptr<Station>> m_clients;
+};
+
+void TestPeerLink::cleanup()
+{
+    m_clients.clear();
+    m_server.reset();
+}
+
+void TestPeerLink::startNetwork(int clients, int rebuildGapMs)
+{
+    m_server = std::make_unique<Station>(config(u"SVER"_s, 0, rebuildGapMs));
+    m_server->link->open();
+    QVERIFY(m_server->link->isListening());
+    const quint16 port = m_server->link->serverPort();
+    for (int i = 0; i < clients; ++i) {
+        m_clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port, rebuildGapMs)));
+        m_clients.back()->link->open();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), clients, 3000);
+    for (const auto &c : m_clients) {
+        QTRY_VERIFY_WITH_TIMEOUT(c->link->isConnected(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(c->prompter.texts(), QStringList{ClientConnected}, 3000);
+    }
+}
+
+void TestPeerLink::settings_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<PeerLink::Mode>("mode");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+
+    const QString shared = u"[TAVRO]\r\nDATAOBJECT=MSSQL\r\n"_s;
+    QTest::newRow("plain host") << shared + u"SERVER=db.lan\r\n"_s << u"CLIENT"_s << PeerLink::Mode::Client
+                                << u"db.lan"_s << 8888;
+    QTest::newRow("database port with colon")
+        << shared + u"SERVER=db.lan:5432\r\n"_s << u"CLIENT"_s << PeerLink::Mode::Client << u"db.lan"_s << 8888;
+    QTest::newRow("database port with comma")
+        << shared + u"SERVER=10.0.0.7,5433\r\n"_s << u"SVER"_s << PeerLink::Mode::Server << u"10.0.0.7"_s << 8888;
+    QTest::newRow("this machine") << shared + u"SERVER=(local)\r\n"_s << u"CLIENT"_s << PeerLink::Mode::Client
+                                  << u"localhost"_s << 8888;
+    QTest::newRow("socket folder") << shared + u"SERVER=/var/run/postgresql\r\n"_s << u"CLIENT"_s
+                                   << PeerLink::Mode::Client << u"localhost"_s << 8888;
+    QTest::newRow("peer port") << shared + u"SERVER=db.lan\r\nPEERPORT=9123\r\n"_s << u"CLIENT"_s
+                               << PeerLink::Mode::Client << u"db.lan"_s << 9123;
+    QTest::newRow("peer port not a number") << shared + u"SERVER=db.lan\r\nPEERPORT=abc\r\n"_s << u"CLIENT"_s
+                                            << PeerLink::Mode::Client << u"db.lan"_s << 8888;
+    QTest::newRow("peer port zero") << shared + u"SERVER=db.lan\r\nPEERPORT=0\r\n"_s << u"SVER"_s
+                                    << PeerLink::Mode::Server << u"db.lan"_s << 8888;
+    QTest::newRow("peer port negative") << shared + u"SERVER=db.lan\r\nPEERPORT=-5\r\n"_s << u"SVER"_s
+                                        << PeerLink::Mode::Server << u"db.lan"_s << 8888;
+    QTest::newRow("peer port too large") << shared + u"SERVER=db.lan\r\nPEERPORT=70000\r\n"_s << u"SVER"_s
+                                         << PeerLink::Mode::Server << u"db.lan"_s << 8888;
+    QTest::newRow("single") << shared + u"SERVER=db.lan\r\n"_s << u"SINGLE"_s << PeerLink::Mode::Off
+                            << u"db.lan"_s << 8888;
+    QTest::newRow("embedded server") << u"[TAVRO]\r\nDATAOBJECT=ACCESS\r\nSERVER=db.lan\r\n"_s << u"SVER"_s
+                                     << PeerLink::Mode::Off << u"db.lan"_s << 8888;
+    QTest::newRow("embedded client") << u"[TAVRO]\r\nDATAOBJECT=ACCESS\r\nSERVER=db.lan\r\n"_s << u"CLIENT"_s
+                                     << PeerLink::Mode::Off << u"db.lan"_s << 8888;
+    QTest::newRow("no database kind") << u"[TAVRO]\r\nSERVER=db.lan\r\n"_s << u"SVER"_s << PeerLink::Mode::Off
+                                      << u"db.lan"_s << 8888;
+}
+
+void TestPeerLink::settings()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, role);
+    QFETCH(PeerLink::Mode, mode);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+
+    TempHome home;
+    home.writeSettings(settings);
+    TIniIo ini(home.settingsPath());
+    ScriptedPrompter prompter;
+    PeerLink link(role, ini, prompter);
+    QCOMPARE(link.mode(), mode);
+    QCOMPARE(link.config().role, role);
+    QCOMPARE(link.config().host, host);
+    QCOMPARE(int(link.config().port), port);
+    QVERIFY(!link.isOpen());
+}
+
+void TestPeerLink::serverAnnouncesOnceItListens()
+{
+    Station server(config(u"SVER"_s, 0));
+    server.link->open();
+    QVERIFY(server.link->isListening());
+    QVERIFY(server.link->serverPort() != 0);
+    QCOMPARE(server.prompter.messages().size(), 1);
+    const Prompter::Message &m = server.prompter.messages().front();
+    QCOMPARE(m.icon, Prompter::Icon::Information);
+    QCOMPARE(m.caption, u"提示"_s);
+    QCOMPARE(m.text, ServerOpened);
+
+    RawPeer peer(server.link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 1, 3000);
+
+    const quint16 port = server.link->serverPort();
+    server.link->open(); // already open
+    QCOMPARE(server.prompter.texts(), QStringList{ServerOpened});
+    QCOMPARE(server.link->serverPort(), port);
+    QCOMPARE(server.link->connectionCount(), 1);
+}
+
+void TestPeerLink::listenFailureIsReported()
+{
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::Any, 0));
+    Station server(config(u"SVER"_s, occupant.serverPort()));
+    server.link->open();
+    QVERIFY(!server.link->isListening());
+    QCOMPARE(server.link->serverPort(), quint16(0));
+    QCOMPARE(server.prompter.messages().size(), 1);
+    const Prompter::Message &m = server.prompter.messages().front();
+    QCOMPARE(m.icon, Prompter::Icon::Warning);
+    QCOMPARE(m.caption, u"提示"_s);
+    const QString expected = u"刷新服务无法在端口 %1 上打开："_s.arg(occupant.serverPort());
+    QVERIFY2(m.text.startsWith(expected) && m.text.size() > expected.size(), qPrintable(m.text));
+
+    server.link->NotifyPeers(); // nobody to tell; must not fail
+    QTest::qWait(50);
+    QCOMPARE(server.rebuilds.count(), 0);
+}
+
+void TestPeerLink::clientNoticeReachesEveryStation()
+{
+    startNetwork(3);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_server->prompter.texts(), QStringList{ServerOpened});
+
+    m_clients[1]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000); // the sender too
+    QTest::qWait(Quiet);
+    QCOMPARE(m_server->rebuilds.count(), 1);
+    for (const auto &c : m_clients) {
+        QCOMPARE(c->rebuilds.count(), 1);
+        QCOMPARE(c->prompter.texts(), QStringList{ClientConnected});
+    }
+    QCOMPARE(m_server->prompter.texts(), QStringList{ServerOpened});
+}
+
+void TestPeerLink::serverNoticeReachesClientsOnly()
+{
+    startNetwork(3);
+    if (QTest::currentTestFailed())
+        return;
+    m_server->link->NotifyPeers();
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(m_server->rebuilds.count(), 0);
+    for (const auto &c : m_clients)
+        QCOMPARE(c->rebuilds.count(), 1);
+}
+
+void TestPeerLink::everyValidNoticeIsForwarded()
+{
+    startNetwork(2);
+    if (QTest::currentTestFailed())
+        return;
+    RawPeer observer(m_server->link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 3, 3000);
+
+    for (int i = 1; i <= 3; ++i) {
+        m_clients[0]->link->NotifyPeers();
+        QTRY_COMPARE_WITH_TIMEOUT(observer.received.size(), 3 * i, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), i, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_clients[0]->rebuilds.count(), i, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_clients[1]->rebuilds.count(), i, 3000);
+    }
+    QCOMPARE(observer.received, QByteArray("diddiddid"));
+}
+
+void TestPeerLink::mergedNoticesAreIgnoredByTheServer()
+{
+    startNetwork(2);
+    if (QTest::currentTestFailed())
+        return;
+    RawPeer peer(m_server->link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 3, 3000);
+
+    peer.send("diddid");
+    QTest::qWait(Quiet);
+    QCOMPARE(m_server->rebuilds.count(), 0);
+    for (const auto &c : m_clients)
+        QCOMPARE(c->rebuilds.count(), 0);
+    QCOMPARE(peer.received, QByteArray());
+
+    // The same peer is heard when it says it properly.
+    peer.send("did");
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("did"), 3000);
+}
+
+void TestPeerLink::clientIgnoresMergedNoticesAndNeverForwards()
+{
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost, 0));
+    Station client(config(u"CLIENT"_s, relay.serverPort()));
+    client.link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(relay.hasPendingConnections(), 3000);
+    std::unique_ptr<QTcpSocket> toClient(relay.nextPendingConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(client.link->isConnected(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.prompter.texts(), QStringList{ClientConnected}, 3000);
+
+    toClient->write("diddid");
+    toClient->flush();
+    QTest::qWait(Quiet);
+    QCOMPARE(client.rebuilds.count(), 0);
+
+    toClient->write("did");
+    toClient->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(client.rebuilds.count(), 1, 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(client.rebuilds.count(), 1);
+    QCOMPARE(toClient->bytesAvailable(), 0); // nothing sent back
+    QCOMPARE(client.prompter.texts(), QStringList{ClientConnected});
+}
+
+void TestPeerLink::garbageIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::newRow("text") << QByteArray("hello");
+    QTest::newRow("upper case") << QByteArray("DID");
+    QTest::newRow("with line end") << QByteArray("did\r\n");
+    QTest::newRow("with terminator") << QByteArray("did", 4);
+    QTest::newRow("leading zero byte") << QByteArray("\0did", 4);
+    QTest::newRow("short") << QByteArray("di");
+    QTest::newRow("long") << QByteArray("didd");
+    QTest::newRow("flood") << QByteArray(200000, 'x');
+}
+
+void TestPeerLink::garbageIsIgnored()
+{
+    QFETCH(QByteArray, garbage);
+    startNetwork(2);
+    if (QTest::currentTestFailed())
+        return;
+    RawPeer peer(m_server->link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 3, 3000);
+
+    peer.send(garbage);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.socket.bytesToWrite(), 0, 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(m_server->rebuilds.count(), 0);
+    for (const auto &c : m_clients)
+        QCOMPARE(c->rebuilds.count(), 0);
+
+    // The relay still works for everyone.
+    m_clients[0]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+}
+
+void TestPeerLink::aThousandNoticesCauseFewRebuilds()
+{
+    constexpr int Gap = 100;
+    startNetwork(2, Gap);
+    if (QTest::currentTestFailed())
+        return;
+    RawPeer flooder(m_server->link->serverPort());
+    RawPeer observer(m_server->link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 4, 3000);
+
+    // Each notice is sent once the previous one came back, so that every one arrives as a read of
+    // its own and counts.
+    constexpr int Notices = 1000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 1; i <= Notices; ++i) {
+        flooder.send("did");
+        while (observer.received.size() < 3 * i && elapsed.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        QCOMPARE(observer.received.size(), 3 * i); // forwarded, once
+    }
+    QTest::qWait(Gap + Quiet);
+    const qint64 ms = elapsed.elapsed();
+    QCOMPARE(observer.received, QByteArray("did").repeated(Notices));
+
+    const qsizetype bound = ms / Gap + 2;
+    const auto report = [ms](qsizetype n) { return u"%1 rebuilds in %2 ms"_s.arg(n).arg(ms).toUtf8(); };
+    QVERIFY(m_server->rebuilds.count() >= 1);
+    QVERIFY2(m_server->rebuilds.count() <= bound, report(m_server->rebuilds.count()).constData());
+    for (const auto &c : m_clients) {
+        QVERIFY(c->rebuilds.count() >= 1);
+        QVERIFY2(c->rebuilds.count() <= bound, report(c->rebuilds.count()).constData());
+    }
+
+    // Afterwards the relay works as before.
+    m_server->rebuilds.clear();
+    for (const auto &c : m_clients)
+        c->rebuilds.clear();
+    QTest::qWait(Gap);
+    m_clients[1]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+}
+
+void TestPeerLink::aBurstOfNotifiesArrivesAsOneNotice()
+{
+    startNetwork(3);
+    if (QTest::currentTestFailed())
+        return;
+    // Sent back to back, a thousand notices would reach each peer merged into reads it ignores.
+    for (int i = 0; i < 1000; ++i)
+        m_server->link->NotifyPeers();
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+    QTest::qWait(Quiet);
+    for (const auto &c : m_clients)
+        QCOMPARE(c->rebuilds.count(), 1);
+    QCOMPARE(m_server->rebuilds.count(), 0);
+
+    for (const auto &c : m_clients)
+        c->rebuilds.clear();
+    for (int i = 0; i < 1000; ++i)
+        m_clients[2]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(m_server->rebuilds.count(), 1);
+}
+
+void TestPeerLink::silentPeerDoesNotDisturb()
+{
+    startNetwork(2);
+    if (QTest::currentTestFailed())
+        return;
+    // Connects, never speaks and never reads.
+    QTcpSocket silent;
+    silent.setReadBufferSize(1);
+    silent.connectToHost(QHostAddress::LocalHost, m_server->link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 3, 3000);
+
+    for (int i = 1; i <= 20; ++i) {
+        m_server->link->NotifyPeers();
+        for (const auto &c : m_clients)
+            QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), i, 3000);
+    }
+    m_clients[0]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    QCOMPARE(m_server->link->connectionCount(), 3);
+}
+
+void TestPeerLink::clientStartedBeforeItsServer()
+{
+    const quint16 port = freePort();
+    Station client(config(u"CLIENT"_s, port));
+    QSignalSpy changes(client.link.get(), &PeerLink::connectedChanged);
+    QElapsedTimer t;
+    t.start();
+    client.link->open();
+    QVERIFY2(t.elapsed() < 500, "open() waited for the server");
+    QVERIFY(!client.link->isConnected());
+
+    QTest::qWait(5 * client.link->config().retryIntervalMs); // several attempts fail meanwhile
+    QVERIFY(!client.link->isConnected());
+    QCOMPARE(client.prompter.texts(), QStringList());
+    QCOMPARE(changes.count(), 0);
+
+    Station server(config(u"SVER"_s, port));
+    server.link->open();
+    QVERIFY(server.link->isListening());
+    QTRY_VERIFY_WITH_TIMEOUT(client.link->isConnected(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.prompter.texts(), QStringList{ClientConnected}, 3000);
+    QCOMPARE(client.prompter.messages().front().caption, u"提示"_s);
+    QCOMPARE(client.prompter.messages().front().icon, Prompter::Icon::Information);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.front().front().toBool(), true);
+    QTest::qWait(Quiet);
+    QCOMPARE(client.prompter.texts(), QStringList{ClientConnected});
+    QCOMPARE(server.link->connectionCount(), 1);
+    QCOMPARE(client.rebuilds.count(), 0); // a first connection is no reason to rebuild
+
+    client.link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.rebuilds.count(), 1, 3000);
+}
+
+void TestPeerLink::serverGoesAwayAndComesBack()
+{
+    startNetwork(2);
+    if (QTest::currentTestFailed())
+        return;
+    const quint16 port = m_server->link->serverPort();
+    QSignalSpy changes(m_clients[1]->link.get(), &PeerLink::connectedChanged);
+
+    m_server.reset();
+    for (const auto &c : m_clients)
+        QTRY_VERIFY_WITH_TIMEOUT(!c->link->isConnected(), 3000);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.front().front().toBool(), false);
+
+    m_clients[0]->link->NotifyPeers(); // a change made while the server is away
+    QTest::qWait(4 * m_clients[0]->link->config().retryIntervalMs);
+    for (const auto &c : m_clients) {
+        QCOMPARE(c->prompter.texts(), QStringList{ClientConnected});
+        QCOMPARE(c->rebuilds.count(), 0);
+    }
+
+    m_server = std::make_unique<Station>(config(u"SVER"_s, port));
+    m_server->link->open();
+    QVERIFY(m_server->link->isListening());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 2, 3000);
+    for (const auto &c : m_clients)
+        QTRY_VERIFY_WITH_TIMEOUT(c->link->isConnected(), 3000);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.back().front().toBool(), true);
+
+    // The change made meanwhile reaches the server and, through it, everyone; the reconnected
+    // boards catch up on what they missed.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &c : m_clients)
+        QTRY_VERIFY_WITH_TIMEOUT(c->rebuilds.count() >= 1, 3000);
+
+    QTest::qWait(Quiet);
+    for (const auto &c : m_clients) {
+        QCOMPARE(c->prompter.texts(), QStringList{ClientConnected}); // shown for the first connection only
+        c->rebuilds.clear();
+    }
+    m_server->link->NotifyPeers();
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+}
+
+void TestPeerLink::closeReleasesSockets()
+{
+    startNetwork(2);
+    if (QTest::currentTestFailed())
+        return;
+    const quint16 port = m_server->link->serverPort();
+
+    m_clients[0]->link->close();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 1, 3000);
+    QVERIFY(!m_clients[0]->link->isConnected());
+
+    m_server->link->close();
+    QVERIFY(!m_server->link->isListening());
+    QCOMPARE(m_server->link->connectionCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_clients[1]->link->isConnected(), 3000);
+    QVERIFY(refusesConnections(port));
+
+    // A closed client tries no more: a new server on the port sees only the open client.
+    Station again(config(u"SVER"_s, port));
+    again.link->open();
+    QTRY_COMPARE_WITH_TIMEOUT(again.link->connectionCount(), 1, 3000);
+    QTest::qWait(3 * m_clients[0]->link->config().retryIntervalMs);
+    QCOMPARE(again.link->connectionCount(), 1);
+
+    // Notices after closing go nowhere.
+    m_server->link->NotifyPeers();
+    m_clients[0]->link->NotifyPeers();
+    QTest::qWait(Quiet);
+    QCOMPARE(again.rebuilds.count(), 0);
+    QCOMPARE(m_clients[1]->rebuilds.count(), 1); // caught up once on reconnecting
+}
+
+void TestPeerLink::connectionsAreCapped()
+{
+    Station server(config(u"SVER"_s, 0));
+    server.link->open();
+    const int extra = 5;
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < PeerLink::MaxConnections + extra; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        peers.back()->connectToHost(QHostAddress::LocalHost, server.link->serverPort());
+    }
+    const auto dropped = [&] {
+        return int(std::count_if(peers.begin(), peers.end(), [](const auto &p) {
+            return p->state() == QAbstractSocket::UnconnectedState;
+        }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(dropped(), extra, 3000);
+    QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
+
+    // A slot that frees up is taken by the next workstation.
+    for (auto &p : peers) {
+        if (p->state() == QAbstractSocket::ConnectedState) {
+            p->abort();
+            break;
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections - 1, 3000);
+    Station client(config(u"CLIENT"_s, server.link->serverPort()));
+    client.link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(client.link->isConnected(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections, 3000);
+}
+
+void TestPeerLink::noSocketWithoutSharedDatabase_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("serverDatabase");
+    QTest::newRow("single, server database") << u"SINGLE"_s << true;
+    QTest::newRow("single, embedded") << u"SINGLE"_s << false;
+    QTest::newRow("server, embedded") << u"SVER"_s << false;
+    QTest::newRow("client, embedded") << u"CLIENT"_s << false;
+    QTest::newRow("unknown role") << u"OTHER"_s << true;
+}
+
+void TestPeerLink::noSocketWithoutSharedDatabase()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, serverDatabase);
+    const quint16 port = freePort();
+    PeerLink::Config c = config(role, port);
+    c.serverDatabase = serverDatabase;
+
+    {
+        Station station(c);
+        station.link->open();
+        QCOMPARE(station.link->mode(), PeerLink::Mode::Off);
+        QVERIFY(!station.link->isListening());
+        QVERIFY(refusesConnections(port));
+        station.link->NotifyPeers();
+        QTest::qWait(50);
+        QCOMPARE(station.prompter.messages().size(), 0);
+        QCOMPARE(station.rebuilds.count(), 0);
+    }
+
+    // Nor does it connect to a relay that is there.
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost, port));
+    Station station(c);
+    station.link->open();
+    station.link->NotifyPeers();
+    QTest::qWait(3 * c.retryIntervalMs);
+    QVERIFY(!relay.hasPendingConnections());
+    QVERIFY(!station.link->isConnected());
+    QCOMPARE(station.prompter.messages().size(), 0);
+}
+
+void TestPeerLink::closingFromItsOwnSignalsIsSafe()
+{
+    startNetwork(1);
+    if (QTest::currentTestFailed())
+        return;
+    // The window may close in answer to a rebuild (a shift handover, say).
+    PeerLink *client = m_clients[0]->link.get();
+    connect(client, &PeerLink::rebuildRequested, client, [client] { client->close(); });
+    PeerLink *server = m_server->link.get();
+    connect(server, &PeerLink::rebuildRequested, server, [server] { server->close(); });
+    m_clients[0]->link->NotifyPeers();
+    QTRY_VERIFY_WITH_TIMEOUT(!server->isListening(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!client->isConnected(), 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(server->connectionCount(), 0);
+
+    // Closed when the connection comes up, before its message is due.
+    Station other(config(u"SVER"_s, 0));
+    other.link->open();
+    Station early(config(u"CLIENT"_s, other.link->serverPort()));
+    bool cameUp = false;
+    connect(early.link.get(), &PeerLink::connectedChanged, this, [&](bool up) {
+        if (up) {
+            cameUp = true;
+            early.link->close();
+        }
+    });
+    early.link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(cameUp, 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(other.link->connectionCount(), 0);
+    QCOMPARE(early.prompter.texts(), QStringList()); // closed before it was shown
+    QVERIFY(!early.link->isConnected());
+}
+
+void TestPeerLink::destroyedWhileConnecting()
+{
+    // A name to look up first keeps the attempt pending for a while.
+    PeerLink::Config c = config(u"CLIENT"_s, freePort());
+    c.host = u"localhost"_s;
+    for (int i = 0; i < 20; ++i) {
+        Station client(c);
+        client.link->open();
+        if (i % 2)
+            QCoreApplication::processEvents();
+    }
+    QTest::qWait(Quiet);
+}
+
+QTEST_GUILESS_MAIN(TestPeerLink)
+#include "tst_peerlink.moc"

@@ -1,0 +1,343 @@
+#include "PeerLink.h"
+
+#include "IniIo.h"
+#include "Prompter.h"
+#include "Startup.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QSignalBlocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcPeerLink, "hotel.peerlink")
+
+namespace {
+
+const QString Section = u"TAVRO"_s;
+const QString Caption = u"提示"_s;
+constexpr char Message[] = "did";
+constexpr qsizetype MessageSize = sizeof(Message) - 1;
+
+// A pause of zero would turn a dead server into a busy loop of attempts.
+constexpr int MinRetryIntervalMs = 50;
+constexpr int MinConnectTimeoutMs = 100;
+
+} // namespace
+
+PeerLink::Config PeerLink::configFromSettings(const QString &role, const TIniIo &ini)
+{
+    Config c;
+    c.role = role;
+    c.serverDatabase = ini.ReadString(Section, u"DATAOBJECT"_s).trimmed() == u"MSSQL"_s;
+
+    // The setting may carry the database's port or name the database's socket folder; the relay
+    // only needs the machine.
+    int databasePort = 0;
+    parseServer(ini.ReadString(Section, u"SERVER"_s), c.host, databasePort);
+    if (c.host.isEmpty() || c.host.startsWith(u'/'))
+        c.host = u"localhost"_s;
+
+    const int port = ini.ReadInteger(Section, u"PEERPORT"_s); // -1 when missing or not a number
+    c.port = port >= 1 && port <= 65535 ? quint16(port) : DefaultPort;
+    return c;
+}
+
+PeerLink::PeerLink(Config config, Prompter &prompter, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_prompter(prompter)
+{
+    if (m_config.serverDatabase) {
+        const QString role = m_config.role.trimmed();
+        if (role == u"SVER"_s)
+            m_mode = Mode::Server;
+        else if (role == u"CLIENT"_s)
+            m_mode = Mode::Client;
+    }
+    m_config.retryIntervalMs = std::max(m_config.retryIntervalMs, MinRetryIntervalMs);
+    m_config.connectTimeoutMs = std::max(m_config.connectTimeoutMs, MinConnectTimeoutMs);
+    m_config.rebuildGapMs = std::max(m_config.rebuildGapMs, 0);
+
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &PeerLink::startAttempt);
+    m_connectTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, &PeerLink::clientLost);
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &PeerLink::fireRebuild);
+}
+
+PeerLink::PeerLink(const QString &role, const TIniIo &ini, Prompter &prompter, QObject *parent)
+    : PeerLink(configFromSettings(role, ini), prompter, parent)
+{
+}
+
+PeerLink::~PeerLink()
+{
+    // Whoever listens to us is being torn down as well.
+    const QSignalBlocker quiet(this);
+    close();
+}
+
+void PeerLink::open()
+{
+    if (m_open || m_mode == Mode::Off)
+        return;
+    m_open = true;
+    if (m_mode == Mode::Server) {
+        openServer();
+    } else {
+        m_announced = false;
+        m_everConnected = false;
+        m_failureLogged = false;
+        startAttempt();
+    }
+}
+
+void PeerLink::close()
+{
+    m_open = false;
+    m_retryTimer.stop();
+    m_connectTimer.stop();
+    m_rebuildTimer.stop();
+    m_notifyPending = false;
+
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->close(); // frees the port now; connections not yet taken go with it
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    const QList<QTcpSocket *> connections = std::exchange(m_connections, {});
+    for (QTcpSocket *socket : connections)
+        closeSocket(socket, this);
+
+    const bool wasUp = m_clientUp;
+    discardClient();
+    if (wasUp)
+        Q_EMIT connectedChanged(false);
+}
+
+bool PeerLink::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+quint16 PeerLink::serverPort() const
+{
+    return isListening() ? m_server->serverPort() : 0;
+}
+
+bool PeerLink::isConnected() const
+{
+    return m_clientUp;
+}
+
+void PeerLink::NotifyPeers()
+{
+    if (!m_open)
+        return;
+    if (m_mode == Mode::Server) {
+        for (QTcpSocket *socket : std::as_const(m_connections))
+            send(socket);
+    } else if (m_mode == Mode::Client) {
+        // A change made while the server is away is announced once the link stands again.
+        if (m_clientUp)
+            send(m_client);
+        else
+            m_notifyPending = true;
+    }
+}
+
+// --- server -------------------------------------------------------------------------------------
+
+void PeerLink::openServer()
+{
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &PeerLink::acceptConnections);
+    // Any address covers both protocols; a machine without IPv6 still gets the IPv4 one.
+    if (!m_server->listen(QHostAddress::Any, m_config.port)
+        && !m_server->listen(QHostAddress::AnyIPv4, m_config.port)) {
+        const QString reason = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        m_prompter.warning(Caption, u"刷新服务无法在端口 %1 上打开：%2"_s.arg(m_config.port).arg(reason));
+        return;
+    }
+    m_prompter.information(Caption, u"服务器成功打开！"_s);
+}
+
+void PeerLink::acceptConnections()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
+        socket->setParent(this);
+        if (m_connections.size() >= MaxConnections) {
+            qCWarning(lcPeerLink) << "refusing a connection from" << socket->peerAddress().toString()
+                                  << ": already" << MaxConnections << "connections";
+            closeSocket(socket, this);
+            continue;
+        }
+        socket->setReadBufferSize(ReadBufferCap);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        m_connections.append(socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serverRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection(socket); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropConnection(socket); });
+    }
+}
+
+void PeerLink::serverRead(QTcpSocket *socket)
+{
+    if (!isMessage(socket->readAll()))
+        return;
+    requestRebuild();
+    for (QTcpSocket *client : std::as_const(m_connections))
+        send(client);
+}
+
+void PeerLink::dropConnection(QTcpSocket *socket)
+{
+    if (m_connections.removeOne(socket))
+        closeSocket(socket, this);
+}
+
+// --- client -------------------------------------------------------------------------------------
+
+void PeerLink::startAttempt()
+{
+    if (!m_open || m_mode != Mode::Client)
+        return;
+    discardClient();
+    m_client = new QTcpSocket(this);
+    m_client->setReadBufferSize(ReadBufferCap);
+    connect(m_client, &QTcpSocket::connected, this, &PeerLink::clientConnected);
+    connect(m_client, &QTcpSocket::disconnected, this, &PeerLink::clientLost);
+    connect(m_client, &QTcpSocket::errorOccurred, this, &PeerLink::clientLost);
+    connect(m_client, &QTcpSocket::readyRead, this, &PeerLink::clientRead);
+    // A server that drops our packets would keep the attempt pending for minutes.
+    m_connectTimer.start(m_config.connectTimeoutMs);
+    // Last: a refused attempt may already report through clientLost() from inside this call.
+    m_client->connectToHost(m_config.host, m_config.port);
+}
+
+void PeerLink::scheduleAttempt()
+{
+    if (m_open && m_mode == Mode::Client)
+        m_retryTimer.start(m_config.retryIntervalMs);
+}
+
+void PeerLink::clientConnected()
+{
+    m_connectTimer.stop();
+    m_clientUp = true;
+    m_failureLogged = false;
+    m_client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_client->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    if (m_everConnected)
+        qCInfo(lcPeerLink) << "connected again to" << m_config.host << m_config.port;
+
+    if (m_notifyPending) {
+        m_notifyPending = false;
+        send(m_client);
+    }
+    // Notices sent while we were away are lost; our board may be behind.
+    if (m_everConnected)
+        requestRebuild();
+    m_everConnected = true;
+
+    if (!m_announced) {
+        m_announced = true;
+        // Not from inside the socket's signal: a message box runs its own event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (m_open)
+                m_prompter.information(Caption, u"客户端连接成功！"_s);
+        });
+    }
+    Q_EMIT connectedChanged(true);
+}
+
+void PeerLink::clientLost()
+{
+    if (!m_client)
+        return; // the error and the disconnection of one loss both arrive here
+    if (!m_failureLogged) {
+        // Once per outage: retries stay quiet.
+        const bool timedOut = !m_clientUp && !m_connectTimer.isActive();
+        const QString reason = timedOut ? u"no answer in time"_s : m_client->errorString();
+        qCInfo(lcPeerLink) << "no connection to" << m_config.host << m_config.port << ":" << reason
+                           << "; retrying every" << m_config.retryIntervalMs << "ms";
+        m_failureLogged = true;
+    }
+    const bool wasUp = m_clientUp;
+    m_connectTimer.stop();
+    discardClient();
+    scheduleAttempt();
+    if (wasUp)
+        Q_EMIT connectedChanged(false);
+}
+
+void PeerLink::clientRead()
+{
+    if (m_client && isMessage(m_client->readAll()))
+        requestRebuild();
+}
+
+void PeerLink::discardClient()
+{
+    m_clientUp = false;
+    if (m_client) {
+        closeSocket(m_client, this);
+        m_client = nullptr;
+    }
+}
+
+// --- both ---------------------------------------------------------------------------------------
+
+void PeerLink::send(QTcpSocket *socket)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // A notice still waiting in our buffer would leave together with this one and arrive as
+    // "diddid", which the peer ignores; the waiting one already says it all. This also keeps a
+    // peer that stops reading from making us buffer without end.
+    if (socket->bytesToWrite() > 0)
+        return;
+    socket->write(Message, MessageSize);
+}
+
+void PeerLink::requestRebuild()
+{
+    if (m_rebuildTimer.isActive())
+        return; // one is pending and will read the latest state anyway
+    const qint64 since = m_lastRebuild.isValid() ? m_lastRebuild.elapsed() : qint64(m_config.rebuildGapMs);
+    m_rebuildTimer.start(int(std::max<qint64>(0, m_config.rebuildGapMs - since)));
+}
+
+void PeerLink::fireRebuild()
+{
+    m_lastRebuild.start();
+    Q_EMIT rebuildRequested();
+}
+
+void PeerLink::closeSocket(QTcpSocket *socket, QObject *receiver)
+{
+    socket->disconnect(receiver);
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        socket->flush(); // hand what is queued to the system, which delivers it after we close
+        socket->disconnectFromHost();
+    }
+    // Deferred: this may run inside one of the socket's own signals.
+    socket->deleteLater();
+}
+
+bool PeerLink::isMessage(const QByteArray &read)
+{
+    return read.size() == MessageSize && read == QByteArrayView(Message, MessageSize);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Prompter;
+class QTcpServer;
+class QTcpSocket;
+class TIniIo;
+
+// The relay that tells the other workstations sharing one server database to rebuild their table
+// boards. One workstation listens, the others connect to it; the only message is the three bytes
+// "did". Everything runs on the UI thread with asynchronous sockets: nothing here ever waits, and a
+// relay that is down only delays what the other boards show until their next rebuild.
+class PeerLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 8888;
+    // More connections than any restaurant has workstations; beyond it new ones are refused so that
+    // a misbehaving peer cannot use up the program's file handles.
+    static constexpr int MaxConnections = 64;
+    // The most a connection buffers between two reads; a read longer than "did" is discarded anyway.
+    static constexpr qint64 ReadBufferCap = 4096;
+
+    enum class Mode { Off, Server, Client };
+
+    struct Config {
+        QString role;                // TAVRO.PORT: "SINGLE", "SVER" or "CLIENT"
+        bool serverDatabase = false; // TAVRO.DATAOBJECT is "MSSQL"; an embedded database is always single
+        QString host;                // where a client connects: the host part of TAVRO.SERVER
+        quint16 port = DefaultPort;  // TAVRO.PEERPORT; 0 lets a server pick a free port
+        int retryIntervalMs = 5000;  // pause between two connection attempts of a client
+        int connectTimeoutMs = 5000; // an attempt that has not connected by then is given up
+        int rebuildGapMs = 250;      // least time between the starts of two rebuilds caused by peers
+    };
+
+    // The relay's part of the settings. `role` is the text the main window read from TAVRO.PORT.
+    static Config configFromSettings(const QString &role, const TIniIo &ini);
+
+    PeerLink(Config config, Prompter &prompter, QObject *parent = nullptr);
+    PeerLink(const QString &role, const TIniIo &ini, Prompter &prompter, QObject *parent = nullptr);
+    ~PeerLink() override;
+
+    // Opens the sockets the role asks for; the last step of showing the main window. A server
+    // reports whether it listens; a client connects in the background and reports the first
+    // connection once it stands. Calling it again while open does nothing.
+    void open();
+    // Closes the listening socket and every connection (server) or the connection (client).
+    void close();
+
+    // After this workstation changed table states: the server tells every client, a client tells
+    // the server (which tells everyone, this client included). Other roles do nothing.
+    void NotifyPeers();
+
+    Mode mode() const { return m_mode; }
+    const Config &config() const { return m_config; }
+    bool isOpen() const { return m_open; }
+    bool isListening() const;
+    quint16 serverPort() const; // the port a server listens on; 0 when it does not
+    int connectionCount() const { return int(m_connections.size()); }
+    bool isConnected() const; // a client whose connection stands
+
+Q_SIGNALS:
+    // Another workstation changed table states: rebuild the board. Requests arriving while one is
+    // pending are merged, and rebuilds are spaced by Config::rebuildGapMs.
+    void rebuildRequested();
+    // A client's connection came up or went away.
+    void connectedChanged(bool connected);
+
+private:
+    void openServer();
+    void acceptConnections();
+    void serverRead(QTcpSocket *socket);
+    void dropConnection(QTcpSocket *socket);
+
+    void startAttempt();
+    void scheduleAttempt();
+    void clientConnected();
+    void clientLost();
+    void clientRead();
+    void discardClient();
+
+    void send(QTcpSocket *socket);
+    void requestRebuild();
+    void fireRebuild();
+    static void closeSocket(QTcpSocket *socket, QObject *receiver);
+    static bool isMessage(const QByteArray &read);
+
+    Config m_config;
+    Prompter &m_prompter;
+    Mode m_mode = Mode::Off;
+    bool m_open = false;
+
+    QTcpServer *m_server = nullptr;
+    QList<QTcpSocket *> m_connections;
+
+    QTcpSocket *m_client = nullptr;
+    QTimer m_retryTimer;
+    QTimer m_connectTimer;
+    bool m_clientUp = false;
+    bool m_announced = false;     // the success message of this opening was shown
+    bool m_everConnected = false; // a later connection is a reconnection after an outage
+    bool m_notifyPending = false; // a notice this workstation could not send while the link was down
+    bool m_failureLogged = false;
+
+    QTimer m_rebuildTimer;
+    QElapsedTimer m_lastRebuild;
+};
