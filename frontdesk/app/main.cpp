@@ -46,7 +46,10 @@ int main(int argc, char *argv[])
     }
 
     // The rest of the login (rights, workstation, shift) and the main window.
-    login.openMainWindow = [](TLogin &l) { TMaindlg::runFromLogin(l); };
+    login.openMainWindow = [](TLogin &l) {
+        if (!TMaindlg::runFromLogin(l))
+            QCoreApplication::quit();
+    };
     login.mainWindowMayClose = []() -> std::optional<bool> {
         if (!Maindlg)
             return std::nullopt;

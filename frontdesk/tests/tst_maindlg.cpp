@@ -448,7 +448,8 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
 {
     m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
     m_login->IniIo1().WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"0"_s);
-    m_login->openMainWindow = [](TLogin &l) { TMaindlg::runFromLogin(l); };
+    bool goOn = true;
+    m_login->openMainWindow = [&](TLogin &l) { goOn = TMaindlg::runFromLogin(l); };
     m_login->show();
     m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
     m_login->Edit1->setText(u"1"_s);
@@ -462,6 +463,7 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     });
     QTest::mouseClick(m_login->Button1, Qt::LeftButton);
     QVERIFY(sawMain);
+    QVERIFY(!goOn); // the program ends
     QVERIFY(Maindlg == nullptr);
     const QString identity = m_login->IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
     QCOMPARE(identity, m_fx->engine() == Engine::SQLite ? u"stand-alone"_s : u"0"_s);

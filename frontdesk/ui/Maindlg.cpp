@@ -849,9 +849,8 @@ void TMaindlg::reconfigure()
         prompter.error(u"错误"_s, e.text());
         return;
     }
-    MayClose = true;
+    m_endProgram = true;
     close();
-    QCoreApplication::exit(0);
 }
 
 void TMaindlg::startProgram(const QStringList &candidates, const QString &missingText)
@@ -920,10 +919,8 @@ bool TMaindlg::runFromLogin(TLogin &login)
                 TInicashboxdlg dialog(context, login.StartCash, prompter, &login);
                 return dialog.exec() == QDialog::Accepted ? Shifts::StartCash::Entered : Shifts::StartCash::Quit;
             });
-            if (!goOn) {
-                QCoreApplication::exit(0);
+            if (!goOn)
                 return false;
-            }
         }
     } catch (const AppError &e) {
         prompter.error(u"错误"_s, e.text());
@@ -937,10 +934,8 @@ bool TMaindlg::runFromLogin(TLogin &login)
     loop.exec();
     const bool handover = main->MayClose && !main->m_endProgram;
     main.reset();
-    if (!handover) {
-        QCoreApplication::exit(0);
+    if (!handover)
         return false;
-    }
     // The next operator logs in on a fresh set-up.
     login.Edit1->clear();
     login.show();

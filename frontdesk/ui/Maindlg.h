@@ -34,7 +34,8 @@ public:
     ~TMaindlg() override;
 
     // The rest of the login after a correct password: main window with the rights, workstation
-    // identity, shift steps, then the main window until it closes. False when the program should end.
+    // identity, shift steps, then the main window until it closes. False when the program should end;
+    // true when the login window is back for the next operator (after a handover).
     static bool runFromLogin(TLogin &login);
 
     // Fields other windows use.
