@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void skinChoiceIsStored();
     void loginShowsTheMainWindowAndReturns();
     void passwordChangeAndLockFromTheMenus();
+    void secondWorkstationFollowsAChange();
+    void aboutBox();
     void lookOfTheWindow();
 
 private:
@@ -512,6 +515,66 @@ void TestMaindlg::passwordChangeAndLockFromTheMenus()
     QTest::mouseClick(m->findChild<QToolButton *>(u"ToolButton10"_s), Qt::LeftButton);
     QVERIFY2(m_prompter.texts().contains(u"系统已经成功挂起，您可以放心离开！"_s), qPrintable(m_prompter.texts().join(u'|')));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestMaindlg::secondWorkstationFollowsAChange()
+{
+    if (m_fx->engine() != Engine::PostgreSQL)
+        QSKIP("workstations share a server database only");
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    // The fixture's settings describe the server workstation; a second home is the client.
+    m_login->IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
+    m_login->IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
+    TempHome clientHome;
+    clientHome.writeSettings(m_fx->settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    ScriptedPrompter clientPrompter;
+    TLogin client(clientHome.path(), clientPrompter, m_clock);
+    client.services().serverDatabaseName = m_fx->databaseName();
+    QCOMPARE(client.FormCreate().outcome, StartupOutcome::Ready);
+
+    auto server = makeMain();
+    QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
+    TMaindlg clientMain(client);
+    clientMain.applyRights(operatorWith({}));
+    clientMain.show();
+    QTRY_VERIFY(clientPrompter.texts().contains(u"客户端连接成功！"_s));
+
+    // The client opens a table and tells its peers: the server's board follows.
+    auto stateOn = [](TMaindlg &m, const QString &table) {
+        const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
+        return items.isEmpty() ? QString() : items.front()->data(Qt::UserRole).toString();
+    };
+    QCOMPARE(stateOn(*server, u"A01"_s), u"空闲"_s);
+    db().exec(u"update 台位信息 set 状态 = '占用' where 名称 = 'A01'"_s);
+    clientMain.NotifyPeers();
+    QTRY_COMPARE(stateOn(*server, u"A01"_s), u"占用"_s);
+    QTRY_COMPARE(stateOn(clientMain, u"A01"_s), u"占用"_s);
+
+    // And the other way round.
+    db().exec(u"update 台位信息 set 状态 = '空闲' where 名称 = 'A01'"_s);
+    server->RebuildTableBoard();
+    server->NotifyPeers();
+    QTRY_COMPARE(stateOn(clientMain, u"A01"_s), u"空闲"_s);
+}
+
+void TestMaindlg::aboutBox()
+{
+    auto m = makeMain();
+    QString title;
+    QTimer::singleShot(100, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        title = w->windowTitle();
+        QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    });
+    action(*m, u"N100_关于我们"_s)->trigger();
+    QCOMPARE(title, u"关于"_s);
 }
 
 void TestMaindlg::lookOfTheWindow()

@@ -1,5 +1,6 @@
 #include "Maindlg.h"
 
+#include "Aboutdlg.h"
 #include "Admdlg.h"
 #include "BoardIcons.h"
 #include "MPasdlg.h"
@@ -871,10 +872,7 @@ void TMaindlg::lockScreen()
 
 void TMaindlg::openAbout()
 {
-    m_login.services().prompter.information(
-        u"关于"_s,
-        u"Lunet餐饮管理专家\n\n联系电话：400-000-0000\nOICQ 号：100000\n联系邮箱：support@lunet.example\n"
-        u"官方网站：https://lunet.example\n出品公司：Lunet软件\n传真号码：400-000-0001"_s);
+    TAboutdlg::instance(this).exec();
 }
 
 void TMaindlg::closeEvent(QCloseEvent *event)
