@@ -3,6 +3,7 @@
 // schema upgrade check does not grow with the number of rows.
 
 #include "Bast.h"
+#include "BoardBench.h"
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
@@ -15,6 +16,7 @@
 #include "Startup.h"
 #include "Transaction.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
@@ -594,7 +596,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         writeSettings(set);
         buildData(set, bills[i], o.linesPerBill);
     }
-    return measure(sets[0], sets[1], o);
+    const bool met = measure(sets[0], sets[1], o);
+    // The board's dining room, in a database of its own.
+    std::unique_ptr<ServerDatabase> boardDb;
+    if (engine == Engine::PostgreSQL)
+        boardDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_board"_s);
+    return BoardBench::run(label, boardDb ? boardDb->params() : ConnectionParams{}, root.path() + u"/board"_s, o.runs,
+                           o.profile)
+        && met;
 }
 
 Options parseOptions(const QCoreApplication &app)
@@ -631,7 +640,10 @@ Options parseOptions(const QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The board is a widget; it needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     try {
         const Options o = parseOptions(app);
         out(u"best of %1 runs; start-up = runStartup() + operator list + close; bare = open + \"%2\" + close"_s

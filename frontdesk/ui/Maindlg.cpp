@@ -8,11 +8,14 @@
 #include "Errors.h"
 #include "IniIo.h"
 #include "Login.h"
+#include "MBsetdlg.h"
+#include "MSsetdlg.h"
 #include "PeerLink.h"
 #include "Prompter.h"
 #include "Reminders.h"
 #include "Shifts.h"
 #include "Skins.h"
+#include "Unitesetdlg.h"
 #include "Inicashboxdlg.h"
 #include "Workstation.h"
 
@@ -158,8 +161,10 @@ void TMaindlg::buildMenus()
     addItem(n1, u"N1_退出"_s, u"退出"_s, [this] { close(); });
 
     QMenu *n11 = menu(u"N11"_s, u"菜品管理(&M)"_s);
-    for (const QString &c : {u"菜品大类"_s, u"菜品小类"_s, u"菜品单位"_s, u"菜品录入"_s})
-        addItem(n11, u"N11_"_s + c, c, later);
+    addItem(n11, u"N11_菜品大类"_s, u"菜品大类"_s, [this] { TMBsetdlg(m_login.services(), this).exec(); });
+    addItem(n11, u"N11_菜品小类"_s, u"菜品小类"_s, [this] { TMSsetdlg(m_login.services(), this).exec(); });
+    addItem(n11, u"N11_菜品单位"_s, u"菜品单位"_s, [this] { TUnitesetdlg(m_login.services(), this).exec(); });
+    addItem(n11, u"N11_菜品录入"_s, u"菜品录入"_s, later);
     // Kept but never shown: the front desk sells dishes only.
     QAction *separator = n11->addSeparator();
     separator->setObjectName(u"N11_分隔"_s);
@@ -634,12 +639,18 @@ void TMaindlg::RebuildTableBoard()
         return;
     }
     {
+        // Unchanged areas keep their tabs; the first tab is active afterwards either way.
         const QSignalBlocker block(PageControl1);
-        while (PageControl1->count() > 0)
-            PageControl1->removeTab(0);
-        PageControl1->addTab(TableBoard::AllTables);
-        for (const QString &a : areas)
-            PageControl1->addTab(a);
+        QStringList shown;
+        for (int i = 0; i < PageControl1->count(); ++i)
+            shown << PageControl1->tabText(i);
+        const QStringList wanted = QStringList{TableBoard::AllTables} + areas;
+        if (shown != wanted) {
+            while (PageControl1->count() > 0)
+                PageControl1->removeTab(0);
+            for (const QString &a : wanted)
+                PageControl1->addTab(a);
+        }
         PageControl1->setCurrentIndex(0);
     }
     listTables();
@@ -656,31 +667,64 @@ void TMaindlg::listTables(const QString &state)
         m_login.services().prompter.error(u"错误"_s, e.text());
         return;
     }
-    const QString selected = selectedTableName();
     const int size = LargeIcons ? 64 : 32;
     static const QIcon large[] = {BoardIcons::table(0, 64), BoardIcons::table(1, 64), BoardIcons::table(2, 64),
                                   BoardIcons::table(-1, 64)};
     static const QIcon small[] = {BoardIcons::table(0, 32), BoardIcons::table(1, 32), BoardIcons::table(2, 32),
                                   BoardIcons::table(-1, 32)};
+    auto iconOf = [&](const QString &s) {
+        const int icon = TableBoard::stateIcon(s);
+        return (LargeIcons ? large : small)[icon < 0 ? 3 : icon];
+    };
+
+    // The same tables in the same order (a rebuild after another workstation's change): only the
+    // items whose state changed are touched, and the selection and layout stay as they are.
+    bool sameTables = ListView1->count() == int(tables.size()) && ListView1->iconSize() == QSize(size, size);
+    for (int i = 0; sameTables && i < ListView1->count(); ++i)
+        sameTables = ListView1->item(i)->text() == tables[size_t(i)].name;
+    if (sameTables) {
+        bool selectedChanged = false;
+        for (int i = 0; i < ListView1->count(); ++i) {
+            QListWidgetItem *item = ListView1->item(i);
+            const TableBoard::Table &t = tables[size_t(i)];
+            if (item->data(Qt::UserRole).toString() == t.state && item->data(Qt::UserRole + 1).toString() == t.billNo)
+                continue;
+            item->setIcon(iconOf(t.state));
+            item->setData(Qt::UserRole, t.state);
+            item->setData(Qt::UserRole + 1, t.billNo);
+            selectedChanged = selectedChanged || item->isSelected();
+        }
+        if (selectedChanged)
+            ListView1Click();
+        ListView1Change();
+        return;
+    }
+
+    const QString selected = selectedTableName();
     {
         const QSignalBlocker block(ListView1);
+        ListView1->setUpdatesEnabled(false);
         ListView1->clear();
         ListView1->setIconSize(QSize(size, size));
         ListView1->setGridSize(LargeIcons ? QSize(96, 96) : QSize(72, 56));
+        QListWidgetItem *keep = nullptr;
         for (const TableBoard::Table &t : tables) {
-            const int icon = TableBoard::stateIcon(t.state);
-            auto *item = new QListWidgetItem((LargeIcons ? large : small)[icon < 0 ? 3 : icon], t.name, ListView1);
+            // Filled before it joins the list, so that the list hears of it once.
+            auto *item = new QListWidgetItem(iconOf(t.state), t.name);
             item->setData(Qt::UserRole, t.state);
             item->setData(Qt::UserRole + 1, t.billNo);
             item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            ListView1->addItem(item);
+            if (!selected.isEmpty() && t.name == selected)
+                keep = item;
         }
+        // A table that is still listed stays selected; otherwise nothing is.
+        if (keep)
+            keep->setSelected(true);
+        ListView1->setUpdatesEnabled(true);
+        if (!keep)
+            clearDishGrid();
     }
-    // A table that is still listed stays selected; otherwise nothing is.
-    const auto found = selected.isEmpty() ? QList<QListWidgetItem *>() : ListView1->findItems(selected, Qt::MatchExactly);
-    if (!found.isEmpty())
-        found.front()->setSelected(true);
-    else
-        clearDishGrid();
     ListView1Change();
 }
 

@@ -1,0 +1,856 @@
+#include "CommandBar.h"
+#include "DbFixture.h"
+#include "Desktop.h"
+#include "DisplayFormat.h"
+#include "EditorWindow.h"
+#include "FinderWindow.h"
+#include "ListWindow.h"
+#include "Login.h"
+#include "NumberKeyFilter.h"
+#include "PickList.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
+#include "ReportDocument.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "SearchFilter.h"
+#include "TempHome.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QKeyEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeDesktop : public Desktop {
+public:
+    QStringList opened;
+    bool canOpenSpreadsheets() override { return true; }
+    bool openFile(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+QString sheetXml(const QString &path)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+std::optional<Prompter::Message> requireText(const QString &value, const QString &text)
+{
+    if (!value.isEmpty())
+        return std::nullopt;
+    return Prompter::Message{Prompter::Icon::Warning, u"警告"_s, text, Prompter::Ok, Prompter::Ok};
+}
+
+// Types text as key presses, also characters that have no key of their own (Chinese).
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// The enabled state of the four moves, as "第一条 上一条 下一条 last" flags ("1101").
+QString moveState(const TListWindow &w)
+{
+    QString s;
+    for (auto role : {ListCommand::Role::First, ListCommand::Role::Prior, ListCommand::Role::Next, ListCommand::Role::Last})
+        s += w.command(role)->isEnabled() ? u'1' : u'0';
+    return s;
+}
+
+} // namespace
+
+// The shared back-office windows over a small table of samples.
+class TestBackOffice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void moves_data();
+    void moves();
+    void movesOnEmptyList();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void deleteOnEmptyList();
+    void deleteRefusedByTheWindow();
+    void refreshBringsTheFullListBack();
+    void gridShowsConfiguredColumns();
+    void search_data();
+    void search();
+    void emptySearchIsRefused();
+    void emptyResult_data();
+    void emptyResult();
+    void searchValuesAreBound();
+    void excelExportsTheListShown();
+    void printShowsTheReport();
+    void reportToPdf();
+    void displayFormats_data();
+    void displayFormats();
+    void editorLayouts();
+    void editorChecksInOrder_data();
+    void editorChecksInOrder();
+    void editorAddsAndModifies();
+    void editorDuplicate_data();
+    void editorDuplicate();
+    void editorCancelGivesUpTheRow();
+    void editorOtherFailureIsShown();
+    void editorDeleteQuestion();
+    void numberKeys_data();
+    void numberKeys();
+    void pickerNarrowsAsYouType();
+    void pickerWithNothingToChoose();
+    void lookOfTheWindows();
+
+private:
+    ListWindowConfig listConfig() const;
+    EditorConfig editorConfig() const;
+    void addSample(const QString &name, int count, double amount, const QDate &day, bool flag);
+    Database &db() { return m_login->ADOConnection1(); }
+    int samples() { return db().scalar(u"select count(*) from 样品"_s).toInt(); }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TLogin> m_login;
+};
+
+void TestBackOffice::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get());
+    SchemaUpgrade::createNew(m_fx->db());
+    m_home->writeSettings(m_fx->settingsText());
+    m_prompter.clear();
+    m_desktop = FakeDesktop();
+    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
+    m_login->services().serverDatabaseName = m_fx->databaseName();
+    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    m_login->setDesktop(&m_desktop);
+    if (m_fx->engine() == Engine::SQLite)
+        db().exec(u"create table 样品 (ID integer primary key autoincrement, 名称 text not null unique, 数量 integer not null "
+                  "default 0, 金额 real not null default 0, 日期 text, 有效 integer not null default 0)"_s);
+    else
+        db().exec(u"create table 样品 (ID serial primary key, 名称 varchar(50) not null unique, 数量 integer not null "
+                  "default 0, 金额 numeric(19,4) not null default 0, 日期 date, 有效 boolean not null default false)"_s);
+    addSample(u"宫保鸡丁"_s, 3, 28.5, QDate(2026, 3, 1), true);
+    addSample(u"鱼香肉丝"_s, 5, 22, QDate(2026, 3, 5), false);
+    addSample(u"麻婆豆腐"_s, 8, 12.25, QDate(2026, 3, 9), true);
+}
+
+void TestBackOffice::cleanup()
+{
+    m_login.reset();
+    m_fx.reset();
+    m_home.reset();
+}
+
+void TestBackOffice::addSample(const QString &name, int count, double amount, const QDate &day, bool flag)
+{
+    db().exec(u"insert into 样品 (名称, 数量, 金额, 日期, 有效) values (?, ?, ?, ?, ?)"_s, {name, count, amount, day, flag});
+}
+
+ListWindowConfig TestBackOffice::listConfig() const
+{
+    ListWindowConfig c;
+    c.objectName = u"sampledlg"_s;
+    c.caption = u"样品清单"_s;
+    c.table = u"样品"_s;
+    c.order = u"ID"_s;
+    c.columns = {{u"名称"_s, u"样品名称"_s, 140},
+                 {u"数量"_s, u"数量"_s, 60, GridColumn::Kind::Number},
+                 {u"金额"_s, u"金额"_s, 80, GridColumn::Kind::Money, u"0.00"_s},
+                 {u"日期"_s, u"日期"_s, 100, GridColumn::Kind::Date},
+                 {u"有效"_s, u"有效"_s, 50, GridColumn::Kind::Check}};
+    c.commands = TListWindow::standardCommands(u"最后一条"_s);
+    c.keyColumns = {u"ID"_s};
+    c.maximised = false;
+    FinderConfig f;
+    f.objectName = u"samplefdlg"_s;
+    f.caption = u"样品查询"_s;
+    f.fields = {{u"名称"_s, u"样品名称"_s, FinderField::Kind::Text, u"Edit1"_s},
+                {u"数量"_s, u"数量"_s, FinderField::Kind::NumberRange, u"Edit2"_s, u"Edit3"_s},
+                {u"金额"_s, u"金额"_s, FinderField::Kind::FractionRange, u"Edit4"_s, u"Edit5"_s, u"至"_s, u"元"_s},
+                {u"日期"_s, u"日期"_s, FinderField::Kind::DateRange, u"dxDateEdit1"_s, u"dxDateEdit2"_s}};
+    c.finder = f;
+    c.report.title = u"样品一览表"_s;
+    c.report.columns = {{u"名称"_s, u"样品名称"_s}, {u"数量"_s, u"数量"_s, GridColumn::Kind::Number},
+                        {u"金额"_s, u"金额"_s, GridColumn::Kind::Money, u"0.00"_s}};
+    c.report.totals = {{ReportTotal::Kind::Count, {}, 0, u"总计:0种"_s},
+                       {ReportTotal::Kind::Sum, u"金额"_s, 2, u"合计:0.00元"_s}};
+    return c;
+}
+
+EditorConfig TestBackOffice::editorConfig() const
+{
+    EditorConfig c;
+    c.objectName = u"sampleeditdlg"_s;
+    c.caption = u"样品设置"_s;
+    c.table = u"样品"_s;
+    c.columns = {{u"名称"_s, u"名称"_s, 120}, {u"数量"_s, u"数量"_s, 60}};
+    EditorField name{u"DBEdit1"_s, u"名称"_s, u"名称"_s};
+    name.check = [](const QString &v) { return requireText(v, u"名称不能为空！"_s); };
+    EditorField count{u"DBEdit2"_s, u"数量"_s, u"数量"_s, EditorField::Kind::Number};
+    count.check = [](const QString &v) { return requireText(v, u"数量不能为空！"_s); };
+    c.fields = {name, count};
+    c.duplicateMessage = {Prompter::Icon::Warning, u"警告"_s, u"您录入的样品已经存在，请您重新输入！"_s, Prompter::Ok, Prompter::Ok};
+    c.savedMessage = Prompter::Message{Prompter::Icon::Information, u"成功"_s, u"操作完成！"_s, Prompter::Ok, Prompter::Ok};
+    return c;
+}
+
+void TestBackOffice::moves_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("state");
+    const int neighbour = int(ListWindowConfig::MoveRule::NeighbourButtons);
+    const int ends = int(ListWindowConfig::MoveRule::EndButtons);
+    QTest::newRow("next to the end") << neighbour << QStringList{u"下一条"_s, u"下一条"_s} << 2 << u"1101"_s;
+    QTest::newRow("next past the end") << neighbour << QStringList{u"下一条"_s, u"下一条"_s, u"下一条"_s} << 2 << u"1101"_s;
+    QTest::newRow("back to the beginning") << neighbour << QStringList{u"下一条"_s, u"上一条"_s} << 0 << u"1011"_s;
+    QTest::newRow("last then prior") << neighbour << QStringList{u"最后一条"_s, u"上一条"_s} << 1 << u"1111"_s;
+    QTest::newRow("first enables next") << neighbour << QStringList{u"最后一条"_s, u"下一条"_s, u"第一条"_s} << 0 << u"1111"_s;
+    QTest::newRow("last enables prior") << neighbour << QStringList{u"上一条"_s, u"最后一条"_s} << 2 << u"1111"_s;
+    QTest::newRow("ends: prior at the beginning") << ends << QStringList{u"上一条"_s} << 0 << u"0111"_s;
+    QTest::newRow("ends: next enables first") << ends << QStringList{u"上一条"_s, u"下一条"_s} << 1 << u"1111"_s;
+    QTest::newRow("ends: next at the end") << ends << QStringList{u"下一条"_s, u"下一条"_s} << 2 << u"1110"_s;
+    QTest::newRow("ends: first enables last") << ends << QStringList{u"下一条"_s, u"下一条"_s, u"第一条"_s} << 0 << u"1111"_s;
+    QTest::newRow("ends: last at the end") << ends << QStringList{u"上一条"_s, u"最后一条"_s} << 2 << u"1111"_s;
+}
+
+void TestBackOffice::moves()
+{
+    QFETCH(int, rule);
+    QFETCH(QStringList, clicks);
+    QFETCH(int, row);
+    QFETCH(QString, state);
+    ListWindowConfig c = listConfig();
+    c.moveRule = ListWindowConfig::MoveRule(rule);
+    TListWindow w(*m_login, c);
+    QCOMPARE(w.currentRow(), 0);
+    QCOMPARE(moveState(w), u"1111"_s);
+    for (const QString &caption : clicks) {
+        QToolButton *button = nullptr;
+        for (QToolButton *b : w.toolBar()->findChildren<QToolButton *>())
+            if (b->text() == caption)
+                button = b;
+        QVERIFY2(button, qPrintable(caption));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(w.currentRow(), row);
+    QCOMPARE(moveState(w), state);
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestBackOffice::movesOnEmptyList()
+{
+    db().exec(u"delete from 样品"_s);
+    ListWindowConfig c = listConfig();
+    c.navStateOnOpen = true;
+    TListWindow w(*m_login, c);
+    QCOMPARE(w.rowCount(), 0);
+    QCOMPARE(moveState(w), u"0000"_s);
+    // Moves on an empty list are silent, whatever their buttons say.
+    w.moveFirst();
+    w.moveNext();
+    w.movePrior();
+    w.moveLast();
+    QCOMPARE(w.currentRow(), -1);
+    QVERIFY(m_prompter.messages().isEmpty());
+    addSample(u"炒青菜"_s, 1, 8, QDate(2026, 3, 2), false);
+    QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton); // " 刷新 "
+    QCOMPARE(w.rowCount(), 1);
+    QCOMPARE(moveState(w), u"1111"_s);
+}
+
+void TestBackOffice::deleteAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("OK deletes, the next row takes its place")
+        << int(Prompter::Ok) << QStringList{u"宫保鸡丁"_s, u"麻婆豆腐"_s} << u"麻婆豆腐"_s;
+    QTest::newRow("Cancel keeps the row") << int(Prompter::Cancel)
+                                          << QStringList{u"宫保鸡丁"_s, u"鱼香肉丝"_s, u"麻婆豆腐"_s} << u"鱼香肉丝"_s;
+}
+
+void TestBackOffice::deleteAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, left);
+    QFETCH(QString, current);
+    TListWindow w(*m_login, listConfig());
+    w.moveNext();
+    m_prompter.answer(Prompter::Button(answer));
+    QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.messages().size(), 1);
+    const Prompter::Message &q = m_prompter.messages().front();
+    QCOMPARE(q.text, u"您确实要删除此条记录吗？"_s);
+    QCOMPARE(q.caption, u"确认"_s);
+    QCOMPARE(q.buttons, Prompter::Ok | Prompter::Cancel);
+    QStringList names;
+    for (const QSqlRecord &r : db().rows(u"select 名称 from 样品 order by ID"_s))
+        names << r.value(0).toString();
+    QCOMPARE(names, left);
+    QCOMPARE(w.rowCount(), left.size());
+    QCOMPARE(w.currentValue(u"名称"_s).toString(), current);
+}
+
+void TestBackOffice::deleteOnEmptyList()
+{
+    db().exec(u"delete from 样品"_s);
+    TListWindow w(*m_login, listConfig());
+    QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"记录已经为空！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+}
+
+void TestBackOffice::deleteRefusedByTheWindow()
+{
+    ListWindowConfig c = listConfig();
+    c.deleteQuestion = std::nullopt;
+    // A window's own delete of several statements: a refusal after the first leaves nothing changed.
+    c.deleteRow = [](Database &db, const QSqlRecord &row) -> std::optional<Prompter::Message> {
+        db.exec(u"update 样品 set 数量 = 0"_s);
+        if (row.value(u"有效"_s).toBool())
+            return Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"此样品有效，无法删除！"_s, Prompter::Ok, Prompter::Ok};
+        db.exec(u"delete from 样品 where ID = ?"_s, {row.value(u"ID"_s)});
+        return std::nullopt;
+    };
+    TListWindow w(*m_login, c);
+    w.deleteCurrent();
+    QCOMPARE(m_prompter.texts(), QStringList{u"此样品有效，无法删除！"_s});
+    QCOMPARE(samples(), 3);
+    QCOMPARE(db().scalar(u"select sum(数量) from 样品"_s).toInt(), 16);
+    w.moveNext();
+    w.deleteCurrent();
+    QCOMPARE(samples(), 2);
+    QCOMPARE(db().scalar(u"select sum(数量) from 样品"_s).toInt(), 0);
+}
+
+void TestBackOffice::refreshBringsTheFullListBack()
+{
+    TListWindow w(*m_login, listConfig());
+    QCOMPARE(w.statement(), u"select * from 样品 order by ID"_s);
+    QCOMPARE(w.showStatement(u"select * from 样品 where 数量 > ? order by ID"_s, {4}), 2);
+    addSample(u"炒青菜"_s, 1, 8, QDate(2026, 3, 2), false);
+    w.requery();
+    QCOMPARE(w.rowCount(), 2);
+    QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
+    QCOMPARE(w.rowCount(), 4);
+    QCOMPARE(w.statement(), u"select * from 样品 order by ID"_s);
+}
+
+void TestBackOffice::gridShowsConfiguredColumns()
+{
+    TListWindow w(*m_login, listConfig());
+    RecordGrid *grid = w.findChild<RecordGrid *>(u"dxDBGrid1"_s);
+    QVERIFY(grid);
+    RecordListModel *m = w.model();
+    QVERIFY(grid->isColumnHidden(m->fieldIndex(u"ID"_s)));
+    QVERIFY(!grid->isColumnHidden(m->fieldIndex(u"名称"_s)));
+    QCOMPARE(m->headerData(m->fieldIndex(u"名称"_s), Qt::Horizontal).toString(), u"样品名称"_s);
+    const int amount = m->fieldIndex(u"金额"_s);
+    QCOMPARE(m->index(2, amount).data().toString(), u"12.25"_s);
+    QCOMPARE(m->index(1, amount).data().toString(), u"22.00"_s);
+    QCOMPARE(m->index(0, m->fieldIndex(u"日期"_s)).data().toString(), u"2026-03-01"_s);
+    QCOMPARE(m->index(0, m->fieldIndex(u"有效"_s)).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(m->index(1, m->fieldIndex(u"有效"_s)).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    // Shown in the configured order: the name first.
+    QCOMPARE(grid->horizontalHeader()->logicalIndex(0), m->fieldIndex(u"名称"_s));
+}
+
+void TestBackOffice::search_data()
+{
+    QTest::addColumn<QStringList>("entries"); // name, count from, count to, amount from, amount to
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("found");
+    const QDate none;
+    QTest::newRow("text anywhere in the name") << QStringList{u"肉"_s, {}, {}, {}, {}} << none << none
+                                               << QStringList{u"鱼香肉丝"_s};
+    QTest::newRow("text trimmed") << QStringList{u"  豆腐 "_s, {}, {}, {}, {}} << none << none << QStringList{u"麻婆豆腐"_s};
+    QTest::newRow("number range includes both ends") << QStringList{{}, u"3"_s, u"5"_s, {}, {}} << none << none
+                                                     << QStringList{u"宫保鸡丁"_s, u"鱼香肉丝"_s};
+    QTest::newRow("fraction range") << QStringList{{}, {}, {}, u"12.25"_s, u"22"_s} << none << none
+                                    << QStringList{u"鱼香肉丝"_s, u"麻婆豆腐"_s};
+    QTest::newRow("date range includes both ends") << QStringList{{}, {}, {}, {}, {}} << QDate(2026, 3, 5)
+                                                   << QDate(2026, 3, 9) << QStringList{u"鱼香肉丝"_s, u"麻婆豆腐"_s};
+    QTest::newRow("conditions joined with and") << QStringList{u"丁"_s, u"1"_s, u"9"_s, {}, {}} << QDate(2026, 3, 1)
+                                                << QDate(2026, 3, 1) << QStringList{u"宫保鸡丁"_s};
+    QTest::newRow("a range with one end adds nothing")
+        << QStringList{u"腐"_s, u"1"_s, {}, {}, u"5"_s} << QDate(2026, 3, 1) << none << QStringList{u"麻婆豆腐"_s};
+}
+
+void TestBackOffice::search()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, found);
+    TListWindow w(*m_login, listConfig());
+    FinderConfig f = *listConfig().finder;
+    f.table = u"样品"_s;
+    f.order = u"ID"_s;
+    TFinderWindow finder(db(), m_prompter, f, w);
+    const QStringList names{u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Edit4"_s, u"Edit5"_s};
+    for (int i = 0; i < names.size(); ++i)
+        finder.findChild<QLineEdit *>(names[i])->setText(entries[i]);
+    if (from.isValid())
+        finder.findChild<QDateEdit *>(u"dxDateEdit1"_s)->setDate(from);
+    if (to.isValid())
+        finder.findChild<QDateEdit *>(u"dxDateEdit2"_s)->setDate(to);
+    QTest::mouseClick(finder.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'|')));
+    QStringList shown;
+    for (int r = 0; r < w.rowCount(); ++r)
+        shown << w.model()->value(r, u"名称"_s).toString();
+    QCOMPARE(shown, found);
+    QCOMPARE(finder.result(), int(QDialog::Accepted));
+}
+
+void TestBackOffice::emptySearchIsRefused()
+{
+    TListWindow w(*m_login, listConfig());
+    FinderConfig f = *listConfig().finder;
+    f.table = u"样品"_s;
+    TFinderWindow finder(db(), m_prompter, f, w);
+    finder.findChild<QLineEdit *>(u"Edit1"_s)->setText(u"   "_s);
+    finder.findChild<QLineEdit *>(u"Edit2"_s)->setText(u"3"_s); // a range needs both ends
+    finder.find();
+    QCOMPARE(m_prompter.texts(), QStringList{u"请您输入查询条件！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QCOMPARE(w.rowCount(), 0); // the list stays closed until " 刷新 "
+    QVERIFY(!w.model()->isOpen());
+    QCOMPARE(finder.result(), int(QDialog::Rejected));
+    w.refresh();
+    QCOMPARE(w.rowCount(), 3);
+}
+
+void TestBackOffice::emptyResult_data()
+{
+    QTest::addColumn<bool>("closeOnEmpty");
+    QTest::newRow("finder stays open") << false;
+    QTest::newRow("finder closes") << true;
+}
+
+void TestBackOffice::emptyResult()
+{
+    QFETCH(bool, closeOnEmpty);
+    TListWindow w(*m_login, listConfig());
+    FinderConfig f = *listConfig().finder;
+    f.table = u"样品"_s;
+    f.closeOnEmptyResult = closeOnEmpty;
+    TFinderWindow finder(db(), m_prompter, f, w);
+    finder.open();
+    finder.findChild<QLineEdit *>(u"Edit1"_s)->setText(u"红烧"_s);
+    QTest::mouseClick(finder.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"库中不存在符合查询条件的信息！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QCOMPARE(w.rowCount(), 0);
+    QCOMPARE(finder.isVisible(), !closeOnEmpty);
+    // "清空" empties the entries.
+    QTest::mouseClick(finder.findChild<QPushButton *>(u"BitBtn3"_s), Qt::LeftButton);
+    QVERIFY(finder.findChild<QLineEdit *>(u"Edit1"_s)->text().isEmpty());
+    QVERIFY(finder.filter().isEmpty());
+}
+
+void TestBackOffice::searchValuesAreBound()
+{
+    SearchFilter f;
+    f.contains(u"名称"_s, u" x'% "_s);
+    f.between(u"数量"_s, 1, 2);
+    f.dateRange(u"日期"_s, QDate(2026, 1, 1), QDate(2026, 1, 31));
+    f.between(u"金额"_s, 1.5, QVariant());
+    QCOMPARE(f.statement(u"样品"_s, u"ID"_s),
+             u"select * from 样品 where 名称 like ? and 数量 >= ? and 数量 <= ? and 日期 >= ? and 日期 <= ? order by ID"_s);
+    QCOMPARE(f.values(), (QVariantList{u"%x'%%"_s, 1, 2, QDate(2026, 1, 1), QDate(2026, 1, 31)}));
+    // A quote in the text is looked for, never read as SQL.
+    TListWindow w(*m_login, listConfig());
+    addSample(u"老干妈's"_s, 1, 1, QDate(2026, 3, 3), false);
+    SearchFilter g;
+    g.contains(u"名称"_s, u"'s"_s);
+    QCOMPARE(w.showRows(g.statement(u"样品"_s, u"ID"_s), g.values()), 1);
+    SearchFilter h;
+    h.contains(u"名称"_s, u"' or '1'='1"_s);
+    QCOMPARE(w.showRows(h.statement(u"样品"_s), h.values()), 0);
+}
+
+void TestBackOffice::excelExportsTheListShown()
+{
+    TListWindow w(*m_login, listConfig());
+    w.showStatement(u"select * from 样品 where 数量 > ? order by ID"_s, {4});
+    const QString path = m_home->path() + u"/样品.xlsx"_s;
+    m_prompter.answerSaveFile(path);
+    QTest::mouseClick(w.command(u"ToolButton9"_s), Qt::LeftButton);
+    QCOMPARE(m_desktop.opened, QStringList{path});
+    QVERIFY(m_prompter.proposedSavePaths().front().contains(u"样品清单"_s));
+    const QString xml = sheetXml(path);
+    QVERIFY2(xml.contains(u"<t>样品名称</t>"_s), qPrintable(xml));
+    QVERIFY(xml.contains(u"<t>鱼香肉丝</t>"_s));
+    QVERIFY(xml.contains(u"<t>麻婆豆腐</t>"_s));
+    QVERIFY(!xml.contains(u"<t>宫保鸡丁</t>"_s));
+    // Every column of the query goes, also those the grid does not show; numbers stay numbers.
+    QVERIFY(xml.contains(u"<t>ID</t>"_s) || xml.contains(u"<t>id</t>"_s));
+    QVERIFY2(xml.contains(u"<v>12.25</v>"_s), qPrintable(xml));
+}
+
+void TestBackOffice::printShowsTheReport()
+{
+    TListWindow w(*m_login, listConfig());
+    QString text;
+    std::vector<QStringList> cells;
+    w.setReportViewer([&](ReportDocument &doc) {
+        text = doc.toPlainText();
+        for (const QSqlRecord &r : doc.rows())
+            cells.push_back(doc.cells(r));
+    });
+    QTest::mouseClick(w.command(u"ToolButton10"_s), Qt::LeftButton);
+    QVERIFY2(text.contains(u"样品一览表"_s), qPrintable(text));
+    QVERIFY(text.contains(u"样品名称"_s));
+    QVERIFY(text.contains(u"总计:3种"_s));
+    QVERIFY(text.contains(u"合计:62.75元"_s));
+    QCOMPARE(cells.size(), size_t(3));
+    QCOMPARE(cells[2], (QStringList{u"麻婆豆腐"_s, u"8"_s, u"12.25"_s}));
+}
+
+void TestBackOffice::reportToPdf()
+{
+    for (int i = 0; i < 120; ++i)
+        addSample(u"菜品"_s + QString::number(i), i, i * 1.5, QDate(2026, 4, 1), false);
+    TListWindow w(*m_login, listConfig());
+    ReportDocument doc = w.report();
+    const QString path = m_home->path() + u"/样品.pdf"_s;
+    QVERIFY(doc.savePdf(path));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    // 123 rows do not fit on one A4 page; each page is a page object of its own.
+    static const QRegularExpression pageObject(u"/Type\\s*/Page[^s]"_s);
+    QVERIFY(QString::fromLatin1(bytes).count(pageObject) > 1);
+    QVERIFY(doc.document().toPlainText().contains(u"菜品119"_s));
+    QCOMPARE(doc.footerText(2), u"第2页"_s);
+}
+
+void TestBackOffice::displayFormats_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sum with text around") << 12.5 << u"合计:0.00元"_s << u"合计:12.50元"_s;
+    QTest::newRow("count") << 3.0 << u"总计:0"_s << u"总计:3"_s;
+    QTest::newRow("half away from zero") << 2.675 << u"0.00"_s << u"2.68"_s;
+    QTest::newRow("negative half") << -0.05 << u"0.0"_s << u"-0.1"_s;
+    QTest::newRow("no minus zero") << -0.001 << u"0.00"_s << u"0.00"_s;
+    QTest::newRow("thousands") << 1234567.891 << u"￥,0.00"_s << u"￥1,234,567.89"_s;
+    QTest::newRow("plain text only") << 7.0 << u"合计菜品:0种"_s << u"合计菜品:7种"_s;
+}
+
+void TestBackOffice::displayFormats()
+{
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QCOMPARE(DisplayFormat::apply(value, format), text);
+}
+
+void TestBackOffice::editorLayouts()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    auto state = [&w] {
+        QString s;
+        for (QWidget *x : std::initializer_list<QWidget *>{w.ToolButton1, w.ToolButton2, w.ToolButton3, w.ToolButton5,
+                                                           w.ToolButton6, w.ToolButton8, w.grid(), w.field(u"DBEdit1"_s),
+                                                           w.field(u"DBEdit2"_s)})
+            s += x->isEnabled() ? u'1' : u'0';
+        return s;
+    };
+    QCOMPARE(w.findChild<RecordGrid *>(u"DBGrid1"_s), w.grid());
+    QCOMPARE(state(), u"111001100"_s);
+    // Browsing shows the current row in the bound fields.
+    QCOMPARE(w.fieldText(u"DBEdit1"_s), u"宫保鸡丁"_s);
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    QCOMPARE(state(), u"000111011"_s);
+    QVERIFY(w.fieldText(u"DBEdit1"_s).isEmpty());
+    QTest::mouseClick(w.ToolButton6, Qt::LeftButton);
+    QCOMPARE(state(), u"111001100"_s);
+    QCOMPARE(w.fieldText(u"DBEdit1"_s), u"宫保鸡丁"_s);
+    QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
+    QCOMPARE(state(), u"000111011"_s);
+    QCOMPARE(w.fieldText(u"DBEdit2"_s), u"3"_s);
+    QTest::mouseClick(w.ToolButton8, Qt::LeftButton);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+}
+
+void TestBackOffice::editorChecksInOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("both empty: the first field") << QString() << QString() << u"名称不能为空！"_s << u"DBEdit1"_s;
+    QTest::newRow("blank name is empty") << u"   "_s << u"2"_s << u"名称不能为空！"_s << u"DBEdit1"_s;
+    QTest::newRow("second field") << u"炒青菜"_s << QString() << u"数量不能为空！"_s << u"DBEdit2"_s;
+}
+
+void TestBackOffice::editorChecksInOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, count);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TEditorWindow w(m_login->services(), editorConfig());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    w.setFieldText(u"DBEdit1"_s, name);
+    w.setFieldText(u"DBEdit2"_s, count);
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{message});
+    QCOMPARE(m_prompter.messages().front().caption, u"警告"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), w.field(focus));
+    QVERIFY(w.isEditing());
+    QCOMPARE(samples(), 3);
+}
+
+void TestBackOffice::editorAddsAndModifies()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    w.setFieldText(u"DBEdit1"_s, u"  炒青菜 "_s);
+    w.setFieldText(u"DBEdit2"_s, u"4"_s);
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！"_s});
+    QVERIFY(!w.isEditing());
+    QCOMPARE(samples(), 4);
+    QCOMPARE(db().scalar(u"select 数量 from 样品 where 名称 = ?"_s, {u"炒青菜"_s}).toInt(), 4);
+    QCOMPARE(w.currentRecord().value(u"名称"_s).toString(), u"炒青菜"_s);
+    // Modify the second row; it stays current and keeps its key.
+    w.grid()->moveTo(1);
+    const QVariant key = w.currentRecord().value(u"ID"_s);
+    QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
+    w.setFieldText(u"DBEdit2"_s, u"6"_s);
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(db().scalar(u"select 数量 from 样品 where ID = ?"_s, {key}).toInt(), 6);
+    QCOMPARE(db().scalar(u"select 名称 from 样品 where ID = ?"_s, {key}).toString(), u"鱼香肉丝"_s);
+    QCOMPARE(w.currentRow(), 1);
+    QCOMPARE(samples(), 4);
+}
+
+void TestBackOffice::editorDuplicate_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<int>("after");
+    QTest::newRow("new row, stays editing") << true << int(EditorConfig::AfterFailedSave::StayEditing);
+    QTest::newRow("new row, back to browsing") << true << int(EditorConfig::AfterFailedSave::Browse);
+    QTest::newRow("rename onto another name") << false << int(EditorConfig::AfterFailedSave::StayEditing);
+}
+
+void TestBackOffice::editorDuplicate()
+{
+    QFETCH(bool, adding);
+    QFETCH(int, after);
+    EditorConfig c = editorConfig();
+    c.afterFailedSave = EditorConfig::AfterFailedSave(after);
+    TEditorWindow w(m_login->services(), c);
+    QTest::mouseClick(adding ? w.ToolButton1 : w.ToolButton2, Qt::LeftButton);
+    w.setFieldText(u"DBEdit1"_s, u"麻婆豆腐"_s);
+    w.setFieldText(u"DBEdit2"_s, u"1"_s);
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您录入的样品已经存在，请您重新输入！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"警告"_s);
+    QCOMPARE(samples(), 3);
+    QCOMPARE(db().scalar(u"select count(*) from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s}).toInt(), 1);
+    QCOMPARE(w.rowCount(), 3);
+    const bool stays = c.afterFailedSave == EditorConfig::AfterFailedSave::StayEditing;
+    QCOMPARE(w.isEditing(), stays);
+    QCOMPARE(w.ToolButton5->isEnabled(), stays);
+    if (stays) {
+        // Corrected, the same command saves.
+        m_prompter.clear();
+        w.setFieldText(u"DBEdit1"_s, u"回锅肉"_s);
+        QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！"_s});
+        QCOMPARE(samples(), adding ? 4 : 3);
+    }
+}
+
+void TestBackOffice::editorCancelGivesUpTheRow()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    w.setFieldText(u"DBEdit1"_s, u"炒青菜"_s);
+    w.setFieldText(u"DBEdit2"_s, u"4"_s);
+    QTest::mouseClick(w.ToolButton6, Qt::LeftButton);
+    QVERIFY(!w.isEditing());
+    QCOMPARE(samples(), 3);
+    QCOMPARE(w.fieldText(u"DBEdit1"_s), u"宫保鸡丁"_s);
+    QVERIFY(!w.ToolButton5->isEnabled());
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestBackOffice::editorOtherFailureIsShown()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    w.setFieldText(u"DBEdit1"_s, u"炒青菜"_s);
+    w.setFieldText(u"DBEdit2"_s, u"4"_s);
+    db().failAtStatement(2); // the transaction begins, the insert fails
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    db().failAtStatement(0);
+    QCOMPARE(m_prompter.messages().size(), 1);
+    QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
+    QVERIFY(m_prompter.lastText() != u"您录入的样品已经存在，请您重新输入！"_s);
+    QCOMPARE(samples(), 3);
+}
+
+void TestBackOffice::editorDeleteQuestion()
+{
+    EditorConfig c = editorConfig();
+    c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"确认"_s, u"是否确定删除该数据！"_s,
+                                         Prompter::Yes | Prompter::No, Prompter::No};
+    TEditorWindow w(m_login->services(), c);
+    QTest::mouseClick(w.ToolButton3, Qt::LeftButton); // the default answer No keeps it
+    QCOMPARE(samples(), 3);
+    m_prompter.answer(Prompter::Yes);
+    QTest::mouseClick(w.ToolButton3, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), (QStringList{u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s}));
+    QCOMPARE(samples(), 2);
+    QCOMPARE(w.fieldText(u"DBEdit1"_s), u"鱼香肉丝"_s);
+}
+
+void TestBackOffice::numberKeys_data()
+{
+    QTest::addColumn<bool>("fraction");
+    QTest::addColumn<bool>("minus");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits only") << false << false << u"1a2.3-4 "_s << u"1234"_s;
+    QTest::newRow("fraction") << true << false << u"12.5x-"_s << u"12.5"_s;
+    QTest::newRow("minus where allowed") << true << true << u"-3.5"_s << u"-3.5"_s;
+}
+
+void TestBackOffice::numberKeys()
+{
+    QFETCH(bool, fraction);
+    QFETCH(bool, minus);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QLineEdit edit;
+    NumberKeyFilter::install(&edit, {fraction, minus});
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), text);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), text.chopped(1));
+    // Pasted letters are refused too.
+    edit.clear();
+    edit.insert(u"12ab"_s);
+    QVERIFY(edit.text().isEmpty() || !edit.text().contains(u'a'));
+}
+
+void TestBackOffice::pickerNarrowsAsYouType()
+{
+    PickListConfig p;
+    p.objectName = u"samplepick"_s;
+    p.statement = u"select * from 样品 order by ID"_s;
+    p.columns = {{u"名称"_s, u"名称"_s, 160}, {u"数量"_s, u"数量"_s, 60, GridColumn::Kind::Number}};
+    p.filterFields = {u"名称"_s};
+    TPickList picker(db(), m_prompter, p);
+    QCOMPARE(picker.visibleRows(), 3);
+    QLineEdit *filter = picker.findChild<QLineEdit *>(u"Edit1"_s);
+    typeText(filter, u"肉"_s);
+    QCOMPARE(picker.visibleRows(), 1);
+    filter->clear();
+    typeText(filter, u"腐"_s);
+    QCOMPARE(picker.visibleRows(), 1);
+    filter->clear();
+    QCOMPARE(picker.visibleRows(), 3);
+    QTest::keyClick(filter, Qt::Key_Down);
+    QTest::keyClick(filter, Qt::Key_Down);
+    QTest::keyClick(filter, Qt::Key_Return);
+    QVERIFY(picker.chosen());
+    QCOMPARE(picker.chosen()->value(u"名称"_s).toString(), u"麻婆豆腐"_s);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+}
+
+void TestBackOffice::pickerWithNothingToChoose()
+{
+    PickListConfig p;
+    p.statement = u"select * from 样品 order by ID"_s;
+    p.columns = {{u"名称"_s, u"名称"_s, 160}};
+    TPickList picker(db(), m_prompter, p);
+    typeText(picker.filterEdit(), u"红烧"_s);
+    QCOMPARE(picker.visibleRows(), 0);
+    QTest::mouseClick(picker.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据为空，没有可以选择的对象！"_s});
+    QVERIFY(!picker.chosen());
+}
+
+void TestBackOffice::lookOfTheWindows()
+{
+    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    ListWindowConfig c = listConfig();
+    TListWindow list(*m_login, c);
+    list.resize(1000, 420);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(list.grab().save(folder + u"/backoffice-list.png"_s));
+    FinderConfig f = *c.finder;
+    f.table = u"样品"_s;
+    TFinderWindow finder(db(), m_prompter, f, list);
+    finder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finder));
+    QVERIFY(finder.grab().save(folder + u"/backoffice-finder.png"_s));
+    TEditorWindow editor(m_login->services(), editorConfig());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(editor.grab().save(folder + u"/backoffice-editor.png"_s));
+    PickListConfig p;
+    p.caption = u"选择样品"_s;
+    p.statement = u"select * from 样品 order by ID"_s;
+    p.columns = {{u"名称"_s, u"名称"_s, 160}, {u"数量"_s, u"数量"_s, 60, GridColumn::Kind::Number}};
+    TPickList picker(db(), m_prompter, p);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QVERIFY(picker.grab().save(folder + u"/backoffice-picker.png"_s));
+    ReportDocument doc = list.report();
+    QVERIFY(doc.savePdf(folder + u"/backoffice-report.pdf"_s));
+    QImage page(700, 360, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    doc.document().setTextWidth(page.width());
+    doc.document().drawContents(&painter);
+    painter.end();
+    QVERIFY(page.save(folder + u"/backoffice-report.png"_s));
+}
+
+LUNET_DB_TEST_MAIN(TestBackOffice)
+#include "tst_backoffice.moc"

@@ -1,0 +1,417 @@
+#include "ListWindow.h"
+
+#include "CommandBar.h"
+#include "Database.h"
+#include "Errors.h"
+#include "Login.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
+#include "ReportPreview.h"
+#include "Transaction.h"
+
+#include <QHeaderView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStyle::StandardPixmap iconOf(ListCommand::Role role)
+{
+    using R = ListCommand::Role;
+    switch (role) {
+    case R::Add: return QStyle::SP_FileIcon;
+    case R::Modify: return QStyle::SP_FileDialogDetailedView;
+    case R::Delete: return QStyle::SP_TrashIcon;
+    case R::Refresh: return QStyle::SP_BrowserReload;
+    case R::Find: return QStyle::SP_FileDialogContentsView;
+    case R::First: return QStyle::SP_MediaSkipBackward;
+    case R::Prior: return QStyle::SP_MediaSeekBackward;
+    case R::Next: return QStyle::SP_MediaSeekForward;
+    case R::Last: return QStyle::SP_MediaSkipForward;
+    case R::Excel: return QStyle::SP_DialogSaveButton;
+    case R::Print: return QStyle::SP_FileDialogListView;
+    case R::Exit: return QStyle::SP_DialogCloseButton;
+    case R::Custom: break;
+    }
+    return QStyle::SP_FileIcon;
+}
+
+} // namespace
+
+std::vector<ListCommand> TListWindow::standardCommands(const QString &lastCaption)
+{
+    using R = ListCommand::Role;
+    return {
+        {R::Add, u"ToolButton13"_s, u" 添加 "_s, {}, false},
+        {R::Modify, u"ToolButton14"_s, u" 修改 "_s, {}, false},
+        {R::Delete, u"ToolButton15"_s, u" 删除 "_s, {}, false},
+        {R::Refresh, u"ToolButton1"_s, u" 刷新 "_s, {}, true},
+        {R::Find, u"ToolButton2"_s, u" 查询 "_s, {}, false},
+        {R::First, u"ToolButton4"_s, u"第一条"_s, {}, true},
+        {R::Prior, u"ToolButton5"_s, u"上一条"_s, {}, false},
+        {R::Next, u"ToolButton6"_s, u"下一条"_s, {}, false},
+        {R::Last, u"ToolButton7"_s, lastCaption, {}, false},
+        {R::Excel, u"ToolButton9"_s, u"Excel"_s, {}, true},
+        {R::Print, u"ToolButton10"_s, u" 打印 "_s, {}, false},
+        {R::Exit, u"ToolButton12"_s, u" 退出 "_s, {}, true},
+    };
+}
+
+TListWindow::TListWindow(TLogin &login, ListWindowConfig config, QWidget *parent)
+    : QDialog(parent), m_login(login), m_config(std::move(config))
+{
+    setObjectName(m_config.objectName);
+    setWindowTitle(m_config.caption);
+    setModal(true);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    if (m_config.fullStatement.isEmpty()) {
+        m_config.fullStatement = u"select * from "_s + m_config.table;
+        if (!m_config.order.isEmpty())
+            m_config.fullStatement += u" order by "_s + m_config.order;
+    }
+    if (m_config.openStatement.isEmpty())
+        m_config.openStatement = m_config.fullStatement;
+    if (m_config.commands.empty())
+        m_config.commands = standardCommands();
+
+    m_toolBar = new CommandBar(u"ToolBar1"_s, this);
+    for (const ListCommand &c : m_config.commands) {
+        if (c.gapBefore && !m_buttons.empty())
+            m_toolBar->addGap();
+        QToolButton *b = m_toolBar->addCommand(c.objectName, c.caption, iconOf(c.role));
+        m_buttons.emplace_back(c.role, b);
+        connect(b, &QToolButton::clicked, this, [this, c] { run(c); });
+    }
+
+    m_model = new RecordListModel(m_config.columns, this);
+    m_grid = new RecordGrid(m_config.gridName, this);
+    m_grid->setRecordModel(m_model);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_config.doubleClick == ListCommand::Role::Custom)
+            return;
+        for (const ListCommand &c : m_config.commands)
+            if (c.role == m_config.doubleClick) {
+                run(c);
+                return;
+            }
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_grid, 1);
+    resize(900, 600);
+    if (m_config.maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    showStatement(m_config.openStatement);
+    updateNavState();
+}
+
+TListWindow::~TListWindow() = default;
+
+Database &TListWindow::db()
+{
+    return m_login.ADOConnection1();
+}
+
+Prompter &TListWindow::prompter()
+{
+    return m_login.services().prompter;
+}
+
+QToolButton *TListWindow::command(ListCommand::Role role) const
+{
+    for (const auto &[r, b] : m_buttons)
+        if (r == role)
+            return b;
+    return nullptr;
+}
+
+QToolButton *TListWindow::command(const QString &objectName) const
+{
+    return m_toolBar->command(objectName);
+}
+
+void TListWindow::setCommandAllowed(ListCommand::Role role, bool allowed, bool hide)
+{
+    if (QToolButton *b = command(role)) {
+        b->setEnabled(allowed);
+        if (hide)
+            b->setVisible(allowed);
+    }
+}
+
+int TListWindow::rowCount() const
+{
+    return m_grid->rowCount();
+}
+
+int TListWindow::currentRow() const
+{
+    return m_grid->currentRow();
+}
+
+QSqlRecord TListWindow::currentRecord() const
+{
+    const int row = currentRow();
+    return row < 0 ? QSqlRecord() : m_model->record(row);
+}
+
+QVariant TListWindow::currentValue(const QString &field) const
+{
+    return m_model->value(currentRow(), field);
+}
+
+int TListWindow::showStatement(const QString &sql, const QVariantList &values)
+{
+    m_sql = sql;
+    m_values = values;
+    try {
+        m_model->load(db(), sql, values);
+    } catch (const DbError &e) {
+        m_model->close();
+        prompter().error(u"错误"_s, e.text());
+        return -1;
+    }
+    m_grid->applyColumns();
+    m_grid->moveTo(0);
+    return rowCount();
+}
+
+void TListWindow::requery()
+{
+    const int row = currentRow();
+    showStatement(m_sql, m_values);
+    m_grid->moveTo(row);
+}
+
+void TListWindow::closeRows()
+{
+    m_model->close();
+}
+
+int TListWindow::showRows(const QString &sql, const QVariantList &values)
+{
+    const int n = showStatement(sql, values);
+    updateNavState();
+    return n;
+}
+
+void TListWindow::run(const ListCommand &command)
+{
+    if (command.handler) {
+        command.handler(*this);
+        return;
+    }
+    defaultAction(command.role);
+}
+
+void TListWindow::defaultAction(ListCommand::Role role)
+{
+    using R = ListCommand::Role;
+    switch (role) {
+    case R::Refresh: refresh(); break;
+    case R::Find: find(); break;
+    case R::Delete: deleteCurrent(); break;
+    case R::First: moveFirst(); break;
+    case R::Prior: movePrior(); break;
+    case R::Next: moveNext(); break;
+    case R::Last: moveLast(); break;
+    case R::Excel: exportToExcel(); break;
+    case R::Print: print(); break;
+    case R::Exit: reject(); break;
+    case R::Add:
+    case R::Modify:
+    case R::Custom: break; // the window's own editor
+    }
+}
+
+void TListWindow::refresh()
+{
+    showStatement(m_config.fullStatement);
+    updateNavState();
+}
+
+void TListWindow::find()
+{
+    if (!m_config.finder)
+        return;
+    FinderConfig f = *m_config.finder;
+    if (f.table.isEmpty())
+        f.table = m_config.table;
+    if (f.order.isEmpty())
+        f.order = m_config.order;
+    TFinderWindow finder(db(), prompter(), f, *this, this);
+    finder.exec();
+}
+
+void TListWindow::deleteCurrent()
+{
+    if (rowCount() == 0) {
+        prompter().ask(m_config.emptyDeleteMessage);
+        return;
+    }
+    if (m_config.deleteQuestion) {
+        const Prompter::Button answer = prompter().ask(*m_config.deleteQuestion);
+        if (answer != Prompter::Yes && answer != Prompter::Ok)
+            return;
+    }
+    const QSqlRecord row = currentRecord();
+    const int position = currentRow();
+    try {
+        Transaction t(db());
+        std::optional<Prompter::Message> refusal;
+        if (m_config.deleteRow) {
+            refusal = m_config.deleteRow(db(), row);
+        } else {
+            QStringList where;
+            QVariantList values;
+            for (const QString &k : m_config.keyColumns) {
+                where << k + u" = ?"_s;
+                values << row.value(k);
+            }
+            if (where.isEmpty())
+                return;
+            db().exec(u"delete from "_s + m_config.table + u" where "_s + where.join(u" and "_s), values);
+        }
+        if (refusal) {
+            prompter().ask(*refusal);
+            return;
+        }
+        t.commit();
+    } catch (const DbError &e) {
+        prompter().error(u"错误"_s, e.text());
+        return;
+    }
+    switch (m_config.afterDelete) {
+    case ListWindowConfig::AfterDelete::Current: showStatement(m_sql, m_values); break;
+    case ListWindowConfig::AfterDelete::Full: showStatement(m_config.fullStatement); break;
+    case ListWindowConfig::AfterDelete::Open: showStatement(m_config.openStatement); break;
+    }
+    // The row after the deleted one takes its place, as the data set moves on after a delete.
+    m_grid->moveTo(position);
+    updateNavState();
+}
+
+bool TListWindow::atBeginning() const
+{
+    return currentRow() <= 0;
+}
+
+bool TListWindow::atEnd() const
+{
+    const int row = currentRow();
+    return row < 0 || row >= rowCount() - 1;
+}
+
+void TListWindow::setEnabledIf(ListCommand::Role role, bool enabled)
+{
+    if (QToolButton *b = command(role))
+        b->setEnabled(enabled);
+}
+
+void TListWindow::updateNavState()
+{
+    if (!m_config.navStateOnOpen)
+        return;
+    const bool any = rowCount() > 0;
+    using R = ListCommand::Role;
+    for (R r : {R::First, R::Prior, R::Next, R::Last})
+        setEnabledIf(r, any);
+}
+
+// Moves never fail loudly: on an empty list they change nothing but the buttons.
+void TListWindow::moveFirst()
+{
+    m_grid->moveTo(0);
+    using R = ListCommand::Role;
+    if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
+        if (!atBeginning())
+            setEnabledIf(R::Prior, true);
+        if (!atEnd())
+            setEnabledIf(R::Next, true);
+    } else if (!atEnd()) {
+        setEnabledIf(R::Last, true);
+    }
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+void TListWindow::movePrior()
+{
+    if (currentRow() > 0)
+        m_grid->moveTo(currentRow() - 1);
+    using R = ListCommand::Role;
+    if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
+        if (atBeginning())
+            setEnabledIf(R::Prior, false);
+        setEnabledIf(R::Next, true);
+    } else {
+        if (atBeginning())
+            setEnabledIf(R::First, false);
+        if (!atEnd())
+            setEnabledIf(R::Last, true);
+    }
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+void TListWindow::moveNext()
+{
+    if (currentRow() >= 0 && currentRow() < rowCount() - 1)
+        m_grid->moveTo(currentRow() + 1);
+    using R = ListCommand::Role;
+    if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
+        if (atEnd())
+            setEnabledIf(R::Next, false);
+        setEnabledIf(R::Prior, true);
+    } else {
+        if (atEnd())
+            setEnabledIf(R::Last, false);
+        if (!atBeginning())
+            setEnabledIf(R::First, true);
+    }
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+void TListWindow::moveLast()
+{
+    m_grid->moveTo(rowCount() - 1);
+    using R = ListCommand::Role;
+    if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
+        if (!atBeginning())
+            setEnabledIf(R::Prior, true);
+        if (!atEnd())
+            setEnabledIf(R::Next, true);
+    } else if (!atBeginning()) {
+        setEnabledIf(R::First, true);
+    }
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+void TListWindow::exportToExcel()
+{
+    m_login.ExportDataSetToExcel(*m_model, 0, -1, m_config.exportName.isEmpty() ? m_config.caption : m_config.exportName);
+}
+
+ReportDocument TListWindow::report() const
+{
+    ReportSpec plan = m_config.report;
+    if (plan.title.isEmpty())
+        plan.title = m_config.caption;
+    if (plan.columns.empty())
+        for (const GridColumn &c : m_config.columns)
+            if (c.visible)
+                plan.columns.push_back({c.field, c.caption.isEmpty() ? c.field : c.caption, c.kind, c.mask, 1, {}});
+    return ReportDocument(plan, ReportDocument::recordsOf(*m_model));
+}
+
+void TListWindow::print()
+{
+    ReportDocument doc = report();
+    if (m_viewer)
+        m_viewer(doc);
+    else
+        ReportPreview::show(this, doc, prompter());
+}

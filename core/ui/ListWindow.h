@@ -1,0 +1,162 @@
+#pragma once
+
+#include "FinderWindow.h"
+#include "GridColumn.h"
+#include "Prompter.h"
+#include "ReportDocument.h"
+
+#include <QDialog>
+#include <QSqlRecord>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CommandBar;
+class Database;
+class QToolButton;
+class RecordGrid;
+class RecordListModel;
+class TListWindow;
+class TLogin;
+
+// A toolbar command of a list window. The standard roles do the pattern's work unless a handler is
+// given; `Custom` needs one.
+struct ListCommand {
+    enum class Role { Add, Modify, Delete, Refresh, Find, First, Prior, Next, Last, Excel, Print, Exit, Custom };
+    ListCommand() = default;
+    ListCommand(Role role, QString objectName, QString caption, std::function<void(TListWindow &)> handler = {},
+                bool gapBefore = false)
+        : role(role), objectName(std::move(objectName)), caption(std::move(caption)), handler(std::move(handler)),
+          gapBefore(gapBefore)
+    {
+    }
+
+    Role role = Role::Custom;
+    QString objectName;
+    QString caption;
+    std::function<void(TListWindow &)> handler;
+    bool gapBefore = false; // a separator before the button
+};
+
+struct ListWindowConfig {
+    QString objectName;
+    QString caption;
+    QString table;
+    QString order;                 // the list's order ("编号", "ID", "销售日期 desc")
+    QString fullStatement;         // " 刷新 "; empty: select * from table [order by order]
+    QString openStatement;         // when the window opens; empty: the full statement
+    std::vector<GridColumn> columns;
+    QString gridName = QStringLiteral("dxDBGrid1");
+    std::vector<ListCommand> commands; // empty: standardCommands()
+
+    // Moves. NeighbourButtons: "第一条"/last enable "上一条"/"下一条" unless at that end, "上一条"
+    // and "下一条" disable themselves at their end and enable the other. EndButtons: "上一条" at the
+    // beginning disables "第一条", "下一条" at the end disables the last; "下一条"/last enable "第一条"
+    // unless at the beginning, "第一条"/"上一条" enable the last unless at the end.
+    enum class MoveRule { NeighbourButtons, EndButtons };
+    MoveRule moveRule = MoveRule::NeighbourButtons;
+    // After opening, refreshing and deleting: all four moves disabled on an empty list, else enabled.
+    bool navStateOnOpen = false;
+
+    // Delete. The key columns of the default delete ("delete from table where key = ?").
+    QStringList keyColumns;
+    Prompter::Message emptyDeleteMessage{Prompter::Icon::Information, QStringLiteral("提示"),
+                                         QStringLiteral("记录已经为空！"), Prompter::Ok, Prompter::Ok};
+    // Asked before a delete; the row goes on Yes or OK. Empty: no question.
+    std::optional<Prompter::Message> deleteQuestion = Prompter::Message{
+        Prompter::Icon::Question, QStringLiteral("确认"), QStringLiteral("您确实要删除此条记录吗？"),
+        Prompter::Ok | Prompter::Cancel, Prompter::Ok};
+    // Deletes the current row (run in one transaction); empty: the default delete by `keyColumns`.
+    // Returns a refusal to show instead, or nothing when the row went.
+    std::function<std::optional<Prompter::Message>(Database &, const QSqlRecord &)> deleteRow;
+    // The statement after a delete: the one shown (Current), the full one (Full) or the opening one (Open).
+    enum class AfterDelete { Current, Full, Open };
+    AfterDelete afterDelete = AfterDelete::Current;
+
+    std::optional<FinderConfig> finder; // " 查询 " opens it (table and order default to the list's)
+    ReportSpec report;                  // " 打印 "
+    QString exportName;                 // proposed workbook name; empty: the caption
+    bool maximised = true;
+    // A double click on the grid runs the command with this role (Modify usually); Custom: nothing.
+    ListCommand::Role doubleClick = ListCommand::Role::Custom;
+};
+
+// The back-office list: a modal, maximisable window over one query of one table with the captioned
+// toolbar of the pattern.
+class TListWindow : public QDialog, public SearchTarget {
+    Q_OBJECT
+public:
+    TListWindow(TLogin &login, ListWindowConfig config, QWidget *parent = nullptr);
+    ~TListWindow() override;
+
+    // " 添加 ", " 修改 ", " 删除 ", " 刷新 ", " 查询 ", "第一条", "上一条", "下一条", the last
+    // move, "Excel", " 打印 ", " 退出 ": ToolButton13, 14, 15, 1, 2, 4, 5, 6, 7, 9, 10, 12.
+    static std::vector<ListCommand> standardCommands(const QString &lastCaption = QStringLiteral("末一条"));
+
+    const ListWindowConfig &config() const { return m_config; }
+    TLogin &login() { return m_login; }
+    Database &db();
+    Prompter &prompter();
+    RecordGrid *grid() const { return m_grid; }
+    RecordListModel *model() const { return m_model; }
+    CommandBar *toolBar() const { return m_toolBar; }
+    QToolButton *command(ListCommand::Role role) const;
+    QToolButton *command(const QString &objectName) const;
+    // Rights: a command the operator may not use is disabled (or hidden).
+    void setCommandAllowed(ListCommand::Role role, bool allowed, bool hide = false);
+
+    // The statement shown now and its values.
+    const QString &statement() const { return m_sql; }
+    const QVariantList &statementValues() const { return m_values; }
+    int rowCount() const;
+    int currentRow() const;
+    // The current row's record; empty without rows.
+    QSqlRecord currentRecord() const;
+    QVariant currentValue(const QString &field) const;
+    // Reloads the statement shown, keeping the position (clamped).
+    void requery();
+    // Shows a statement; a database failure is reported, leaves the list empty and returns -1.
+    int showStatement(const QString &sql, const QVariantList &values = {});
+
+    // SearchTarget
+    void closeRows() override;
+    int showRows(const QString &sql, const QVariantList &values) override;
+
+    // Where print previews go; tests look at the report instead of a dialog.
+    void setReportViewer(std::function<void(ReportDocument &)> viewer) { m_viewer = std::move(viewer); }
+    // The report over the rows shown now.
+    ReportDocument report() const;
+
+public Q_SLOTS:
+    void refresh();
+    void find();
+    void deleteCurrent();
+    void moveFirst();
+    void movePrior();
+    void moveNext();
+    void moveLast();
+    void exportToExcel();
+    void print();
+
+Q_SIGNALS:
+    void currentRowChanged(int row);
+
+private:
+    void run(const ListCommand &command);
+    void defaultAction(ListCommand::Role role);
+    void updateNavState();
+    void setEnabledIf(ListCommand::Role role, bool enabled);
+    bool atBeginning() const;
+    bool atEnd() const;
+
+    TLogin &m_login;
+    ListWindowConfig m_config;
+    CommandBar *m_toolBar = nullptr;
+    RecordGrid *m_grid = nullptr;
+    RecordListModel *m_model = nullptr;
+    std::vector<std::pair<ListCommand::Role, QToolButton *>> m_buttons;
+    QString m_sql;
+    QVariantList m_values;
+    std::function<void(ReportDocument &)> m_viewer;
+};

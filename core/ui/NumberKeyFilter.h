@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QLineEdit;
+
+// Number entries take only the keys of a number: digits, Backspace, Tab and Enter, "." where a
+// fraction is allowed and "-" where a negative amount is. Other typed characters are dropped;
+// keys that type nothing (arrows, Delete, Escape) keep their usual meaning.
+struct NumberKeyOptions {
+    bool fraction = false;
+    bool minus = false;
+};
+
+class NumberKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    using Options = NumberKeyOptions;
+
+    NumberKeyFilter(Options options, QObject *parent);
+    // Installs a filter owned by the entry.
+    static NumberKeyFilter *install(QLineEdit *entry, Options options);
+    static NumberKeyFilter *install(QLineEdit *entry) { return install(entry, Options{}); }
+    bool accepts(QChar c) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Options m_options;
+};

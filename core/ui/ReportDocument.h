@@ -1,0 +1,101 @@
+#pragma once
+
+#include "GridColumn.h"
+
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QSqlQueryModel;
+class QTextDocument;
+
+// One column of a printed list.
+struct ReportColumn {
+    ReportColumn() = default;
+    ReportColumn(QString field, QString caption, GridColumn::Kind kind = GridColumn::Kind::Text,
+                 QString mask = QString(), int stretch = 1, std::function<QString(const QSqlRecord &)> text = {})
+        : field(std::move(field)), caption(std::move(caption)), kind(kind), mask(std::move(mask)), stretch(stretch),
+          text(std::move(text))
+    {
+    }
+
+    QString field;
+    QString caption;
+    GridColumn::Kind kind = GridColumn::Kind::Text;
+    QString mask;
+    int stretch = 1;                                 // share of the page width
+    std::function<QString(const QSqlRecord &)> text; // a text made of several fields, instead of `field`
+};
+
+// A total under a column: the sum of a field or the count of the rows, in a display format with its
+// fixed text ("合计:0.00元", "总计:0").
+struct ReportTotal {
+    enum class Kind { Sum, Count };
+    ReportTotal() = default;
+    ReportTotal(Kind kind, QString field, int column, QString format)
+        : kind(kind), field(std::move(field)), column(column), format(std::move(format))
+    {
+    }
+
+    Kind kind = Kind::Sum;
+    QString field;  // summed field (unused for Count)
+    int column = 0; // the report column it stands under
+    QString format = QStringLiteral("0");
+};
+
+// What a window's report prints: a title, heading lines, the rows as a table (or as one block of
+// labelled values per row), totals, a page footer with the page number and the print time.
+struct ReportSpec {
+    enum class Layout { Table, Blocks };
+    QString title;
+    QString titleFont;   // family of the title; empty: the body font
+    QStringList headerLines;
+    std::vector<ReportColumn> columns;
+    std::vector<ReportTotal> totals;
+    Layout layout = Layout::Table;
+    QString pageFooter = QStringLiteral("第[PAGE#]页"); // [PAGE#]: the page number
+    bool printTime = false;                          // "打印时间：" and the time, under the rows
+    bool landscape = false;
+
+    bool isEmpty() const { return title.isEmpty() && columns.empty(); }
+};
+
+// The report over a set of rows, laid out as a rich-text document and paged onto a printer or PDF.
+class ReportDocument {
+public:
+    ReportDocument(ReportSpec definition, std::vector<QSqlRecord> rows, QDateTime printed = QDateTime::currentDateTime());
+    ~ReportDocument();
+    ReportDocument(ReportDocument &&) noexcept;
+    ReportDocument &operator=(ReportDocument &&) noexcept;
+
+    // The rows of a model, in its order.
+    static std::vector<QSqlRecord> recordsOf(const QSqlQueryModel &model);
+
+    const ReportSpec &definition() const { return m_def; }
+    const std::vector<QSqlRecord> &rows() const { return m_rows; }
+    // The texts of one row's cells and of the totals, as printed.
+    QStringList cells(const QSqlRecord &row) const;
+    QString totalText(const ReportTotal &total) const;
+    QString footerText(int page) const;
+
+    // The document of title, headings, rows and totals (without the page footers).
+    QTextDocument &document();
+    QString toPlainText();
+
+    // Pages the document onto a printer or PDF writer, each page with its footer; returns the pages.
+    int print(QPagedPaintDevice &device);
+    bool savePdf(const QString &path);
+
+private:
+    QString html() const;
+    ReportSpec m_def;
+    std::vector<QSqlRecord> m_rows;
+    QDateTime m_printed;
+    std::unique_ptr<QTextDocument> m_document;
+};

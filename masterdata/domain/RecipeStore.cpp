@@ -1,0 +1,156 @@
+#include "RecipeStore.h"
+
+#include "Database.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+// Quantities are exact decimals of four places, so that 0.1 added twice is 0.2 and the stock
+// deduction, which rounds to four places, reads what the editor showed. Money serves as that decimal.
+
+namespace {
+
+const QString Columns = u"id, 所属编号, 编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存"_s;
+
+RecipeStore::Component readComponent(const QSqlQuery &q)
+{
+    RecipeStore::Component c;
+    c.id = q.value(0).toLongLong();
+    c.dishNumber = q.value(1).toString();
+    c.number = q.value(2).toString();
+    c.name = q.value(3).toString();
+    c.type = q.value(4).toString();
+    c.unit = q.value(5).toString();
+    c.unitCost = Money::fromVariant(q.value(6));
+    c.quantity = q.value(7).toString();
+    c.cost = Money::fromVariant(q.value(8));
+    c.saved = q.value(9).toBool();
+    return c;
+}
+
+} // namespace
+
+RecipeStore::RecipeStore(Database &db) : m_db(db) {}
+
+std::vector<RecipeStore::Component> RecipeStore::components(const QString &dishNumber)
+{
+    std::vector<Component> out;
+    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 套餐成分 where 所属编号 = ? order by id"_s, {dishNumber.trimmed()});
+    while (q.next())
+        out.push_back(readComponent(q));
+    return out;
+}
+
+std::vector<RecipeStore::StockChoice> RecipeStore::stockChoices(const QString &filter)
+{
+    QString sql = u"select ID, 货名, 货品类型, 存货单位, 进货单价 from 库存表"_s;
+    QVariantList values;
+    const QString f = filter.trimmed();
+    if (!f.isEmpty()) {
+        // Short codes are upper case; a code typed in lower case finds them on either engine.
+        sql += u" where 货名 like ? or 简码 like ?"_s;
+        values << QVariant(u'%' + f + u'%') << QVariant(u'%' + f.toUpper() + u'%');
+    }
+    sql += u" order by ID"_s;
+    std::vector<StockChoice> out;
+    QSqlQuery q = m_db.exec(sql, values);
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                       Money::fromVariant(q.value(4))});
+    return out;
+}
+
+std::optional<Money> RecipeStore::parseQuantity(const QString &text)
+{
+    return Money::parse(text.trimmed());
+}
+
+Prompter::Message RecipeStore::notANumberMessage(const QString &text)
+{
+    return {Prompter::Icon::Error, u"错误"_s, u"'"_s + text.trimmed() + u"' is not a valid floating point value"_s,
+            Prompter::Ok, Prompter::Ok};
+}
+
+QString RecipeStore::quantityText(Money quantity)
+{
+    QString t = quantity.toSqlText();
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t == u"-0"_s ? u"0"_s : t;
+}
+
+Money RecipeStore::quantityOf(const QString &text)
+{
+    return Money::parse(text).value_or(Money());
+}
+
+std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRowId, Money quantity)
+{
+    const QString dish = dishNumber.trimmed();
+    Transaction tx(m_db);
+    QSqlQuery stock = m_db.exec(u"select 货名, 货品类型, 存货单位, 进货单价 from 库存表 where ID = ?"_s, {stockRowId});
+    if (!stock.next())
+        return std::nullopt;
+    const QString goods = stock.value(0).toString();
+    const QString type = stock.value(1).toString();
+    const QString unit = stock.value(2).toString();
+    const Money unitCost = Money::fromVariant(stock.value(3));
+    stock = QSqlQuery();
+
+    QSqlQuery found = m_db.exec(u"select id, 单位成本, 数量, 成本 from 套餐成分 where 所属编号 = ? and 名称 = ? order by id"_s,
+                                {dish, goods});
+    qint64 id = 0;
+    if (found.next()) {
+        id = found.value(0).toLongLong();
+        const Money ownCost = Money::fromVariant(found.value(1));
+        const Money total = quantityOf(found.value(2).toString()) + quantity;
+        const Money cost = Money::fromVariant(found.value(3)) + ownCost.times(quantity.toDouble());
+        found = QSqlQuery();
+        m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
+    } else {
+        found = QSqlQuery();
+        id = m_db.scalar(u"insert into 套餐成分 (所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存) "
+                         u"values (?, ?, ?, ?, ?, ?, ?, ?) returning id"_s,
+                         {dish, goods, type, unit, unitCost.toVariant(), quantityText(quantity),
+                          unitCost.times(quantity.toDouble()).toVariant(), false})
+                 .toLongLong();
+    }
+    tx.commit();
+    return id;
+}
+
+void RecipeStore::removeOne(qint64 componentId)
+{
+    Transaction tx(m_db);
+    QSqlQuery q = m_db.exec(u"select 数量, 成本, 单位成本 from 套餐成分 where id = ?"_s, {componentId});
+    if (!q.next())
+        return;
+    const Money quantity = quantityOf(q.value(0).toString());
+    const Money cost = Money::fromVariant(q.value(1));
+    const Money unitCost = Money::fromVariant(q.value(2));
+    q = QSqlQuery();
+    if (quantity > Money::fromYuan(1))
+        m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
+                  {quantityText(quantity - Money::fromYuan(1)), (cost - unitCost).toVariant(), componentId});
+    else
+        m_db.exec(u"delete from 套餐成分 where id = ?"_s, {componentId});
+    tx.commit();
+}
+
+Money RecipeStore::costSum(const QString &dishNumber)
+{
+    return Money::fromVariant(
+        m_db.scalar(u"select coalesce(sum(成本), 0) as 套餐成本 from 套餐成分 where 所属编号 = ?"_s, {dishNumber.trimmed()}));
+}
+
+int RecipeStore::discardUnsaved(const QString &dishNumber)
+{
+    return m_db.write(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {dishNumber.trimmed(), false});
+}
+
+void RecipeStore::markSaved(const QString &dishNumber)
+{
+    m_db.exec(u"update 套餐成分 set 保存 = ? where 所属编号 = ?"_s, {true, dishNumber.trimmed()});
+}

@@ -1,0 +1,39 @@
+#include "VoucherRights.h"
+
+#include "Database.h"
+#include "Transaction.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+VoucherRights::VoucherRights(Database &db) : m_db(db) {}
+
+std::vector<VoucherRights::Item> VoucherRights::items()
+{
+    QSet<QString> allowed;
+    QSqlQuery rights = m_db.exec(u"select 获准类型 from 代金券权限"_s);
+    while (rights.next())
+        allowed.insert(rights.value(0).toString().trimmed());
+    std::vector<Item> out;
+    QSqlQuery q = m_db.exec(u"select 类型 from 菜品大类 order by ID"_s);
+    while (q.next()) {
+        const QString category = q.value(0).toString().trimmed();
+        out.push_back({category, allowed.contains(category)});
+    }
+    return out;
+}
+
+void VoucherRights::replace(const QStringList &allowed)
+{
+    Transaction tx(m_db);
+    m_db.exec(u"delete from 代金券权限"_s);
+    for (const QString &category : allowed)
+        m_db.exec(u"insert into 代金券权限 (获准类型) values (?)"_s, {category});
+    tx.commit();
+}
+
+Prompter::Message VoucherRights::savedMessage()
+{
+    return {Prompter::Icon::Information, u"提示"_s, u"设置成功！"_s, Prompter::Ok, Prompter::Ok};
+}

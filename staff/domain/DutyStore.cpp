@@ -1,0 +1,70 @@
+#include "DutyStore.h"
+
+#include "Database.h"
+#include "EmployeeStore.h"
+
+using namespace Qt::StringLiterals;
+
+DutyStore::DutyStore(Database &db) : m_db(db) {}
+
+std::vector<DutyStore::Duty> DutyStore::list()
+{
+    std::vector<Duty> out;
+    QSqlQuery q = m_db.exec(u"select ID, 员工职务 from 职务设置 order by ID"_s);
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+std::optional<Prompter::Message> DutyStore::checkSave(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return Prompter::Message{Prompter::Icon::Information, u"提示"_s, u"请您填写员工职务！"_s, Prompter::Ok,
+                                 Prompter::Ok};
+    return std::nullopt;
+}
+
+DutyStore::SaveResult DutyStore::add(const QString &name)
+{
+    // A fixed duty is offered already; a second entry of it would show twice in the duty box.
+    if (EmployeeStore::fixedDuties().contains(name.trimmed()))
+        return SaveResult::Duplicate;
+    try {
+        m_db.exec(u"insert into 职务设置 (员工职务) values (?)"_s, {name.trimmed()});
+        return SaveResult::Saved;
+    } catch (const DbError &e) {
+        if (isUniqueViolation(e))
+            return SaveResult::Duplicate;
+        throw;
+    }
+}
+
+DutyStore::SaveResult DutyStore::rename(qint64 id, const QString &name)
+{
+    if (EmployeeStore::fixedDuties().contains(name.trimmed()))
+        return SaveResult::Duplicate;
+    try {
+        return m_db.write(u"update 职务设置 set 员工职务 = ? where ID = ?"_s, {name.trimmed(), id}) > 0
+            ? SaveResult::Saved
+            : SaveResult::Gone;
+    } catch (const DbError &e) {
+        if (isUniqueViolation(e))
+            return SaveResult::Duplicate;
+        throw;
+    }
+}
+
+bool DutyStore::remove(qint64 id)
+{
+    return m_db.write(u"delete from 职务设置 where ID = ?"_s, {id}) > 0;
+}
+
+Prompter::Message DutyStore::duplicateMessage()
+{
+    return {Prompter::Icon::Information, u"提示"_s, u"您输入的信息已经存在，请您重新输入！"_s, Prompter::Ok, Prompter::Ok};
+}
+
+Prompter::Message DutyStore::deleteEmptyMessage()
+{
+    return {Prompter::Icon::Information, u"提示"_s, u"记录已经为空！"_s, Prompter::Ok, Prompter::Ok};
+}

@@ -1,0 +1,181 @@
+#include "EmployeeStore.h"
+
+#include "Bast.h"
+#include "Database.h"
+#include "Secrets.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Icon = Prompter::Icon;
+
+Prompter::Message box(Icon icon, const QString &caption, const QString &text)
+{
+    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
+}
+
+EmployeeStore::Refusal warn(const QString &text, EmployeeStore::Field focus, bool select = false)
+{
+    return {box(Icon::Warning, u"警告"_s, text), focus, select};
+}
+
+// Empty entries are stored as empty text, never as null.
+QVariant text(const QString &s)
+{
+    return QVariant(s.isNull() ? u""_s : s);
+}
+
+const QString Columns = u"编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注"_s;
+
+EmployeeStore::Employee readEmployee(const QSqlQuery &q)
+{
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
+}
+
+} // namespace
+
+EmployeeStore::EmployeeStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+
+QStringList EmployeeStore::fixedDuties()
+{
+    return {u"服务员"_s, u"领班"_s, u"大堂经理"_s};
+}
+
+QStringList EmployeeStore::sexes()
+{
+    return {u"男"_s, u"女"_s};
+}
+
+QStringList EmployeeStore::dutyChoices()
+{
+    QStringList duties = fixedDuties();
+    QSqlQuery q = m_db.exec(u"select 员工职务 from 职务设置 order by ID"_s);
+    while (q.next())
+        duties << q.value(0).toString();
+    return duties;
+}
+
+QString EmployeeStore::nextNumber()
+{
+    return m_bast.NextNumber(u"员工信息"_s, u"编号"_s, 4);
+}
+
+std::vector<EmployeeStore::Employee> EmployeeStore::list()
+{
+    std::vector<Employee> out;
+    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 员工信息 order by length(编号), 编号"_s);
+    while (q.next())
+        out.push_back(readEmployee(q));
+    return out;
+}
+
+std::optional<EmployeeStore::Employee> EmployeeStore::find(const QString &number)
+{
+    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 员工信息 where 编号 = ?"_s, {number.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return readEmployee(q);
+}
+
+std::optional<EmployeeStore::Refusal> EmployeeStore::checkSave(const Draft &draft)
+{
+    if (draft.name.trimmed().isEmpty())
+        return warn(u"为了方便您的管理，员工姓名不能为空！"_s, Field::Name);
+    if (draft.sex.trimmed().isEmpty())
+        return warn(u"为了方便您的管理，员工性别不能为空！"_s, Field::Sex);
+    if (draft.duty.trimmed().isEmpty())
+        return warn(u"为了方便您的管理，员工职位不能为空！"_s, Field::Duty);
+    if (!draft.setPassword)
+        return std::nullopt;
+    if (draft.password.trimmed().isEmpty())
+        return warn(u"请您输入考勤密码！"_s, Field::Password);
+    if (draft.confirmation.trimmed().isEmpty())
+        return warn(u"请您确认考勤密码！"_s, Field::Confirmation);
+    if (draft.password.trimmed() != draft.confirmation.trimmed())
+        return warn(u"密码确认有误，请您重新填写！"_s, Field::Confirmation, true);
+    return std::nullopt;
+}
+
+EmployeeStore::SaveResult EmployeeStore::insert(const Draft &draft, QString *usedNumber)
+{
+    const QString hash = draft.setPassword ? Secrets::hashPassword(draft.password.trimmed()) : QString();
+    try {
+        Transaction tx(m_db);
+        QString number = draft.number.trimmed();
+        if (number.isEmpty())
+            number = nextNumber();
+        for (int tries = 0; tries < 20; ++tries) {
+            if (m_db.scalar(u"select count(*) from 员工信息 where 编号 = ?"_s, {number}).toInt() == 0)
+                break;
+            number = nextNumber();
+        }
+        m_db.exec(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                  {number, draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone),
+                   text(hash), text(draft.remark)});
+        tx.commit();
+        if (usedNumber)
+            *usedNumber = number;
+        return SaveResult::Saved;
+    } catch (const DbError &e) {
+        if (isUniqueViolation(e))
+            return SaveResult::Refused;
+        throw;
+    }
+}
+
+EmployeeStore::SaveResult EmployeeStore::update(const QString &number, const Draft &draft)
+{
+    QString sql = u"update 员工信息 set 姓名 = ?, 性别 = ?, 类型 = ?, 联系方式 = ?, 备注 = ?"_s;
+    QVariantList values{draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone),
+                        text(draft.remark)};
+    if (draft.setPassword) {
+        sql += u", 考勤密码 = ?"_s;
+        values << Secrets::hashPassword(draft.password.trimmed());
+    }
+    sql += u" where 编号 = ?"_s;
+    values << number.trimmed();
+    return m_db.write(sql, values) > 0 ? SaveResult::Saved : SaveResult::Refused;
+}
+
+bool EmployeeStore::remove(const QString &number)
+{
+    return m_db.write(u"delete from 员工信息 where 编号 = ?"_s, {number.trimmed()}) > 0;
+}
+
+bool EmployeeStore::clockInPasswordMatches(const QString &stored, const QString &typed)
+{
+    const QString s = stored.trimmed();
+    if (s.isEmpty())
+        return true;
+    if (Secrets::isHashed(s))
+        return Secrets::verifyPassword(typed.trimmed(), s);
+    return s == typed.trimmed();
+}
+
+Prompter::Message EmployeeStore::savedMessage()
+{
+    return box(Icon::Information, u"完成"_s, u"操作完成！"_s);
+}
+
+Prompter::Message EmployeeStore::saveFailedMessage()
+{
+    return box(Icon::Warning, u"警告"_s, u"您录入的编号已经存在，请您重新输入！"_s);
+}
+
+Prompter::Message EmployeeStore::modifyEmptyMessage()
+{
+    return box(Icon::Warning, u"警告"_s, u"库中数据为空，无法执行修改操作！"_s);
+}
+
+Prompter::Message EmployeeStore::deleteEmptyMessage()
+{
+    return box(Icon::Information, u"提示"_s, u"记录已经为空！"_s);
+}
+
+Prompter::Message EmployeeStore::deleteQuestion()
+{
+    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Ok};
+}

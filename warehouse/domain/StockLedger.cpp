@@ -1,0 +1,266 @@
+#include "StockLedger.h"
+
+#include "Database.h"
+#include "PtHz.h"
+#include "Transaction.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Columns = u"ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码"_s;
+
+StockRow readRow(const QSqlQuery &q)
+{
+    StockRow r;
+    r.id = q.value(0).toLongLong();
+    r.goods = q.value(1).toString();
+    r.goodsType = q.value(2).toString();
+    r.warehouse = q.value(3).toString();
+    r.unit = q.value(4).toString();
+    r.quantity = q.value(5).toDouble();
+    r.unitCost = Money::fromVariant(q.value(6));
+    r.value = Money::fromVariant(q.value(7));
+    r.inDate = q.value(8).toDate();
+    r.purchaseId = q.value(9).toLongLong();
+    r.shortCode = q.value(10).toString();
+    return r;
+}
+
+QString keyCondition(const StockKey &key, QVariantList &values)
+{
+    QString where = u"货名 = ? and 存货单位 = ? and 存货库房 = ?"_s;
+    values << key.goods << key.unit << key.warehouse;
+    if (key.cost) {
+        where += u" and 进货单价 = ?"_s;
+        values << key.cost->toVariant();
+    }
+    return where;
+}
+
+// Empty entries are stored as empty text, never as null.
+QVariant text(const QString &s)
+{
+    return QVariant(s.isNull() ? u""_s : s);
+}
+
+Money moneyOfText(const QString &text)
+{
+    return Money::parse(text).value_or(Money());
+}
+
+} // namespace
+
+const QString StockLedger::FrontDesk = u"前台"_s;
+
+StockKey StockKey::ofPurchase(const QString &goods, const QString &unit, const QString &warehouse)
+{
+    return {goods.trimmed(), unit.trimmed(), warehouse.trimmed(), std::nullopt};
+}
+
+StockKey StockKey::ofTransfer(const QString &goods, const QString &unit, const QString &warehouse, Money cost)
+{
+    // A transfer copies the source row's texts as they are stored.
+    return {goods, unit, warehouse.trimmed(), cost};
+}
+
+StockLedger::StockLedger(Database &db) : m_db(db) {}
+
+QString StockLedger::twoDecimals(float value)
+{
+    // A float has 24 bits of mantissa, so the float times 100 is exact in a double: the rounding
+    // below looks at the very value the float holds, and 2.675f (2.67499995...) gives 2.67.
+    const double hundredths = double(value) * 100.0;
+    if (!std::isfinite(hundredths) || std::fabs(hundredths) >= 9.0e15)
+        return QString::number(double(value), 'f', 2);
+    const auto cents = static_cast<qint64>(std::round(hundredths)); // half away from zero
+    const qint64 a = cents < 0 ? -cents : cents;
+    return (cents < 0 ? u"-"_s : QString()) + QString::number(a / 100) + u'.'
+        + QString::number(a % 100).rightJustified(2, u'0');
+}
+
+StockLedger::Average StockLedger::averageCost(double quantity, Money value, double bought, Money amount,
+                                              Money costAtZero)
+{
+    const float q = float(quantity) + float(bought);
+    const float v = float(value.toDouble()) + float(amount.toDouble());
+    // A row that was below zero and is brought back to exactly zero has no average.
+    const float cost = q == 0.0f ? float(costAtZero.toDouble()) : v / q;
+    return {twoDecimals(q), twoDecimals(v), twoDecimals(cost)};
+}
+
+Money StockLedger::valueMoved(double quantity, Money cost)
+{
+    return moneyOfText(twoDecimals(float(quantity) * float(cost.toDouble())));
+}
+
+double StockLedger::fourDecimals(double quantity)
+{
+    return Money::fromDouble(quantity).toDouble();
+}
+
+Money StockLedger::valueSold(double quantity, Money cost)
+{
+    return cost.rounded(4).times(fourDecimals(quantity));
+}
+
+QString StockLedger::shortCode(const QString &goods)
+{
+    return TPtHz().GetShortCode(goods.trimmed()).left(20);
+}
+
+std::optional<StockRow> StockLedger::row(qint64 id)
+{
+    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 库存表 where ID = ?"_s, {id});
+    if (!q.next())
+        return std::nullopt;
+    return readRow(q);
+}
+
+std::optional<qint64> StockLedger::firstId(const StockKey &key)
+{
+    QVariantList values;
+    const QString where = keyCondition(key, values);
+    const QVariant id = m_db.scalar(u"select min(ID) from 库存表 where "_s + where, values);
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+std::optional<StockRow> StockLedger::findRow(const StockKey &key)
+{
+    const auto id = firstId(key);
+    return id ? row(*id) : std::nullopt;
+}
+
+std::vector<StockRow> StockLedger::rowsOf(const StockKey &key)
+{
+    QVariantList values;
+    const QString where = keyCondition(key, values);
+    std::vector<StockRow> out;
+    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 库存表 where "_s + where + u" order by ID"_s, values);
+    while (q.next())
+        out.push_back(readRow(q));
+    return out;
+}
+
+std::optional<StockRow> StockLedger::lockRow(qint64 id)
+{
+    // An update that changes nothing: the one way to lock a row that both engines share.
+    if (m_db.write(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {id}) == 0)
+        return std::nullopt;
+    return row(id);
+}
+
+qint64 StockLedger::receive(const Receipt &r)
+{
+    const StockKey key = StockKey::ofPurchase(r.goods, r.unit, r.warehouse);
+    const QString code = shortCode(r.goods);
+    Transaction tx(m_db);
+    std::optional<StockRow> current;
+    if (const auto id = firstId(key))
+        current = lockRow(*id);
+    qint64 id = 0;
+    if (current) {
+        const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount, r.unitPrice);
+        m_db.exec(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
+                  u"where ID = ?"_s,
+                  {moneyOfText(avg.cost).toVariant(), avg.quantity.toDouble(), moneyOfText(avg.value).toVariant(),
+                   r.date, r.purchaseId, code, current->id});
+        id = current->id;
+    } else {
+        id = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, "
+                         u"简码) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                         {key.goods, text(r.goodsType.trimmed()), key.warehouse, key.unit, r.quantity,
+                          r.unitPrice.toVariant(), r.amount.toVariant(), r.date, r.purchaseId, code})
+                 .toLongLong();
+    }
+    tx.commit();
+    return id;
+}
+
+StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &target, double quantity,
+                                            const QDate &today)
+{
+    Movement m;
+    const QString to = target.trimmed();
+    Transaction tx(m_db);
+    const auto source = lockRow(sourceId);
+    if (!source) {
+        m.refused = Refused::RowGone;
+        return m;
+    }
+    m.source = *source;
+    if (source->warehouse.trimmed() == to) {
+        m.refused = Refused::SameWarehouse;
+        return m;
+    }
+    if (quantity > source->quantity) {
+        m.refused = Refused::NotEnough;
+        return m;
+    }
+    m.value = valueMoved(quantity, source->unitCost);
+    const StockKey key = StockKey::ofTransfer(source->goods, source->unit, to, source->unitCost);
+    if (const auto targetId = firstId(key)) {
+        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
+                  {quantity, m.value.toVariant(), today, *targetId});
+        m.targetId = *targetId;
+    } else {
+        m.targetId = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
+                                 u"进货ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                                 {source->goods, source->goodsType, to, source->unit, quantity,
+                                  source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
+                         .toLongLong();
+    }
+    m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+              {quantity, m.value.toVariant(), sourceId});
+    tx.commit();
+    return m;
+}
+
+StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
+{
+    Movement m;
+    Transaction tx(m_db);
+    const auto source = lockRow(rowId);
+    if (!source) {
+        m.refused = Refused::RowGone;
+        return m;
+    }
+    m.source = *source;
+    if (quantity > source->quantity) {
+        m.refused = Refused::NotEnough;
+        return m;
+    }
+    // The row loses the very amount the log shows.
+    m.value = valueMoved(quantity, source->unitCost);
+    m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+              {quantity, m.value.toVariant(), rowId});
+    tx.commit();
+    return m;
+}
+
+std::optional<qint64> StockLedger::deductSold(const QString &goods, const QString &unit, const QString &warehouse,
+                                              double quantity)
+{
+    QString where = u"货名 = ? and 存货单位 = ?"_s;
+    QVariantList values{goods, unit};
+    if (!warehouse.trimmed().isEmpty()) {
+        where += u" and 存货库房 = ?"_s;
+        values << warehouse.trimmed();
+    }
+    Transaction tx(m_db);
+    const QVariant first = m_db.scalar(u"select min(ID) from 库存表 where "_s + where, values);
+    if (!first.isValid() || first.isNull())
+        return std::nullopt;
+    const auto current = lockRow(first.toLongLong());
+    if (!current)
+        return std::nullopt;
+    const double q = fourDecimals(quantity);
+    m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+              {q, valueSold(q, current->unitCost).toVariant(), current->id});
+    tx.commit();
+    return current->id;
+}
