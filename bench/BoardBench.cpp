@@ -1,6 +1,9 @@
 #include "BoardBench.h"
 
 #include "BoardIcons.h"
+#include "ListWindow.h"
+#include "RecordListModel.h"
+#include "SearchFilter.h"
 #include "Clock.h"
 #include "IniIo.h"
 #include "Login.h"
@@ -14,6 +17,7 @@
 #include "TableBoard.h"
 #include "Transaction.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -734,6 +738,114 @@ struct QuietPlatform {
 
 } // namespace
 
+constexpr int Customers = 20000;
+constexpr double ListGoal = 2.0;
+
+// Twenty thousand customers, for a list window and its finder.
+void buildCustomers(const QSqlDatabase &c)
+{
+    QSqlQuery begin(c);
+    begin.exec(u"BEGIN"_s);
+    QSqlQuery q = prepared(c, u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 储蓄金额, 积分) values (?, ?, ?, ?, ?, ?, ?)"_s);
+    const QStringList surnames{u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s};
+    for (int i = 1; i <= Customers; ++i)
+        run(q, QVariantList{padded(i, 5), QString(surnames[i % surnames.size()] + u"客"_s + QString::number(i)),
+                            i % 2 ? u"男"_s : u"女"_s, u"普通会员"_s, QString(u"1390000"_s + padded(i, 4)), 100.5 + i % 50,
+                            i % 700});
+    QSqlQuery commit(c);
+    commit.exec(u"COMMIT"_s);
+}
+
+ListWindowConfig customerList()
+{
+    ListWindowConfig c;
+    c.objectName = u"cumgradefdlg"_s;
+    c.caption = u"顾客信息管理"_s;
+    c.table = u"顾客信息"_s;
+    c.order = u"顾客编号"_s;
+    c.columns = {{u"顾客编号"_s, u"编号"_s, 80}, {u"类型"_s, u"类型"_s, 90}, {u"顾客名"_s, u"姓名"_s, 90},
+                 {u"性别"_s, u"性别"_s, 50}, {u"联系电话"_s, u"联系电话"_s, 110},
+                 {u"储蓄金额"_s, u"储蓄金额"_s, 90, GridColumn::Kind::Money, u"0.00"_s},
+                 {u"积分"_s, u"总积分"_s, 70, GridColumn::Kind::Number, u"0"_s}};
+    c.maximised = false;
+    return c;
+}
+
+void bareRows(const QSqlDatabase &c, const QString &sql, const QVariantList &values, int expected)
+{
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    q.exec();
+    std::vector<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        rows.push_back(std::move(row));
+    }
+    if (expected >= 0 && int(rows.size()) != expected)
+        fail(u"the bare query read %1 rows, not %2"_s.arg(rows.size()).arg(expected));
+}
+
+bool timeListWindow(Station &s, const QString &label, int runs)
+{
+    const QSqlDatabase c = s.login->ADOConnection1().connection();
+    buildCustomers(c);
+    double open = std::numeric_limits<double>::max(), bareOpen = open, search = open, bareSearch = open, release = open;
+    SearchFilter filter;
+    filter.contains(u"顾客名"_s, u"王"_s);
+    const QString searchSql = filter.statement(u"顾客信息"_s, u"顾客编号"_s);
+    int found = -1;
+    for (int r = 0; r < runs; ++r) {
+        settle(5);
+        QElapsedTimer t;
+        t.start();
+        auto window = std::make_unique<TListWindow>(*s.login, customerList(), s.main.get());
+        window->show();
+        QCoreApplication::processEvents();
+        if (window->rowCount() != Customers)
+            fail(u"the list shows %1 customers"_s.arg(window->rowCount()));
+        open = std::min(open, t.nsecsElapsed() / 1e6);
+
+        settle(5);
+        t.start();
+        // Releasing the rows shown before is timed apart: it is the old list's cost, not the search's.
+        window->closeRows();
+        release = std::min(release, t.nsecsElapsed() / 1e6);
+        t.start();
+        found = window->showRows(searchSql, filter.values());
+        search = std::min(search, t.nsecsElapsed() / 1e6);
+        window.reset();
+
+        settle(5);
+        t.start();
+        bareRows(c, u"select * from 顾客信息 order by 顾客编号"_s, {}, Customers);
+        bareOpen = std::min(bareOpen, t.nsecsElapsed() / 1e6);
+        t.start();
+        bareRows(c, searchSql, filter.values(), found);
+        bareSearch = std::min(bareSearch, t.nsecsElapsed() / 1e6);
+    }
+    s.checkQuiet(label, u"the list window"_s);
+    const bool openMet = open / bareOpen <= ListGoal, searchMet = search / bareSearch <= ListGoal;
+    out(u"list window %1: %2 to open on %3 rows vs bare %4 = %5 (goal <= %6x) %7"_s.arg(label, ms(open))
+            .arg(Customers)
+            .arg(ms(bareOpen), ratioText(open / bareOpen))
+            .arg(ListGoal, 0, 'f', 0)
+            .arg(openMet ? u"OK"_s : u"MISSED"_s));
+    out(u"finder search %1: %2 for %3 rows found vs bare %4 = %5 (goal <= %6x) %7"_s.arg(label, ms(search))
+            .arg(found)
+            .arg(ms(bareSearch), ratioText(search / bareSearch))
+            .arg(ListGoal, 0, 'f', 0)
+            .arg(searchMet ? u"OK"_s : u"MISSED"_s));
+    out(u"  the search replaces the %1 rows shown before; releasing them took %2 more"_s.arg(Customers).arg(ms(release)));
+    return openMet && searchMet;
+}
+
 bool run(const QString &label, const ConnectionParams &given, const QString &home, int runs, bool profile)
 {
     const QuietPlatform quiet;
@@ -780,7 +892,8 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         u"extra rebuilds %5"_s.arg(Boards)
             .arg(ms(p.alone), ms(f.rebuild), ms(p.first))
             .arg(p.stray));
-    return met;
+    const bool listMet = timeListWindow(*stations.front(), label, runs);
+    return met && listMet;
 }
 
 } // namespace BoardBench
