@@ -1,5 +1,6 @@
 #include "BoardBench.h"
 
+#include "BenchOutput.h"
 #include "BoardIcons.h"
 #include "ListWindow.h"
 #include "RecordListModel.h"
@@ -42,6 +43,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace BenchOutput;
 
 namespace BoardBench {
 
@@ -64,26 +66,9 @@ constexpr double RebuildGoal = 2.0;
 const QString AreasSql = u"select 区域名 from 台位区域设置 order by ID"_s;
 const QString TablesSql = u"select 名称, 状态, 位置, 单号 from 台位信息 order by 编号"_s;
 
-void out(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
-QString ms(double value)
-{
-    return QString::number(value, 'f', value < 10 ? 2 : 1) + u" ms"_s;
-}
 
-QString ratioText(double r)
-{
-    return QString::number(r, 'f', r < 10 ? 2 : 1) + u'x';
-}
 
-QString padded(int n, int width)
-{
-    return QString::number(n).rightJustified(width, u'0');
-}
 
 [[noreturn]] void fail(const QString &text)
 {

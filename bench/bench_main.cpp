@@ -4,6 +4,7 @@
 
 #include "Bast.h"
 #include "BoardBench.h"
+#include "BenchOutput.h"
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
@@ -38,6 +39,7 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using namespace BenchOutput;
 
 namespace {
 
@@ -49,26 +51,9 @@ constexpr int ExportRows = 100000;
 constexpr double FlatTolerance = 1.3; // full/small within this factor either way counts as flat
 constexpr int OperatorCount = 12;
 
-void out(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
-QString ms(double value)
-{
-    return QString::number(value, 'f', value < 10 ? 2 : 1) + u" ms"_s;
-}
 
-QString ratioText(double r)
-{
-    return QString::number(r, 'f', r < 10 ? 2 : 1) + u'x';
-}
 
-QString padded(int n, int width)
-{
-    return QString::number(n).rightJustified(width, u'0');
-}
 
 [[noreturn]] void fail(const QString &text)
 {
@@ -103,26 +88,7 @@ std::optional<ConnectionParams> serverFromEnvironment()
     const QString text = qEnvironmentVariable("HOTEL_TEST_PG");
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    ConnectionParams p;
-    p.engine = Engine::PostgreSQL;
-    p.database = u"postgres"_s;
-    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString key = part.left(eq), value = part.mid(eq + 1);
-        if (key == u"host"_s)
-            p.host = value;
-        else if (key == u"port"_s)
-            p.port = value.toInt();
-        else if (key == u"user"_s)
-            p.user = value;
-        else if (key == u"password"_s)
-            p.password = value;
-        else if (key == u"dbname"_s)
-            p.database = value;
-    }
-    return p;
+    return serverFromText(text);
 }
 
 // One data set on one engine: its database and a ready home folder whose settings name it.

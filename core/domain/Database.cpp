@@ -230,3 +230,27 @@ bool isUniqueViolation(const DbError &error)
     return d.contains(u"[23505]"_s) || d.contains(u"UNIQUE constraint failed"_s) || d.contains(u"[2067]"_s)
         || d.contains(u"[1555]"_s);
 }
+
+ConnectionParams serverFromText(const QString &text)
+{
+    ConnectionParams p;
+    p.engine = Engine::PostgreSQL;
+    p.database = u"postgres"_s;
+    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq), value = part.mid(eq + 1);
+        if (key == u"host"_s)
+            p.host = value;
+        else if (key == u"port"_s)
+            p.port = value.toInt();
+        else if (key == u"user"_s)
+            p.user = value;
+        else if (key == u"password"_s)
+            p.password = value;
+        else if (key == u"dbname"_s)
+            p.database = value;
+    }
+    return p;
+}

@@ -85,5 +85,9 @@ private:
     std::function<void(const QString &)> m_observer;
 };
 
+// A server described as "host=... port=... user=... password=... dbname=..." (the maintenance database
+// "postgres" when no dbname is given), as the test and benchmark runs name their server.
+ConnectionParams serverFromText(const QString &text);
+
 // Kinds of database failure that callers answer differently.
 bool isUniqueViolation(const DbError &error);

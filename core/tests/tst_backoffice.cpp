@@ -1,6 +1,6 @@
 #include "CommandBar.h"
 #include "DbFixture.h"
-#include "Desktop.h"
+#include "FakeDesktop.h"
 #include "DisplayFormat.h"
 #include "EditorWindow.h"
 #include "FinderWindow.h"
@@ -34,17 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class FakeDesktop : public Desktop {
-public:
-    QStringList opened;
-    bool canOpenSpreadsheets() override { return true; }
-    bool openFile(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-};
 
 QString sheetXml(const QString &path)
 {

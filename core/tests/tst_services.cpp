@@ -1,5 +1,5 @@
 #include "DbFixture.h"
-#include "Desktop.h"
+#include "FakeDesktop.h"
 #include "Login.h"
 #include "Money.h"
 #include "SchemaUpgrade.h"
@@ -25,19 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-class FakeDesktop : public Desktop {
-public:
-    bool hasProgram = true;
-    bool opens = true;
-    QStringList opened;
-    bool canOpenSpreadsheets() override { return hasProgram; }
-    bool openFile(const QString &path) override
-    {
-        opened << path;
-        return opens;
-    }
-};
-
 QString sheetXml(const QString &path)
 {
     QProcess unzip;

@@ -42,27 +42,7 @@ int unavailableExitCode()
 
 ConnectionParams serverParams()
 {
-    ConnectionParams p;
-    p.engine = Engine::PostgreSQL;
-    p.database = u"postgres"_s;
-    const QStringList parts = qEnvironmentVariable("HOTEL_TEST_PG").split(u' ', Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const int eq = int(part.indexOf(u'='));
-        if (eq < 0)
-            continue;
-        const QString key = part.left(eq), value = part.mid(eq + 1);
-        if (key == u"host"_s)
-            p.host = value;
-        else if (key == u"port"_s)
-            p.port = value.toInt();
-        else if (key == u"user"_s)
-            p.user = value;
-        else if (key == u"password"_s)
-            p.password = value;
-        else if (key == u"dbname"_s)
-            p.database = value;
-    }
-    return p;
+    return serverFromText(qEnvironmentVariable("HOTEL_TEST_PG"));
 }
 
 } // namespace TestEngine

@@ -310,22 +310,41 @@ void TEditorWindow::ToolButton3Click()
         prompter().ask(m_config.emptyDeleteMessage);
         return;
     }
+    if (m_config.deleteCheck) {
+        try {
+            if (const std::optional<Prompter::Message> refusal = m_config.deleteCheck(db(), currentRecord())) {
+                prompter().ask(*refusal);
+                return;
+            }
+        } catch (const DbError &e) {
+            prompter().error(u"错误"_s, e.text());
+            return;
+        }
+    }
     if (m_config.deleteQuestion) {
         const Prompter::Button answer = prompter().ask(*m_config.deleteQuestion);
         if (answer != Prompter::Yes && answer != Prompter::Ok)
             return;
     }
     const QSqlRecord row = currentRecord();
+    std::optional<Prompter::Message> refused;
     try {
         Transaction t(db());
-        if (m_config.deleteRow)
+        if (m_config.refusableDelete)
+            refused = m_config.refusableDelete(db(), row);
+        else if (m_config.deleteRow)
             m_config.deleteRow(db(), row);
         else
             db().exec(u"delete from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
                       {row.value(m_config.keyColumn)});
-        t.commit();
+        if (!refused)
+            t.commit();
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
+        return;
+    }
+    if (refused) {
+        prompter().ask(*refused);
         return;
     }
     if (isEditing()) {
@@ -392,13 +411,17 @@ void TEditorWindow::ToolButton5Click()
         }
     }
     const QVariant savedKey = row.key;
+    std::optional<EditorRefusal> refused;
     try {
         Transaction t(db());
-        if (m_config.post)
+        if (m_config.refusablePost)
+            refused = m_config.refusablePost(db(), row);
+        else if (m_config.post)
             m_config.post(db(), row);
         else
             defaultPost(db(), row);
-        t.commit();
+        if (!refused)
+            t.commit();
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             prompter().ask(m_config.duplicateMessage);
@@ -413,6 +436,17 @@ void TEditorWindow::ToolButton5Click()
         } else if (!m_fields.empty()) {
             focusField(m_fields.front(), true);
         }
+        return;
+    }
+    if (refused) {
+        prompter().ask(refused->message);
+        QWidget *focus = refused->focus.isEmpty() ? nullptr : field(refused->focus);
+        if (!focus && !refused->focus.isEmpty())
+            focus = findChild<QWidget *>(refused->focus);
+        if (focus)
+            focus->setFocus();
+        else if (!m_fields.empty())
+            focusField(m_fields.front(), false);
         return;
     }
     m_mode = Mode::Browse;

@@ -64,6 +64,13 @@ struct EditorRow {
     QSqlRecord original;                  // the modified row as it was; empty when adding
 };
 
+// A command the record logic refused: its message, and the object name of the widget to focus
+// (a field or any other child of the window; empty: the first field).
+struct EditorRefusal {
+    Prompter::Message message;
+    QString focus;
+};
+
 struct EditorConfig {
     QString objectName;
     QString caption;
@@ -101,6 +108,13 @@ struct EditorConfig {
     std::function<void(Database &, const EditorRow &)> post;
     // Deletes the row (one transaction); empty: delete by the key column.
     std::function<void(Database &, const QSqlRecord &)> deleteRow;
+    // For record logic that refuses instead of throwing. Used in place of `post`: a refusal is shown,
+    // nothing of the row is kept and the edit layout stays with the focus where the refusal says.
+    std::function<std::optional<EditorRefusal>(Database &, const EditorRow &)> refusablePost;
+    // Used in place of `deleteRow`: a refusal is shown and nothing is deleted.
+    std::function<std::optional<Prompter::Message>(Database &, const QSqlRecord &)> refusableDelete;
+    // Before the delete question, so that it is not asked in vain; a refusal is shown instead.
+    std::function<std::optional<Prompter::Message>(Database &, const QSqlRecord &)> deleteCheck;
     // Called after every change of layout, for fields that follow other fields.
     std::function<void(TEditorWindow &, bool editing)> onLayout;
     QSize size{420, 460};

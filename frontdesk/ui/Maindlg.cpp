@@ -3,6 +3,10 @@
 #include "Aboutdlg.h"
 #include "Admdlg.h"
 #include "BoardIcons.h"
+#include "Daijinquandlg.h"
+#include "M_countdlg.h"
+#include "Positiondlg.h"
+#include "Tabledlg.h"
 #include "MPasdlg.h"
 #include "Pausedlg.h"
 #include "Errors.h"
@@ -152,8 +156,14 @@ void TMaindlg::buildMenus()
         TAdmdlg dialog(m_login.services(), this);
         dialog.exec();
     });
-    for (const QString &c : {u"店铺信息"_s, u"区域设置"_s, u"台位设置"_s, u"最低消费设置"_s, u"代金券设置"_s,
-                             u"结帐设置"_s, u"提示设置"_s, u"交班设置"_s, u"考勤设置"_s})
+    addItem(n1, u"N1_店铺信息"_s, u"店铺信息"_s, later);
+    addItem(n1, u"N1_区域设置"_s, u"区域设置"_s,
+            [this] { Tpositiondlg(m_login, [this] { RebuildTableBoard(); }, this).exec(); });
+    addItem(n1, u"N1_台位设置"_s, u"台位设置"_s,
+            [this] { TTabledlg(m_login, [this] { RebuildTableBoard(); }, this).exec(); });
+    addItem(n1, u"N1_最低消费设置"_s, u"最低消费设置"_s, [this] { Tm_countdlg(m_login, this).exec(); });
+    addItem(n1, u"N1_代金券设置"_s, u"代金券设置"_s, [this] { Tdaijinquandlg(m_login.services(), this).exec(); });
+    for (const QString &c : {u"结帐设置"_s, u"提示设置"_s, u"交班设置"_s, u"考勤设置"_s})
         addItem(n1, u"N1_"_s + c, c, later);
     addItem(n1, u"N1_系统配制"_s, u"系统配制"_s, [this] { reconfigure(); });
     addItem(n1, u"N1_系统初始化"_s, u"系统初始化"_s, later);

@@ -61,7 +61,8 @@ QString SetMealStore::nextNumber()
 std::vector<SetMealStore::SetMeal> SetMealStore::list()
 {
     std::vector<SetMeal> out;
-    QSqlQuery q = m_db.exec(u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 order by 编号"_s);
+    QSqlQuery q = m_db.exec(u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 "
+                            u"order by length(ltrim(编号, '0')), ltrim(编号, '0'), 编号"_s);
     while (q.next())
         out.push_back(readSetMeal(q));
     return out;

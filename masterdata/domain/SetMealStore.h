@@ -55,6 +55,7 @@ public:
     SetMealStore(Database &db, TBast &bast);
 
     QString nextNumber();
+    // In number order; numbers past their width come after the shorter ones.
     std::vector<SetMeal> list();
     std::optional<SetMeal> find(const QString &number);
     // The members of a set meal, joined to their dishes.

@@ -119,6 +119,8 @@ void TestSetMeals::numbersAndShortName()
     QCOMPARE(m_store->nextNumber(), u"0001"_s);
     QVERIFY(!m_store->insert(draft(u"9999"_s, {u"000001"_s})));
     QCOMPARE(m_store->nextNumber(), u"10000"_s);
+    QVERIFY(!m_store->insert(draft(m_store->nextNumber(), {u"000002"_s})));
+    QCOMPARE(m_store->list().back().number, u"10000"_s);
     QCOMPARE(SetMealStore::shortName(u" 双人套餐 "_s), u"SRTC"_s);
     QCOMPARE(m_store->find(u"9999"_s)->shortName, u"SRTC"_s);
     QCOMPARE(m_store->find(u"9999"_s)->name, u"双人套餐"_s);
