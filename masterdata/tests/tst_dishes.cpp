@@ -1,5 +1,6 @@
 #include "Bast.h"
 #include "DbFixture.h"
+#include "FaultInjection.h"
 #include "DishStore.h"
 #include "FakeClock.h"
 #include "RecipeStore.h"
@@ -553,20 +554,9 @@ void TestDishes::failureAtAnyStatementChangesNothing()
         }
     };
     const QStringList before = snapshot();
-    bool completed = false;
-    for (qint64 n = 1; n < 50 && !completed; ++n) {
-        db().failAtStatement(n);
-        try {
-            run();
-            completed = true;
-        } catch (const DbError &) {
-            db().failAtStatement(0);
-            QCOMPARE(db().transactionDepth(), 0);
-            QCOMPARE(snapshot(), before);
-        }
-        db().failAtStatement(0);
-    }
-    QVERIFY(completed);
+    failAtEveryStatement(db(), run, [&] { return snapshot(); }, 50);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(snapshot() != before);
 }
 

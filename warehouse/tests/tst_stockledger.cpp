@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include "FaultInjection.h"
 #include "PtHz.h"
 #include "SchemaUpgrade.h"
 #include "StockLedger.h"
@@ -521,20 +522,9 @@ void TestStockLedger::failureAtAnyStatementLeavesStockAsItWas()
         }
     };
     const QStringList before = book();
-    bool completed = false;
-    for (qint64 n = 1; n < 50 && !completed; ++n) {
-        db().failAtStatement(n);
-        try {
-            run();
-            completed = true;
-        } catch (const DbError &) {
-            db().failAtStatement(0);
-            QCOMPARE(db().transactionDepth(), 0);
-            QCOMPARE(book(), before);
-        }
-        db().failAtStatement(0);
-    }
-    QVERIFY(completed);
+    failAtEveryStatement(db(), run, [&] { return book(); }, 50);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(book() != before);
 }
 
