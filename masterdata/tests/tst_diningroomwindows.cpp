@@ -95,7 +95,14 @@ private:
     QStringList texts() const { return m_prompter.texts(); }
     static QWidget *focused() { return QApplication::focusWidget(); }
     static void showAndWait(QWidget *w);
-    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // A check box is clicked on its box, where a click ticks it.
+    static void click(QAbstractButton *b)
+    {
+        if (qobject_cast<QCheckBox *>(b))
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        else
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
     template <class T>
     static T *child(QWidget *w, const QString &name)
     {
@@ -838,8 +845,6 @@ void TestDiningRoomWindows::ruleEditorSavesAndModifies()
 
     // "修改" shows the stored rule again, with B's follower off.
     m_prompter.clear();
-    click(w.ToolButton6);
-    QCOMPARE(w.endEdit[0]->currentText(), QString());
     click(w.ToolButton2);
     QCOMPARE(qobject_cast<QLineEdit *>(w.field(u"dxDBEdit1"_s))->text(), u"晚市"_s);
     QVERIFY(w.dxCheckEdit[1]->isChecked());

@@ -76,7 +76,7 @@ EditorConfig ruleConfig(Tm_countdlg *self)
         if (auto *rules = qobject_cast<Tm_countdlg *>(&w); rules && rules->dxCheckEdit[0])
             rules->showSlots();
     };
-    c.size = QSize(900, 560);
+    c.size = QSize(1000, 580);
     return c;
 }
 
@@ -112,8 +112,8 @@ Tm_countdlg::Tm_countdlg(TLogin &login, QWidget *parent) : TEditorWindow(login.s
         auto *box = new QCheckBox(u"时间段"_s + MinimumConsumption::slotLetter(i), group);
         box->setObjectName(u"dxCheckEdit"_s + QString::number(i + 1));
         // Only the chaining and "添加"/"修改" change the ticks.
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
+        box->installEventFilter(this);
         dxCheckEdit[size_t(i)] = box;
         auto pick = [&](const QString &objectName) {
             auto *p = new QComboBox(group);
@@ -129,6 +129,7 @@ Tm_countdlg::Tm_countdlg(TLogin &login, QWidget *parent) : TEditorWindow(login.s
         endEdit[size_t(i)] = pick(endName(i));
         auto *amount = new QLineEdit(group);
         amount->setObjectName(amountName(i));
+        amount->setFixedWidth(110);
         NumberKeyFilter::install(amount, {true, false});
         amountEdit[size_t(i)] = amount;
 
@@ -151,7 +152,7 @@ Tm_countdlg::Tm_countdlg(TLogin &login, QWidget *parent) : TEditorWindow(login.s
                 m_slots.setAmount(i, text);
         });
     }
-    lines->setColumnStretch(5, 1);
+    lines->setColumnStretch(7, 1);
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(box->indexOf(grid()), group);
 
@@ -227,6 +228,16 @@ void Tm_countdlg::cancelled()
 
 bool Tm_countdlg::eventFilter(QObject *watched, QEvent *event)
 {
+    if (qobject_cast<QCheckBox *>(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return true;
+        default: return TEditorWindow::eventFilter(watched, event);
+        }
+    }
     // A click into a pick list selects its whole text.
     if (event->type() == QEvent::MouseButtonPress)
         if (auto *edit = qobject_cast<QLineEdit *>(watched))

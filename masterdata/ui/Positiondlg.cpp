@@ -46,7 +46,7 @@ EditorConfig areaConfig()
             return refusal->message;
         return std::nullopt;
     };
-    c.size = QSize(440, 460);
+    c.size = QSize(560, 460);
     return c;
 }
 

@@ -162,7 +162,6 @@ void TTabledlg::ruleBoxClicked()
     followRuleBox();
 }
 
-// The rule name and its picker are open while an edited table applies a rule.
 void TTabledlg::followRuleBox()
 {
     const bool open = isEditing() && DBCheckBox1->isChecked();

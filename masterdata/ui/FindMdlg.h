@@ -1,0 +1,14 @@
+#pragma once
+
+#include "FinderWindow.h"
+
+class TLogin;
+class TMInputdlg;
+
+// The dish search (菜品查询): its result replaces the dish list's rows.
+class TFindMdlg : public TFinderWindow {
+    Q_OBJECT
+public:
+    TFindMdlg(TLogin &login, TMInputdlg &list, QWidget *parent = nullptr);
+    static FinderConfig config();
+};
