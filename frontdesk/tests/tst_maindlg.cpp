@@ -57,6 +57,8 @@ private Q_SLOTS:
     void passwordChangeAndLockFromTheMenus();
     void secondWorkstationFollowsAChange();
     void aboutBox();
+    void menuItemsOpenTheirWindows_data();
+    void menuItemsOpenTheirWindows();
     void lookOfTheWindow();
 
 private:
@@ -575,6 +577,49 @@ void TestMaindlg::aboutBox()
     });
     action(*m, u"N100_关于我们"_s)->trigger();
     QCOMPARE(title, u"关于"_s);
+}
+
+void TestMaindlg::menuItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("operators") << u"N1_管理员设置"_s << u"管理员设置"_s;
+    QTest::newRow("shop") << u"N1_店铺信息"_s << u"店面信息"_s;
+    QTest::newRow("areas") << u"N1_区域设置"_s << u"台位所属区域设置"_s;
+    QTest::newRow("tables") << u"N1_台位设置"_s << u"台位设置"_s;
+    QTest::newRow("rules") << u"N1_最低消费设置"_s << u"最低消费设置"_s;
+    QTest::newRow("vouchers") << u"N1_代金券设置"_s << u"代金券使用设置"_s;
+    QTest::newRow("big categories") << u"N11_菜品大类"_s << u"菜品大类设置"_s;
+    QTest::newRow("small categories") << u"N11_菜品小类"_s << u"菜品小类设置"_s;
+    QTest::newRow("units") << u"N11_菜品单位"_s << u"单位设置"_s;
+    QTest::newRow("dishes") << u"N11_菜品录入"_s << u"菜品录入"_s;
+    QTest::newRow("warehouse lists") << u"N106_基本设置"_s << u"基本设置"_s;
+    QTest::newRow("stock deduction") << u"N106_库存扣除设置"_s << u"库存扣除设置"_s;
+    QTest::newRow("duties") << u"N2_员工职务"_s << u"职务设置"_s;
+    QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
+    QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;
+}
+
+void TestMaindlg::menuItemsOpenTheirWindows()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    auto m = makeMain();
+    QAction *a = action(*m, item);
+    QVERIFY(a);
+    QVERIFY(a->isEnabled());
+    QString seen;
+    QTimer::singleShot(150, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            seen = w->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->done(QDialog::Rejected);
+            else
+                w->close();
+        }
+    });
+    a->trigger();
+    QCOMPARE(seen, caption);
 }
 
 void TestMaindlg::lookOfTheWindow()

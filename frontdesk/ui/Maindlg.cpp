@@ -2,6 +2,12 @@
 
 #include "Aboutdlg.h"
 #include "Admdlg.h"
+#include "Autodecdlg.h"
+#include "Deportdlg.h"
+#include "Infordlg.h"
+#include "Dutydlg.h"
+#include "Employeedlg.h"
+#include "MInputdlg.h"
 #include "BoardIcons.h"
 #include "Daijinquandlg.h"
 #include "M_countdlg.h"
@@ -156,7 +162,14 @@ void TMaindlg::buildMenus()
         TAdmdlg dialog(m_login.services(), this);
         dialog.exec();
     });
-    addItem(n1, u"N1_店铺信息"_s, u"店铺信息"_s, later);
+    addItem(n1, u"N1_店铺信息"_s, u"店铺信息"_s, [this] {
+        Tinfordlg dialog(m_login.services(), this);
+        connect(&dialog, &Tinfordlg::shopNameSaved, this, [this](const QString &name) {
+            m_shopName = name;
+            setWindowTitle(Tinfordlg::mainWindowTitle(name, m_login.operatorName()));
+        });
+        dialog.exec();
+    });
     addItem(n1, u"N1_区域设置"_s, u"区域设置"_s,
             [this] { Tpositiondlg(m_login, [this] { RebuildTableBoard(); }, this).exec(); });
     addItem(n1, u"N1_台位设置"_s, u"台位设置"_s,
@@ -174,7 +187,10 @@ void TMaindlg::buildMenus()
     addItem(n11, u"N11_菜品大类"_s, u"菜品大类"_s, [this] { TMBsetdlg(m_login.services(), this).exec(); });
     addItem(n11, u"N11_菜品小类"_s, u"菜品小类"_s, [this] { TMSsetdlg(m_login.services(), this).exec(); });
     addItem(n11, u"N11_菜品单位"_s, u"菜品单位"_s, [this] { TUnitesetdlg(m_login.services(), this).exec(); });
-    addItem(n11, u"N11_菜品录入"_s, u"菜品录入"_s, later);
+    addItem(n11, u"N11_菜品录入"_s, u"菜品录入"_s, [this] {
+        TMInputdlg dialog(m_login, this);
+        dialog.exec();
+    });
     // Kept but never shown: the front desk sells dishes only.
     QAction *separator = n11->addSeparator();
     separator->setObjectName(u"N11_分隔"_s);
@@ -206,8 +222,15 @@ void TMaindlg::buildMenus()
     });
 
     QMenu *n106 = menu(u"N106"_s, u"库房管理"_s);
-    for (const QString &c : {u"基本设置"_s, u"库存扣除设置"_s, u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s,
-                             u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
+    addItem(n106, u"N106_基本设置"_s, u"基本设置"_s, [this] {
+        Tdeportdlg dialog(m_login.services(), this);
+        dialog.exec();
+    });
+    addItem(n106, u"N106_库存扣除设置"_s, u"库存扣除设置"_s, [this] {
+        Tautodecdlg dialog(m_login.services(), this);
+        dialog.exec();
+    });
+    for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
         addItem(n106, u"N106_"_s + c, c, later);
 
     QMenu *n17 = menu(u"N17"_s, u"查询统计(&C)"_s);
@@ -223,8 +246,15 @@ void TMaindlg::buildMenus()
         addItem(n21, u"N21_"_s + c, c, later);
 
     QMenu *n2 = menu(u"N2"_s, u"员工管理"_s);
-    for (const QString &c : {u"员工职务"_s, u"员工信息"_s, u"考勤管理"_s})
-        addItem(n2, u"N2_"_s + c, c, later);
+    addItem(n2, u"N2_员工职务"_s, u"员工职务"_s, [this] {
+        Tdutydlg dialog(m_login.services(), this);
+        dialog.exec();
+    });
+    addItem(n2, u"N2_员工信息"_s, u"员工信息"_s, [this] {
+        Temployeedlg dialog(m_login, this);
+        dialog.exec();
+    });
+    addItem(n2, u"N2_考勤管理"_s, u"考勤管理"_s, later);
 
     QMenu *maintenance = menu(u"N27"_s, u"系统维护(&I)"_s);
     addItem(maintenance, u"N28"_s, u"数据备份"_s, later);

@@ -71,7 +71,7 @@ ListWindowConfig listConfig(TMInputdlg *self)
     r.columns = {{u"菜品编号"_s, menu.heads.value(0)},
                  {u"菜品全名"_s, menu.heads.value(1)},
                  {u"大类"_s, menu.heads.value(2)},
-                 {{}, menu.heads.value(3), GridColumn::Kind::Text, {}, 1, [](const QSqlRecord &x) {
+                 {{}, menu.heads.value(3), GridColumn::Kind::Text, {}, 1, [](const QSqlRecord &x) -> QString {
                       return DishStore::plainPrice(Money::fromVariant(x.value(u"单价"_s))) + u"元/"_s
                              + x.value(u"单位"_s).toString();
                   }}};

@@ -97,12 +97,12 @@ Ttaocandlg::Ttaocandlg(TLogin &login, TMInfordlg &editor, QWidget *parent)
     head->addWidget(current);
     head->addWidget(cp_name, 1);
     auto *panels = new QHBoxLayout;
-    panels->addWidget(left, 1);
-    panels->addWidget(right, 1);
+    panels->addWidget(left, 2);
+    panels->addWidget(right, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addLayout(panels, 1);
-    resize(900, 520);
+    resize(1040, 520);
 
     auto key = [this](Qt::Key k, void (Ttaocandlg::*slot)()) {
         auto *s = new QShortcut(QKeySequence(k), this);
@@ -132,12 +132,13 @@ void Ttaocandlg::failed(const QString &text)
 void Ttaocandlg::filterStock()
 {
     const QString f = Edit1->text().trimmed();
+    const QString pattern = u'%' + f + u'%';
     try {
         if (f.isEmpty())
             stockModel->load(m_login.ADOConnection1(), u"select * from 库存表 "_s);
         else
             stockModel->load(m_login.ADOConnection1(), u"select * from 库存表 where 货名 like ? or 简码 like ?"_s,
-                             QVariantList{u'%' + f + u'%', u'%' + f + u'%'});
+                             {pattern, pattern});
         DBGridEh1->applyColumns();
     } catch (const DbError &e) {
         failed(e.text());

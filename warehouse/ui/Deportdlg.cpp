@@ -44,8 +44,10 @@ Tdeportdlg::Tdeportdlg(Services &services, QWidget *parent) : QDialog(parent), m
     resize(460, 480);
 
     // FormShow: the three lists open, browse layout, the first tab, the entries locked.
-    for (Sheet &s : m_sheets)
+    for (Sheet &s : m_sheets) {
         reopen(s, 0);
+        s.entry->setEnabled(false);
+    }
     Buttonflag(true);
     PageControl1->setCurrentIndex(0);
     connect(PageControl1, &QTabWidget::currentChanged, this, &Tdeportdlg::PageControl1Change);
