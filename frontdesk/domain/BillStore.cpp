@@ -1,0 +1,246 @@
+#include "BillStore.h"
+
+#include "Bast.h"
+#include "Database.h"
+#include "TableBoard.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace BillStore {
+
+namespace {
+
+// Bill numbers taken by other workstations at the same moment; past this many, something else is wrong.
+constexpr int NumberAttempts = 50;
+
+Prompter::Message box(const QString &text)
+{
+    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+}
+
+struct TableRow {
+    QString state;
+    QString billNo; // as stored, for the guard
+    QString area;
+};
+
+std::optional<TableRow> readTable(Database &db, const QString &name)
+{
+    const auto rows = db.rows(u"select 状态, 单号, 位置 from 台位信息 where 名称 = ?"_s, {name});
+    if (rows.empty())
+        return std::nullopt;
+    const QSqlRecord &r = rows.front();
+    return TableRow{r.value(0).toString().trimmed(), r.value(1).toString(), r.value(2).toString()};
+}
+
+// The first row found of a dish on a bill; the tables have no key, so the engine's row identity
+// picks it.
+QString firstRow(Database &db, const QString &table)
+{
+    const QString id = db.engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
+    return id + u" = (select "_s + id + u" from "_s + table + u" where 消费单号 = ? and 菜品编号 = ? order by "_s + id +
+           u" limit 1)"_s;
+}
+
+} // namespace
+
+std::optional<Prompter::Message> stateRefusal(Action action, const QString &rawState, const QString &tableName)
+{
+    const QString state = rawState.trimmed();
+    const bool isFree = state == TableBoard::Free;
+    const bool isOccupied = state == TableBoard::Occupied;
+    const bool isReserved = state == TableBoard::Reserved;
+    switch (action) {
+    case Action::Open:
+        if (isFree)
+            return std::nullopt;
+        return box(isReserved ? u"此台位已经被预定，请您选择其他台位！"_s : u"此台位已经被占用，请您选择其他台位！"_s);
+    case Action::AddReturn:
+    case Action::Checkout:
+    case Action::CancelBill:
+        if (isOccupied)
+            return std::nullopt;
+        return box(isReserved ? u"此台位处于预定状态，尚未开单，请您选择开单台位！"_s
+                              : u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s);
+    case Action::Change:
+        if (isOccupied || isReserved)
+            return std::nullopt;
+        return box(u"此台位处于空闲中，请您选择要换台的台位！"_s);
+    case Action::Reserve:
+        if (isFree)
+            return std::nullopt;
+        return box(isReserved ? u"此台位已经被预定，请您选择别的台位预定！"_s : u"此台位已经被占用，请您选择别的台位预定！"_s);
+    case Action::CancelReservation:
+        if (isReserved)
+            return std::nullopt;
+        return box(tableName + u"没有被预定，不能执行此项操作！"_s);
+    }
+    return std::nullopt;
+}
+
+Prompter::Message changedElsewhere(const QString &tableName)
+{
+    return box(u"台位“"_s + tableName + u"”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s);
+}
+
+Prompter::Message tableGone(const QString &tableName)
+{
+    return box(u"台位“"_s + tableName + u"”已经不存在，请您刷新后重新选择台位！"_s);
+}
+
+QString nextBillNo(const QString &billNo)
+{
+    // Only the counter counts up: "…9999" becomes "…10000" on the same day, never the next date.
+    return billNo.left(8) + paddedNext(billNo.mid(8), 4);
+}
+
+OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
+{
+    OpenOutcome out;
+    Transaction tx(db);
+    const auto table = readTable(db, tableName);
+    if (!table) {
+        out.refusal = tableGone(tableName);
+        return out;
+    }
+    out.area = table->area;
+    if ((out.refusal = stateRefusal(Action::Open, table->state, tableName)))
+        return out;
+
+    QString number = bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
+            Transaction insert(db);
+            db.exec(u"insert into 消费单 (单号) values (?)"_s, {number});
+            insert.commit();
+            break;
+        } catch (const DbError &e) {
+            if (!isUniqueViolation(e) || attempt >= NumberAttempts)
+                throw;
+            number = nextBillNo(number);
+        }
+    }
+
+    const int taken = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
+                               {TableBoard::Occupied, number, tableName, TableBoard::Free});
+    if (taken != 1) {
+        out.refusal = changedElsewhere(tableName);
+        return out;
+    }
+    tx.commit();
+    out.billNo = number;
+    return out;
+}
+
+Prompter::Message cancelQuestion(const QString &tableName)
+{
+    return {Prompter::Icon::Question, u"提示"_s, u"您确实要退掉为“"_s + tableName + u"”台位所开的单吗？"_s,
+            Prompter::Yes | Prompter::No, Prompter::Yes};
+}
+
+CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &billSeen)
+{
+    CancelOutcome out;
+    Transaction tx(db);
+    const auto table = readTable(db, tableName);
+    if (!table) {
+        out.refusal = tableGone(tableName);
+        return out;
+    }
+    if ((out.refusal = stateRefusal(Action::CancelBill, table->state, tableName)))
+        return out;
+    const QString billNo = table->billNo.trimmed();
+    if (billNo.isEmpty() || (!billSeen.trimmed().isEmpty() && billSeen.trimmed() != billNo)) {
+        out.refusal = changedElsewhere(tableName);
+        return out;
+    }
+    const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
+                               {TableBoard::Free, QString(u""_s), tableName, TableBoard::Occupied, table->billNo});
+    if (freed != 1) {
+        out.refusal = changedElsewhere(tableName);
+        return out;
+    }
+    db.exec(u"delete from 消费单 where 单号 = ?"_s, {billNo});
+    db.exec(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
+    db.exec(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {billNo});
+    db.exec(u"delete from 退菜记录 where 所属单号 = ?"_s, {billNo});
+    // The day's next bill may get this number again; stale scratch rows would then belong to it.
+    db.exec(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+    tx.commit();
+    out.billNo = billNo;
+    out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
+    return out;
+}
+
+OneShotAuthorization OneShotAuthorization::cancel()
+{
+    return OneShotAuthorization(u"退单"_s, u"maindlg"_s);
+}
+
+OneShotAuthorization OneShotAuthorization::checkout()
+{
+    return OneShotAuthorization(u"结帐"_s, u"jiezhang"_s);
+}
+
+QString OneShotAuthorization::take()
+{
+    QString name = m_name;
+    m_name.clear();
+    return name;
+}
+
+bool OneShotAuthorization::allows(Database &db, const QString &operatorName) const
+{
+    if (held())
+        return true;
+    // The column is one of the two fixed rights above, never text from the user.
+    const QVariant right =
+        db.scalar(u"select "_s + m_right + u" from 管理员设置 where 姓名 = ?"_s, {operatorName.trimmed()});
+    return right.isValid() && right.toBool();
+}
+
+LineTotals addToLine(Database &db, const QString &billNo, const QString &dishNo, double quantity, Money amount)
+{
+    Transaction tx(db);
+    LineTotals totals{quantity, amount};
+    const auto live = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow(db, u"消费菜品"_s), {billNo, dishNo});
+    if (live.empty()) {
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            db.exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                    {billNo, dishNo, quantity, amount.toVariant()});
+        tx.commit();
+        return totals;
+    }
+    totals.quantity += live.front().value(0).toDouble();
+    totals.amount += Money::fromVariant(live.front().value(1));
+    db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow(db, u"消费菜品"_s),
+            {totals.quantity, totals.amount.toVariant(), billNo, dishNo});
+    // The kept row follows the live one; a kept row lost earlier is made again.
+    if (db.write(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + firstRow(db, u"消费菜品明细"_s),
+                 {totals.quantity, totals.amount.toVariant(), billNo, dishNo}) == 0)
+        db.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                {billNo, dishNo, totals.quantity, totals.amount.toVariant()});
+    tx.commit();
+    return totals;
+}
+
+void setLine(Database &db, const QString &billNo, const QString &dishNo, const LineTotals &totals)
+{
+    Transaction tx(db);
+    for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+        db.exec(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + firstRow(db, table),
+                {totals.quantity, totals.amount.toVariant(), billNo, dishNo});
+    tx.commit();
+}
+
+void removeLine(Database &db, const QString &billNo, const QString &dishNo)
+{
+    Transaction tx(db);
+    for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+        db.exec(u"delete from "_s + table + u" where 消费单号 = ? and 菜品编号 = ?"_s, {billNo, dishNo});
+    tx.commit();
+}
+
+} // namespace BillStore

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Money.h"
+#include "Prompter.h"
+
+#include <QString>
+
+#include <optional>
+
+class Database;
+class TBast;
+
+// The writes of the board's actions on bills and the bill records' line helpers. Every command runs
+// in one transaction; a write that depends on a table's state checks that state in its own statement.
+namespace BillStore {
+
+enum class Action {
+    Open,              // F3
+    AddReturn,         // F4
+    Checkout,          // F5
+    CancelBill,        // F11
+    Change,            // F6
+    Reserve,           // F8
+    CancelReservation, // F10
+};
+
+// The refusal of `action` on a table in `state`, or nullopt when the action may go ahead.
+std::optional<Prompter::Message> stateRefusal(Action action, const QString &state, const QString &tableName);
+
+// Shown when another workstation changed the table between the read and the write.
+Prompter::Message changedElsewhere(const QString &tableName);
+// Shown when the table is no longer in 台位信息.
+Prompter::Message tableGone(const QString &tableName);
+
+struct OpenOutcome {
+    std::optional<Prompter::Message> refusal; // set when nothing was written
+    QString billNo;                           // the new bill's number
+    QString area;                             // 台位信息.位置 of the table
+};
+
+// F3: takes the next bill number, inserts the bill header with the number alone and sets the table
+// "占用" with that number, only while it is still "空闲". A number taken by another workstation in
+// the meantime makes the insert retry with the next one. Throws DbError; nothing stays written then.
+OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName);
+
+// The number after `billNo` on the same day: the counter after the eighth character counts up.
+QString nextBillNo(const QString &billNo);
+
+// "您确实要退掉为“…”台位所开的单吗？" with Yes and No.
+Prompter::Message cancelQuestion(const QString &tableName);
+
+struct CancelOutcome {
+    std::optional<Prompter::Message> refusal; // set when nothing was written
+    QString billNo;                           // the cancelled bill
+    Prompter::Message done;                   // the success box
+};
+
+// F11: deletes the bill's header, live and kept lines, returned dishes and scratch rows and frees the
+// table, only while the table is still "占用" with that bill. `billSeen` is the number the caller
+// showed before asking (empty: whatever bill the table holds). Throws DbError.
+CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &billSeen = QString());
+
+// A one-shot authorisation of the main window (CancelAuthorized, CheckoutAuthorized): the name of
+// the operator who authorised the next run of the action, used once.
+class OneShotAuthorization {
+public:
+    static OneShotAuthorization cancel();   // 退单, authorisation mode "maindlg"
+    static OneShotAuthorization checkout(); // 结帐, authorisation mode "jiezhang"
+
+    const QString &right() const { return m_right; }
+    const QString &mode() const { return m_mode; }
+
+    void grant(const QString &name) { m_name = name.trimmed(); }
+    bool held() const { return !m_name.isEmpty(); }
+    const QString &name() const { return m_name; }
+    // Returns the held name and clears it.
+    QString take();
+
+    // Whether the operator may run the action now: a held authorisation, or the operator's own right
+    // in 管理员设置. Reads only. Throws DbError.
+    bool allows(Database &db, const QString &operatorName) const;
+
+private:
+    OneShotAuthorization(QString right, QString mode) : m_right(std::move(right)), m_mode(std::move(mode)) {}
+    QString m_right;
+    QString m_mode;
+    QString m_name;
+};
+
+struct LineTotals {
+    double quantity = 0;
+    Money amount;
+    bool operator==(const LineTotals &) const = default;
+};
+
+// Adds to a dish on an open bill: the first live row of the dish gets the added quantity and amount
+// and its kept row the same totals; without a live row, a live and a kept row are inserted. Returns
+// the new totals. One transaction.
+LineTotals addToLine(Database &db, const QString &billNo, const QString &dishNo, double quantity, Money amount);
+// Sets the first live and the first kept row of the dish to the totals (a partial return). One
+// transaction; a missing row is not created.
+void setLine(Database &db, const QString &billNo, const QString &dishNo, const LineTotals &totals);
+// Deletes every live and kept row of the dish on the bill (the whole line returned). One transaction.
+void removeLine(Database &db, const QString &billNo, const QString &dishNo);
+
+} // namespace BillStore

@@ -1,0 +1,609 @@
+#include "Bast.h"
+#include "BillStore.h"
+#include "DbFixture.h"
+#include "FakeClock.h"
+#include "FaultInjection.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+
+#include <QtTest>
+
+#include <latch>
+#include <set>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using BillStore::Action;
+
+Q_DECLARE_METATYPE(BillStore::Action)
+
+// Opening and cancelling bills, the state checks of the board's actions, the one-shot authorisation
+// and the line helpers, with two workstations where it matters.
+class TestBills : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void stateRefusal_data();
+    void stateRefusal();
+    void openOnFreeTable();
+    void billNumbers_data();
+    void billNumbers();
+    void nextBillNo_data();
+    void nextBillNo();
+    void openRefused_data();
+    void openRefused();
+    void openAfterAnotherWorkstationOpened();
+    void simultaneousOpenOnOneTable();
+    void tableTakenBetweenReadAndWrite();
+    void numberTakenMeanwhile();
+    void simultaneousNumberTakers();
+    void openReusesTheCancelledNumber();
+    void cancelDeletesTheWholeBill();
+    void cancelRefused_data();
+    void cancelRefused();
+    void cancelAfterAnotherWorkstationFreedTheTable();
+    void openFailsAtEveryStatement();
+    void cancelFailsAtEveryStatement();
+    void authorizationUsedOnce_data();
+    void authorizationUsedOnce();
+    void addToLine();
+    void repeatedDishChangesTheFirstRow();
+    void setAndRemoveLine();
+    void linesFailAtEveryStatement();
+
+private:
+    Database &db() { return m_fx->db(); }
+    void addTable(const QString &name, const QString &state, const QString &billNo = QString());
+    QStringList snapshot();
+    QString tableState(const QString &name);
+    QString tableBill(const QString &name);
+    int billCount() { return db().scalar(u"select count(*) from 消费单"_s).toInt(); }
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeClock m_clock;
+    std::unique_ptr<TBast> m_bast;
+};
+
+void TestBills::init()
+{
+    m_fx = std::make_unique<DbFixture>();
+    SchemaUpgrade::createNew(db());
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
+    m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
+    m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
+}
+
+void TestBills::cleanup()
+{
+    m_bast.reset();
+    m_fx.reset();
+}
+
+void TestBills::addTable(const QString &name, const QString &state, const QString &billNo)
+{
+    db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values (?, ?, ?, ?)"_s,
+              {name, u"大厅"_s, state, billNo});
+}
+
+QString TestBills::tableState(const QString &name)
+{
+    return db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {name}).toString();
+}
+
+QString TestBills::tableBill(const QString &name)
+{
+    return db().scalar(u"select 单号 from 台位信息 where 名称 = ?"_s, {name}).toString();
+}
+
+// Every row of the bill tables and the tables, as text in a fixed order.
+QStringList TestBills::snapshot()
+{
+    QStringList out;
+    for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s}) {
+        QStringList rows;
+        for (const QSqlRecord &r : db().rows(u"select * from "_s + t)) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.fieldName(i) + u'=' + (r.isNull(i) ? u"<null>"_s : r.value(i).toString());
+            rows << cells.join(u'|');
+        }
+        rows.sort();
+        out << t << rows;
+    }
+    return out;
+}
+
+void TestBills::stateRefusal_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("refusal"); // empty: allowed
+    const QString notOpened = u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s;
+    const QString reservedNotOpened = u"此台位处于预定状态，尚未开单，请您选择开单台位！"_s;
+    QTest::newRow("open free") << Action::Open << u"空闲"_s << QString();
+    QTest::newRow("open occupied") << Action::Open << u"占用"_s << u"此台位已经被占用，请您选择其他台位！"_s;
+    QTest::newRow("open reserved") << Action::Open << u"预定"_s << u"此台位已经被预定，请您选择其他台位！"_s;
+    QTest::newRow("open padded free") << Action::Open << u"空闲 "_s << QString();
+    const std::pair<Action, const char *> billActions[] = {
+        {Action::AddReturn, "add/return"}, {Action::Checkout, "checkout"}, {Action::CancelBill, "cancel bill"}};
+    for (const auto &[action, label] : billActions) {
+        QTest::addRow("%s free", label) << action << u"空闲"_s << notOpened;
+        QTest::addRow("%s occupied", label) << action << u"占用"_s << QString();
+        QTest::addRow("%s reserved", label) << action << u"预定"_s << reservedNotOpened;
+    }
+    QTest::newRow("change free") << Action::Change << u"空闲"_s << u"此台位处于空闲中，请您选择要换台的台位！"_s;
+    QTest::newRow("change occupied") << Action::Change << u"占用"_s << QString();
+    QTest::newRow("change reserved") << Action::Change << u"预定"_s << QString();
+    QTest::newRow("reserve free") << Action::Reserve << u"空闲"_s << QString();
+    QTest::newRow("reserve occupied") << Action::Reserve << u"占用"_s << u"此台位已经被占用，请您选择别的台位预定！"_s;
+    QTest::newRow("reserve reserved") << Action::Reserve << u"预定"_s << u"此台位已经被预定，请您选择别的台位预定！"_s;
+    QTest::newRow("cancel reservation free") << Action::CancelReservation << u"空闲"_s << u"A01没有被预定，不能执行此项操作！"_s;
+    QTest::newRow("cancel reservation occupied") << Action::CancelReservation << u"占用"_s
+                                                 << u"A01没有被预定，不能执行此项操作！"_s;
+    QTest::newRow("cancel reservation reserved") << Action::CancelReservation << u"预定"_s << QString();
+}
+
+void TestBills::stateRefusal()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, state);
+    QFETCH(QString, refusal);
+    const auto r = BillStore::stateRefusal(action, state, u"A01"_s);
+    QCOMPARE(r.has_value(), !refusal.isEmpty());
+    if (r) {
+        QCOMPARE(r->text, refusal);
+        QCOMPARE(r->caption, u"提示"_s);
+        QCOMPARE(r->buttons, int(Prompter::Ok));
+    }
+}
+
+void TestBills::openOnFreeTable()
+{
+    addTable(u"A01"_s, u"空闲"_s);
+    addTable(u"A02"_s, u"空闲"_s);
+    const auto out = BillStore::openBill(db(), *m_bast, u"A01"_s);
+    QVERIFY(!out.refusal);
+    QCOMPARE(out.billNo, u"202612160001"_s);
+    QCOMPARE(out.area, u"大厅"_s);
+    QCOMPARE(tableState(u"A01"_s), u"占用"_s);
+    QCOMPARE(tableBill(u"A01"_s), out.billNo);
+    QCOMPARE(tableState(u"A02"_s), u"空闲"_s);
+    // The header holds the number alone: the order command writes the rest.
+    QCOMPARE(billCount(), 1);
+    for (const QString &c : {u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"开单服务员"_s, u"备注"_s,
+                             u"结帐时间"_s, u"收银员"_s})
+        QVERIFY2(db().scalar(u"select "_s + c + u" from 消费单 where 单号 = ?"_s, {out.billNo}).isNull(), qPrintable(c));
+    QCOMPARE(BillStore::openBill(db(), *m_bast, u"A02"_s).billNo, u"202612160002"_s);
+}
+
+void TestBills::billNumbers_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("first ever") << QStringList() << u"202612160001"_s;
+    QTest::newRow("first of the day after a busy day") << QStringList{u"202612150042"_s} << u"202612160001"_s;
+    QTest::newRow("counts up") << QStringList{u"202612160007"_s, u"202612160012"_s} << u"202612160013"_s;
+    QTest::newRow("past four digits") << QStringList{u"202612169999"_s} << u"2026121610000"_s;
+    QTest::newRow("numeric, not text order") << QStringList{u"202612169999"_s, u"2026121610000"_s}
+                                             << u"2026121610001"_s;
+}
+
+void TestBills::billNumbers()
+{
+    QFETCH(QStringList, stored);
+    for (const QString &n : stored)
+        db().exec(u"insert into 消费单 (单号) values (?)"_s, {n});
+    addTable(u"A01"_s, u"空闲"_s);
+    const auto out = BillStore::openBill(db(), *m_bast, u"A01"_s);
+    QVERIFY(!out.refusal);
+    QTEST(out.billNo, "next");
+    QCOMPARE(tableBill(u"A01"_s), out.billNo);
+}
+
+void TestBills::nextBillNo_data()
+{
+    QTest::addColumn<QString>("bill");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("first") << u"202612160001"_s << u"202612160002"_s;
+    QTest::newRow("carry") << u"202612160099"_s << u"202612160100"_s;
+    QTest::newRow("stays on its day") << u"202612169999"_s << u"2026121610000"_s;
+    QTest::newRow("five digits") << u"2026121610000"_s << u"2026121610001"_s;
+}
+
+void TestBills::nextBillNo()
+{
+    QFETCH(QString, bill);
+    QTEST(BillStore::nextBillNo(bill), "next");
+}
+
+void TestBills::openRefused_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("occupied") << u"占用"_s << u"A01"_s << u"此台位已经被占用，请您选择其他台位！"_s;
+    QTest::newRow("reserved") << u"预定"_s << u"A01"_s << u"此台位已经被预定，请您选择其他台位！"_s;
+    QTest::newRow("no such table") << u"空闲"_s << u"Z09"_s << u"台位“Z09”已经不存在，请您刷新后重新选择台位！"_s;
+}
+
+void TestBills::openRefused()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, name);
+    addTable(u"A01"_s, state, state == u"占用"_s ? u"202612160001"_s : QString());
+    const QStringList before = snapshot();
+    const auto out = BillStore::openBill(db(), *m_bast, name);
+    QVERIFY(out.refusal);
+    QTEST(out.refusal->text, "refusal");
+    QVERIFY(out.billNo.isEmpty());
+    QCOMPARE(snapshot(), before);
+}
+
+void TestBills::openAfterAnotherWorkstationOpened()
+{
+    addTable(u"A01"_s, u"空闲"_s);
+    auto other = m_fx->openAnother();
+    ScriptedPrompter p;
+    TBast otherBast(*other, p, m_clock);
+    // Both boards showed the table free; the other workstation pressed F3 first.
+    const auto first = BillStore::openBill(*other, otherBast, u"A01"_s);
+    QCOMPARE(first.billNo, u"202612160001"_s);
+    const auto second = BillStore::openBill(db(), *m_bast, u"A01"_s);
+    QVERIFY(second.refusal);
+    QCOMPARE(second.refusal->text, u"此台位已经被占用，请您选择其他台位！"_s);
+    QCOMPARE(billCount(), 1);
+    QCOMPARE(tableBill(u"A01"_s), first.billNo);
+}
+
+namespace {
+struct Attempt {
+    BillStore::OpenOutcome outcome;
+    QString error;
+};
+
+// Opens `tables` in turn on a connection of its own, starting together with the other threads.
+void openInThread(const ConnectionParams &params, const QStringList &tables, std::latch &start,
+                  std::vector<Attempt> &out)
+{
+    try {
+        Database conn;
+        conn.open(params);
+        ScriptedPrompter prompter;
+        FakeClock clock;
+        TBast bast(conn, prompter, clock);
+        start.arrive_and_wait();
+        for (const QString &t : tables) {
+            Attempt a;
+            try {
+                a.outcome = BillStore::openBill(conn, bast, t);
+            } catch (const DbError &e) {
+                a.error = e.text() + e.driverText();
+            }
+            out.push_back(a);
+        }
+    } catch (const DbError &e) {
+        Attempt failed;
+        failed.error = e.text() + e.driverText();
+        out.push_back(failed);
+    }
+}
+} // namespace
+
+void TestBills::simultaneousOpenOnOneTable()
+{
+    addTable(u"A01"_s, u"空闲"_s);
+    // SQLite: the second writer waits for the first and then reads the table occupied; PostgreSQL: the
+    // second update waits for the first commit and its guard then matches no row.
+    for (int round = 0; round < 5; ++round) {
+        std::latch start(2);
+        std::vector<Attempt> a, b;
+        std::thread ta(openInThread, m_fx->params(), QStringList{u"A01"_s}, std::ref(start), std::ref(a));
+        std::thread tb(openInThread, m_fx->params(), QStringList{u"A01"_s}, std::ref(start), std::ref(b));
+        ta.join();
+        tb.join();
+        QCOMPARE(a.size(), size_t(1));
+        QCOMPARE(b.size(), size_t(1));
+        QCOMPARE(a.front().error, QString());
+        QCOMPARE(b.front().error, QString());
+        const auto &winner = a.front().outcome.refusal ? b.front().outcome : a.front().outcome;
+        const auto &loser = a.front().outcome.refusal ? a.front().outcome : b.front().outcome;
+        QVERIFY(!winner.refusal);
+        QVERIFY(loser.refusal);
+        const QStringList refusals{u"此台位已经被占用，请您选择其他台位！"_s, BillStore::changedElsewhere(u"A01"_s).text};
+        QVERIFY2(refusals.contains(loser.refusal->text), qPrintable(loser.refusal->text));
+        QCOMPARE(billCount(), 1);
+        QCOMPARE(db().scalar(u"select 单号 from 消费单"_s).toString(), winner.billNo);
+        QCOMPARE(tableBill(u"A01"_s), winner.billNo);
+        db().exec(u"delete from 消费单"_s);
+        db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
+    }
+}
+
+void TestBills::tableTakenBetweenReadAndWrite()
+{
+    if (db().engine() == Engine::SQLite)
+        QSKIP("SQLite takes the write lock at the start, so no other workstation writes in between");
+    addTable(u"A01"_s, u"空闲"_s);
+    auto other = m_fx->openAnother();
+    bool done = false;
+    // The other workstation takes the table after this one read it free.
+    db().setStatementObserver([&](const QString &sql) {
+        if (!done && sql.startsWith(u"update 台位信息"_s)) {
+            done = true;
+            other->exec(u"update 台位信息 set 状态 = '占用', 单号 = '202612160077' where 名称 = 'A01'"_s);
+        }
+    });
+    const auto out = BillStore::openBill(db(), *m_bast, u"A01"_s);
+    db().setStatementObserver({});
+    QVERIFY(done);
+    QVERIFY(out.refusal);
+    QCOMPARE(out.refusal->text, BillStore::changedElsewhere(u"A01"_s).text);
+    QCOMPARE(billCount(), 0);
+    QCOMPARE(tableBill(u"A01"_s), u"202612160077"_s);
+}
+
+void TestBills::numberTakenMeanwhile()
+{
+    addTable(u"A01"_s, u"空闲"_s);
+    // PostgreSQL: another workstation stores the number just made; SQLite holds the write lock, so the
+    // same connection stands in for it.
+    std::unique_ptr<Database> other;
+    if (db().engine() == Engine::PostgreSQL)
+        other = m_fx->openAnother();
+    Database &writer = other ? *other : db();
+    // Just before each insert attempt (its savepoint), the number about to be used is taken.
+    int taken = 0;
+    bool inside = false;
+    db().setStatementObserver([&](const QString &sql) {
+        if (!inside && taken < 2 && sql.startsWith(u"SAVEPOINT"_s)) {
+            inside = true;
+            ++taken;
+            writer.exec(u"insert into 消费单 (单号) values (?)"_s, {u"20261216000%1"_s.arg(taken)});
+            inside = false;
+        }
+    });
+    const auto out = BillStore::openBill(db(), *m_bast, u"A01"_s);
+    db().setStatementObserver({});
+    QVERIFY(!out.refusal);
+    QCOMPARE(out.billNo, u"202612160003"_s);
+    QCOMPARE(tableBill(u"A01"_s), out.billNo);
+    QCOMPARE(billCount(), 3);
+}
+
+void TestBills::simultaneousNumberTakers()
+{
+    QStringList left, right;
+    for (int i = 0; i < 8; ++i) {
+        left << u"L%1"_s.arg(i);
+        right << u"R%1"_s.arg(i);
+        addTable(left.back(), u"空闲"_s);
+        addTable(right.back(), u"空闲"_s);
+    }
+    std::latch start(2);
+    std::vector<Attempt> a, b;
+    std::thread ta(openInThread, m_fx->params(), left, std::ref(start), std::ref(a));
+    std::thread tb(openInThread, m_fx->params(), right, std::ref(start), std::ref(b));
+    ta.join();
+    tb.join();
+    std::set<QString> numbers;
+    for (const auto *side : {&a, &b}) {
+        QCOMPARE(side->size(), size_t(8));
+        for (const Attempt &x : *side) {
+            QCOMPARE(x.error, QString());
+            QVERIFY(!x.outcome.refusal);
+            numbers.insert(x.outcome.billNo);
+        }
+    }
+    QCOMPARE(numbers.size(), size_t(16));
+    QCOMPARE(*numbers.begin(), u"202612160001"_s);
+    QCOMPARE(*numbers.rbegin(), u"202612160016"_s);
+    QCOMPARE(billCount(), 16);
+    QCOMPARE(db().scalar(u"select count(distinct 单号) from 台位信息 where 状态 = '占用'"_s).toInt(), 16);
+}
+
+void TestBills::openReusesTheCancelledNumber()
+{
+    addTable(u"A01"_s, u"空闲"_s);
+    QCOMPARE(BillStore::openBill(db(), *m_bast, u"A01"_s).billNo, u"202612160001"_s);
+    QVERIFY(!BillStore::cancelBill(db(), u"A01"_s).refusal);
+    QCOMPARE(BillStore::openBill(db(), *m_bast, u"A01"_s).billNo, u"202612160001"_s);
+}
+
+void TestBills::cancelDeletesTheWholeBill()
+{
+    addTable(u"A01"_s, u"占用"_s, u"202612160001"_s);
+    addTable(u"A02"_s, u"占用"_s, u"202612160002"_s);
+    for (const QString &bill : {u"202612160001"_s, u"202612160002"_s}) {
+        db().exec(u"insert into 消费单 (单号, 人数) values (?, 4)"_s, {bill});
+        for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
+            db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, '001', 2, 30), (?, '002', 1, 8)"_s,
+                      {bill, bill});
+        db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜原因) values (?, '鱼香肉丝', 1, '太咸')"_s, {bill});
+        db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 状态) values (?, '鱼香肉丝', 1, '退菜')"_s, {bill});
+    }
+    const auto out = BillStore::cancelBill(db(), u"A01"_s, u"202612160001"_s);
+    QVERIFY(!out.refusal);
+    QCOMPARE(out.billNo, u"202612160001"_s);
+    QCOMPARE(out.done.text, u"“A01”上“202612160001”号单成功退掉！"_s);
+    const std::pair<QString, QString> keyed[] = {{u"消费单"_s, u"单号"_s}, {u"消费菜品"_s, u"消费单号"_s},
+                                                 {u"消费菜品明细"_s, u"消费单号"_s}, {u"退菜记录"_s, u"所属单号"_s},
+                                                 {u"加菜退菜零时表"_s, u"单号"_s}};
+    for (const auto &[table, column] : keyed) {
+        const QString sql = u"select count(*) from "_s + table + u" where "_s + column + u" = ?"_s;
+        QVERIFY2(db().scalar(sql, {u"202612160001"_s}).toInt() == 0, qPrintable(table));
+        QVERIFY2(db().scalar(sql, {u"202612160002"_s}).toInt() > 0, qPrintable(table));
+    }
+    QCOMPARE(tableState(u"A01"_s), u"空闲"_s);
+    QCOMPARE(tableBill(u"A01"_s), QString());
+    QCOMPARE(tableState(u"A02"_s), u"占用"_s);
+    QCOMPARE(tableBill(u"A02"_s), u"202612160002"_s);
+}
+
+void TestBills::cancelRefused_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("refusal");
+    const QString changed = BillStore::changedElsewhere(u"A01"_s).text;
+    QTest::newRow("free") << u"空闲"_s << QString() << QString() << u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s;
+    QTest::newRow("reserved") << u"预定"_s << QString() << QString()
+                              << u"此台位处于预定状态，尚未开单，请您选择开单台位！"_s;
+    QTest::newRow("another bill now") << u"占用"_s << u"202612160002"_s << u"202612160001"_s << changed;
+    QTest::newRow("occupied without a number") << u"占用"_s << QString() << QString() << changed;
+}
+
+void TestBills::cancelRefused()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, stored);
+    QFETCH(QString, seen);
+    addTable(u"A01"_s, state, stored);
+    db().exec(u"insert into 消费单 (单号) values ('202612160001'), ('202612160002')"_s);
+    const QStringList before = snapshot();
+    const auto out = BillStore::cancelBill(db(), u"A01"_s, seen);
+    QVERIFY(out.refusal);
+    QTEST(out.refusal->text, "refusal");
+    QCOMPARE(snapshot(), before);
+}
+
+void TestBills::cancelAfterAnotherWorkstationFreedTheTable()
+{
+    addTable(u"A01"_s, u"占用"_s, u"202612160001"_s);
+    db().exec(u"insert into 消费单 (单号) values ('202612160001')"_s);
+    auto other = m_fx->openAnother();
+    // Checked out elsewhere while this workstation asked its question.
+    other->exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A01'"_s);
+    const auto out = BillStore::cancelBill(db(), u"A01"_s, u"202612160001"_s);
+    QVERIFY(out.refusal);
+    QCOMPARE(billCount(), 1);
+}
+
+void TestBills::openFailsAtEveryStatement()
+{
+    addTable(u"A01"_s, u"空闲"_s);
+    db().exec(u"insert into 消费单 (单号) values ('202612160004')"_s);
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(!BillStore::openBill(db(), *m_bast, u"A01"_s).refusal); }, [&] { return snapshot(); });
+    QCOMPARE(tableBill(u"A01"_s), u"202612160005"_s);
+}
+
+void TestBills::cancelFailsAtEveryStatement()
+{
+    addTable(u"A01"_s, u"占用"_s, u"202612160001"_s);
+    db().exec(u"insert into 消费单 (单号) values ('202612160001')"_s);
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
+        db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values ('202612160001', '001', 2, 30)"_s);
+    db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量) values ('202612160001', '鱼香肉丝', 1)"_s);
+    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量) values ('202612160001', '鱼香肉丝', 1)"_s);
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(!BillStore::cancelBill(db(), u"A01"_s).refusal); }, [&] { return snapshot(); });
+    QCOMPARE(billCount(), 0);
+    QCOMPARE(tableState(u"A01"_s), u"空闲"_s);
+}
+
+void TestBills::authorizationUsedOnce_data()
+{
+    QTest::addColumn<bool>("checkout");
+    QTest::addColumn<bool>("ownRight");
+    QTest::newRow("cancel, without the right") << false << false;
+    QTest::newRow("cancel, with the right") << false << true;
+    QTest::newRow("checkout, without the right") << true << false;
+    QTest::newRow("checkout, with the right") << true << true;
+}
+
+void TestBills::authorizationUsedOnce()
+{
+    QFETCH(bool, checkout);
+    QFETCH(bool, ownRight);
+    // The operator holds only the right under test (or none), never the other one.
+    db().exec(u"insert into 管理员设置 (姓名, 退单, 结帐) values ('小张', ?, ?)"_s,
+              {ownRight && !checkout, ownRight && checkout});
+    auto auth = checkout ? BillStore::OneShotAuthorization::checkout() : BillStore::OneShotAuthorization::cancel();
+    QCOMPARE(auth.mode(), checkout ? u"jiezhang"_s : u"maindlg"_s);
+    QCOMPARE(auth.allows(db(), u" 小张 "_s), ownRight);
+    QCOMPARE(auth.allows(db(), u"无此人"_s), false);
+    auth.grant(u" 老王 "_s);
+    QVERIFY(auth.held());
+    QVERIFY(auth.allows(db(), u"小张"_s));
+    QVERIFY(auth.allows(db(), u"小张"_s)); // asking does not use it up
+    QCOMPARE(auth.take(), u"老王"_s);
+    QVERIFY(!auth.held());
+    QCOMPARE(auth.take(), QString());
+    QCOMPARE(auth.allows(db(), u"小张"_s), ownRight);
+}
+
+void TestBills::addToLine()
+{
+    const QString bill = u"202612160001"_s;
+    auto line = [&](const QString &table) {
+        const auto rows = db().rows(u"select 数量, 价格 from "_s + table + u" where 消费单号 = ? and 菜品编号 = '001'"_s, {bill});
+        QStringList out;
+        for (const auto &r : rows)
+            out << QString::number(r.value(0).toDouble()) + u'/' + QString::number(Money::fromVariant(r.value(1)).toDouble());
+        return out;
+    };
+    QCOMPARE(BillStore::addToLine(db(), bill, u"001"_s, 2, Money::fromYuan(30)), (BillStore::LineTotals{2, Money::fromYuan(30)}));
+    QCOMPARE(line(u"消费菜品"_s), QStringList{u"2/30"_s});
+    QCOMPARE(line(u"消费菜品明细"_s), QStringList{u"2/30"_s});
+    const auto totals = BillStore::addToLine(db(), bill, u"001"_s, 0.5, Money::fromDouble(7.5));
+    QCOMPARE(totals, (BillStore::LineTotals{2.5, Money::fromDouble(37.5)}));
+    QCOMPARE(line(u"消费菜品"_s), QStringList{u"2.5/37.5"_s});
+    QCOMPARE(line(u"消费菜品明细"_s), QStringList{u"2.5/37.5"_s});
+    // Another bill's line of the same dish is left alone.
+    QCOMPARE(db().scalar(u"select count(*) from 消费菜品 where 消费单号 <> ?"_s, {bill}).toInt(), 0);
+}
+
+void TestBills::repeatedDishChangesTheFirstRow()
+{
+    const QString bill = u"202612160001"_s;
+    // A merge left two rows of one dish on the bill.
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
+        db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, '001', 1, 10)"_s
+                  u", (?, '001', 3, 30)"_s,
+                  {bill, bill});
+    QCOMPARE(BillStore::addToLine(db(), bill, u"001"_s, 1, Money::fromYuan(10)), (BillStore::LineTotals{2, Money::fromYuan(20)}));
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
+        QStringList q;
+        for (const auto &r : db().rows(u"select 数量 from "_s + t + u" where 消费单号 = ?"_s, {bill}))
+            q << QString::number(r.value(0).toDouble());
+        q.sort();
+        QCOMPARE(q, (QStringList{u"2"_s, u"3"_s}));
+    }
+}
+
+void TestBills::setAndRemoveLine()
+{
+    const QString bill = u"202612160001"_s;
+    BillStore::addToLine(db(), bill, u"001"_s, 3, Money::fromYuan(45));
+    BillStore::addToLine(db(), bill, u"002"_s, 1, Money::fromYuan(8));
+    BillStore::setLine(db(), bill, u"001"_s, {1, Money::fromYuan(15)});
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
+        QCOMPARE(db().scalar(u"select 数量 from "_s + t + u" where 菜品编号 = '001'"_s).toDouble(), 1.0);
+        QCOMPARE(Money::fromVariant(db().scalar(u"select 价格 from "_s + t + u" where 菜品编号 = '001'"_s)),
+                 Money::fromYuan(15));
+    }
+    db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, '001', 1, 15)"_s, {bill});
+    BillStore::removeLine(db(), bill, u"001"_s);
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
+        QCOMPARE(db().scalar(u"select count(*) from "_s + t + u" where 菜品编号 = '001'"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"select count(*) from "_s + t + u" where 菜品编号 = '002'"_s).toInt(), 1);
+    }
+}
+
+void TestBills::linesFailAtEveryStatement()
+{
+    const QString bill = u"202612160001"_s;
+    failAtEveryStatement(db(), [&] { BillStore::addToLine(db(), bill, u"001"_s, 2, Money::fromYuan(30)); },
+                         [&] { return snapshot(); });
+    failAtEveryStatement(db(), [&] { BillStore::addToLine(db(), bill, u"001"_s, 1, Money::fromYuan(15)); },
+                         [&] { return snapshot(); });
+    failAtEveryStatement(db(), [&] { BillStore::setLine(db(), bill, u"001"_s, {1, Money::fromYuan(15)}); },
+                         [&] { return snapshot(); });
+    failAtEveryStatement(db(), [&] { BillStore::removeLine(db(), bill, u"001"_s); }, [&] { return snapshot(); });
+    QCOMPARE(db().scalar(u"select count(*) from 消费菜品明细"_s).toInt(), 0);
+}
+
+LUNET_DB_CORE_TEST_MAIN(TestBills)
+#include "tst_bills.moc"
