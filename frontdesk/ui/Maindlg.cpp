@@ -23,6 +23,7 @@
 #include "PeerLink.h"
 #include "Prompter.h"
 #include "Reminders.h"
+#include "SetDishdlg.h"
 #include "Shifts.h"
 #include "Skins.h"
 #include "Unitesetdlg.h"
@@ -194,8 +195,9 @@ void TMaindlg::buildMenus()
     // Kept but never shown: the front desk sells dishes only.
     QAction *separator = n11->addSeparator();
     separator->setObjectName(u"N11_分隔"_s);
-    for (const QString &c : {u"原料录入"_s, u"套菜设置"_s, u"设置配菜"_s})
-        addItem(n11, u"N11_"_s + c, c, later);
+    addItem(n11, u"N11_原料录入"_s, u"原料录入"_s, later);
+    addItem(n11, u"N11_套菜设置"_s, u"套菜设置"_s, [this] { TSetDishdlg(m_login, this).exec(); });
+    addItem(n11, u"N11_设置配菜"_s, u"设置配菜"_s, later);
 
     QMenu *n14 = menu(u"N14"_s, u"运营管理(&O)"_s);
     for (const BoardAction &a : boardActions) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "FinderWindow.h"
+
+class TLogin;
+class TSetDishdlg;
+
+// The set-meal search (套菜查询). Unlike the other finders, a search without conditions lists every
+// set meal, and the window closes after every search.
+class TDishFinddlg : public TFinderWindow {
+    Q_OBJECT
+public:
+    TDishFinddlg(TLogin &login, TSetDishdlg &list, QWidget *parent = nullptr);
+    static FinderConfig config();
+
+    void BitBtn1Click(); // 查找
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Prompter &m_prompter;
+    TSetDishdlg &m_list;
+};
