@@ -1,6 +1,9 @@
 #include "Maindlg.h"
 
 #include "Aboutdlg.h"
+#include "BillStore.h"
+#include "Tablenumdlg.h"
+#include "Tuidanpasdlg.h"
 #include "Admdlg.h"
 #include "Autodecdlg.h"
 #include "Deportdlg.h"
@@ -201,7 +204,11 @@ void TMaindlg::buildMenus()
 
     QMenu *n14 = menu(u"N14"_s, u"运营管理(&O)"_s);
     for (const BoardAction &a : boardActions) {
-        QAction *act = addItem(n14, u"Action"_s + QString::number(a.action), QString::fromUtf16(a.menuCaption), later);
+        // Only the actions whose windows exist run; the others wait for theirs.
+        std::function<void()> run = later;
+        if (a.action == 7)
+            run = [this] { Action7Execute(); };
+        QAction *act = addItem(n14, u"Action"_s + QString::number(a.action), QString::fromUtf16(a.menuCaption), run);
         act->setShortcut(QKeySequence(a.key));
         act->setShortcutContext(Qt::WindowShortcut);
     }
@@ -291,6 +298,11 @@ void TMaindlg::buildMenus()
         a->setObjectName(u"Popup_"_s + c);
         a->setEnabled(false);
     }
+    // A popup item clicks its panel button, which is made later with the board.
+    if (auto *a = PopupMenu1->findChild<QAction *>(u"Popup_退单"_s)) {
+        a->setProperty("available", true);
+        connect(a, &QAction::triggered, this, [this] { SpeedButton[7]->click(); });
+    }
 
     FilterMenu = new QMenu(this);
     FilterMenu->setObjectName(u"PopupMenu2"_s);
@@ -370,7 +382,9 @@ void TMaindlg::buildBoard()
         auto *b = new QPushButton(QString::fromUtf16(a.caption), Panel1);
         b->setObjectName(u"SpeedButton"_s + QString::number(a.number));
         b->setMinimumHeight(44);
-        b->setEnabled(false);
+        b->setEnabled(a.number == 7);
+        if (a.number == 7)
+            connect(b, &QPushButton::clicked, this, [this, n = a.action] { runAction(n); });
         SpeedButton[a.number] = b;
         panel->addWidget(b);
     }
@@ -893,6 +907,74 @@ void TMaindlg::runAction(int number)
         return;
     if (auto *a = findChild<QAction *>(u"Action"_s + QString::number(number)); a && a->isEnabled())
         a->trigger();
+}
+
+void TMaindlg::Action7Execute()
+{
+    if (!operationsAllowed())
+        return;
+    const QString name = selectedTableName();
+    Prompter &prompter = m_login.services().prompter;
+    if (name.isEmpty()) {
+        auto *ask = new Ttablenumdlg(*this, prompter, this);
+        ask->ActionMode = 7;
+        ask->show();
+        return;
+    }
+    Database &db = m_login.ADOConnection1();
+    std::optional<TableBoard::Table> table;
+    try {
+        table = TableBoard::tableByName(db, name);
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    if (!table) {
+        prompter.ask(BillStore::tableGone(name));
+        return;
+    }
+    if (const auto refusal = BillStore::stateRefusal(BillStore::Action::CancelBill, table->state, name)) {
+        prompter.ask(*refusal);
+        return;
+    }
+    if (CancelAuthorized.trimmed().isEmpty()) {
+        const QVariant right = m_login.ADOQuery2().value(u"退单"_s);
+        if (right.isNull() || !right.toBool()) {
+            // The authorisation holds for the next F11; this one ends here.
+            Ttuidanpasdlg authorise(m_login.services(), u"maindlg"_s, CancelAuthorized, this);
+            authorise.exec();
+            return;
+        }
+    }
+    const bool yes = prompter.ask(BillStore::cancelQuestion(name)) == Prompter::Yes;
+    // Asked once: the authorisation is spent whatever the answer.
+    CancelAuthorized.clear();
+    if (!yes)
+        return;
+    BillStore::CancelOutcome outcome;
+    try {
+        outcome = BillStore::cancelBill(db, name, table->billNo);
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    if (outcome.refusal) {
+        prompter.ask(*outcome.refusal);
+        // Another workstation changed the table: show what it holds now.
+        listTables();
+        return;
+    }
+    const auto items = ListView1->findItems(name, Qt::MatchExactly);
+    for (QListWidgetItem *item : items) {
+        item->setIcon(BoardIcons::table(TableBoard::stateIcon(TableBoard::Free), LargeIcons ? 64 : 32));
+        item->setData(Qt::UserRole, TableBoard::Free);
+        item->setData(Qt::UserRole + 1, QString());
+    }
+    ListView1Click();
+    ListView1Change();
+    prompter.ask(outcome.done);
+    if (Role == u"SVER"_s || Role == u"CLIENT"_s)
+        NotifyPeers();
 }
 
 QString TMaindlg::OccupiedTime(const QString &billNo) const

@@ -54,6 +54,8 @@ public:
     void ListView1Change();
     QString OccupiedTime(const QString &billNo) const;
     void NotifyPeers();
+    // F11: cancels the bill of the selected table.
+    void Action7Execute();
     // The operator's rights, applied once when the window is created.
     void applyRights(const QSqlRecord &operatorRow);
     // The table selected on the board, if any.

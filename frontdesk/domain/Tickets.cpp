@@ -1,0 +1,312 @@
+#include "Tickets.h"
+
+#include "CustPrinter.h"
+#include "Database.h"
+#include "Errors.h"
+#include "Gbk.h"
+#include "IniIo.h"
+#include "Devices.h"
+#include "Transaction.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace Tickets {
+
+namespace {
+
+PrinterRow toRow(const QSqlRecord &r)
+{
+    PrinterRow row;
+    row.id = r.value(0).toInt();
+    row.name = r.value(1).toString();
+    row.kind = r.value(2).toString();
+    row.workstation = r.value(3).toString();
+    row.index = r.value(4).toInt();
+    return row;
+}
+
+QList<PrinterRow> printerRows(Database &db, const QString &sql, const QVariantList &values)
+{
+    QList<PrinterRow> out;
+    for (const QSqlRecord &r : db.rows(sql, values))
+        out.append(toRow(r));
+    return out;
+}
+
+QString ticketKind() { return QStringView(TicketKind).toString(); }
+
+// The text padded with blanks and cut to `bytes` GBK bytes; the cut may split a character.
+QByteArray cell(const QString &text, int pad, int bytes)
+{
+    QByteArray b = Gbk::encode(text);
+    b.append(QByteArray(pad, ' '));
+    return b.left(bytes);
+}
+
+QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
+
+} // namespace
+
+QList<PrinterRow> ticketPrinters(Database &db, const QString &workstation)
+{
+    return printerRows(db,
+                       u"select ID, 打印机名称, 打印类型, 菜品类型, 序号 from 打印机 "
+                       u"where 打印类型 = ? and 菜品类型 = ? order by 序号, ID"_s,
+                       {ticketKind(), workstation});
+}
+
+QList<PrinterRow> allTicketPrinters(Database &db)
+{
+    return printerRows(db,
+                       u"select ID, 打印机名称, 打印类型, 菜品类型, 序号 from 打印机 where 打印类型 = ? order by ID"_s,
+                       {ticketKind()});
+}
+
+QStringList categoriesOf(Database &db, int printerId)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select 类型 from 打印类别 where 打印机 = ?"_s, {printerId}))
+        out.append(r.value(0).toString());
+    return out;
+}
+
+QStringList categoriesOfName(Database &db, const QString &name)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select c.类型 from 打印类别 c join 打印机 p on c.打印机 = p.ID "
+                                       u"where p.打印机名称 = ?"_s,
+                                       {name}))
+        out.append(r.value(0).toString());
+    return out;
+}
+
+void replaceTicketPrinters(Database &db, const QString &workstation, const QList<PrinterChoice> &printers)
+{
+    Transaction tx(db);
+    db.exec(u"delete from 打印类别 where 打印机 in (select ID from 打印机 where 打印类型 = ? and 菜品类型 = ?)"_s,
+            {ticketKind(), workstation});
+    db.exec(u"delete from 打印机 where 打印类型 = ? and 菜品类型 = ?"_s, {ticketKind(), workstation});
+    for (const PrinterChoice &p : printers)
+        db.exec(u"insert into 打印机 (打印机名称, 打印类型, 序号, 菜品类型) values (?, ?, ?, ?)"_s,
+                {p.name.trimmed(), ticketKind(), p.index, workstation});
+    tx.commit();
+}
+
+bool setCategories(Database &db, const QString &name, const QStringList &categories)
+{
+    Transaction tx(db);
+    const QVariant id =
+        db.scalar(u"select ID from 打印机 where 打印类型 = ? and 打印机名称 = ? order by ID"_s, {ticketKind(), name});
+    if (!id.isValid())
+        return false;
+    db.exec(u"delete from 打印类别 where 打印机 = ?"_s, {id.toInt()});
+    for (const QString &c : categories)
+        db.exec(u"insert into 打印类别 (打印机, 类型) values (?, ?)"_s, {id.toInt(), c});
+    tx.commit();
+    return true;
+}
+
+void selectPrinter(TCustPrinter &printer, const PrinterRow &row)
+{
+    printer.setPrinterIndex(row.index);
+    printer.setPrinterName(row.name);
+}
+
+Settings Settings::read(const TIniIo &ini)
+{
+    Settings s;
+    try {
+        s.rawPort = ini.ReadBool(u"TAVRO"_s, u"XPRINTKIND"_s);
+        s.port = ini.ReadString(u"POS"_s, u"PORT1"_s);
+        s.width = ini.ReadString(u"POS"_s, u"XPOS"_s).trimmed() == u"58"_s ? 32 : 42;
+        s.lineFlag = ini.ReadBool(u"POS"_s, u"LINEFLAG"_s);
+        s.lineControl = ini.ReadInteger(u"POS"_s, u"LINECONTROL"_s);
+    } catch (const IniError &) {
+        s = Settings{};
+    }
+    try {
+        s.pageLength = ini.ReadInteger(u"TAVRO"_s, u"LCOUNT"_s);
+    } catch (const IniError &) {
+        s.pageLength = 0;
+    }
+    if (s.pageLength < 1)
+        s.pageLength = 60;
+    return s;
+}
+
+bool hasLinesFor(const Ticket &ticket, const QStringList &groups)
+{
+    for (const DishLine &l : ticket.lines)
+        if (groups.contains(l.category))
+            return true;
+    return false;
+}
+
+QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList &groups, const Settings &settings)
+{
+    const bool order = ticket.kind == Kind::Order;
+    const bool port = output == Output::Port;
+    const QByteArray rule(settings.width, '-');
+    QList<QByteArray> out;
+    auto add = [&](const QString &text) { out.append(Gbk::encode(text)); };
+
+    add((order || !port ? u"单号:"_s : u"单号: "_s) + ticket.billNo);
+    if (!order && port)
+        add(u"台号: "_s + ticket.table + u"人数:"_s + ticket.guests);
+    else
+        add(u"台号:"_s + ticket.table + u" 人数:"_s + ticket.guests);
+    out.append(rule);
+    add(order ? QString(u"菜名"_s + QString(18, u' ') + u"数量"_s)
+              : QString(u"菜名"_s + QString(10, u' ') + u"数量"_s + QString(9, u' ') + u"状态"_s));
+    out.append(rule);
+
+    double groupedTotal = 0;
+    for (const QString &group : groups) {
+        if (!hasLinesFor(ticket, {group}))
+            continue;
+        add(group + u":"_s);
+        out.append(QByteArray(10, '*'));
+        for (const DishLine &l : ticket.lines) {
+            if (l.category != group)
+                continue;
+            groupedTotal += l.quantity;
+            add(u"单号:"_s + ticket.billNo + u"  台号:"_s + ticket.table);
+            if (order)
+                out.append(cell(l.name, 22, 22) + cell(QString::number(l.quantity, 'f', 2), 3, 3) +
+                           Gbk::encode(l.unit));
+            else
+                out.append(cell(l.name, 12, 14) + cell(oneDecimal(l.quantity) + l.unit, 13, 13) +
+                           Gbk::encode(l.state));
+            if (settings.lineFlag)
+                out.append(QByteArray());
+        }
+        out.append(rule);
+    }
+    out.append(rule);
+
+    // The port counts every line, also those of categories it does not know.
+    double total = groupedTotal;
+    if (port) {
+        total = 0;
+        for (const DishLine &l : ticket.lines)
+            total += l.quantity;
+    }
+    add(u"***总数:"_s + oneDecimal(total) + u"***"_s);
+    const QLocale locale;
+    add(u"下单时间:"_s + locale.toString(ticket.at.date(), QLocale::ShortFormat) + u"   "_s +
+        locale.toString(ticket.at.time(), QLocale::LongFormat));
+    return out;
+}
+
+QByteArray portBytes(const QList<QByteArray> &lines, int lineControl)
+{
+    QByteArray bytes;
+    for (const QByteArray &l : lines) {
+        if (l.isEmpty())
+            bytes.append('\n');
+        bytes.append(l).append("\r\n");
+    }
+    for (int i = 0; i < lineControl; ++i)
+        bytes.append("\n\r\n");
+    return bytes;
+}
+
+QList<DishLine> scratchLines(Database &db, const QString &billNo)
+{
+    QList<DishLine> out;
+    for (const QSqlRecord &r :
+         db.rows(u"select 菜名, 数量, 单位, 状态, 类型 from 加菜退菜零时表 where 单号 = ?"_s, {billNo})) {
+        DishLine l;
+        l.name = r.value(0).toString();
+        l.quantity = r.value(1).toDouble();
+        l.unit = r.value(2).toString();
+        l.state = r.value(3).toString();
+        l.category = r.value(4).toString();
+        out.append(l);
+    }
+    return out;
+}
+
+QStringList bigCategories(Database &db)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select 类型 from 菜品大类 order by ID"_s))
+        out.append(r.value(0).toString());
+    return out;
+}
+
+namespace {
+
+SendResult sendToPort(Database &db, const Ticket &ticket, const Settings &settings)
+{
+    SendResult result;
+    const QByteArray bytes = portBytes(layout(ticket, Output::Port, bigCategories(db), settings), settings.lineControl);
+    const Devices::Result written = Devices::write(settings.port, bytes);
+    if (!written.ok()) {
+        result.message = QStringView(PortNotReadyText).toString();
+        result.detail = written.describe();
+        return result;
+    }
+    result.printed = true;
+    result.printers = {settings.port.trimmed()};
+    return result;
+}
+
+SendResult sendToPrinters(Database &db, const QString &workstation, const Ticket &ticket, const Settings &settings,
+                          TCustPrinter &printer)
+{
+    SendResult result;
+    try {
+        for (const PrinterRow &row : ticketPrinters(db, workstation)) {
+            const QStringList groups = categoriesOf(db, row.id);
+            if (!hasLinesFor(ticket, groups))
+                continue;
+            const QList<QByteArray> lines = layout(ticket, Output::Printer, groups, settings);
+            selectPrinter(printer, row);
+            printer.BeginDoc();
+            int count = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                // A full page ends the job; the next one starts only when lines remain, so no
+                // empty page comes out.
+                if (count == settings.pageLength) {
+                    printer.EndDoc();
+                    printer.BeginDoc();
+                    count = 0;
+                }
+                if (lines[i].isEmpty())
+                    printer.NewLine();
+                else
+                    printer.PrintLine(Gbk::decodeLossy(lines[i]));
+                ++count;
+            }
+            printer.EndDoc();
+            result.printers.append(printer.CurrentPrinter());
+        }
+    } catch (const AppError &e) {
+        printer.Abort();
+        result.message = ticket.kind == Kind::Order ? QStringView(NoPrinterText).toString() : e.text();
+        result.detail = e.text();
+        return result;
+    }
+    result.printed = true;
+    return result;
+}
+
+} // namespace
+
+SendResult send(Database &db, const QString &workstation, const Ticket &ticket, const Settings &settings,
+                TCustPrinter &printer)
+{
+    if (ticket.kind == Kind::AddReturn && ticket.lines.isEmpty()) {
+        SendResult result;
+        result.message = QStringView(NothingToPrintText).toString();
+        return result;
+    }
+    if (settings.rawPort)
+        return sendToPort(db, ticket, settings);
+    return sendToPrinters(db, workstation, ticket, settings, printer);
+}
+
+} // namespace Tickets

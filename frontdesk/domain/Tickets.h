@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class TIniIo;
+class TCustPrinter;
+
+// Kitchen tickets: the printer records of a workstation, the ticket layout as GBK lines, and the
+// sender that puts a ticket on the raw port or on the ticket printers.
+namespace Tickets {
+
+// ---- Printer records ------------------------------------------------------------------------
+
+inline constexpr auto TicketKind = u"下单";
+inline constexpr auto ReceiptKind = u"结帐";
+
+struct PrinterRow {
+    int id = 0;
+    QString name;        // the printer's name as the printer list showed it
+    QString kind;        // "下单" or "结帐"
+    QString workstation; // stored in 菜品类型
+    int index = 0;       // position in the printer list when saved
+};
+
+struct PrinterChoice {
+    QString name;
+    int index = 0;
+};
+
+// This workstation's ticket printers, by list position.
+QList<PrinterRow> ticketPrinters(Database &db, const QString &workstation);
+// Ticket printers of every workstation, by ID (the routing window's list).
+QList<PrinterRow> allTicketPrinters(Database &db);
+// The categories routed to one printer row, in the order the database returns them.
+QStringList categoriesOf(Database &db, int printerId);
+// The categories routed to any row of that printer name.
+QStringList categoriesOfName(Database &db, const QString &name);
+// Replaces this workstation's ticket printers, dropping their routing; one transaction.
+void replaceTicketPrinters(Database &db, const QString &workstation, const QList<PrinterChoice> &printers);
+// Routes categories to the first ticket printer row of that name; one transaction. False when no
+// ticket printer has the name.
+bool setCategories(Database &db, const QString &name, const QStringList &categories);
+// Points the line printer at a row: the name decides when the list has it, else the index.
+void selectPrinter(TCustPrinter &printer, const PrinterRow &row);
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+enum class Kind { Order, AddReturn };
+enum class Output { Port, Printer };
+
+struct DishLine {
+    QString name;
+    double quantity = 0;
+    QString unit;
+    QString state;    // add/return ticket: "加菜" or "退菜"
+    QString category; // big category text
+};
+
+struct Ticket {
+    Kind kind = Kind::Order;
+    QString billNo;
+    QString table;
+    QString guests;
+    QList<DishLine> lines;
+    QDateTime at;
+};
+
+struct Settings {
+    bool rawPort = false; // TAVRO.XPRINTKIND
+    QString port;         // POS.PORT1
+    int width = 42;       // 32 for POS.XPOS "58"
+    bool lineFlag = false;
+    int lineControl = 0;
+    int pageLength = 60;
+
+    // Unreadable settings give the defaults.
+    static Settings read(const TIniIo &ini);
+};
+
+// The ticket as GBK lines, without line ends; an empty entry is an empty line. `groups` are the
+// category names in group order: every big category for the port, the printer's categories for a
+// printer. Cuts count GBK bytes and may split a Chinese character, as the paper does.
+QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList &groups, const Settings &settings);
+// True when some dish line belongs to one of the groups.
+bool hasLinesFor(const Ticket &ticket, const QStringList &groups);
+// Bytes for the port: each line then CR LF, an empty line as LF CR LF, then the feed.
+QByteArray portBytes(const QList<QByteArray> &lines, int lineControl);
+
+// The scratch rows of a bill as dish lines of an add/return ticket.
+QList<DishLine> scratchLines(Database &db, const QString &billNo);
+// Every 菜品大类 by ID.
+QStringList bigCategories(Database &db);
+
+// ---- Sending --------------------------------------------------------------------------------
+
+struct SendResult {
+    bool printed = false; // only then may the caller count the ticket as printed
+    QString message;      // for the user when not printed
+    QString detail;       // for the log
+    QStringList printers; // printers that received a ticket
+};
+
+inline constexpr auto PortNotReadyText = u"小票打印设置未准备好！";
+inline constexpr auto NoPrinterText = u"尚未发现安装打印机！";
+inline constexpr auto NothingToPrintText = u"请您加菜或退菜";
+
+// Prints the ticket as the settings say: raw to the port or to this workstation's ticket printers.
+SendResult send(Database &db, const QString &workstation, const Ticket &ticket, const Settings &settings,
+                TCustPrinter &printer);
+
+} // namespace Tickets

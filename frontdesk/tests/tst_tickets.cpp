@@ -1,0 +1,349 @@
+#include "CustPrinter.h"
+#include "DbFixture.h"
+#include "Devices.h"
+#include "Gbk.h"
+#include "RecordingPrinter.h"
+#include "SchemaUpgrade.h"
+#include "Tickets.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace Tickets;
+
+// Kitchen tickets: exact port bytes for both paper widths, per-printer routing and paging through
+// a recording printer, failures reported as not printed, and the printer records.
+class TestTickets : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void orderTicketOnPort58();
+    void addReturnTicketOnPort76();
+    void nameCutInsideChineseCharacter();
+    void eachPrinterGetsOnlyItsCategories();
+    void pagedByLineCount();
+    void failingPortIsNotPrinted();
+    void failingPrinterStopsAndIsNotPrinted();
+    void addReturnWithoutScratchRows();
+    void nameWinsOverIndex();
+    void replacingPrintersDropsTheirRouting();
+
+private:
+    Database &db() { return m_fx->db(); }
+    Ticket orderTicket() const;
+    QString timeLine(const Ticket &t) const;
+    void routeTwoPrinters();
+    std::unique_ptr<DbFixture> m_fx;
+    QTemporaryDir m_dir;
+};
+
+void TestTickets::initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+void TestTickets::init()
+{
+    m_fx = std::make_unique<DbFixture>();
+    SchemaUpgrade::createNew(db());
+    for (const QString &c : {u"热菜"_s, u"凉菜"_s, u"酒水"_s})
+        db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
+}
+
+void TestTickets::cleanup()
+{
+    m_fx.reset();
+    qunsetenv("HOTEL_DEVICE_COM2");
+}
+
+Ticket TestTickets::orderTicket() const
+{
+    Ticket t;
+    t.kind = Kind::Order;
+    t.billNo = u"B001"_s;
+    t.table = u"A1"_s;
+    t.guests = u"4"_s;
+    t.at = QDateTime(QDate(2024, 3, 5), QTime(18, 7, 9));
+    t.lines = {{u"宫保鸡丁"_s, 1, u"份"_s, {}, u"热菜"_s},
+               {u"啤酒"_s, 12, u"瓶"_s, {}, u"酒水"_s},
+               {u"神秘菜"_s, 2, u"份"_s, {}, u"其他"_s}};
+    return t;
+}
+
+QString TestTickets::timeLine(const Ticket &t) const
+{
+    const QLocale l;
+    return u"下单时间:"_s + l.toString(t.at.date(), QLocale::ShortFormat) + u"   "_s +
+           l.toString(t.at.time(), QLocale::LongFormat);
+}
+
+static QByteArray crlf(const QStringList &lines)
+{
+    QByteArray b;
+    for (const QString &l : lines) {
+        if (l.isEmpty())
+            b.append('\n');
+        b.append(Gbk::encode(l)).append("\r\n");
+    }
+    return b;
+}
+
+void TestTickets::orderTicketOnPort58()
+{
+    const QString path = m_dir.filePath(u"com2.bin"_s);
+    qputenv("HOTEL_DEVICE_COM2", path.toLocal8Bit());
+    Settings s;
+    s.rawPort = true;
+    s.port = u"COM2"_s;
+    s.width = 32;
+    s.lineFlag = true;
+    s.lineControl = 3;
+    const Ticket t = orderTicket();
+    RecordingPrinter rec;
+    TCustPrinter printer(rec);
+    const SendResult r = send(db(), u"WS1"_s, t, s, printer);
+    QVERIFY(r.printed);
+    const QString rule(32, u'-');
+    // The unknown category prints nowhere but its 2 counts in the total.
+    const QByteArray expected = crlf({u"单号:B001"_s, u"台号:A1 人数:4"_s, rule, u"菜名                  数量"_s, rule,
+                                      u"热菜:"_s, u"**********"_s, u"单号:B001  台号:A1"_s,
+                                      u"宫保鸡丁              1.0份"_s, {}, rule, u"酒水:"_s, u"**********"_s,
+                                      u"单号:B001  台号:A1"_s, u"啤酒                  12.瓶"_s, {}, rule, rule,
+                                      u"***总数:15.0***"_s, timeLine(t)}) +
+                                "\n\r\n\n\r\n\n\r\n";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), expected);
+    QVERIFY(rec.jobs().isEmpty());
+}
+
+void TestTickets::addReturnTicketOnPort76()
+{
+    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
+              {u"B001"_s, u"宫保鸡丁"_s, 1.0, u"份"_s, u"加菜"_s, u"热菜"_s});
+    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
+              {u"B001"_s, u"拍黄瓜"_s, 2.0, u"盘"_s, u"退菜"_s, u"凉菜"_s});
+    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
+              {u"B002"_s, u"别的单"_s, 5.0, u"份"_s, u"加菜"_s, u"热菜"_s});
+    Ticket t;
+    t.kind = Kind::AddReturn;
+    t.billNo = u"B001"_s;
+    t.table = u"A1"_s;
+    t.guests = u"4"_s;
+    t.at = QDateTime(QDate(2024, 3, 5), QTime(18, 7, 9));
+    t.lines = scratchLines(db(), u"B001"_s);
+    QCOMPARE(t.lines.size(), 2);
+    Settings s;
+    s.rawPort = true;
+    const QList<QByteArray> lines = layout(t, Output::Port, bigCategories(db()), s);
+    const QString rule(42, u'-');
+    QList<QByteArray> expected;
+    for (const QString &l : {u"单号: B001"_s, u"台号: A1人数:4"_s, rule, u"菜名          数量         状态"_s, rule,
+                             u"热菜:"_s, u"**********"_s, u"单号:B001  台号:A1"_s,
+                             u"宫保鸡丁      1.0份        加菜"_s, rule, u"凉菜:"_s, u"**********"_s,
+                             u"单号:B001  台号:A1"_s, u"拍黄瓜        2.0盘        退菜"_s, rule, rule,
+                             u"***总数:3.0***"_s, timeLine(t)})
+        expected.append(Gbk::encode(l));
+    QCOMPARE(lines, expected);
+    QCOMPARE(portBytes(lines, 0), crlf({}) + [&] {
+        QByteArray b;
+        for (const QByteArray &l : expected)
+            b += l + "\r\n";
+        return b;
+    }());
+    // On a printer the header lines lose the blank after the colon.
+    const QList<QByteArray> onPrinter = layout(t, Output::Printer, {u"凉菜"_s}, s);
+    QCOMPARE(onPrinter.at(0), Gbk::encode(u"单号:B001"_s));
+    QCOMPARE(onPrinter.at(1), Gbk::encode(u"台号:A1 人数:4"_s));
+    QCOMPARE(onPrinter.at(onPrinter.size() - 2), Gbk::encode(u"***总数:2.0***"_s));
+}
+
+void TestTickets::nameCutInsideChineseCharacter()
+{
+    Ticket t = orderTicket();
+    t.lines = {{u"ABC一二三四五六七八九十"_s, 1, u"份"_s, {}, u"热菜"_s}};
+    const QList<QByteArray> lines = layout(t, Output::Port, {u"热菜"_s}, Settings{});
+    const QByteArray name = Gbk::encode(u"ABC一二三四五六七八九十"_s);
+    QCOMPARE(name.size(), 23);
+    QCOMPARE(lines.at(8), name.left(22) + "1.0" + Gbk::encode(u"份"_s));
+}
+
+void TestTickets::routeTwoPrinters()
+{
+    replaceTicketPrinters(db(), u"WS1"_s, {{u"P-Hot"_s, 1}, {u"P-Drink"_s, 2}});
+    replaceTicketPrinters(db(), u"WS2"_s, {{u"P-Hot"_s, 0}});
+    QVERIFY(setCategories(db(), u"P-Hot"_s, {u"热菜"_s}));
+    QVERIFY(setCategories(db(), u"P-Drink"_s, {u"酒水"_s}));
+}
+
+void TestTickets::eachPrinterGetsOnlyItsCategories()
+{
+    routeTwoPrinters();
+    RecordingPrinter rec({u"Other"_s, u"P-Hot"_s, u"P-Drink"_s});
+    TCustPrinter printer(rec);
+    Settings s;
+    const Ticket t = orderTicket();
+    const SendResult r = send(db(), u"WS1"_s, t, s, printer);
+    QVERIFY(r.printed);
+    QCOMPARE(r.printers, (QStringList{u"P-Hot"_s, u"P-Drink"_s}));
+    QCOMPARE(rec.jobs().size(), 2);
+    const QString rule(42, u'-');
+    QCOMPARE(rec.jobs().at(0).printer, u"P-Hot"_s);
+    QCOMPARE(rec.jobs().at(0).lines(),
+             (QStringList{u"单号:B001"_s, u"台号:A1 人数:4"_s, rule, u"菜名                  数量"_s, rule, u"热菜:"_s,
+                          u"**********"_s, u"单号:B001  台号:A1"_s, u"宫保鸡丁              1.0份"_s, rule, rule,
+                          u"***总数:1.0***"_s, timeLine(t)}));
+    QCOMPARE(rec.jobs().at(1).printer, u"P-Drink"_s);
+    QCOMPARE(rec.jobs().at(1).lines(),
+             (QStringList{u"单号:B001"_s, u"台号:A1 人数:4"_s, rule, u"菜名                  数量"_s, rule, u"酒水:"_s,
+                          u"**********"_s, u"单号:B001  台号:A1"_s, u"啤酒                  12.瓶"_s, rule, rule,
+                          u"***总数:12.0***"_s, timeLine(t)}));
+    for (const auto &job : rec.jobs())
+        QCOMPARE(job.state, RecordingPrinter::Job::Ended);
+    QVERIFY(rec.protocolErrors().isEmpty());
+}
+
+void TestTickets::pagedByLineCount()
+{
+    routeTwoPrinters();
+    RecordingPrinter rec({u"Other"_s, u"P-Hot"_s, u"P-Drink"_s});
+    TCustPrinter printer(rec);
+    Settings s;
+    s.lineFlag = true;
+    s.pageLength = 10;
+    Ticket t = orderTicket();
+    for (int i = 0; i < 5; ++i)
+        t.lines.append({u"菜%1"_s.arg(i), 1, u"份"_s, {}, u"热菜"_s});
+    const SendResult r = send(db(), u"WS1"_s, t, s, printer);
+    QVERIFY(r.printed);
+    QStringList drawn;
+    int hotJobs = 0;
+    for (const auto &job : rec.jobs()) {
+        QVERIFY(job.draws.size() <= 10);
+        if (job.printer == u"P-Hot"_s) {
+            ++hotJobs;
+            for (const auto &d : job.draws)
+                drawn.append(d.text);
+        }
+    }
+    // 6 dish lines with a header and an empty line each, plus 11 fixed lines: 29 lines, 3 pages.
+    const QList<QByteArray> lines = layout(t, Output::Printer, {u"热菜"_s}, s);
+    QCOMPARE(lines.size(), 29);
+    QCOMPARE(hotJobs, 3);
+    QStringList expected;
+    for (const QByteArray &l : lines)
+        if (!l.isEmpty())
+            expected.append(Gbk::decodeLossy(l));
+    QCOMPARE(drawn, expected);
+    // The tenth line of the first page is an empty line, so the page shows nine.
+    QCOMPARE(rec.jobs().at(0).printer, u"P-Hot"_s);
+    QCOMPARE(rec.jobs().at(0).lines(), expected.mid(0, 9));
+    QCOMPARE(rec.jobs().at(1).lines().first(), expected.at(9));
+    QCOMPARE(rec.jobs().at(2).lines().last(), timeLine(t));
+    QCOMPARE(rec.jobs().at(3).printer, u"P-Drink"_s);
+}
+
+void TestTickets::failingPortIsNotPrinted()
+{
+    // A folder cannot be opened as a device.
+    qputenv("HOTEL_DEVICE_COM2", m_dir.path().toLocal8Bit());
+    Settings s;
+    s.rawPort = true;
+    s.port = u"COM2"_s;
+    RecordingPrinter rec;
+    TCustPrinter printer(rec);
+    const SendResult r = send(db(), u"WS1"_s, orderTicket(), s, printer);
+    QVERIFY(!r.printed);
+    QCOMPARE(r.message, QStringView(PortNotReadyText).toString());
+    s.port = u"C:/x"_s;
+    QVERIFY(!send(db(), u"WS1"_s, orderTicket(), s, printer).printed);
+}
+
+void TestTickets::failingPrinterStopsAndIsNotPrinted()
+{
+    routeTwoPrinters();
+    RecordingPrinter rec({u"Other"_s, u"P-Hot"_s, u"P-Drink"_s});
+    rec.failAtDraw(3, u"纸用完"_s);
+    TCustPrinter printer(rec);
+    const SendResult r = send(db(), u"WS1"_s, orderTicket(), Settings{}, printer);
+    QVERIFY(!r.printed);
+    QCOMPARE(r.message, QStringView(NoPrinterText).toString());
+    QCOMPARE(rec.jobs().size(), 1); // the drink printer got nothing
+    QCOMPARE(rec.jobs().at(0).state, RecordingPrinter::Job::Aborted);
+    QVERIFY(!printer.Printing());
+
+    rec.clear();
+    rec.failBegin(u"脱机"_s);
+    Ticket t = orderTicket();
+    t.kind = Kind::AddReturn;
+    const SendResult r2 = send(db(), u"WS1"_s, t, Settings{}, printer);
+    QVERIFY(!r2.printed);
+    QCOMPARE(r2.message, u"脱机"_s);
+}
+
+void TestTickets::addReturnWithoutScratchRows()
+{
+    Ticket t;
+    t.kind = Kind::AddReturn;
+    t.lines = scratchLines(db(), u"B009"_s);
+    RecordingPrinter rec;
+    TCustPrinter printer(rec);
+    const SendResult r = send(db(), u"WS1"_s, t, Settings{}, printer);
+    QVERIFY(!r.printed);
+    QCOMPARE(r.message, QStringView(NothingToPrintText).toString());
+
+    // No ticket printer here: nothing prints and the ticket counts as printed.
+    QVERIFY(send(db(), u"WS9"_s, orderTicket(), Settings{}, printer).printed);
+    QVERIFY(rec.jobs().isEmpty());
+}
+
+void TestTickets::nameWinsOverIndex()
+{
+    routeTwoPrinters();
+    // The printer list changed order since the rows were saved.
+    RecordingPrinter rec({u"P-Drink"_s, u"P-Hot"_s, u"Other"_s});
+    TCustPrinter printer(rec);
+    const QList<PrinterRow> rows = ticketPrinters(db(), u"WS1"_s);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).name, u"P-Drink"_s);
+    QCOMPARE(rows.at(1).index, 2);
+    selectPrinter(printer, rows.at(1));
+    printer.BeginDoc();
+    QCOMPARE(printer.CurrentPrinter(), u"P-Drink"_s);
+    printer.EndDoc();
+    // A name no longer in the list falls back to the index.
+    PrinterRow gone = rows.at(1);
+    gone.name = u"Removed"_s;
+    selectPrinter(printer, gone);
+    printer.BeginDoc();
+    QCOMPARE(printer.CurrentPrinter(), u"Other"_s);
+    printer.EndDoc();
+}
+
+void TestTickets::replacingPrintersDropsTheirRouting()
+{
+    routeTwoPrinters();
+    QCOMPARE(categoriesOfName(db(), u"P-Hot"_s), QStringList{u"热菜"_s});
+    const QList<PrinterRow> ws2 = ticketPrinters(db(), u"WS2"_s);
+    QCOMPARE(ws2.size(), 1);
+    // The first row of the name is WS1's; WS2's row has no categories of its own.
+    QVERIFY(categoriesOf(db(), ws2.at(0).id).isEmpty());
+    QCOMPARE(allTicketPrinters(db()).size(), 3);
+
+    replaceTicketPrinters(db(), u"WS1"_s, {{u"  P-New  "_s, 4}});
+    const QList<PrinterRow> ws1 = ticketPrinters(db(), u"WS1"_s);
+    QCOMPARE(ws1.size(), 1);
+    QCOMPARE(ws1.at(0).name, u"P-New"_s);
+    QCOMPARE(ws1.at(0).kind, u"下单"_s);
+    QCOMPARE(db().scalar(u"select count(*) from 打印类别"_s).toInt(), 0);
+    QCOMPARE(ticketPrinters(db(), u"WS2"_s).size(), 1);
+    QVERIFY(!setCategories(db(), u"Nobody"_s, {u"热菜"_s}));
+
+    // A failure part way leaves the rows as they were.
+    db().failAtStatement(3);
+    QVERIFY_THROWS_EXCEPTION(DbError, replaceTicketPrinters(db(), u"WS1"_s, {{u"A"_s, 0}, {u"B"_s, 1}}));
+    db().failAtStatement(0);
+    QCOMPARE(ticketPrinters(db(), u"WS1"_s).at(0).name, u"P-New"_s);
+}
+
+LUNET_DB_CORE_TEST_MAIN(TestTickets)
+#include "tst_tickets.moc"
