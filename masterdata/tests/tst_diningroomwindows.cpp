@@ -2,6 +2,7 @@
 #include "ConsumptionSlots.h"
 #include "Daijinquandlg.h"
 #include "DbFixture.h"
+#include "LoginFixture.h"
 #include "Login.h"
 #include "M_countdlg.h"
 #include "Maindlg.h"
@@ -121,21 +122,12 @@ private:
 
 void TestDiningRoomWindows::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
-    m_prompter.clear();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
 }
 
 void TestDiningRoomWindows::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    closeLoginFixture(m_home, m_fx, m_login);
 }
 
 int TestDiningRoomWindows::addRule(const QString &name, const QString &amount)

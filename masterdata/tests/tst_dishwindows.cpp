@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include "LoginFixture.h"
 #include "DishStore.h"
 #include "FindMdlg.h"
 #include "Frmselectfgoods.h"
@@ -92,14 +93,7 @@ private:
 
 void TestDishWindows::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
-    m_prompter.clear();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
     for (const QString &c : {u"凉菜"_s, u"热菜"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
     for (const QString &c : {u"川菜"_s, u"粤菜"_s})
@@ -110,9 +104,7 @@ void TestDishWindows::init()
 
 void TestDishWindows::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    closeLoginFixture(m_home, m_fx, m_login);
 }
 
 void TestDishWindows::addDish(const QString &number, const QString &name, const QString &price)

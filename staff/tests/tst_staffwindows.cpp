@@ -1,5 +1,6 @@
 #include "Bast.h"
 #include "DbFixture.h"
+#include "LoginFixture.h"
 #include "Dutydlg.h"
 #include "DutyStore.h"
 #include "Empinfordlg.h"
@@ -74,22 +75,12 @@ private:
 
 void TestStaffWindows::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
-    m_home->writeSettings(m_fx->settingsText());
-    m_prompter.clear();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_prompter.clear();
+    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter));
 }
 
 void TestStaffWindows::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    closeLoginFixture(m_home, m_fx, m_login);
 }
 
 void TestStaffWindows::addEmployee(const QString &number, const QString &name, const QString &duty,
