@@ -1,5 +1,6 @@
 #include "Admdlg.h"
 
+#include "DialogParts.h"
 #include "Errors.h"
 #include "Services.h"
 
@@ -79,13 +80,11 @@ TAdmdlg::TAdmdlg(Services &services, QWidget *parent)
     GroupBox1 = new QGroupBox(u"基本设置"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);
     auto edit = [this](const QString &name, bool secret) {
+        if (secret)
+            return DialogParts::passwordEdit(GroupBox1, name);
         auto *e = new QLineEdit(GroupBox1);
         e->setObjectName(name);
-        e->setMaxLength(secret ? 64 : 20);
-        if (secret) {
-            e->setEchoMode(QLineEdit::Password);
-            e->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
-        }
+        e->setMaxLength(20);
         return e;
     };
     Edit1 = edit(u"Edit1"_s, false);

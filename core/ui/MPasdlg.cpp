@@ -1,5 +1,6 @@
 #include "MPasdlg.h"
 
+#include "DialogParts.h"
 #include "Login.h"
 #include "OperatorStore.h"
 
@@ -18,18 +19,9 @@ TMPasdlg::TMPasdlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(lo
     setWindowTitle(u"口令修改"_s);
     setModal(true);
 
-    auto secret = [this](const QString &name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setEchoMode(QLineEdit::Password);
-        e->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
-        e->setMaxLength(64);
-        e->setMinimumWidth(200);
-        return e;
-    };
-    Edit1 = secret(u"Edit1"_s);
-    Edit2 = secret(u"Edit2"_s);
-    Edit3 = secret(u"Edit3"_s);
+    Edit1 = DialogParts::passwordEdit(this, u"Edit1"_s, 200);
+    Edit2 = DialogParts::passwordEdit(this, u"Edit2"_s, 200);
+    Edit3 = DialogParts::passwordEdit(this, u"Edit3"_s, 200);
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setVerticalSpacing(10);
@@ -37,15 +29,7 @@ TMPasdlg::TMPasdlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(lo
     form->addRow(u"新 口 令"_s, Edit2);
     form->addRow(u"确认口令"_s, Edit3);
 
-    BitBtn1 = new QPushButton(u"确定"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"取消"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"确定"_s, BitBtn2, u"取消"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

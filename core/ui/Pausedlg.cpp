@@ -1,5 +1,6 @@
 #include "Pausedlg.h"
 
+#include "DialogParts.h"
 #include "Login.h"
 #include "OperatorStore.h"
 #include "Wakeupdlg.h"
@@ -19,24 +20,11 @@ TPausedlg::TPausedlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(
     setWindowTitle(u"挂起离开"_s);
     setModal(true);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
-    Edit1->setMaxLength(64);
-    Edit1->setMinimumWidth(200);
+    Edit1 = DialogParts::passwordEdit(this, u"Edit1"_s, 200);
     auto *form = new QFormLayout;
     form->addRow(u"口    令"_s, Edit1);
 
-    BitBtn1 = new QPushButton(u"挂起"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"取消"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"挂起"_s, BitBtn2, u"取消"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

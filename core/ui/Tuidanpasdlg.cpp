@@ -1,6 +1,7 @@
 #include "Tuidanpasdlg.h"
 
 #include "Authorization.h"
+#include "DialogParts.h"
 #include "Operators.h"
 #include "Services.h"
 
@@ -29,11 +30,7 @@ Ttuidanpasdlg::Ttuidanpasdlg(Services &services, const QString &mode, QString &a
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMinimumWidth(200);
-    Edit1 = new QLineEdit(group);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
-    Edit1->setMaxLength(64);
+    Edit1 = DialogParts::passwordEdit(group, u"Edit1"_s);
     auto *form = new QFormLayout(group);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setVerticalSpacing(10);
@@ -41,16 +38,7 @@ Ttuidanpasdlg::Ttuidanpasdlg(Services &services, const QString &mode, QString &a
     form->addRow(u"用 户 名"_s, ComboBox1);
     form->addRow(u"输入密码"_s, Edit1);
 
-    BitBtn1 = new QPushButton(u"确定"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"取消"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"确定"_s, BitBtn2, u"取消"_s, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);

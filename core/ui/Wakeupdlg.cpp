@@ -1,5 +1,6 @@
 #include "Wakeupdlg.h"
 
+#include "DialogParts.h"
 #include "Login.h"
 #include "OperatorStore.h"
 
@@ -36,12 +37,7 @@ TWakeupdlg::TWakeupdlg(TLogin &login, QWidget *parent) : QDialog(parent), m_logi
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
 
-    Edit1 = new QLineEdit(panel);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters show as "*"
-    Edit1->setMaxLength(64);
-    Edit1->setMinimumWidth(200);
+    Edit1 = DialogParts::passwordEdit(panel, u"Edit1"_s, 200);
     auto *form = new QFormLayout;
     form->addRow(u"口    令"_s, Edit1);
 
