@@ -543,56 +543,44 @@ void TMaindlg::applyRights(const QSqlRecord &row)
         if (auto *a = findChild<QAction *>(name + u"Action"_s))
             a->setVisible(false);
     };
-    if (!has(u"系统管理"_s))
-        disable(u"N1"_s);
-    if (!has(u"菜品管理"_s))
-        disable(u"N11"_s);
+    // What each right switches off when it is not granted: menus and items, and tool buttons hidden.
+    struct Gate {
+        const char16_t *right;
+        QStringList disabled;
+        QStringList hidden;
+    };
+    const Gate gates[] = {
+        {u"系统管理", {u"N1"_s}, {}},
+        {u"菜品管理", {u"N11"_s}, {}},
+        {u"运营管理", {u"N14"_s},
+         {u"ToolButton2"_s, u"ToolButton16"_s, u"ToolButton10"_s, u"ToolButton5"_s, u"ToolButton3"_s, u"ToolButton4"_s}},
+        {u"库房管理", {u"N106"_s}, {}},
+        {u"查询统计", {u"N17"_s}, {u"ToolButton6"_s}},
+        {u"顾客管理", {u"N21"_s}, {u"ToolButton7"_s}},
+        {u"顾客类型设置", {u"N48"_s, u"N65"_s}, {}},
+        {u"顾客积分设置", {u"N87"_s, u"N66"_s}, {}},
+        {u"顾客充值", {u"N31"_s}, {u"ToolButton8"_s}},
+        {u"积分兑换", {u"N32"_s}, {u"ToolButton9"_s}},
+        {u"员工管理", {u"N2"_s}, {}},
+        {u"数据备份", {u"N28"_s}, {}},
+        {u"数据还原", {u"N29"_s}, {}},
+        {u"数据清理", {u"N74"_s}, {}},
+        {u"打印设置", {u"POS1"_s}, {}},
+    };
+    for (const Gate &g : gates) {
+        if (has(QString::fromUtf16(g.right)))
+            continue;
+        for (const QString &name : g.disabled)
+            disable(name);
+        for (const QString &name : g.hidden)
+            hideButton(name);
+    }
     if (!has(u"运营管理"_s)) {
-        disable(u"N14"_s);
         Panel1->hide();
-        for (const QString &b : {u"ToolButton2"_s, u"ToolButton16"_s, u"ToolButton10"_s, u"ToolButton5"_s, u"ToolButton3"_s,
-                                 u"ToolButton4"_s})
-            hideButton(b);
         // The function keys live on the menu's actions: they go with the menu.
         for (const BoardAction &a : boardActions)
             disable(u"Action"_s + QString::number(a.action));
     }
-    if (!has(u"库房管理"_s))
-        disable(u"N106"_s);
-    if (!has(u"查询统计"_s)) {
-        disable(u"N17"_s);
-        hideButton(u"ToolButton6"_s);
-    }
-    if (!has(u"顾客管理"_s)) {
-        disable(u"N21"_s);
-        hideButton(u"ToolButton7"_s);
-    }
-    if (!has(u"顾客类型设置"_s)) {
-        disable(u"N48"_s);
-        disable(u"N65"_s);
-    }
-    if (!has(u"顾客积分设置"_s)) {
-        disable(u"N87"_s);
-        disable(u"N66"_s);
-    }
-    if (!has(u"顾客充值"_s)) {
-        disable(u"N31"_s);
-        hideButton(u"ToolButton8"_s);
-    }
-    if (!has(u"积分兑换"_s)) {
-        disable(u"N32"_s);
-        hideButton(u"ToolButton9"_s);
-    }
-    if (!has(u"员工管理"_s))
-        disable(u"N2"_s);
-    if (!has(u"数据备份"_s))
-        disable(u"N28"_s);
-    if (!has(u"数据还原"_s))
-        disable(u"N29"_s);
-    if (!has(u"数据清理"_s))
-        disable(u"N74"_s);
-    if (!has(u"打印设置"_s))
-        disable(u"POS1"_s);
 }
 
 void TMaindlg::showEvent(QShowEvent *event)
