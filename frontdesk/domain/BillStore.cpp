@@ -34,15 +34,6 @@ std::optional<TableRow> readTable(Database &db, const QString &name)
     return TableRow{r.value(0).toString().trimmed(), r.value(1).toString(), r.value(2).toString()};
 }
 
-// The first row found of a dish on a bill; the tables have no key, so the engine's row identity
-// picks it.
-QString firstRow(Database &db, const QString &table)
-{
-    const QString id = db.engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
-    return id + u" = (select "_s + id + u" from "_s + table + u" where 消费单号 = ? and 菜品编号 = ? order by "_s + id +
-           u" limit 1)"_s;
-}
-
 } // namespace
 
 std::optional<Prompter::Message> stateRefusal(Action action, const QString &rawState, const QString &tableName)
@@ -174,6 +165,34 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &
     return out;
 }
 
+Prompter::Message cancelReservationQuestion(const QString &tableName)
+{
+    return {Prompter::Icon::Question, u"提示"_s, u"您确信要撤消对"_s + tableName + u"的预定吗？"_s,
+            Prompter::Yes | Prompter::No, Prompter::Yes};
+}
+
+ReservationOutcome cancelReservation(Database &db, const QString &tableName)
+{
+    ReservationOutcome out;
+    Transaction tx(db);
+    const auto table = readTable(db, tableName);
+    if (!table) {
+        out.refusal = tableGone(tableName);
+        return out;
+    }
+    if ((out.refusal = stateRefusal(Action::CancelReservation, table->state, tableName)))
+        return out;
+    if (db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
+                 {TableBoard::Free, tableName, TableBoard::Reserved}) != 1) {
+        out.refusal = changedElsewhere(tableName);
+        return out;
+    }
+    db.exec(u"update 预定台位 set 是否过期 = ?, 是否撤消 = ? where 台位编号 = ?"_s, {true, true, tableName});
+    tx.commit();
+    out.done = box(tableName + u"的预定信息已经被撤消！"_s);
+    return out;
+}
+
 OneShotAuthorization OneShotAuthorization::cancel()
 {
     return OneShotAuthorization(u"退单"_s, u"maindlg"_s);
@@ -199,48 +218,6 @@ bool OneShotAuthorization::allows(Database &db, const QString &operatorName) con
     const QVariant right =
         db.scalar(u"select "_s + m_right + u" from 管理员设置 where 姓名 = ?"_s, {operatorName.trimmed()});
     return right.isValid() && right.toBool();
-}
-
-LineTotals addToLine(Database &db, const QString &billNo, const QString &dishNo, double quantity, Money amount)
-{
-    Transaction tx(db);
-    LineTotals totals{quantity, amount};
-    const auto live = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow(db, u"消费菜品"_s), {billNo, dishNo});
-    if (live.empty()) {
-        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-            db.exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                    {billNo, dishNo, quantity, amount.toVariant()});
-        tx.commit();
-        return totals;
-    }
-    totals.quantity += live.front().value(0).toDouble();
-    totals.amount += Money::fromVariant(live.front().value(1));
-    db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow(db, u"消费菜品"_s),
-            {totals.quantity, totals.amount.toVariant(), billNo, dishNo});
-    // The kept row follows the live one; a kept row lost earlier is made again.
-    if (db.write(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + firstRow(db, u"消费菜品明细"_s),
-                 {totals.quantity, totals.amount.toVariant(), billNo, dishNo}) == 0)
-        db.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                {billNo, dishNo, totals.quantity, totals.amount.toVariant()});
-    tx.commit();
-    return totals;
-}
-
-void setLine(Database &db, const QString &billNo, const QString &dishNo, const LineTotals &totals)
-{
-    Transaction tx(db);
-    for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-        db.exec(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + firstRow(db, table),
-                {totals.quantity, totals.amount.toVariant(), billNo, dishNo});
-    tx.commit();
-}
-
-void removeLine(Database &db, const QString &billNo, const QString &dishNo)
-{
-    Transaction tx(db);
-    for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-        db.exec(u"delete from "_s + table + u" where 消费单号 = ? and 菜品编号 = ?"_s, {billNo, dishNo});
-    tx.commit();
 }
 
 } // namespace BillStore

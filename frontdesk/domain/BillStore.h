@@ -60,6 +60,18 @@ struct CancelOutcome {
 // showed before asking (empty: whatever bill the table holds). Throws DbError.
 CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &billSeen = QString());
 
+// "您确信要撤消对…的预定吗？" with Yes and No.
+Prompter::Message cancelReservationQuestion(const QString &tableName);
+
+struct ReservationOutcome {
+    std::optional<Prompter::Message> refusal; // set when nothing was written
+    Prompter::Message done;                   // the success box
+};
+
+// F10: frees a reserved table and marks every reservation of it, whatever its date, cancelled and
+// expired, only while the table is still "预定". One transaction. Throws DbError.
+ReservationOutcome cancelReservation(Database &db, const QString &tableName);
+
 // A one-shot authorisation of the main window (CancelAuthorized, CheckoutAuthorized): the name of
 // the operator who authorised the next run of the action, used once.
 class OneShotAuthorization {
@@ -86,21 +98,5 @@ private:
     QString m_mode;
     QString m_name;
 };
-
-struct LineTotals {
-    double quantity = 0;
-    Money amount;
-    bool operator==(const LineTotals &) const = default;
-};
-
-// Adds to a dish on an open bill: the first live row of the dish gets the added quantity and amount
-// and its kept row the same totals; without a live row, a live and a kept row are inserted. Returns
-// the new totals. One transaction.
-LineTotals addToLine(Database &db, const QString &billNo, const QString &dishNo, double quantity, Money amount);
-// Sets the first live and the first kept row of the dish to the totals (a partial return). One
-// transaction; a missing row is not created.
-void setLine(Database &db, const QString &billNo, const QString &dishNo, const LineTotals &totals);
-// Deletes every live and kept row of the dish on the bill (the whole line returned). One transaction.
-void removeLine(Database &db, const QString &billNo, const QString &dishNo);
 
 } // namespace BillStore

@@ -309,4 +309,73 @@ SendResult send(Database &db, const QString &workstation, const Ticket &ticket, 
     return sendToPrinters(db, workstation, ticket, settings, printer);
 }
 
+// ---- Test prints of the printer settings ----------------------------------------------------
+
+QStringList testPrintLines(Output output, bool wide)
+{
+    const bool port = output == Output::Port;
+    const QString rule(wide ? 42 : 32, u'-');
+    const QString passed = port ? u"***下单POS机端口测试通过***"_s : u"***下单打印机端口测试通过***"_s;
+    // The blanks centre the texts by eye on each paper width.
+    const int title = wide ? 14 : (port ? 10 : 8);
+    const int pass = wide ? 7 : 2;
+    const int done = wide ? 8 : (port ? 6 : 5);
+    return {QString(title, u' ') + u"小票打印测试"_s,
+            QString(title, u' ') + QString(12, u'*'),
+            rule,
+            QString(pass, u' ') + passed,
+            rule,
+            QString(done, u' ') + u"通过测试,请保存退出"_s};
+}
+
+QByteArray portTestBytes(bool wide)
+{
+    return Devices::gbkLines(testPrintLines(Output::Port, wide)) + QByteArrayLiteral("\n\r\n");
+}
+
+QStringList pageLengthLines()
+{
+    QStringList out;
+    for (int i = 1; i <= 100; ++i)
+        out.append(QString::number(i));
+    return out;
+}
+
+SendResult printPortTest(const QString &port, bool wide)
+{
+    SendResult result;
+    const Devices::Result written = Devices::write(port, portTestBytes(wide));
+    if (!written.ok()) {
+        result.message = QStringView(PortNotReadyText).toString();
+        result.detail = written.describe();
+        return result;
+    }
+    result.printed = true;
+    result.printers = {port.trimmed()};
+    return result;
+}
+
+SendResult printOnEach(TCustPrinter &printer, const QList<PrinterChoice> &printers, const QStringList &lines)
+{
+    SendResult result;
+    try {
+        for (const PrinterChoice &p : printers) {
+            printer.setPrinterIndex(p.index);
+            printer.setPrinterName(p.name);
+            printer.BeginDoc();
+            for (const QString &line : lines)
+                printer.PrintLine(line);
+            printer.EndDoc();
+            result.printers.append(printer.CurrentPrinter());
+        }
+    } catch (const AppError &e) {
+        printer.Abort();
+        result.message = QStringView(NoPrinterText).toString();
+        result.detail = e.text();
+        return result;
+    }
+    result.printed = true;
+    return result;
+}
+
 } // namespace Tickets

@@ -113,4 +113,19 @@ inline constexpr auto NothingToPrintText = u"请您加菜或退菜";
 SendResult send(Database &db, const QString &workstation, const Ticket &ticket, const Settings &settings,
                 TCustPrinter &printer);
 
+// ---- Test prints of the printer settings ----------------------------------------------------
+
+// The test print's lines for 58 mm paper (or 76 mm when `wide`); the port's wording names the
+// port, the printers' theirs.
+QStringList testPrintLines(Output output, bool wide);
+// The port test print as bytes: each line then CR LF, then LF CR LF.
+QByteArray portTestBytes(bool wide);
+// The page length test: the numbers 1 to 100, one a line.
+QStringList pageLengthLines();
+// Sends the port test print; `message` is PortNotReadyText when the port cannot take it.
+SendResult printPortTest(const QString &port, bool wide);
+// Prints `lines` as one job on each printer, in order. A failure aborts that job, skips the rest and
+// gives NoPrinterText; the printers done before it keep their pages.
+SendResult printOnEach(TCustPrinter &printer, const QList<PrinterChoice> &printers, const QStringList &lines);
+
 } // namespace Tickets

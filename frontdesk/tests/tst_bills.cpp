@@ -47,10 +47,6 @@ private Q_SLOTS:
     void cancelFailsAtEveryStatement();
     void authorizationUsedOnce_data();
     void authorizationUsedOnce();
-    void addToLine();
-    void repeatedDishChangesTheFirstRow();
-    void setAndRemoveLine();
-    void linesFailAtEveryStatement();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -532,77 +528,6 @@ void TestBills::authorizationUsedOnce()
     QVERIFY(!auth.held());
     QCOMPARE(auth.take(), QString());
     QCOMPARE(auth.allows(db(), u"小张"_s), ownRight);
-}
-
-void TestBills::addToLine()
-{
-    const QString bill = u"202612160001"_s;
-    auto line = [&](const QString &table) {
-        const auto rows = db().rows(u"select 数量, 价格 from "_s + table + u" where 消费单号 = ? and 菜品编号 = '001'"_s, {bill});
-        QStringList out;
-        for (const auto &r : rows)
-            out << QString::number(r.value(0).toDouble()) + u'/' + QString::number(Money::fromVariant(r.value(1)).toDouble());
-        return out;
-    };
-    QCOMPARE(BillStore::addToLine(db(), bill, u"001"_s, 2, Money::fromYuan(30)), (BillStore::LineTotals{2, Money::fromYuan(30)}));
-    QCOMPARE(line(u"消费菜品"_s), QStringList{u"2/30"_s});
-    QCOMPARE(line(u"消费菜品明细"_s), QStringList{u"2/30"_s});
-    const auto totals = BillStore::addToLine(db(), bill, u"001"_s, 0.5, Money::fromDouble(7.5));
-    QCOMPARE(totals, (BillStore::LineTotals{2.5, Money::fromDouble(37.5)}));
-    QCOMPARE(line(u"消费菜品"_s), QStringList{u"2.5/37.5"_s});
-    QCOMPARE(line(u"消费菜品明细"_s), QStringList{u"2.5/37.5"_s});
-    // Another bill's line of the same dish is left alone.
-    QCOMPARE(db().scalar(u"select count(*) from 消费菜品 where 消费单号 <> ?"_s, {bill}).toInt(), 0);
-}
-
-void TestBills::repeatedDishChangesTheFirstRow()
-{
-    const QString bill = u"202612160001"_s;
-    // A merge left two rows of one dish on the bill.
-    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
-        db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, '001', 1, 10)"_s
-                  u", (?, '001', 3, 30)"_s,
-                  {bill, bill});
-    QCOMPARE(BillStore::addToLine(db(), bill, u"001"_s, 1, Money::fromYuan(10)), (BillStore::LineTotals{2, Money::fromYuan(20)}));
-    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
-        QStringList q;
-        for (const auto &r : db().rows(u"select 数量 from "_s + t + u" where 消费单号 = ?"_s, {bill}))
-            q << QString::number(r.value(0).toDouble());
-        q.sort();
-        QCOMPARE(q, (QStringList{u"2"_s, u"3"_s}));
-    }
-}
-
-void TestBills::setAndRemoveLine()
-{
-    const QString bill = u"202612160001"_s;
-    BillStore::addToLine(db(), bill, u"001"_s, 3, Money::fromYuan(45));
-    BillStore::addToLine(db(), bill, u"002"_s, 1, Money::fromYuan(8));
-    BillStore::setLine(db(), bill, u"001"_s, {1, Money::fromYuan(15)});
-    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
-        QCOMPARE(db().scalar(u"select 数量 from "_s + t + u" where 菜品编号 = '001'"_s).toDouble(), 1.0);
-        QCOMPARE(Money::fromVariant(db().scalar(u"select 价格 from "_s + t + u" where 菜品编号 = '001'"_s)),
-                 Money::fromYuan(15));
-    }
-    db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, '001', 1, 15)"_s, {bill});
-    BillStore::removeLine(db(), bill, u"001"_s);
-    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
-        QCOMPARE(db().scalar(u"select count(*) from "_s + t + u" where 菜品编号 = '001'"_s).toInt(), 0);
-        QCOMPARE(db().scalar(u"select count(*) from "_s + t + u" where 菜品编号 = '002'"_s).toInt(), 1);
-    }
-}
-
-void TestBills::linesFailAtEveryStatement()
-{
-    const QString bill = u"202612160001"_s;
-    failAtEveryStatement(db(), [&] { BillStore::addToLine(db(), bill, u"001"_s, 2, Money::fromYuan(30)); },
-                         [&] { return snapshot(); });
-    failAtEveryStatement(db(), [&] { BillStore::addToLine(db(), bill, u"001"_s, 1, Money::fromYuan(15)); },
-                         [&] { return snapshot(); });
-    failAtEveryStatement(db(), [&] { BillStore::setLine(db(), bill, u"001"_s, {1, Money::fromYuan(15)}); },
-                         [&] { return snapshot(); });
-    failAtEveryStatement(db(), [&] { BillStore::removeLine(db(), bill, u"001"_s); }, [&] { return snapshot(); });
-    QCOMPARE(db().scalar(u"select count(*) from 消费菜品明细"_s).toInt(), 0);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestBills)

@@ -204,12 +204,14 @@ void TestTableActions::buttonAndPopupRunTheSameAction()
 {
     logIn(u"老李"_s, u"2"_s);
     auto m = makeMain();
-    QVERIFY(m->SpeedButton[7]->isEnabled());
-    QVERIFY(m->findChild<QAction *>(u"Action7"_s)->isEnabled());
+    for (int n : {1, 5, 7, 8})
+        QVERIFY2(m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
+    for (int n : {1, 2, 7, 8})
+        QVERIFY2(m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
     // The windows of the other actions do not exist yet.
-    for (int n : {1, 2, 3, 4, 5, 6, 8, 12})
+    for (int n : {2, 3, 4, 6, 12})
         QVERIFY2(!m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
-    for (int n : {1, 2, 3, 4, 5, 6, 8, 13})
+    for (int n : {3, 4, 5, 6, 13})
         QVERIFY2(!m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
 
     select(*m, u"A02"_s);

@@ -3,6 +3,12 @@
 #include "Aboutdlg.h"
 #include "BillStore.h"
 #include "Tablenumdlg.h"
+#include "AddM.h"
+#include "Chokitchendlg.h"
+#include "Frmlong.h"
+#include "Linecontroldlg.h"
+#include "MListDlg.h"
+#include "Xiadanpossetdlg.h"
 #include "Tuidanpasdlg.h"
 #include "Admdlg.h"
 #include "Autodecdlg.h"
@@ -206,8 +212,13 @@ void TMaindlg::buildMenus()
     for (const BoardAction &a : boardActions) {
         // Only the actions whose windows exist run; the others wait for theirs.
         std::function<void()> run = later;
-        if (a.action == 7)
-            run = [this] { Action7Execute(); };
+        switch (a.action) {
+        case 1: run = [this] { Action1Execute(); }; break;
+        case 2: run = [this] { Action2Execute(); }; break;
+        case 7: run = [this] { Action7Execute(); }; break;
+        case 8: run = [this] { Action8Execute(); }; break;
+        default: break;
+        }
         QAction *act = addItem(n14, u"Action"_s + QString::number(a.action), QString::fromUtf16(a.menuCaption), run);
         act->setShortcut(QKeySequence(a.key));
         act->setShortcutContext(Qt::WindowShortcut);
@@ -276,9 +287,14 @@ void TMaindlg::buildMenus()
     });
 
     QMenu *pos = menu(u"POS1"_s, u"打印设置(&P)"_s);
-    for (const QString &c : {u"结帐打印机端口设置"_s, u"下单打印机端口设置"_s, u"跨页打印设置"_s, u"小票字体大小设置"_s,
-                             u"票头打印内容设置"_s, u"票据行距参数设置"_s, u"下单分厨打印设置"_s, u"读卡器端口设置"_s})
-        addItem(pos, u"POS1_"_s + c, c, later);
+    addItem(pos, u"POS1_结帐打印机端口设置"_s, u"结帐打印机端口设置"_s, later);
+    addItem(pos, u"POS1_下单打印机端口设置"_s, u"下单打印机端口设置"_s, [this] { (new Txiadanpossetdlg(m_login, this))->exec(); });
+    addItem(pos, u"POS1_跨页打印设置"_s, u"跨页打印设置"_s, [this] { (new Tfrmlong(m_login, this))->exec(); });
+    addItem(pos, u"POS1_小票字体大小设置"_s, u"小票字体大小设置"_s, later);
+    addItem(pos, u"POS1_票头打印内容设置"_s, u"票头打印内容设置"_s, later);
+    addItem(pos, u"POS1_票据行距参数设置"_s, u"票据行距参数设置"_s, [this] { (new Tlinecontroldlg(m_login, this))->exec(); });
+    addItem(pos, u"POS1_下单分厨打印设置"_s, u"下单分厨打印设置"_s, [this] { (new Tchokitchendlg(m_login, this))->exec(); });
+    addItem(pos, u"POS1_读卡器端口设置"_s, u"读卡器端口设置"_s, later);
 
     QMenu *help = menu(u"N100"_s, u"帮助(&H)"_s);
     addItem(help, u"N100_使用帮助"_s, u"使用帮助"_s, [this] {
@@ -299,10 +315,12 @@ void TMaindlg::buildMenus()
         a->setEnabled(false);
     }
     // A popup item clicks its panel button, which is made later with the board.
-    if (auto *a = PopupMenu1->findChild<QAction *>(u"Popup_退单"_s)) {
-        a->setProperty("available", true);
-        connect(a, &QAction::triggered, this, [this] { SpeedButton[7]->click(); });
-    }
+    const std::pair<QString, int> popupButtons[] = {{u"开单"_s, 1}, {u"加菜/退菜"_s, 5}, {u"退单"_s, 7}, {u"预定撤消"_s, 8}};
+    for (const auto &[caption, button] : popupButtons)
+        if (auto *a = PopupMenu1->findChild<QAction *>(u"Popup_"_s + caption)) {
+            a->setProperty("available", true);
+            connect(a, &QAction::triggered, this, [this, button] { SpeedButton[button]->click(); });
+        }
 
     FilterMenu = new QMenu(this);
     FilterMenu->setObjectName(u"PopupMenu2"_s);
@@ -382,8 +400,9 @@ void TMaindlg::buildBoard()
         auto *b = new QPushButton(QString::fromUtf16(a.caption), Panel1);
         b->setObjectName(u"SpeedButton"_s + QString::number(a.number));
         b->setMinimumHeight(44);
-        b->setEnabled(a.number == 7);
-        if (a.number == 7)
+        const bool built = a.action == 1 || a.action == 2 || a.action == 7 || a.action == 8;
+        b->setEnabled(built);
+        if (built)
             connect(b, &QPushButton::clicked, this, [this, n = a.action] { runAction(n); });
         SpeedButton[a.number] = b;
         panel->addWidget(b);
@@ -897,34 +916,101 @@ void TMaindlg::runAction(int number)
         a->trigger();
 }
 
-void TMaindlg::Action7Execute()
+std::optional<TableBoard::Table> TMaindlg::tableFor(int dialogMode, BillStore::Action action)
 {
-    if (!operationsAllowed())
-        return;
     const QString name = selectedTableName();
     Prompter &prompter = m_login.services().prompter;
     if (name.isEmpty()) {
         auto *ask = new Ttablenumdlg(*this, prompter, this);
-        ask->ActionMode = 7;
+        ask->ActionMode = dialogMode;
         ask->show();
-        return;
+        return std::nullopt;
     }
-    Database &db = m_login.ADOConnection1();
     std::optional<TableBoard::Table> table;
     try {
-        table = TableBoard::tableByName(db, name);
+        table = TableBoard::tableByName(m_login.ADOConnection1(), name);
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return std::nullopt;
+    }
+    if (!table) {
+        prompter.ask(BillStore::tableGone(name));
+        return std::nullopt;
+    }
+    if (const auto refusal = BillStore::stateRefusal(action, table->state, name)) {
+        prompter.ask(*refusal);
+        return std::nullopt;
+    }
+    return table;
+}
+
+void TMaindlg::showTableState(const QString &name, const QString &state, const QString &billNo)
+{
+    const auto items = ListView1->findItems(name, Qt::MatchExactly);
+    for (QListWidgetItem *item : items) {
+        item->setIcon(BoardIcons::table(TableBoard::stateIcon(state), LargeIcons ? 64 : 32));
+        item->setData(Qt::UserRole, state);
+        item->setData(Qt::UserRole + 1, billNo);
+    }
+    ListView1Click();
+    ListView1Change();
+}
+
+void TMaindlg::Action1Execute()
+{
+    if (!operationsAllowed())
+        return;
+    const auto table = tableFor(1, BillStore::Action::Open);
+    if (!table)
+        return;
+    Prompter &prompter = m_login.services().prompter;
+    BillStore::OpenOutcome outcome;
+    try {
+        outcome = BillStore::openBill(m_login.ADOConnection1(), m_login.Bast1(), table->name);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
     }
-    if (!table) {
-        prompter.ask(BillStore::tableGone(name));
+    if (outcome.refusal) {
+        prompter.ask(*outcome.refusal);
+        // Another workstation took the table: show what it holds now.
+        listTables();
         return;
     }
-    if (const auto refusal = BillStore::stateRefusal(BillStore::Action::CancelBill, table->state, name)) {
-        prompter.ask(*refusal);
+    CurrentBillNo = outcome.billNo;
+    showTableState(table->name, TableBoard::Occupied, outcome.billNo);
+    auto *order = new TMListDlg(m_login, this, this);
+    order->Edit3->setText(outcome.billNo);
+    order->Label36->setText(outcome.area);
+    CurrentTableName = table->name;
+    if (Role == u"SVER"_s || Role == u"CLIENT"_s)
+        NotifyPeers();
+    order->show();
+}
+
+void TMaindlg::Action2Execute()
+{
+    if (!operationsAllowed())
         return;
-    }
+    const auto table = tableFor(2, BillStore::Action::AddReturn);
+    if (!table)
+        return;
+    auto *window = new TAddM(m_login, table->billNo.trimmed(), MoneyFormat, this);
+    window->exec();
+    // The bill's lines changed: the dish grid shows them again.
+    ListView1Click();
+}
+
+void TMaindlg::Action7Execute()
+{
+    if (!operationsAllowed())
+        return;
+    const auto table = tableFor(7, BillStore::Action::CancelBill);
+    if (!table)
+        return;
+    const QString name = table->name;
+    Prompter &prompter = m_login.services().prompter;
+    Database &db = m_login.ADOConnection1();
     if (CancelAuthorized.trimmed().isEmpty()) {
         const QVariant right = m_login.ADOQuery2().value(u"退单"_s);
         if (right.isNull() || !right.toBool()) {
@@ -952,14 +1038,35 @@ void TMaindlg::Action7Execute()
         listTables();
         return;
     }
-    const auto items = ListView1->findItems(name, Qt::MatchExactly);
-    for (QListWidgetItem *item : items) {
-        item->setIcon(BoardIcons::table(TableBoard::stateIcon(TableBoard::Free), LargeIcons ? 64 : 32));
-        item->setData(Qt::UserRole, TableBoard::Free);
-        item->setData(Qt::UserRole + 1, QString());
+    showTableState(name, TableBoard::Free, QString());
+    prompter.ask(outcome.done);
+    if (Role == u"SVER"_s || Role == u"CLIENT"_s)
+        NotifyPeers();
+}
+
+void TMaindlg::Action8Execute()
+{
+    if (!operationsAllowed())
+        return;
+    const auto table = tableFor(6, BillStore::Action::CancelReservation);
+    if (!table)
+        return;
+    Prompter &prompter = m_login.services().prompter;
+    if (prompter.ask(BillStore::cancelReservationQuestion(table->name)) != Prompter::Yes)
+        return;
+    BillStore::ReservationOutcome outcome;
+    try {
+        outcome = BillStore::cancelReservation(m_login.ADOConnection1(), table->name);
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
     }
-    ListView1Click();
-    ListView1Change();
+    if (outcome.refusal) {
+        prompter.ask(*outcome.refusal);
+        listTables();
+        return;
+    }
+    showTableState(table->name, TableBoard::Free, QString());
     prompter.ask(outcome.done);
     if (Role == u"SVER"_s || Role == u"CLIENT"_s)
         NotifyPeers();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BillStore.h"
 #include "TableBoard.h"
 
 #include <QMainWindow>
@@ -54,8 +55,14 @@ public:
     void ListView1Change();
     QString OccupiedTime(const QString &billNo) const;
     void NotifyPeers();
+    // F3: opens a bill on the selected free table and its ordering window.
+    void Action1Execute();
+    // F4: the add/return window of the selected table's bill.
+    void Action2Execute();
     // F11: cancels the bill of the selected table.
     void Action7Execute();
+    // F10: cancels the reservation of the selected table.
+    void Action8Execute();
     // The operator's rights, applied once when the window is created.
     void applyRights(const QSqlRecord &operatorRow);
     // The table selected on the board, if any.
@@ -121,6 +128,10 @@ private:
     void openAbout();
     void lockScreen();
     void runAction(int number);
+    // The selected table's row with the action's state check passed; nullopt after a refusal, or when
+    // the table-name dialog was opened because no table is selected.
+    std::optional<TableBoard::Table> tableFor(int dialogMode, BillStore::Action action);
+    void showTableState(const QString &name, const QString &state, const QString &billNo);
 
     TLogin &m_login;
     std::unique_ptr<PeerLink> m_peers;

@@ -1,0 +1,446 @@
+#include "OrderStore.h"
+
+#include "Database.h"
+#include "TableBoard.h"
+#include "Transaction.h"
+
+#include <QSqlRecord>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace OrderStore {
+
+namespace {
+
+// Quantities closer than this are the same quantity; the lists keep two decimals.
+constexpr double Epsilon = 0.000001;
+
+Prompter::Message box(const QString &text, Prompter::Icon icon = Prompter::Icon::Information)
+{
+    return {icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+}
+
+const QString DishColumns = u"菜品编号, 菜品全名, 大类, 小类, 单价, 单位"_s;
+const QString NumberOrder = u" order by length(菜品编号), 菜品编号"_s;
+
+Dish dishFrom(const QSqlRecord &r)
+{
+    return {r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
+            r.value(3).toString().trimmed(), Money::fromVariant(r.value(4)), r.value(5).toString().trimmed()};
+}
+
+QList<Dish> dishes(Database &db, const QString &where, const QVariantList &values, const QString &order = NumberOrder)
+{
+    QList<Dish> out;
+    for (const QSqlRecord &r : db.rows(u"select "_s + DishColumns + u" from 菜品"_s + where + order, values))
+        out << dishFrom(r);
+    return out;
+}
+
+QString rowId(Database &db)
+{
+    return db.engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
+}
+
+// The row of a dish on a bill that a list line shows: the one with the line's quantity, then the one
+// nearest its amount, then the first. A merge may leave two rows of one dish; the others stay as
+// they are.
+QString rowOfLine(Database &db, const QString &table)
+{
+    const QString id = rowId(db);
+    return id + u" = (select "_s + id + u" from "_s + table +
+           u" where 消费单号 = ? and 菜品编号 = ? order by abs(数量 - ?), abs(价格 - ?), "_s + id + u" limit 1)"_s;
+}
+
+struct StoredRow {
+    double quantity = 0;
+    Money amount;
+};
+
+std::optional<StoredRow> storedRow(Database &db, const QString &table, const QString &billNo, const QString &dishNo,
+                                   double quantity, Money amount)
+{
+    const auto rows = db.rows(u"select 数量, 价格 from "_s + table + u" where "_s + rowOfLine(db, table),
+                              {billNo, dishNo, quantity, amount.toVariant()});
+    if (rows.empty())
+        return std::nullopt;
+    return StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
+}
+
+bool billIsOpen(Database &db, const QString &billNo)
+{
+    return db.scalar(u"select count(*) from 台位信息 where 状态 = ? and 单号 = ?"_s, {TableBoard::Occupied, billNo})
+               .toInt() > 0;
+}
+
+void addScratch(Database &db, const QString &billNo, const QString &name, double quantity, const QString &unit,
+                const QString &state, const QString &category)
+{
+    db.exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
+            {billNo, name, quantity, unit, state, category});
+}
+
+// The amount as a list in that money format shows it.
+Money asShown(Money amount, const QString &moneyFormat)
+{
+    return amount.rounded(Money::decimalsOfMask(moneyFormat));
+}
+
+} // namespace
+
+QList<Dish> allDishes(Database &db)
+{
+    return dishes(db, QString(), {});
+}
+
+QList<Dish> dishesOfCategory(Database &db, const QString &category)
+{
+    return dishes(db, u" where 大类 = ?"_s, {category});
+}
+
+QList<Dish> dishesOfSmallCategory(Database &db, const QString &smallCategory, const QString &category)
+{
+    if (category.isEmpty())
+        return dishes(db, u" where 小类 = ?"_s, {smallCategory});
+    return dishes(db, u" where 小类 = ? and 大类 = ?"_s, {smallCategory, category});
+}
+
+QList<Dish> findDishes(Database &db, Finder finder, const QString &text)
+{
+    const QString column = finder == Finder::Number ? u"菜品编号"_s : finder == Finder::Name ? u"菜品全名"_s : u"菜品简称"_s;
+    // The text is a value, never a pattern: its wildcards match themselves.
+    QString escaped = text.trimmed();
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return dishes(db, u" where upper("_s + column + u") like upper(?) escape '\\'"_s,
+                  {QVariant(u'%' + escaped + u'%')});
+}
+
+std::optional<Dish> dishByName(Database &db, const QString &name)
+{
+    const auto found = dishes(db, u" where 菜品全名 = ?"_s, {name.trimmed()});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.front();
+}
+
+QStringList bigCategories(Database &db)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select 类型 from 菜品大类 order by ID"_s))
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
+QStringList smallCategories(Database &db)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select 小类 from 菜品小类 order by ID"_s))
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
+QStringList waiters(Database &db)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select 姓名 from 员工信息 order by length(编号), 编号"_s))
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
+QString quantityText(double quantity)
+{
+    return Money::fromDouble(quantity).format(u"0.00"_s);
+}
+
+QString amountText(Money amount)
+{
+    return amount.format(u"0.0"_s);
+}
+
+double shownQuantity(double quantity)
+{
+    return Money::fromDouble(quantity).rounded(2).toDouble();
+}
+
+Money shownAmount(Money amount)
+{
+    return amount.rounded(1);
+}
+
+int OrderList::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].name == name)
+            return i;
+    return -1;
+}
+
+int OrderList::add(const Dish &dish, double quantity)
+{
+    int i = indexOf(dish.name);
+    if (i < 0) {
+        m_lines << Line{dish.name, 0, Money(), dish.unit, dish.category};
+        i = int(m_lines.size()) - 1;
+    }
+    Line &l = m_lines[i];
+    l.quantity = shownQuantity(l.quantity + quantity);
+    l.amount = shownAmount(l.amount + dish.price.times(quantity));
+    l.unit = dish.unit;
+    l.category = dish.category;
+    return i;
+}
+
+bool OrderList::remove(int index, Money unitPrice, double quantity)
+{
+    if (index < 0 || index >= m_lines.size())
+        return false;
+    Line &l = m_lines[index];
+    const double remaining = l.quantity - quantity;
+    if (remaining <= Epsilon) {
+        m_lines.removeAt(index);
+        return false;
+    }
+    l.quantity = shownQuantity(remaining);
+    l.amount = shownAmount(l.amount - unitPrice.times(quantity));
+    return true;
+}
+
+Money OrderList::total() const
+{
+    Money sum;
+    for (const Line &l : m_lines)
+        sum += l.amount;
+    return shownAmount(sum);
+}
+
+double OrderList::totalQuantity() const
+{
+    double sum = 0;
+    for (const Line &l : m_lines)
+        sum += l.quantity;
+    return sum;
+}
+
+std::optional<Refusal> checkHeader(const OrderHeader &header)
+{
+    if (header.guests.trimmed().isEmpty())
+        return Refusal{box(u"请您输入入座人数！"_s), u"guests"_s};
+    if (header.waiter.trimmed().isEmpty())
+        return Refusal{box(u"请开单服务员签名！"_s), u"waiter"_s};
+    bool ok = false;
+    const int guests = header.guests.trimmed().toInt(&ok);
+    if (!ok || guests < 0)
+        return Refusal{box(u"“"_s + header.guests.trimmed() + u"”不是有效的人数，请您输入整数！"_s, Prompter::Icon::Warning),
+                       u"guests"_s};
+    return std::nullopt;
+}
+
+std::optional<Prompter::Message> seatWarning(Database &db, const OrderHeader &header)
+{
+    const QVariant seats = db.scalar(u"select 座位数 from 台位信息 where 名称 = ?"_s, {header.table});
+    if (!seats.isValid() || seats.isNull())
+        return std::nullopt;
+    if (header.guests.trimmed().toInt() > seats.toInt())
+        return box(u"入座人数超过该台位座位数，请您加坐！"_s);
+    return std::nullopt;
+}
+
+Prompter::Message emptyOrderMessage()
+{
+    return box(u"您不能开空单，请您添加菜品！"_s);
+}
+
+OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Line> &lines)
+{
+    OrderOutcome out;
+    Transaction tx(db);
+    if (!billIsOpen(db, header.billNo)) {
+        out.refusal = billClosedMessage(header.billNo);
+        return out;
+    }
+    const int written = db.write(
+        u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
+        u"营业日期 = ?, 备注 = ? where 单号 = ? and (备注 is null or 备注 <> ?)"_s,
+        {header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(), header.workstation.trimmed(),
+         header.waiter.trimmed(), header.time.trimmed(), header.date, QString::fromUtf16(OrderedMark),
+         header.billNo, QString::fromUtf16(OrderedMark)});
+    if (written != 1) {
+        out.refusal = billClosedMessage(header.billNo);
+        return out;
+    }
+    for (const Line &l : lines) {
+        const QVariant number = db.scalar(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {l.name});
+        if (!number.isValid() || number.toString().trimmed().isEmpty()) {
+            out.missing << l.name;
+            continue;
+        }
+        const QVariantList values{header.billNo, number.toString().trimmed(), l.quantity, l.amount.toVariant()};
+        db.exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+        db.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+    }
+    if (out.missing.size() == lines.size()) {
+        // Nothing would be on the bill: leave it unordered, so the cashier can choose again.
+        out.refusal = box(u"点菜单上的菜品已经从菜谱中删除，请您重新选择菜品！"_s, Prompter::Icon::Warning);
+        return out;
+    }
+    tx.commit();
+    return out;
+}
+
+bool giveBack(Database &db, const QString &table, const QString &billNo)
+{
+    Transaction tx(db);
+    const QString mark = QString::fromUtf16(OrderedMark);
+    // An order placed meanwhile (the same bill on another workstation) keeps the bill and its table.
+    if (db.scalar(u"select count(*) from 消费单 where 单号 = ? and 备注 = ?"_s, {billNo, mark}).toInt() > 0)
+        return false;
+    const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
+                               {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, billNo});
+    // The empty bill goes unless another table holds it now.
+    if (freed == 1 || !billIsOpen(db, billNo))
+        db.exec(u"delete from 消费单 where 单号 = ? and (备注 is null or 备注 <> ?)"_s, {billNo, mark});
+    tx.commit();
+    return freed == 1;
+}
+
+std::optional<BillHeader> billHeader(Database &db, const QString &billNo)
+{
+    const auto rows = db.rows(u"select 单号, 台位编号, 点菜时间, 开单服务员, 人数 from 消费单 where 单号 = ?"_s, {billNo});
+    if (rows.empty())
+        return std::nullopt;
+    const QSqlRecord &r = rows.front();
+    return BillHeader{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
+                      r.value(3).toString().trimmed(), r.value(4).toInt()};
+}
+
+QList<BillLine> billLines(Database &db, const QString &billNo)
+{
+    QList<BillLine> out;
+    const auto rows = db.rows(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
+                              u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s +
+                                  rowId(db),
+                              {billNo});
+    for (const QSqlRecord &r : rows)
+        out << BillLine{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toDouble(),
+                        Money::fromVariant(r.value(3)), r.value(4).toString().trimmed(), r.value(5).toString().trimmed()};
+    return out;
+}
+
+ChangeOutcome addDish(Database &db, const QString &billNo, const Dish &dish, double quantity, const QString &moneyFormat,
+                      const std::optional<BillLine> &shown)
+{
+    ChangeOutcome out;
+    Transaction tx(db);
+    if (!billIsOpen(db, billNo)) {
+        out.refusal = billClosedMessage(billNo);
+        return out;
+    }
+    addScratch(db, billNo, dish.name, quantity, dish.unit, QString::fromUtf16(Added), dish.category);
+    const Money added = dish.price.times(quantity);
+    const QString firstRow = rowId(db) + u" = (select "_s + rowId(db) +
+                             u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + rowId(db) + u" limit 1)"_s;
+    std::optional<StoredRow> live;
+    if (shown) {
+        live = storedRow(db, u"消费菜品"_s, billNo, dish.number, shown->quantity, shown->amount);
+    } else {
+        const auto rows = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow, {billNo, dish.number});
+        if (!rows.empty())
+            live = StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
+    }
+    const bool first = !shown;
+    if (!live) {
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            db.exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                    {billNo, dish.number, quantity, added.toVariant()});
+        out.quantity = quantity;
+        out.amount = added;
+        tx.commit();
+        return out;
+    }
+    out.quantity = shownQuantity(live->quantity + quantity);
+    out.amount = shownAmount(asShown(live->amount, moneyFormat) + added);
+    if (first)
+        db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
+                {out.quantity, out.amount.toVariant(), billNo, dish.number});
+    else
+        db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
+                {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
+    // The kept row that matches the live one follows it.
+    db.exec(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品明细"_s),
+            {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
+    tx.commit();
+    return out;
+}
+
+Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishName)
+{
+    return box(u"“"_s + billNo + u"”号单上仅剩下"_s + dishName +
+                   u"一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s,
+               Prompter::Icon::Warning);
+}
+
+ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
+{
+    ChangeOutcome out;
+    Transaction tx(db);
+    if (!billIsOpen(db, r.billNo)) {
+        out.refusal = billClosedMessage(r.billNo);
+        return out;
+    }
+    const auto live = storedRow(db, u"消费菜品"_s, r.billNo, r.line.dishNo, r.line.quantity, r.line.amount);
+    if (!live) {
+        out.refusal = box(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, Prompter::Icon::Warning);
+        return out;
+    }
+    const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {r.billNo}).toInt();
+    if (lineCount == 1 && live->quantity <= r.quantity + Epsilon) {
+        out.refusal = emptiesBillMessage(r.billNo, r.line.name);
+        return out;
+    }
+    db.exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
+            {r.billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
+             r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
+    addScratch(db, r.billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
+
+    const auto dish = dishByName(db, r.line.name);
+    const Money price = dish ? dish->price : Money();
+    const double remaining = live->quantity - r.quantity;
+    const QVariantList which{r.billNo, r.line.dishNo, live->quantity, live->amount.toVariant()};
+    if (remaining > Epsilon) {
+        out.quantity = shownQuantity(remaining);
+        out.amount = shownAmount(asShown(live->amount, r.moneyFormat) - price.times(r.quantity));
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            db.exec(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
+                    QVariantList{out.quantity, out.amount.toVariant()} + which);
+    } else {
+        out.removed = true;
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            db.exec(u"delete from "_s + table + u" where "_s + rowOfLine(db, table), which);
+    }
+    tx.commit();
+    return out;
+}
+
+void clearScratch(Database &db, const QString &billNo)
+{
+    db.exec(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+}
+
+Prompter::Message billClosedMessage(const QString &billNo)
+{
+    return box(u"“"_s + billNo + u"”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s,
+               Prompter::Icon::Warning);
+}
+
+QStringList reasons(Database &db)
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(u"select 退菜原因 from 退菜原因 order by 退菜原因"_s))
+        if (!r.value(0).toString().trimmed().isEmpty())
+            out << r.value(0).toString().trimmed();
+    return out;
+}
+
+} // namespace OrderStore

@@ -1,0 +1,116 @@
+#include "Frmlong.h"
+
+#include "DialogParts.h"
+#include "Errors.h"
+#include "Login.h"
+#include "NumberKeyFilter.h"
+#include "PrinterList.h"
+#include "Prompter.h"
+#include "Tickets.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Hint = u"提示"_s;
+
+} // namespace
+
+Tfrmlong::Tfrmlong(TLogin &login, QWidget *parent)
+    : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
+{
+    setObjectName(u"frmlong"_s);
+    setWindowTitle(u"跨页打印设置"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+
+    auto *listBox = new QGroupBox(u"普通打印机选择"_s, this);
+    listBox->setObjectName(u"GroupBox1"_s);
+    ListView1 = PrinterList::create(listBox);
+    ListView1->setMinimumSize(320, 180);
+    auto *listLayout = new QVBoxLayout(listBox);
+    listLayout->addWidget(ListView1);
+
+    auto *label = new QLabel(u"输入测试长度"_s, this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setMaxLength(9);
+    NumberKeyFilter::install(Edit1);
+    label->setBuddy(Edit1);
+    auto *lengthRow = new QHBoxLayout;
+    lengthRow->addWidget(label);
+    lengthRow->addWidget(Edit1, 1);
+
+    Button1 = new QPushButton(u"测试长度"_s, this);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setAutoDefault(false);
+    auto *buttons = DialogParts::buttonRow(this, BitBtn1, u"保存退出"_s, BitBtn2, u"取消退出"_s);
+    BitBtn1->setDefault(false);
+    BitBtn1->setAutoDefault(false);
+    BitBtn2->setAutoDefault(false);
+    buttons->insertWidget(1, Button1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->addWidget(listBox, 1);
+    layout->addLayout(lengthRow);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &Tfrmlong::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tfrmlong::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfrmlong::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tfrmlong::FormShow()
+{
+    PrinterList::fill(*ListView1, m_login.CustPrinter1().Printers());
+}
+
+void Tfrmlong::Button1Click()
+{
+    const Tickets::SendResult result =
+        Tickets::printOnEach(m_login.CustPrinter1(), PrinterList::ticked(*ListView1), Tickets::pageLengthLines());
+    if (!result.printed)
+        m_prompter.warning(Hint, result.message);
+}
+
+void Tfrmlong::BitBtn1Click()
+{
+    const QString text = Edit1->text().trimmed();
+    if (text.isEmpty()) {
+        m_prompter.warning(Hint, u"请您输入测试纸最后一行打印的数字！"_s);
+        Edit1->setFocus();
+        return;
+    }
+    bool ok = false;
+    const int lines = text.toInt(&ok);
+    if (!ok) {
+        m_prompter.error(u"Lunet餐饮管理专家"_s, u"'"_s + text + u"' is not a valid integer value"_s);
+        Edit1->setFocus();
+        return;
+    }
+    try {
+        m_login.IniIo1().WriteInteger(u"TAVRO"_s, u"LCOUNT"_s, lines);
+    } catch (const IniError &e) {
+        m_prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    m_prompter.information(Hint, u"纸张长度成功保存！"_s);
+    accept();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class Prompter;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TLogin;
+
+// How many lines a page of the system printers holds: a test page numbers its lines, and the
+// last number on the first sheet is saved as the page length.
+class Tfrmlong : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmlong(TLogin &login, QWidget *parent = nullptr);
+
+    QTreeWidget *ListView1 = nullptr;
+    QLineEdit *Edit1 = nullptr;     // 输入测试长度
+    QPushButton *Button1 = nullptr; // 测试长度
+    QPushButton *BitBtn1 = nullptr; // 保存退出
+    QPushButton *BitBtn2 = nullptr; // 取消退出
+
+public Q_SLOTS:
+    void FormShow();
+    void Button1Click();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TLogin &m_login;
+    Prompter &m_prompter;
+};

@@ -1,0 +1,118 @@
+#include "Linecontroldlg.h"
+
+#include "DialogParts.h"
+#include "Errors.h"
+#include "Login.h"
+#include "NumberKeyFilter.h"
+#include "Prompter.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Pos = u"POS"_s;
+
+} // namespace
+
+Tlinecontroldlg::Tlinecontroldlg(TLogin &login, QWidget *parent)
+    : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
+{
+    setObjectName(u"linecontroldlg"_s);
+    setWindowTitle(u"票尾空行设置"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setMinimumWidth(120);
+    NumberKeyFilter::install(Edit1, NumberKeyOptions{.fraction = true});
+    // An emptied field reads as no lines rather than as nothing.
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty()) {
+            Edit1->setText(u"0"_s);
+            Edit1->selectAll();
+        }
+    });
+    auto *form = new QFormLayout;
+    form->addRow(u"票尾打印空行数"_s, Edit1);
+
+    auto *spacingBox = new QGroupBox(u"下单票间距控制"_s, this);
+    spacingBox->setObjectName(u"GroupBox1"_s);
+    spacingBox->setMinimumWidth(300);
+    RadioButton1 = new QRadioButton(u"有间距"_s, spacingBox);
+    RadioButton1->setObjectName(u"RadioButton1"_s);
+    RadioButton2 = new QRadioButton(u"无间距"_s, spacingBox);
+    RadioButton2->setObjectName(u"RadioButton2"_s);
+    RadioButton2->setChecked(true);
+    auto *spacingLayout = new QHBoxLayout(spacingBox);
+    spacingLayout->addWidget(RadioButton1);
+    spacingLayout->addSpacing(24);
+    spacingLayout->addWidget(RadioButton2);
+    spacingLayout->addStretch();
+
+    auto *buttons = DialogParts::buttonRow(this, BitBtn1, u"保存设置"_s, BitBtn2, u"取消返回"_s, true);
+    BitBtn2->setAutoDefault(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(form);
+    layout->addWidget(spacingBox);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Tlinecontroldlg::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tlinecontroldlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        if (QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+        FormShow();
+    }
+}
+
+void Tlinecontroldlg::FormShow()
+{
+    try {
+        // A key never saved reads as -1.
+        Edit1->setText(QString::number(m_login.IniIo1().ReadInteger(Pos, u"LINECONTROL"_s)));
+        (m_login.IniIo1().ReadBool(Pos, u"LINEFLAG"_s) ? RadioButton1 : RadioButton2)->setChecked(true);
+    } catch (const IniError &e) {
+        m_prompter.error(u"错误"_s, e.text());
+    }
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+void Tlinecontroldlg::BitBtn1Click()
+{
+    bool ok = false;
+    const int lines = Edit1->text().trimmed().toInt(&ok);
+    if (!ok) {
+        m_prompter.error(u"Lunet餐饮管理专家"_s, u"'"_s + Edit1->text() + u"' is not a valid integer value"_s);
+        Edit1->setFocus();
+        return;
+    }
+    try {
+        m_login.IniIo1().WriteInteger(Pos, u"LINECONTROL"_s, lines);
+        m_login.IniIo1().WriteBool(Pos, u"LINEFLAG"_s, RadioButton1->isChecked());
+    } catch (const IniError &e) {
+        m_prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    m_prompter.information(u"提示"_s, u"设置成功！"_s);
+    accept();
+}

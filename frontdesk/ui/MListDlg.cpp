@@ -1,0 +1,540 @@
+#include "MListDlg.h"
+
+#include "Database.h"
+#include "DishPicking.h"
+#include "IniIo.h"
+#include "Login.h"
+#include "Maindlg.h"
+#include "NumberKeyFilter.h"
+#include "Prompter.h"
+#include "Tickets.h"
+#include "Workstation.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TMListDlg *MListDlg = nullptr;
+
+namespace {
+
+Prompter::Message notice(const QString &text)
+{
+    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+}
+
+QLineEdit *readOnly(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+QLabel *keyHint(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x9a));
+    l->setPalette(p);
+    return l;
+}
+
+void yellow(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, QColor(0xff, 0xf6, 0x9c));
+    w->setPalette(p);
+}
+
+} // namespace
+
+TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_login(login), m_main(main)
+{
+    MListDlg = this;
+    setObjectName(u"MListDlg"_s);
+    setWindowTitle(u"开单"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    Prompter &prompter = m_login.services().prompter;
+
+    // Header: the bill, its table and time, and the two fields the order needs.
+    auto *head = new QGroupBox(this);
+    head->setObjectName(u"GroupBox1"_s);
+    auto *grid = new QGridLayout(head);
+    grid->setHorizontalSpacing(8);
+    Edit10 = new QLineEdit(head);
+    Edit10->setObjectName(u"Edit10"_s);
+    yellow(Edit10);
+    NumberKeyFilter::install(Edit10, NumberKeyOptions{.fraction = true});
+    ComboBox2 = new QComboBox(head);
+    ComboBox2->setObjectName(u"ComboBox2"_s);
+    ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setMinimumWidth(140);
+    yellow(ComboBox2);
+    if (ComboBox2->lineEdit())
+        yellow(ComboBox2->lineEdit());
+    Edit3 = readOnly(head, u"Edit3"_s);
+    Edit5 = readOnly(head, u"Edit5"_s);
+    Edit4 = readOnly(head, u"Edit4"_s);
+    Edit7 = readOnly(head, u"Edit7"_s);
+    Label36 = new QLabel(head);
+    Label36->setObjectName(u"Label36"_s);
+    Label36->hide();
+    grid->addWidget(new QLabel(u"人    数："_s, head), 0, 0);
+    grid->addWidget(Edit10, 0, 1);
+    grid->addWidget(keyHint(u"【Ctrl+N】"_s, head), 0, 2);
+    grid->addWidget(new QLabel(u"开单服务员："_s, head), 0, 3);
+    grid->addWidget(ComboBox2, 0, 4);
+    grid->addWidget(keyHint(u"【Ctrl+M】"_s, head), 0, 5);
+    grid->addWidget(new QLabel(u" 单   号："_s, head), 0, 6);
+    grid->addWidget(Edit3, 0, 7);
+    grid->addWidget(new QLabel(u"台位名称："_s, head), 1, 0);
+    grid->addWidget(Edit4, 1, 1);
+    grid->addWidget(new QLabel(u"点菜时间："_s, head), 1, 3);
+    grid->addWidget(Edit5, 1, 4);
+    grid->addWidget(new QLabel(u"今天日期："_s, head), 1, 6);
+    grid->addWidget(Edit7, 1, 7);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(7, 1);
+
+    // The order list with its commands.
+    auto *orderBox = new QGroupBox(u"点菜单"_s, this);
+    orderBox->setObjectName(u"GroupBox2"_s);
+    ListView1 = lineList(orderBox);
+    BitBtn2 = new QPushButton(u"添加【F8】"_s, orderBox);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    BitBtn3 = new QPushButton(u"删除【F9】"_s, orderBox);
+    BitBtn3->setObjectName(u"BitBtn3"_s);
+    SpeedButton1 = new QToolButton(orderBox);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton1->setText(u"添加数量"_s);
+    SpeedButton2 = new QToolButton(orderBox);
+    SpeedButton2->setObjectName(u"SpeedButton2"_s);
+    SpeedButton2->setText(u"删除数量"_s);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(BitBtn2);
+    commands->addWidget(SpeedButton1);
+    commands->addSpacing(12);
+    commands->addWidget(BitBtn3);
+    commands->addWidget(SpeedButton2);
+    commands->addStretch();
+    auto *orderLayout = new QVBoxLayout(orderBox);
+    auto *hints = new QHBoxLayout;
+    hints->addWidget(keyHint(u"Ctr+W选择菜品"_s, orderBox));
+    hints->addStretch();
+    hints->addWidget(keyHint(u"添加数量选择：Ctr+A删除数量选择：Ctr+S"_s, orderBox));
+    orderLayout->addLayout(hints);
+    orderLayout->addWidget(ListView1, 1);
+    orderLayout->addLayout(commands);
+
+    Menu = new DishMenuPanel(m_login.ADOConnection1(), prompter, this);
+    Menu->ListHint->setText(u"Ctr+Q选择菜品"_s);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(orderBox, 5);
+    middle->addWidget(Menu, 4);
+
+    // Total and the window's commands.
+    Edit8 = readOnly(this, u"Edit8"_s);
+    Edit8->setAlignment(Qt::AlignRight);
+    QFont totalFont = Edit8->font();
+    totalFont.setPointSize(totalFont.pointSize() + 4);
+    totalFont.setBold(true);
+    Edit8->setFont(totalFont);
+    Edit8->setMaximumWidth(160);
+    BitBtn1 = new QPushButton(u"开  单【F10】"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn5 = new QPushButton(u"打  票【F11】"_s, this);
+    BitBtn5->setObjectName(u"BitBtn5"_s);
+    BitBtn4 = new QPushButton(u"取  消【Esc】"_s, this);
+    BitBtn4->setObjectName(u"BitBtn4"_s);
+    for (QPushButton *b : {BitBtn1, BitBtn5, BitBtn4})
+        b->setMinimumSize(120, 36);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(u"金额总计"_s, this));
+    bottom->addWidget(Edit8);
+    bottom->addWidget(new QLabel(u"元"_s, this));
+    bottom->addStretch();
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(BitBtn5);
+    bottom->addWidget(BitBtn4);
+
+    auto *hintLine = new QLabel(u"列表中鼠标左键双击菜品直接选择，鼠标右键单击显示数量菜单"_s, this);
+    hintLine->setObjectName(u"HintLine"_s);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(head);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(hintLine);
+    resize(1000, 640);
+
+    PopupMenu1 = quantityMenu(this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TMListDlg::Action1Execute); },
+                              [this] { askQuantity(u"添加"_s); });
+    PopupMenu2 = quantityMenu(this, u"PopupMenu2"_s, [this](double q) { withQuantity(q, &TMListDlg::Action2Execute); },
+                              [this] { askQuantity(u"删除"_s); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TMListDlg::tick);
+
+    connect(BitBtn2, &QPushButton::clicked, this, &TMListDlg::Action1Execute);
+    connect(BitBtn3, &QPushButton::clicked, this, &TMListDlg::Action2Execute);
+    connect(BitBtn1, &QPushButton::clicked, this, &TMListDlg::Action3Execute);
+    connect(BitBtn5, &QPushButton::clicked, this, &TMListDlg::Action4Execute);
+    connect(BitBtn4, &QPushButton::clicked, this, &TMListDlg::Action5Execute);
+    connect(SpeedButton1, &QToolButton::pressed, this,
+            [this] { openAddMenu(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height()))); });
+    connect(SpeedButton2, &QToolButton::pressed, this,
+            [this] { openRemoveMenu(SpeedButton2->mapToGlobal(QPoint(0, SpeedButton2->height()))); });
+    connect(Menu, &DishMenuPanel::dishActivated, this, &TMListDlg::Action1Execute);
+    connect(Menu, &DishMenuPanel::singleDishFound, this, [this] { askQuantity(u"添加"_s); });
+    connect(Menu, &DishMenuPanel::menuRequested, this, &TMListDlg::openAddMenu);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TMListDlg::Action2Execute);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { openRemoveMenu(ListView1->viewport()->mapToGlobal(at)); });
+
+    // The window sees its keys before its controls do.
+    m_keys = new WindowKeys(this);
+    auto whileEnabled = [](QPushButton *b, std::function<void()> run) {
+        return [b, run] {
+            if (b->isEnabled())
+                run();
+        };
+    };
+    m_keys->add(Qt::Key_F8, whileEnabled(BitBtn2, [this] { Action1Execute(); }));
+    m_keys->add(Qt::Key_F9, whileEnabled(BitBtn3, [this] { Action2Execute(); }));
+    m_keys->add(Qt::Key_F10, whileEnabled(BitBtn1, [this] { Action3Execute(); }));
+    m_keys->add(Qt::Key_F11, whileEnabled(BitBtn5, [this] { Action4Execute(); }));
+    m_keys->add(Qt::Key_Escape, whileEnabled(BitBtn4, [this] { Action5Execute(); }));
+    m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_A),
+                [this] { openAddMenu(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height()))); });
+    m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_S),
+                [this] { openRemoveMenu(SpeedButton2->mapToGlobal(QPoint(0, SpeedButton2->height()))); });
+    m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        Edit10->setFocus();
+        Edit10->selectAll();
+    });
+    m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+        ComboBox2->setFocus();
+        if (ComboBox2->lineEdit())
+            ComboBox2->lineEdit()->selectAll();
+    });
+    m_keys->add(Qt::Key_F1, [this] { Menu->showAll(); });
+    m_keys->add(Qt::Key_F2, [this] { Menu->showByCategory(); });
+    m_keys->add(Qt::Key_F3, [this, &prompter] {
+        if (!Menu->focusBigCategory())
+            prompter.ask(notice(u"请您先选择分类显示！"_s));
+    });
+    m_keys->add(Qt::Key_F4, [this, &prompter] {
+        if (!Menu->focusSmallCategory())
+            prompter.ask(notice(u"请您先选择分类显示！"_s));
+    });
+    m_keys->add(Qt::Key_F5, [this] { Menu->focusFinder(OrderStore::Finder::Number); });
+    m_keys->add(Qt::Key_F6, [this] { Menu->focusFinder(OrderStore::Finder::Name); });
+    m_keys->add(Qt::Key_F7, [this] { Menu->focusFinder(OrderStore::Finder::ShortCode); });
+    m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Menu->focusList(); });
+    m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
+        ListView1->setFocus();
+        if (QTreeWidgetItem *first = ListView1->topLevelItem(0)) {
+            ListView1->setCurrentItem(first);
+            first->setSelected(true);
+        }
+    });
+}
+
+TMListDlg::~TMListDlg()
+{
+    if (MListDlg == this)
+        MListDlg = nullptr;
+}
+
+void TMListDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        if (QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+        FormShow();
+    }
+}
+
+void TMListDlg::FormShow()
+{
+    Ordered = false;
+    Printed = false;
+    Quantity = 1.0;
+    ButtonFlag(true);
+    Menu->clearFinders();
+    Edit10->clear();
+    Edit5->clear();
+    if (m_main)
+        Edit4->setText(m_main->CurrentTableName);
+    Edit7->setText(m_login.services().clock.today().toString(u"yyyy-MM-dd"_s));
+    Edit10->setFocus();
+    Edit8->setText(u"0.0"_s);
+    Menu->load();
+    try {
+        ComboBox2->clear();
+        ComboBox2->addItems(OrderStore::waiters(m_login.ADOConnection1()));
+        ComboBox2->setCurrentIndex(-1);
+        ComboBox2->setEditText(QString());
+    } catch (const DbError &e) {
+        m_login.services().prompter.error(u"错误"_s, e.text());
+    }
+    tick();
+    Timer1->start();
+}
+
+void TMListDlg::tick()
+{
+    Edit5->setText(m_login.services().clock.now().time().toString(u"hh:mm:ss"_s));
+}
+
+void TMListDlg::ButtonFlag(bool flag)
+{
+    BitBtn1->setEnabled(flag);
+    BitBtn5->setEnabled(!flag);
+}
+
+void TMListDlg::refreshList(int current)
+{
+    ListView1->clear();
+    for (const OrderStore::Line &l : m_list.lines()) {
+        auto *item = new QTreeWidgetItem(ListView1);
+        setLine(item, l.name, OrderStore::quantityText(l.quantity), OrderStore::amountText(l.amount), l.unit, l.category);
+    }
+    if (current >= 0 && current < ListView1->topLevelItemCount())
+        ListView1->setCurrentItem(ListView1->topLevelItem(current));
+    Edit8->setText(OrderStore::amountText(sumColumn(ListView1, 2)));
+}
+
+void TMListDlg::withQuantity(double quantity, void (TMListDlg::*command)())
+{
+    Quantity = quantity;
+    (this->*command)();
+    Quantity = 1.0;
+}
+
+void TMListDlg::askQuantity(const QString &mode)
+{
+    auto command = mode == u"删除"_s ? &TMListDlg::Action2Execute : &TMListDlg::Action1Execute;
+    auto *dialog = new Tcountdlg(m_login.services().prompter, mode, [this, command](double q) { withQuantity(q, command); },
+                                 this);
+    dialog->exec();
+}
+
+void TMListDlg::openAddMenu(const QPoint &at)
+{
+    if (BitBtn2->isEnabled())
+        PopupMenu1->popup(at);
+}
+
+void TMListDlg::openRemoveMenu(const QPoint &at)
+{
+    if (BitBtn3->isEnabled())
+        PopupMenu2->popup(at);
+}
+
+void TMListDlg::Action1Execute()
+{
+    if (!BitBtn2->isEnabled())
+        return;
+    const auto dish = Menu->selectedDish();
+    if (!dish) {
+        m_login.services().prompter.ask(notice(u"请您从菜谱中选择菜品！"_s));
+        return;
+    }
+    refreshList(m_list.add(*dish, Quantity));
+}
+
+void TMListDlg::Action2Execute()
+{
+    if (!BitBtn3->isEnabled())
+        return;
+    const auto items = ListView1->selectedItems();
+    if (items.isEmpty()) {
+        m_login.services().prompter.ask(notice(u"请您从点菜单选择要删除的菜品！"_s));
+        return;
+    }
+    const int index = ListView1->indexOfTopLevelItem(items.front());
+    const OrderStore::Line &line = m_list.lines()[index];
+    Money price;
+    try {
+        if (const auto dish = OrderStore::dishByName(m_login.ADOConnection1(), line.name))
+            price = dish->price;
+        else if (line.quantity > 0)
+            price = line.amount.times(1.0 / line.quantity); // left the menu: the price it was ordered at
+    } catch (const DbError &e) {
+        m_login.services().prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    const bool kept = m_list.remove(index, price, Quantity);
+    refreshList(kept ? index : -1);
+}
+
+void TMListDlg::Action3Execute()
+{
+    if (!BitBtn1->isEnabled())
+        return;
+    Prompter &prompter = m_login.services().prompter;
+    Database &db = m_login.ADOConnection1();
+    OrderStore::OrderHeader header;
+    header.billNo = Edit3->text().trimmed();
+    header.table = Edit4->text().trimmed();
+    header.area = Label36->text().trimmed();
+    header.guests = Edit10->text();
+    header.waiter = ComboBox2->currentText();
+    header.time = Edit5->text();
+    header.date = QDate::fromString(Edit7->text(), u"yyyy-MM-dd"_s);
+    if (const auto refusal = OrderStore::checkHeader(header)) {
+        prompter.ask(refusal->message);
+        if (refusal->focus == u"waiter"_s)
+            ComboBox2->setFocus();
+        else
+            Edit10->setFocus();
+        return;
+    }
+    try {
+        header.workstation = m_login.IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
+    } catch (const IniError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    OrderStore::OrderOutcome outcome;
+    try {
+        if (const auto warning = OrderStore::seatWarning(db, header))
+            prompter.ask(*warning);
+        if (m_list.isEmpty()) {
+            prompter.ask(OrderStore::emptyOrderMessage());
+            return;
+        }
+        outcome = OrderStore::placeOrder(db, header, m_list.lines());
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, u"下单没有成功，消费单没有改变：\n"_s + e.text());
+        return;
+    }
+    if (outcome.refusal) {
+        prompter.ask(*outcome.refusal);
+        return;
+    }
+    if (!outcome.missing.isEmpty())
+        prompter.warning(u"警告"_s, u"以下菜品已经从菜谱中删除，没有写入消费单：\n"_s + outcome.missing.join(u"、"_s));
+    if (m_main)
+        m_main->ListView1Change();
+    ButtonFlag(false);
+    Ordered = true;
+    BitBtn4->setText(u"退  出[Esc]"_s);
+    for (QWidget *w : {static_cast<QWidget *>(ListView1), static_cast<QWidget *>(Menu->ListView2),
+                       static_cast<QWidget *>(BitBtn2), static_cast<QWidget *>(BitBtn3),
+                       static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2)})
+        w->setEnabled(false);
+    if (prompter.ask({Prompter::Icon::Question, u"提示"_s, u"是否要打印下单小票！"_s, Prompter::Yes | Prompter::No,
+                      Prompter::Yes}) == Prompter::Yes)
+        Action4Execute();
+}
+
+void TMListDlg::Action4Execute()
+{
+    if (!BitBtn5->isEnabled())
+        return;
+    Prompter &prompter = m_login.services().prompter;
+    Tickets::Ticket ticket;
+    ticket.kind = Tickets::Kind::Order;
+    ticket.billNo = Edit3->text().trimmed();
+    ticket.table = Edit4->text().trimmed();
+    ticket.guests = Edit10->text().trimmed();
+    ticket.at = m_login.services().clock.now();
+    for (const OrderStore::Line &l : m_list.lines())
+        ticket.lines << Tickets::DishLine{l.name, l.quantity, l.unit, QString(), l.category};
+    Tickets::SendResult result;
+    try {
+        const TIniIo &ini = m_login.IniIo1();
+        result = Tickets::send(m_login.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
+                               m_login.CustPrinter1());
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    } catch (const IniError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    if (!result.printed) {
+        if (!result.detail.isEmpty())
+            qWarning("order ticket not printed: %s", qPrintable(result.detail));
+        if (result.message == QString::fromUtf16(Tickets::PortNotReadyText))
+            prompter.warning(u"警告"_s, result.message);
+        else
+            prompter.information(u"提示"_s, result.message);
+        return;
+    }
+    Printed = true;
+    BitBtn4->setText(u"退  出[Esc]"_s);
+}
+
+void TMListDlg::Action5Execute()
+{
+    if (!Printed &&
+        m_login.services().prompter.ask({Prompter::Icon::Question, u"系统提示"_s,
+                                         u"您尚未下单，确信要退出吗？按下Yes退出,按下No取消退出。"_s,
+                                         Prompter::Yes | Prompter::No, Prompter::No}) != Prompter::Yes)
+        return;
+    close();
+}
+
+void TMListDlg::keyPressEvent(QKeyEvent *event)
+{
+    // Esc belongs to the window's command, not to the dialog's reject.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TMListDlg::reject()
+{
+    close();
+}
+
+void TMListDlg::closeEvent(QCloseEvent *event)
+{
+    Timer1->stop();
+    if (!Ordered && !m_gaveBack) {
+        m_gaveBack = true;
+        try {
+            OrderStore::giveBack(m_login.ADOConnection1(), Edit4->text().trimmed(), Edit3->text().trimmed());
+        } catch (const DbError &e) {
+            // The table stays taken; the cashier can cancel the bill from the board.
+            m_login.services().prompter.error(u"错误"_s, u"台位没有能够恢复为空闲：\n"_s + e.text());
+        }
+        if (m_main) {
+            m_main->RebuildTableBoard();
+            if (m_main->Role == u"SVER"_s || m_main->Role == u"CLIENT"_s)
+                m_main->NotifyPeers();
+        }
+    }
+    if (MListDlg == this)
+        MListDlg = nullptr;
+    event->accept();
+}

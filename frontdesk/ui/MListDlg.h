@@ -1,0 +1,85 @@
+#pragma once
+
+#include "OrderStore.h"
+
+#include <QDialog>
+
+class DishMenuPanel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class TLogin;
+class TMaindlg;
+class WindowKeys;
+
+// The ordering window of a bill just opened: guests, waiter and the dishes of the first order. The
+// order command writes the bill; closing without it gives the table back and deletes the empty bill.
+class TMListDlg : public QDialog {
+    Q_OBJECT
+public:
+    // `main` is the board to rebuild and notify when the table is given back; null in tests.
+    TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent = nullptr);
+    ~TMListDlg() override;
+
+    double Quantity = 1.0;
+    bool Ordered = false;
+    bool Printed = false;
+
+    void Action1Execute(); // F8 add
+    void Action2Execute(); // F9 remove
+    void Action3Execute(); // F10 order
+    void Action4Execute(); // F11 print the order ticket
+    void Action5Execute(); // Esc close
+    void ButtonFlag(bool flag);
+    const OrderStore::OrderList &orderList() const { return m_list; }
+
+    QLineEdit *Edit10 = nullptr;    // guests
+    QComboBox *ComboBox2 = nullptr; // waiter
+    QLineEdit *Edit3 = nullptr;     // bill number
+    QLineEdit *Edit5 = nullptr;     // time of day
+    QLineEdit *Edit4 = nullptr;     // table
+    QLineEdit *Edit7 = nullptr;     // today
+    QLineEdit *Edit8 = nullptr;     // total
+    QLabel *Label36 = nullptr;      // the table's area, hidden
+    QTreeWidget *ListView1 = nullptr;
+    DishMenuPanel *Menu = nullptr;
+    QPushButton *BitBtn1 = nullptr; // 开  单【F10】
+    QPushButton *BitBtn2 = nullptr; // 添加【F8】
+    QPushButton *BitBtn3 = nullptr; // 删除【F9】
+    QPushButton *BitBtn4 = nullptr; // 取  消【Esc】
+    QPushButton *BitBtn5 = nullptr; // 打  票【F11】
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    void FormShow();
+    void refreshList(int current = -1);
+    void withQuantity(double quantity, void (TMListDlg::*command)());
+    void askQuantity(const QString &mode);
+    void openAddMenu(const QPoint &at);
+    void openRemoveMenu(const QPoint &at);
+    void tick();
+
+    TLogin &m_login;
+    TMaindlg *m_main;
+    OrderStore::OrderList m_list;
+    WindowKeys *m_keys = nullptr;
+    bool m_gaveBack = false;
+};
+
+// The ordering window while one is open; the quantity dialog reaches it through this.
+extern TMListDlg *MListDlg;

@@ -1,0 +1,63 @@
+#include "PrinterList.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace PrinterList {
+
+QTreeWidget *create(QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(u"ListView1"_s);
+    list->setColumnCount(1);
+    list->setHeaderLabels({u"打印机名称"_s});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+void fill(QTreeWidget &list, const QStringList &printers)
+{
+    list.clear();
+    if (printers.isEmpty()) {
+        for (const auto text : {NoPrinterRow1, NoPrinterRow2}) {
+            auto *item = new QTreeWidgetItem(&list, {QStringView(text).toString()});
+            item->setFlags(Qt::ItemIsEnabled);
+        }
+        return;
+    }
+    for (const QString &name : printers) {
+        auto *item = new QTreeWidgetItem(&list, {name});
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void tick(QTreeWidget &list, const QStringList &names)
+{
+    QStringList wanted;
+    for (const QString &n : names)
+        wanted.append(n.trimmed());
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list.topLevelItem(i);
+        if ((item->flags() & Qt::ItemIsUserCheckable) && wanted.contains(item->text(0).trimmed()))
+            item->setCheckState(0, Qt::Checked);
+    }
+}
+
+QList<Tickets::PrinterChoice> ticked(const QTreeWidget &list)
+{
+    QList<Tickets::PrinterChoice> out;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list.topLevelItem(i);
+        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(0) == Qt::Checked)
+            out.append({item->text(0), i});
+    }
+    return out;
+}
+
+} // namespace PrinterList

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Tickets.h"
+
+#include <QList>
+#include <QStringList>
+
+class QTreeWidget;
+class QWidget;
+
+// The list of the system's printers with check boxes that the ticket printer and page length
+// windows share. Positions in it are the printer indexes that the printer rows store.
+namespace PrinterList {
+
+inline constexpr auto NoPrinterRow1 = u"尚未发现打印机！";
+inline constexpr auto NoPrinterRow2 = u"或者网络内打印机没有共享！";
+
+// An empty list named "ListView1" with the one column "打印机名称".
+QTreeWidget *create(QWidget *parent);
+// One checkable row per printer name, in the given order; without printers the two hint rows,
+// which have no check box.
+void fill(QTreeWidget &list, const QStringList &printers);
+// Ticks the rows whose names are among `names` (blanks around do not count).
+void tick(QTreeWidget &list, const QStringList &names);
+// The ticked printers with their list positions.
+QList<Tickets::PrinterChoice> ticked(const QTreeWidget &list);
+
+} // namespace PrinterList

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class Prompter;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class TLogin;
+
+// Where this workstation's kitchen tickets go: raw to a ticket printer port, or to the system
+// printers ticked here (which become the workstation's ticket printers), and the paper width.
+class Txiadanpossetdlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit Txiadanpossetdlg(TLogin &login, QWidget *parent = nullptr);
+
+    QRadioButton *RadioButton1 = nullptr; // COM1 .. RadioButton6 LPT2
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    QRadioButton *RadioButton6 = nullptr;
+    QRadioButton *RadioButton7 = nullptr;  // 普通打印机
+    QRadioButton *RadioButton8 = nullptr;  // POS打印机
+    QRadioButton *RadioButton9 = nullptr;  // 58 mm
+    QRadioButton *RadioButton10 = nullptr; // 76 mm
+    QTreeWidget *ListView1 = nullptr;
+    QPushButton *Button1 = nullptr; // 打印测试
+    QPushButton *BitBtn1 = nullptr; // 保存退出
+    QPushButton *BitBtn2 = nullptr; // 取消退出
+
+    // The ticked port's name.
+    QString checkedPort() const;
+
+public Q_SLOTS:
+    void FormShow();
+    void Button1Click();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyOutputKind();
+    QString workstation() const;
+
+    TLogin &m_login;
+    Prompter &m_prompter;
+    QList<QRadioButton *> m_ports;
+};
