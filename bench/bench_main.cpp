@@ -12,6 +12,7 @@
 #include "Prompter.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "OrderBench.h"
 #include "ServicesBench.h"
 #include "Services.h"
 #include "Startup.h"
@@ -562,7 +563,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         writeSettings(set);
         buildData(set, bills[i], o.linesPerBill);
     }
-    const bool met = measure(sets[0], sets[1], o);
+    bool met = measure(sets[0], sets[1], o);
+    {
+        std::unique_ptr<ServerDatabase> ordersDb;
+        if (engine == Engine::PostgreSQL)
+            ordersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_orders"_s);
+        met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s, o.runs)
+              && met;
+    }
     // The board's dining room, in a database of its own.
     std::unique_ptr<ServerDatabase> boardDb;
     if (engine == Engine::PostgreSQL)

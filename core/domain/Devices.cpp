@@ -220,8 +220,9 @@ Result write(const QString &port, const QByteArray &bytes, std::chrono::millisec
     // Non-blocking throughout: a FIFO or port with nobody behind it fails at once (ENXIO) and a
     // stalled one fails at the deadline, instead of hanging the caller.
     int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    // A file standing in for a device keeps every job, as paper would.
     if (target->mayCreate)
-        flags |= O_CREAT;
+        flags |= O_CREAT | O_APPEND;
     int fd = -1;
     do
         fd = ::open(target->path.constData(), flags, 0666);

@@ -57,6 +57,8 @@ void writeSettings(const QString &path)
     ini.WriteString(pos, u"XPOS"_s, u"58"_s);
     ini.WriteString(pos, u"PORT"_s, u"COM1"_s);
     ini.WriteString(pos, u"PORT1"_s, u"COM2"_s);
+    // Kitchen tickets go raw to the ticket printer's port (scripts/run makes it a file).
+    ini.WriteBool(t, u"XPRINTKIND"_s, true);
 }
 
 } // namespace

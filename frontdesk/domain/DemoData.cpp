@@ -18,6 +18,8 @@ namespace DemoData {
 
 const char *const OperatorName = "管理员";
 const char *const OperatorPassword = "8888";
+const char *const CashierName = "收银员";
+const char *const CashierPassword = "6666";
 const char *const ClockInPassword = "1234";
 
 namespace {
@@ -181,6 +183,14 @@ void fill(Database &db, TBast &)
         values << QVariant(true);
     }
     insert(db, u"管理员设置"_s, columns, values);
+    // A cashier whose returns and cancellations need a supervisor.
+    values = {keyNumber(1, 4), QString::fromUtf8(CashierName), Secrets::hashPassword(QString::fromUtf8(CashierPassword))};
+    for (const QString &right : Operators::rightColumns())
+        values << QVariant(right != u"退菜"_s && right != u"退单"_s);
+    insert(db, u"管理员设置"_s, columns, values);
+
+    for (const QString &reason : {u"上错菜"_s, u"客人不要了"_s, u"等候时间太长"_s, u"菜品质量问题"_s})
+        insert(db, u"退菜原因"_s, {u"退菜原因"_s}, {reason});
 
     tx.commit();
 }

@@ -44,6 +44,9 @@ private Q_SLOTS:
     void cancelRefused();
     void cancelAfterAnotherWorkstationFreedTheTable();
     void openFailsAtEveryStatement();
+    void cancelReservationMarksEveryReservation();
+    void cancelReservationRefused_data();
+    void cancelReservationRefused();
     void cancelFailsAtEveryStatement();
     void authorizationUsedOnce_data();
     void authorizationUsedOnce();
@@ -528,6 +531,49 @@ void TestBills::authorizationUsedOnce()
     QVERIFY(!auth.held());
     QCOMPARE(auth.take(), QString());
     QCOMPARE(auth.allows(db(), u"小张"_s), ownRight);
+}
+
+void TestBills::cancelReservationMarksEveryReservation()
+{
+    addTable(u"B01"_s, u"预定"_s);
+    addTable(u"B02"_s, u"预定"_s);
+    const QString insert = u"insert into 预定台位 (台位编号, 定用日期, 是否过期, 是否撤消) values (?, ?, ?, ?)"_s;
+    db().exec(insert, {u"B01"_s, QDate(2026, 12, 16), false, false});
+    db().exec(insert, {u"B01"_s, QDate(2027, 1, 2), false, false});
+    db().exec(insert, {u"B02"_s, QDate(2026, 12, 16), false, false});
+    const auto out = BillStore::cancelReservation(db(), u"B01"_s);
+    QVERIFY(!out.refusal);
+    QCOMPARE(out.done.text, u"B01的预定信息已经被撤消！"_s);
+    QCOMPARE(tableState(u"B01"_s), u"空闲"_s);
+    QCOMPARE(tableState(u"B02"_s), u"预定"_s);
+    for (const QSqlRecord &r : db().rows(u"select 台位编号, 是否过期, 是否撤消 from 预定台位"_s)) {
+        const bool mine = r.value(0).toString() == u"B01"_s;
+        QCOMPARE(r.value(1).toBool(), mine);
+        QCOMPARE(r.value(2).toBool(), mine);
+    }
+    QCOMPARE(BillStore::cancelReservationQuestion(u"B01"_s).text, u"您确信要撤消对B01的预定吗？"_s);
+}
+
+void TestBills::cancelReservationRefused_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("free") << u"空闲"_s << u"A01没有被预定，不能执行此项操作！"_s;
+    QTest::newRow("occupied") << u"占用"_s << u"A01没有被预定，不能执行此项操作！"_s;
+    QTest::newRow("gone") << QString() << u"台位“A01”已经不存在，请您刷新后重新选择台位！"_s;
+}
+
+void TestBills::cancelReservationRefused()
+{
+    QFETCH(QString, state);
+    if (!state.isEmpty())
+        addTable(u"A01"_s, state);
+    db().exec(u"insert into 预定台位 (台位编号, 是否过期, 是否撤消) values ('A01', ?, ?)"_s, {false, false});
+    const QStringList before = snapshot() + QStringList{db().scalar(u"select count(*) from 预定台位 where 是否撤消 = ?"_s, {true}).toString()};
+    const auto out = BillStore::cancelReservation(db(), u"A01"_s);
+    QVERIFY(out.refusal);
+    QTEST(out.refusal->text, "refusal");
+    QCOMPARE(snapshot() + QStringList{db().scalar(u"select count(*) from 预定台位 where 是否撤消 = ?"_s, {true}).toString()}, before);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestBills)

@@ -37,7 +37,7 @@ const QList<std::pair<QString, int>> &filledTables()
     static const QList<std::pair<QString, int>> tables = {
         {u"台位区域设置"_s, 3}, {u"台位信息"_s, 20}, {u"菜品大类"_s, 5}, {u"菜品小类"_s, 9},
         {u"菜品单位"_s, 8},     {u"菜品"_s, 31},     {u"职务设置"_s, 3}, {u"员工信息"_s, 8},
-        {u"管理员设置"_s, 1},
+        {u"管理员设置"_s, 2},   {u"退菜原因"_s, 4},
     };
     return tables;
 }
@@ -72,12 +72,18 @@ private Q_SLOTS:
     void operatorHasEveryRightAndOnlyAHash()
     {
         Database &db = m_fx->db();
-        const auto rows = db.rows(u"select * from 管理员设置"_s);
-        QCOMPARE(rows.size(), std::size_t(1));
+        const auto rows = db.rows(u"select * from 管理员设置 order by 编号"_s);
+        QCOMPARE(rows.size(), std::size_t(2));
         const QSqlRecord &op = rows.front();
         QCOMPARE(op.value(u"姓名"_s).toString(), QString::fromUtf8(DemoData::OperatorName));
         QCOMPARE(op.value(u"编号"_s).toString(), u"0001"_s);
-        QCOMPARE(Operators::names(db), QStringList{QString::fromUtf8(DemoData::OperatorName)});
+        QCOMPARE(Operators::names(db),
+                 (QStringList{QString::fromUtf8(DemoData::OperatorName), QString::fromUtf8(DemoData::CashierName)}));
+        // The cashier needs a supervisor for returns and cancellations only.
+        const QSqlRecord &cashier = rows.back();
+        QVERIFY(Secrets::verifyPassword(QString::fromUtf8(DemoData::CashierPassword), cashier.value(u"密码"_s).toString()));
+        for (const QString &right : Operators::rightColumns())
+            QCOMPARE(cashier.value(right).toBool(), right != u"退菜"_s && right != u"退单"_s);
 
         const QStringList rights = Operators::rightColumns();
         QCOMPARE(rights.size(), 20);
