@@ -305,6 +305,16 @@ bool giveBack(Database &db, const QString &table, const QString &billNo)
     return freed == 1;
 }
 
+bool isOrdered(Database &db, const QString &billNo)
+{
+    return db.scalar(u"select count(*) from 消费单 where 单号 = ? and 营业日期 is not null"_s, {billNo}).toInt() > 0;
+}
+
+Prompter::Message notOrderedMessage()
+{
+    return box(u"此台位的菜品尚未下单，请您在开单窗口中点菜下单！"_s);
+}
+
 std::optional<BillHeader> billHeader(Database &db, const QString &billNo)
 {
     const auto rows = db.rows(u"select 单号, 台位编号, 点菜时间, 开单服务员, 人数 from 消费单 where 单号 = ?"_s, {billNo});

@@ -149,6 +149,11 @@ struct BillLine {
     QString category;
 };
 
+// Whether the bill's order has been placed (its header written); an ordering window may still be open
+// on a bill that has not.
+bool isOrdered(Database &db, const QString &billNo);
+Prompter::Message notOrderedMessage();
+
 // The bill's header and its live lines with their dishes, in the order the lines were written.
 std::optional<BillHeader> billHeader(Database &db, const QString &billNo);
 QList<BillLine> billLines(Database &db, const QString &billNo);

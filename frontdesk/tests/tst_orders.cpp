@@ -225,7 +225,9 @@ void TestOrders::placeOrderWritesHeaderAndLines()
     list.add(dish(u"凉拌黄瓜"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 2);
     OrderHeader h{bill, u"A1"_s, u"大厅"_s, u" 4 "_s, u" 王芳 "_s, u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16)};
+    QVERIFY(!isOrdered(db(), bill));
     const OrderOutcome out = placeOrder(db(), h, list.lines());
+    QVERIFY(isOrdered(db(), bill));
     QVERIFY(!out.refusal);
     QVERIFY(out.missing.isEmpty());
     const auto r = db().rows(u"select 人数, 台位编号, 台位区域, 开单机器, 开单服务员, 点菜时间, 营业日期, 备注 from 消费单 where 单号 = ?"_s, {bill});

@@ -39,15 +39,6 @@ Prompter::Message notice(const QString &text, const QString &caption = u"提示"
     return {Prompter::Icon::Information, caption, text, Prompter::Ok, Prompter::Ok};
 }
 
-QLabel *keyHint(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x9a));
-    l->setPalette(p);
-    return l;
-}
-
 QLabel *value(QWidget *parent, const QString &name)
 {
     auto *l = new QLabel(parent);
@@ -108,21 +99,23 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
     SpeedButton2 = new QToolButton(billBox);
     SpeedButton2->setObjectName(u"SpeedButton2"_s);
     SpeedButton2->setText(u"退菜数量"_s);
+    for (QPushButton *b : {BitBtn2, BitBtn1})
+        b->setMinimumSize(110, 32);
+    for (QToolButton *b : {SpeedButton1, SpeedButton2})
+        b->setMinimumHeight(32);
     auto *commands = new QHBoxLayout;
     commands->addWidget(BitBtn2);
     commands->addWidget(SpeedButton1);
-    commands->addSpacing(12);
+    commands->addSpacing(16);
     commands->addWidget(BitBtn1);
     commands->addWidget(SpeedButton2);
     commands->addStretch();
-    auto *hints = new QHBoxLayout;
-    hints->addWidget(keyHint(u"Ctr+Q选择菜品"_s, billBox));
-    hints->addStretch();
-    hints->addWidget(keyHint(u"添加数量选择：Ctr+A删除数量选择：Ctr+S"_s, billBox));
+    // The quantity keys sit under the quantity buttons; beside the list hint they were cut off.
     auto *billLayout = new QVBoxLayout(billBox);
-    billLayout->addLayout(hints);
+    billLayout->addWidget(keyHint(u"Ctr+Q选择菜品"_s, billBox));
     billLayout->addWidget(ListView1, 1);
     billLayout->addLayout(commands);
+    billLayout->addWidget(keyHint(u"添加数量选择：Ctr+A删除数量选择：Ctr+S"_s, billBox));
 
     Menu = new DishMenuPanel(m_login.ADOConnection1(), prompter, this);
     Menu->ListHint->setText(u"Ctr+W选择菜品"_s);
@@ -131,22 +124,16 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
     middle->addWidget(billBox, 5);
     middle->addWidget(Menu, 4);
 
-    Edit8 = new QLineEdit(this);
-    Edit8->setObjectName(u"Edit8"_s);
-    Edit8->setReadOnly(true);
-    Edit8->setFocusPolicy(Qt::ClickFocus);
-    Edit8->setAlignment(Qt::AlignRight);
-    QFont totalFont = Edit8->font();
-    totalFont.setPointSize(totalFont.pointSize() + 4);
-    totalFont.setBold(true);
-    Edit8->setFont(totalFont);
-    Edit8->setMaximumWidth(160);
+    Edit8 = totalField(this);
     BitBtn3 = new QPushButton(u"打 票【F10】"_s, this);
     BitBtn3->setObjectName(u"BitBtn3"_s);
     BitBtn4 = new QPushButton(u"退 出【Esc】"_s, this);
     BitBtn4->setObjectName(u"BitBtn4"_s);
     for (QPushButton *b : {BitBtn3, BitBtn4})
         b->setMinimumSize(120, 36);
+    // Enter belongs to the finders; as a dialog default it would add the found dish a second time.
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
+        b->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(u"金额总计"_s, this));
     bottom->addWidget(Edit8);
@@ -414,31 +401,18 @@ void TAddM::Action10Execute()
     ticket.table = Label10->text();
     ticket.guests = Label13->text();
     ticket.at = m_login.services().clock.now();
-    Tickets::SendResult result;
     try {
         ticket.lines = Tickets::scratchLines(db, m_billNo);
-        if (ticket.lines.isEmpty()) {
-            prompter.warning(u"警告"_s, QString::fromUtf16(Tickets::NothingToPrintText));
-            return;
-        }
-        const TIniIo &ini = m_login.IniIo1();
-        result = Tickets::send(db, Workstation::shownName(ini), ticket, Tickets::Settings::read(ini), m_login.CustPrinter1());
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
-    } catch (const IniError &e) {
-        prompter.error(u"错误"_s, e.text());
+    }
+    if (ticket.lines.isEmpty()) {
+        prompter.warning(u"警告"_s, QString::fromUtf16(Tickets::NothingToPrintText));
         return;
     }
-    if (!result.printed) {
-        if (!result.detail.isEmpty())
-            qWarning("add/return ticket not printed: %s", qPrintable(result.detail));
-        if (result.message == QString::fromUtf16(Tickets::PortNotReadyText))
-            prompter.warning(u"警告"_s, result.message);
-        else
-            prompter.error(u"错误"_s, result.message);
+    if (!printKitchenTicket(m_login, ticket, PrinterFailure::Error))
         return;
-    }
     for (QPushButton *b : {BitBtn2, BitBtn1, BitBtn3})
         b->setEnabled(false);
     SpeedButton1->setEnabled(false);

@@ -1,6 +1,9 @@
 #include "DishPicking.h"
 
 #include "Database.h"
+#include "IniIo.h"
+#include "Login.h"
+#include "Workstation.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
 
@@ -95,15 +98,6 @@ void Tcountdlg::BitBtn1Click()
 
 namespace {
 
-QLabel *hint(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x9a));
-    l->setPalette(p);
-    return l;
-}
-
 QToolButton *searchButton(const QString &name, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -112,6 +106,25 @@ QToolButton *searchButton(const QString &name, QWidget *parent)
     b->setToolTip(u"查找"_s);
     return b;
 }
+
+const QString ItemPadding = u"QTreeView::item { padding: 2px 6px; }"_s;
+
+// Runs a command on every key press a widget receives, also on keys that change no text.
+class KeyPressWatcher : public QObject {
+public:
+    KeyPressWatcher(QObject *parent, std::function<void()> onPress) : QObject(parent), m_onPress(std::move(onPress)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_onPress();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPress;
+};
 
 } // namespace
 
@@ -131,10 +144,10 @@ DishMenuPanel::DishMenuPanel(Database &db, Prompter &prompter, QWidget *parent)
     RadioButton1->setObjectName(u"RadioButton1"_s);
     auto *modes = new QHBoxLayout;
     modes->addWidget(RadioButton2);
-    modes->addWidget(hint(u"【F1】"_s, filters));
+    modes->addWidget(keyHint(u"【F1】"_s, filters));
     modes->addSpacing(12);
     modes->addWidget(RadioButton1);
-    modes->addWidget(hint(u"【F2】"_s, filters));
+    modes->addWidget(keyHint(u"【F2】"_s, filters));
     modes->addStretch();
     grid->addLayout(modes, 0, 0, 1, 4);
 
@@ -148,10 +161,10 @@ DishMenuPanel::DishMenuPanel(Database &db, Prompter &prompter, QWidget *parent)
     }
     grid->addWidget(new QLabel(u"菜品大类"_s, filters), 1, 0);
     grid->addWidget(DBLookupComboBox1, 1, 1);
-    grid->addWidget(hint(u"【F3】"_s, filters), 1, 2);
+    grid->addWidget(keyHint(u"【F3】"_s, filters), 1, 2);
     grid->addWidget(new QLabel(u"菜品小类"_s, filters), 2, 0);
     grid->addWidget(DBLookupComboBox2, 2, 1);
-    grid->addWidget(hint(u"【F4】"_s, filters), 2, 2);
+    grid->addWidget(keyHint(u"【F4】"_s, filters), 2, 2);
 
     Edit1 = new QLineEdit(filters);
     Edit1->setObjectName(u"Edit1"_s);
@@ -178,7 +191,7 @@ DishMenuPanel::DishMenuPanel(Database &db, Prompter &prompter, QWidget *parent)
         cell->addWidget(f.edit, 1);
         cell->addWidget(f.button);
         grid->addLayout(cell, r, 1);
-        grid->addWidget(hint(QString::fromUtf16(f.key), filters), r, 2);
+        grid->addWidget(keyHint(QString::fromUtf16(f.key), filters), r, 2);
         ++r;
     }
     grid->setColumnStretch(1, 1);
@@ -193,13 +206,14 @@ DishMenuPanel::DishMenuPanel(Database &db, Prompter &prompter, QWidget *parent)
     ListView2->setAlternatingRowColors(true);
     ListView2->setHeaderLabels({u"名称"_s, u"类型"_s, u"单价"_s, u"单位"_s});
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView2->setStyleSheet(ItemPadding);
     ListView2->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListView2->header()->setStretchLastSection(false);
     ListView2->setColumnWidth(1, 80);
     ListView2->setColumnWidth(2, 70);
     ListView2->setColumnWidth(3, 50);
     auto *listLayout = new QVBoxLayout(listBox);
-    ListHint = hint(u"Ctr+W选择菜品"_s, listBox);
+    ListHint = keyHint(u"Ctr+W选择菜品"_s, listBox);
     ListHint->setObjectName(u"ListHint"_s);
     listLayout->addWidget(ListHint);
     listLayout->addWidget(ListView2, 1);
@@ -217,12 +231,14 @@ DishMenuPanel::DishMenuPanel(Database &db, Prompter &prompter, QWidget *parent)
         const Finder which = f.edit == Edit1 ? Finder::Number : f.edit == Edit2 ? Finder::Name : Finder::ShortCode;
         connect(f.edit, &QLineEdit::returnPressed, this, [this, which] { find(which); });
         connect(f.button, &QToolButton::clicked, this, [this, which] { find(which); });
-        // Typing in one finder empties the other two.
-        connect(f.edit, &QLineEdit::textEdited, this, [this, edit = f.edit] {
+        // Any key pressed in one finder (or text typed through an input method) empties the other two.
+        auto emptyOthers = [this, edit = f.edit] {
             for (QLineEdit *other : {Edit1, Edit2, Edit6})
                 if (other != edit)
                     other->clear();
-        });
+        };
+        f.edit->installEventFilter(new KeyPressWatcher(f.edit, emptyOthers));
+        connect(f.edit, &QLineEdit::textEdited, this, emptyOthers);
     }
     connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT dishActivated(); });
     connect(ListView2, &QWidget::customContextMenuRequested, this,
@@ -388,6 +404,58 @@ void DishMenuPanel::setListEnabled(bool on)
 
 // ---- Shared pieces --------------------------------------------------------------------------
 
+QLabel *keyHint(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x9a));
+    l->setPalette(p);
+    return l;
+}
+
+QLineEdit *totalField(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(u"Edit8"_s);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    e->setAlignment(Qt::AlignRight);
+    QFont f = e->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    e->setFont(f);
+    e->setMaximumWidth(160);
+    return e;
+}
+
+bool printKitchenTicket(TLogin &login, const Tickets::Ticket &ticket, PrinterFailure printerFailure)
+{
+    Prompter &prompter = login.services().prompter;
+    Tickets::SendResult result;
+    try {
+        const TIniIo &ini = login.IniIo1();
+        result = Tickets::send(login.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
+                               login.CustPrinter1());
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return false;
+    } catch (const IniError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return false;
+    }
+    if (result.printed)
+        return true;
+    if (!result.detail.isEmpty())
+        qWarning("kitchen ticket not printed: %s", qPrintable(result.detail));
+    if (result.message == QString::fromUtf16(Tickets::PortNotReadyText))
+        prompter.warning(u"警告"_s, result.message);
+    else if (printerFailure == PrinterFailure::Notice)
+        prompter.information(u"提示"_s, result.message);
+    else
+        prompter.error(u"错误"_s, result.message);
+    return false;
+}
+
 QMenu *quantityMenu(QWidget *parent, const QString &objectName, std::function<void(double)> runWith,
                     std::function<void()> custom)
 {
@@ -415,6 +483,8 @@ QTreeWidget *lineList(QWidget *parent)
     list->setAlternatingRowColors(true);
     list->setHeaderLabels({u"名称"_s, u"数量"_s, u"价格"_s, u"单位"_s, u"类型"_s});
     list->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Right-aligned amounts would otherwise touch the unit beside them.
+    list->setStyleSheet(ItemPadding);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setStretchLastSection(false);
     list->setColumnWidth(1, 64);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderStore.h"
+#include "Tickets.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -19,6 +20,7 @@ class QRadioButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TLogin;
 
 // The parts the ordering and the add/return windows share: the quantity dialog, the menu with its
 // category boxes and finders, the quantity menus, the line lists and the window's own keys.
@@ -111,6 +113,16 @@ void setLine(QTreeWidgetItem *item, const QString &name, const QString &quantity
              const QString &unit, const QString &category);
 // The sum of a list's column, skipping texts that are not numbers.
 Money sumColumn(const QTreeWidget *list, int column);
+
+// A key hint beside a control.
+QLabel *keyHint(const QString &text, QWidget *parent);
+// The read-only "金额总计" field.
+QLineEdit *totalField(QWidget *parent);
+
+// Prints a kitchen ticket as the settings say and reports a failure: a port not ready as a warning,
+// a printer failure as `printerFailure` ("提示" information or "错误"). True when it was printed.
+enum class PrinterFailure { Notice, Error };
+bool printKitchenTicket(TLogin &login, const Tickets::Ticket &ticket, PrinterFailure printerFailure);
 
 // Keys a window takes before its controls do (Ctrl+A in an entry, F-keys in a list).
 class WindowKeys : public QObject {

@@ -46,15 +46,6 @@ QLineEdit *readOnly(QWidget *parent, const QString &name)
     return e;
 }
 
-QLabel *keyHint(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x9a));
-    l->setPalette(p);
-    return l;
-}
-
 void yellow(QWidget *w)
 {
     QPalette p = w->palette();
@@ -121,6 +112,13 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     auto *orderBox = new QGroupBox(u"点菜单"_s, this);
     orderBox->setObjectName(u"GroupBox2"_s);
     ListView1 = lineList(orderBox);
+    {
+        // The list is disabled once ordered but stays the record of the order: keep its text legible.
+        QPalette p = ListView1->palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+        ListView1->setPalette(p);
+    }
     BitBtn2 = new QPushButton(u"添加【F8】"_s, orderBox);
     BitBtn2->setObjectName(u"BitBtn2"_s);
     BitBtn3 = new QPushButton(u"删除【F9】"_s, orderBox);
@@ -155,13 +153,7 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     middle->addWidget(Menu, 4);
 
     // Total and the window's commands.
-    Edit8 = readOnly(this, u"Edit8"_s);
-    Edit8->setAlignment(Qt::AlignRight);
-    QFont totalFont = Edit8->font();
-    totalFont.setPointSize(totalFont.pointSize() + 4);
-    totalFont.setBold(true);
-    Edit8->setFont(totalFont);
-    Edit8->setMaximumWidth(160);
+    Edit8 = totalField(this);
     BitBtn1 = new QPushButton(u"开  单【F10】"_s, this);
     BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn5 = new QPushButton(u"打  票【F11】"_s, this);
@@ -170,6 +162,9 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     BitBtn4->setObjectName(u"BitBtn4"_s);
     for (QPushButton *b : {BitBtn1, BitBtn5, BitBtn4})
         b->setMinimumSize(120, 36);
+    // Enter belongs to the finders and entries: no button may take it as the dialog's default.
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
+        b->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(u"金额总计"_s, this));
     bottom->addWidget(Edit8);
@@ -284,6 +279,8 @@ void TMListDlg::FormShow()
     Ordered = false;
     Printed = false;
     Quantity = 1.0;
+    Edit10->setReadOnly(false);
+    ComboBox2->setEnabled(true);
     ButtonFlag(true);
     Menu->clearFinders();
     Edit10->clear();
@@ -449,6 +446,9 @@ void TMListDlg::Action3Execute()
                        static_cast<QWidget *>(BitBtn2), static_cast<QWidget *>(BitBtn3),
                        static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2)})
         w->setEnabled(false);
+    // The ticket prints the header as written: it may not change any more.
+    Edit10->setReadOnly(true);
+    ComboBox2->setEnabled(false);
     if (prompter.ask({Prompter::Icon::Question, u"提示"_s, u"是否要打印下单小票！"_s, Prompter::Yes | Prompter::No,
                       Prompter::Yes}) == Prompter::Yes)
         Action4Execute();
@@ -458,7 +458,6 @@ void TMListDlg::Action4Execute()
 {
     if (!BitBtn5->isEnabled())
         return;
-    Prompter &prompter = m_login.services().prompter;
     Tickets::Ticket ticket;
     ticket.kind = Tickets::Kind::Order;
     ticket.billNo = Edit3->text().trimmed();
@@ -467,27 +466,8 @@ void TMListDlg::Action4Execute()
     ticket.at = m_login.services().clock.now();
     for (const OrderStore::Line &l : m_list.lines())
         ticket.lines << Tickets::DishLine{l.name, l.quantity, l.unit, QString(), l.category};
-    Tickets::SendResult result;
-    try {
-        const TIniIo &ini = m_login.IniIo1();
-        result = Tickets::send(m_login.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
-                               m_login.CustPrinter1());
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
+    if (!printKitchenTicket(m_login, ticket, PrinterFailure::Notice))
         return;
-    } catch (const IniError &e) {
-        prompter.error(u"错误"_s, e.text());
-        return;
-    }
-    if (!result.printed) {
-        if (!result.detail.isEmpty())
-            qWarning("order ticket not printed: %s", qPrintable(result.detail));
-        if (result.message == QString::fromUtf16(Tickets::PortNotReadyText))
-            prompter.warning(u"警告"_s, result.message);
-        else
-            prompter.information(u"提示"_s, result.message);
-        return;
-    }
     Printed = true;
     BitBtn4->setText(u"退  出[Esc]"_s);
 }
@@ -530,8 +510,7 @@ void TMListDlg::closeEvent(QCloseEvent *event)
         }
         if (m_main) {
             m_main->RebuildTableBoard();
-            if (m_main->Role == u"SVER"_s || m_main->Role == u"CLIENT"_s)
-                m_main->NotifyPeers();
+            m_main->NotifyPeers();
         }
     }
     if (MListDlg == this)

@@ -36,6 +36,8 @@ public:
     void Action4Execute(); // F11 print the order ticket
     void Action5Execute(); // Esc close
     void ButtonFlag(bool flag);
+    // The board is going away: closing gives the table back without rebuilding it.
+    void detachBoard() { m_main = nullptr; }
     const OrderStore::OrderList &orderList() const { return m_list; }
 
     QLineEdit *Edit10 = nullptr;    // guests

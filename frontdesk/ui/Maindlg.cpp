@@ -8,6 +8,7 @@
 #include "Frmlong.h"
 #include "Linecontroldlg.h"
 #include "MListDlg.h"
+#include "OrderStore.h"
 #include "Xiadanpossetdlg.h"
 #include "Tuidanpasdlg.h"
 #include "Admdlg.h"
@@ -132,8 +133,17 @@ TMaindlg::TMaindlg(TLogin &login, QWidget *parent) : QMainWindow(parent), m_logi
 
 TMaindlg::~TMaindlg()
 {
-    if (m_peers)
+    // An ordering window still open gives its table back before the board goes.
+    const auto orders = findChildren<TMListDlg *>();
+    for (TMListDlg *order : orders) {
+        order->detachBoard();
+        order->close();
+    }
+    if (m_peers) {
+        if (!orders.isEmpty())
+            NotifyPeers();
         m_peers->close();
+    }
     if (Maindlg == this)
         Maindlg = nullptr;
 }
@@ -983,8 +993,7 @@ void TMaindlg::Action1Execute()
     order->Edit3->setText(outcome.billNo);
     order->Label36->setText(outcome.area);
     CurrentTableName = table->name;
-    if (Role == u"SVER"_s || Role == u"CLIENT"_s)
-        NotifyPeers();
+    NotifyPeers();
     order->show();
 }
 
@@ -995,6 +1004,16 @@ void TMaindlg::Action2Execute()
     const auto table = tableFor(2, BillStore::Action::AddReturn);
     if (!table)
         return;
+    // Lines added before the order is placed would outlive a bill given back unordered.
+    try {
+        if (!OrderStore::isOrdered(m_login.ADOConnection1(), table->billNo.trimmed())) {
+            m_login.services().prompter.ask(OrderStore::notOrderedMessage());
+            return;
+        }
+    } catch (const DbError &e) {
+        m_login.services().prompter.error(u"错误"_s, e.text());
+        return;
+    }
     auto *window = new TAddM(m_login, table->billNo.trimmed(), MoneyFormat, this);
     window->exec();
     // The bill's lines changed: the dish grid shows them again.
@@ -1040,8 +1059,7 @@ void TMaindlg::Action7Execute()
     }
     showTableState(name, TableBoard::Free, QString());
     prompter.ask(outcome.done);
-    if (Role == u"SVER"_s || Role == u"CLIENT"_s)
-        NotifyPeers();
+    NotifyPeers();
 }
 
 void TMaindlg::Action8Execute()
@@ -1068,8 +1086,7 @@ void TMaindlg::Action8Execute()
     }
     showTableState(table->name, TableBoard::Free, QString());
     prompter.ask(outcome.done);
-    if (Role == u"SVER"_s || Role == u"CLIENT"_s)
-        NotifyPeers();
+    NotifyPeers();
 }
 
 QString TMaindlg::OccupiedTime(const QString &billNo) const
@@ -1079,7 +1096,8 @@ QString TMaindlg::OccupiedTime(const QString &billNo) const
 
 void TMaindlg::NotifyPeers()
 {
-    if (m_peers)
+    // Only a server or its clients have peers to tell.
+    if (m_peers && (Role == u"SVER"_s || Role == u"CLIENT"_s))
         m_peers->NotifyPeers();
 }
 

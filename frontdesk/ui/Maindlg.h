@@ -54,6 +54,7 @@ public:
     void RebuildTableBoard();
     void ListView1Change();
     QString OccupiedTime(const QString &billNo) const;
+    // Tells the other workstations that table states changed; only a server and its clients have any.
     void NotifyPeers();
     // F3: opens a bill on the selected free table and its ordering window.
     void Action1Execute();
