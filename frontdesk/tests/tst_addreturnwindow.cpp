@@ -1165,9 +1165,9 @@ void TestAddReturnWindow::cancelReservation()
 
 void TestAddReturnWindow::screenshots()
 {
-    const QString dir = qEnvironmentVariable("ADDRETURN_SHOTS");
+    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
     if (dir.isEmpty())
-        QSKIP("ADDRETURN_SHOTS is not set");
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
     QDir().mkpath(dir);
     logIn(u"老李"_s, u"2"_s);
     TAddM *w = openWindow();

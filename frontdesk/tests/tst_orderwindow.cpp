@@ -1170,9 +1170,9 @@ void TestOrderWindow::windowTakesKeysFirst()
 
 void TestOrderWindow::shots()
 {
-    const QString dir = qEnvironmentVariable("ORDERWINDOW_SHOTS");
+    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
     if (dir.isEmpty())
-        QSKIP("ORDERWINDOW_SHOTS is not set");
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
     QDir().mkpath(dir);
     auto m = makeMain();
     TMListDlg *w = openOrder(*m);

@@ -807,7 +807,7 @@ void TestPrinterSettings::failedSettingsWriteIsShown()
 
 void TestPrinterSettings::windowsRender()
 {
-    const QString folder = qEnvironmentVariable("PRINTERSETTINGS_SHOTS");
+    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
     const int hot = addPrinter(Printers[0], u"下单"_s, m_station, 0);
     route(hot, {u"热菜"_s, u"酒水"_s});
     for (const QString &c : {u"海鲜"_s, u"主食"_s, u"汤羹"_s, u"烧腊"_s, u"甜品"_s})
