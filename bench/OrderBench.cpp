@@ -93,6 +93,13 @@ class Bare {
 public:
     explicit Bare(const QSqlDatabase &c) : m_c(c) {}
 
+    // Transaction control, which the server does not prepare.
+    void control(const QString &sql)
+    {
+        QSqlQuery q(m_c);
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
     QSqlQuery run(const QString &sql, const QVariantList &values)
     {
         QSqlQuery q(m_c);
@@ -121,7 +128,7 @@ void bare(Database &db, const QString &bill)
     const bool pg = db.engine() == Engine::PostgreSQL;
     const QString id = pg ? u"ctid"_s : u"rowid"_s;
     Bare b(db.connection());
-    b.run(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s, {});
+    b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     const QString open = u"select count(*) from 台位信息 where 状态 = ? and 单号 = ?"_s;
     const QString byLine = id + u" = (select "_s + id +
                            u" from %1 where 消费单号 = ? and 菜品编号 = ? order by abs(数量 - ?), abs(价格 - ?), "_s + id +
@@ -199,7 +206,7 @@ void bare(Database &db, const QString &bill)
     shown = lines();
     ret(shown[4], 1);
     ret(shown[5], shown[5].quantity);
-    b.run(u"COMMIT"_s, {});
+    b.control(u"COMMIT"_s);
 }
 
 } // namespace

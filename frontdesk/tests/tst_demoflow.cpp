@@ -1,0 +1,459 @@
+#include "AddM.h"
+#include "Bast.h"
+#include "Clock.h"
+#include "DbFixture.h"
+#include "DemoData.h"
+#include "DishPicking.h"
+#include "FakeClock.h"
+#include "Gbk.h"
+#include "IniIo.h"
+#include "Login.h"
+#include "MListDlg.h"
+#include "Maindlg.h"
+#include "Money.h"
+#include "RecordingPrinter.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+#include "Tickets.h"
+#include "Tuidanpasdlg.h"
+#include "Workstation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// A cashier's day on the demo restaurant through the real main window: order on a free table with
+// the ticket on the raw port, add and return with a supervisor on the system printers, cancel.
+class TestDemoFlow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void cashierRunsTheDay();
+
+private:
+    void logIn(const QString &name, const QString &password);
+    std::unique_ptr<TMaindlg> makeMain();
+    void select(TMaindlg &m, const QString &table);
+    // Acts on the next modal window once it is open, and closes it if `f` left it open, so that a
+    // failed check cannot leave a modal loop running.
+    void onModal(std::function<void(QWidget *)> f);
+    std::function<void(QWidget *)> authorise(const QString &mode);
+    static void doubleClick(QWidget *viewport, QPoint at);
+    // "name quantity amount" per row of a line table, sorted.
+    QStringList stored(const QString &table);
+    // Rows of the bill in its header, line and return tables.
+    int billRows();
+    QString tableState(const QString &table);
+    QString boardState(TMaindlg &m, const QString &table);
+
+    static inline const QString Bill = u"202612160001"_s;
+    static inline const QString Table = u"A01"_s;
+    static inline const QString Cashier = QString::fromUtf8(DemoData::CashierName);
+    static inline const QString Supervisor = QString::fromUtf8(DemoData::OperatorName);
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeClock m_clock;
+    std::unique_ptr<TLogin> m_login;
+    QStringList m_modals; // object names of the modal windows met, in order
+    std::unique_ptr<QObject> m_timers;
+    QTemporaryDir m_devices;
+    Database &db() { return m_fx->db(); }
+};
+
+void TestDemoFlow::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get());
+    SchemaUpgrade::createNew(db());
+    {
+        TBast bast(db(), m_prompter, Clock::system());
+        bast.setDBObject(m_fx->engine() == Engine::SQLite ? pAccess : pMSSQL);
+        DemoData::fill(db(), bast);
+    }
+    // The demo home's settings, on this fixture's database.
+    m_home->writeSettings(m_fx->settingsText());
+    TIniIo ini(m_home->settingsPath());
+    const QString t = u"TAVRO"_s;
+    ini.WriteString(t, u"PORT"_s, u"SINGLE"_s);
+    ini.WriteString(t, u"COMPUTERNAME"_s, u"stand-alone"_s);
+    ini.WriteString(t, u"VIRTUAL"_s, u"0.00"_s);
+    ini.WriteString(t, u"POINT_COUNT"_s, u"0"_s);
+    ini.WriteBool(t, u"OPENSHIFT"_s, false);
+    ini.WriteBool(t, u"SHIFT"_s, true);
+    ini.WriteBool(u"SKIN"_s, u"FLAG"_s, false);
+    ini.WriteString(u"INFO"_s, u"NAME"_s, u"悦来酒家"_s);
+    ini.WriteString(u"POS"_s, u"JPOS"_s, u"58"_s);
+    ini.WriteString(u"POS"_s, u"XPOS"_s, u"58"_s);
+    ini.WriteString(u"POS"_s, u"PORT"_s, u"COM1"_s);
+    ini.WriteString(u"POS"_s, u"PORT1"_s, u"COM2"_s);
+    ini.WriteBool(t, u"XPRINTKIND"_s, true);
+    qputenv("HOTEL_DEVICE_COM2", QFile::encodeName(m_devices.filePath(u"com2.bin"_s)));
+
+    m_prompter.clear();
+    m_modals.clear();
+    m_timers = std::make_unique<QObject>();
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(11, 45, 0)));
+    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
+    m_login->services().serverDatabaseName = m_fx->databaseName();
+    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    m_login->openMainWindow = [](TLogin &) {};
+}
+
+void TestDemoFlow::cleanup()
+{
+    m_timers.reset();
+    if (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+    m_login.reset();
+    m_fx.reset();
+    m_home.reset();
+    qunsetenv("HOTEL_DEVICE_COM2");
+}
+
+void TestDemoFlow::logIn(const QString &name, const QString &password)
+{
+    m_login->DBLookupComboBox1->setCurrentText(name);
+    m_login->Edit1->setText(password);
+    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+    QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString().trimmed(), name);
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+}
+
+std::unique_ptr<TMaindlg> TestDemoFlow::makeMain()
+{
+    // As after a real login: the rights are the logged-in operator's row.
+    auto m = std::make_unique<TMaindlg>(*m_login);
+    m->applyRights(m_login->ADOQuery2());
+    m->show();
+    if (!QTest::qWaitForWindowExposed(m.get()))
+        qWarning("main window not exposed");
+    m_prompter.clear();
+    return m;
+}
+
+void TestDemoFlow::select(TMaindlg &m, const QString &table)
+{
+    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    m.ListView1->setCurrentItem(items.front());
+    QCOMPARE(m.selectedTableName(), table);
+}
+
+void TestDemoFlow::onModal(std::function<void(QWidget *)> f)
+{
+    QTimer::singleShot(100, m_timers.get(), [this, f] {
+        QPointer<QWidget> w = QApplication::activeModalWidget();
+        if (!w) {
+            m_modals << u"<none>"_s;
+            return;
+        }
+        m_modals << w->objectName();
+        f(w);
+        if (w && w->isVisible())
+            w->close();
+    });
+}
+
+std::function<void(QWidget *)> TestDemoFlow::authorise(const QString &mode)
+{
+    return [mode](QWidget *w) {
+        auto *a = qobject_cast<Ttuidanpasdlg *>(w);
+        QVERIFY(a);
+        QCOMPARE(a->Mode, mode);
+        a->ComboBox1->setCurrentText(QString::fromUtf8(DemoData::OperatorName));
+        a->Edit1->setText(QString::fromUtf8(DemoData::OperatorPassword));
+        QTest::mouseClick(a->BitBtn1, Qt::LeftButton);
+    };
+}
+
+void TestDemoFlow::doubleClick(QWidget *viewport, QPoint at)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+QStringList TestDemoFlow::stored(const QString &table)
+{
+    QStringList out;
+    // `table` is one of the two line tables named in this file.
+    for (const QSqlRecord &r : db().rows(u"select d.菜品全名, l.数量, l.价格 from "_s + table +
+                                             u" l join 菜品 d on d.菜品编号 = l.菜品编号 where l.消费单号 = ?"_s,
+                                         {Bill}))
+        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
+                   Money::fromVariant(r.value(2)).format(u"0.00"_s);
+    out.sort();
+    return out;
+}
+
+int TestDemoFlow::billRows()
+{
+    int n = db().scalar(u"select count(*) from 消费单 where 单号 = ?"_s, {Bill}).toInt();
+    for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+        n += db().scalar(u"select count(*) from "_s + table + u" where 消费单号 = ?"_s, {Bill}).toInt();
+    return n + db().scalar(u"select count(*) from 退菜记录 where 所属单号 = ?"_s, {Bill}).toInt();
+}
+
+QString TestDemoFlow::tableState(const QString &table)
+{
+    return db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {table}).toString().trimmed();
+}
+
+QString TestDemoFlow::boardState(TMaindlg &m, const QString &table)
+{
+    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
+    return items.size() == 1 ? items.front()->data(Qt::UserRole).toString() : QString();
+}
+
+// The time line of a kitchen ticket, in the locale the program prints with.
+static QString stamp(const QDateTime &at)
+{
+    const QLocale l;
+    return l.toString(at.date(), QLocale::ShortFormat) + u"   "_s + l.toString(at.time(), QLocale::LongFormat);
+}
+
+void TestDemoFlow::cashierRunsTheDay()
+{
+    logIn(Cashier, QString::fromUtf8(DemoData::CashierPassword));
+    auto m = makeMain();
+    QCOMPARE(tableState(Table), u"空闲"_s);
+    QCOMPARE(boardState(*m, Table), u"空闲"_s);
+
+    // ---- Ordering on a free table, the ticket on the raw port.
+    select(*m, Table);
+    QTest::keyClick(m.get(), Qt::Key_F3);
+    QPointer<TMListDlg> order = m->findChild<TMListDlg *>();
+    QVERIFY(order);
+    QVERIFY(order->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(order.data()));
+    order->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(order.data()));
+    QCOMPARE(order->Edit3->text(), Bill);
+    QCOMPARE(order->Edit4->text(), Table);
+    QCOMPARE(boardState(*m, Table), u"占用"_s);
+    QVERIFY(m_prompter.messages().isEmpty());
+
+    // The short-code finder: one hit asks for the quantity.
+    DishMenuPanel *menu = order->Menu;
+    onModal([](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>(u"Edit1"_s);
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), u"1"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::keyClick(order.data(), Qt::Key_F7);
+    QTest::keyClicks(menu->Edit6, u"gbjd"_s);
+    QTest::keyClick(menu->Edit6, Qt::Key_Return);
+    QCOMPARE(m_modals, QStringList{u"countdlg"_s});
+    // Two more by double click on the whole menu.
+    QTest::mouseClick(menu->RadioButton2, Qt::LeftButton);
+    QCOMPARE(menu->ListView2->topLevelItemCount(), 31);
+    for (const QString &dish : {u"拍黄瓜"_s, u"米饭"_s}) {
+        const auto found = menu->ListView2->findItems(dish, Qt::MatchExactly, 0);
+        QCOMPARE(found.size(), 1);
+        menu->ListView2->scrollToItem(found.front());
+        doubleClick(menu->ListView2->viewport(), menu->ListView2->visualItemRect(found.front()).center());
+    }
+    QStringList lines;
+    for (int i = 0; i < order->ListView1->topLevelItemCount(); ++i)
+        lines << order->ListView1->topLevelItem(i)->text(0) + u' ' + order->ListView1->topLevelItem(i)->text(1);
+    QCOMPARE(lines, (QStringList{u"宫保鸡丁 1.00"_s, u"拍黄瓜 1.00"_s, u"米饭 1.00"_s}));
+    QCOMPARE(order->Edit8->text(), u"52.0"_s);
+    QVERIFY(m_prompter.messages().isEmpty());
+
+    order->Edit10->clear();
+    QTest::keyClicks(order->Edit10, u"2"_s);
+    const int waiter = order->ComboBox2->findText(u"王芳"_s);
+    QVERIFY(waiter >= 0);
+    order->ComboBox2->setCurrentIndex(waiter);
+    m_prompter.answer(Prompter::Yes);
+    QTest::keyClick(order->Edit10, Qt::Key_F10);
+    QCOMPARE(m_prompter.texts(), QStringList{u"是否要打印下单小票！"_s});
+    QCOMPARE(m_prompter.messages().front().buttons, Prompter::Yes | Prompter::No);
+    QVERIFY(order->Ordered);
+    QVERIFY(order->Printed);
+    {
+        QFile port(m_devices.filePath(u"com2.bin"_s));
+        QVERIFY(port.open(QIODevice::ReadOnly));
+        const std::optional<QString> ticket = Gbk::decode(port.readAll());
+        QVERIFY(ticket);
+        // The port gets every category, in the menu's order, on the 58 mm width.
+        const QString rule(32, u'-');
+        const QString billLine = u"单号:"_s + Bill + u"  台号:A01"_s;
+        const QStringList expected{u"单号:"_s + Bill, u"台号:A01 人数:2"_s, rule, u"菜名                  数量"_s, rule,
+                                   u"凉菜:"_s, u"**********"_s, billLine, u"拍黄瓜                1.0盘"_s, rule,
+                                   u"热菜:"_s, u"**********"_s, billLine, u"宫保鸡丁              1.0盘"_s, rule,
+                                   u"主食:"_s, u"**********"_s, billLine, u"米饭                  1.0碗"_s, rule, rule,
+                                   u"***总数:3.0***"_s, u"下单时间:"_s + stamp(m_clock.now())};
+        QCOMPARE(*ticket, expected.join(u"\r\n"_s) + u"\r\n"_s);
+    }
+    const auto header =
+        db().rows(u"select 人数, 台位编号, 台位区域, 开单服务员, 营业日期, 点菜时间, 开单机器 from 消费单 where 单号 = ?"_s,
+                  {Bill});
+    QCOMPARE(header.size(), std::size_t(1));
+    QCOMPARE(header.front().value(0).toInt(), 2);
+    QCOMPARE(header.front().value(1).toString().trimmed(), Table);
+    QCOMPARE(header.front().value(2).toString().trimmed(), u"大厅"_s);
+    QCOMPARE(header.front().value(3).toString().trimmed(), u"王芳"_s);
+    QCOMPARE(header.front().value(4).toDate(), QDate(2026, 12, 16));
+    QCOMPARE(header.front().value(5).toString().trimmed(), u"11:45:00"_s);
+    // The stored identity, not the name the board shows for it.
+    QCOMPARE(header.front().value(6).toString().trimmed(), u"stand-alone"_s);
+    const QStringList ordered{u"拍黄瓜 1 12.00"_s, u"宫保鸡丁 1 38.00"_s, u"米饭 1 2.00"_s};
+    QStringList orderedSorted = ordered;
+    orderedSorted.sort();
+    QCOMPARE(stored(u"消费菜品"_s), orderedSorted);
+    QCOMPARE(stored(u"消费菜品明细"_s), orderedSorted);
+
+    m_prompter.clear();
+    QTest::mouseClick(order->BitBtn4, Qt::LeftButton);
+    QTRY_VERIFY(!order || !order->isVisible());
+    QVERIFY(m_prompter.messages().isEmpty());
+    QCOMPARE(tableState(Table), u"占用"_s);
+    QCOMPARE(boardState(*m, Table), u"占用"_s);
+
+    // ---- Adding and returning, tickets on the system printers.
+    TIniIo &ini = m_login->IniIo1();
+    ini.WriteBool(u"TAVRO"_s, u"XPRINTKIND"_s, false);
+    const QString kitchen = u"热菜间"_s;
+    Tickets::replaceTicketPrinters(db(), Workstation::shownName(ini), {{kitchen, 0}});
+    QVERIFY(Tickets::setCategories(db(), kitchen, {u"热菜"_s}));
+    auto *rec = new RecordingPrinter({u"收银台"_s, kitchen});
+    m_login->setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
+
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    select(*m, Table);
+    m_modals.clear();
+    QString reason;
+    onModal([&](QWidget *w) {
+        auto *a = qobject_cast<TAddM *>(w);
+        QVERIFY(a);
+        QCOMPARE(a->Label8->text(), Bill);
+        QCOMPARE(a->Label10->text(), Table);
+        QCOMPARE(a->Label21->text(), u"王芳"_s);
+        QCOMPARE(a->ListView1->topLevelItemCount(), 3);
+
+        // 鱼香肉丝 prints in the kitchen; 可口可乐's category has no printer.
+        for (const QString &dish : {u"鱼香肉丝"_s, u"可口可乐"_s}) {
+            const auto found = a->Menu->ListView2->findItems(dish, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            a->Menu->ListView2->setCurrentItem(found.front());
+            QTest::keyClick(a, Qt::Key_F8);
+        }
+        QCOMPARE(m_prompter.texts(), (QStringList{u"“鱼香肉丝”成功添加！"_s, u"“可口可乐”成功添加！"_s}));
+
+        const auto chicken = a->ListView1->findItems(u"宫保鸡丁"_s, Qt::MatchExactly);
+        QCOMPARE(chicken.size(), 1);
+        a->ListView1->setCurrentItem(chicken.front());
+        // The cashier lacks the right: this press only authorises.
+        m_prompter.clear();
+        onModal(authorise(u"addm"_s));
+        QTest::keyClick(a, Qt::Key_F9);
+        QCOMPARE(m_modals, (QStringList{u"AddM"_s, u"tuidanpasdlg"_s}));
+        QCOMPARE(m_prompter.texts(), QStringList{u"密码已经确认，可以执行一次退菜操作！"_s});
+        QCOMPARE(a->ReturnAuthoriser, Supervisor);
+        QCOMPARE(a->ListView1->topLevelItemCount(), 5);
+
+        m_prompter.clear();
+        onModal([&](QWidget *d) {
+            auto *r = qobject_cast<Ttsdlg *>(d);
+            QVERIFY(r);
+            QCOMPARE(r->DBGridEh1->rowCount(), 4);
+            reason = r->DBGridEh1->item(0, 0)->text();
+            r->DBGridEh1->setCurrentCell(0, 0);
+            QTest::mouseClick(r->BitBtn1, Qt::LeftButton);
+        });
+        QTest::keyClick(a, Qt::Key_F9);
+        QCOMPARE(m_modals.last(), u"tsdlg"_s);
+        QCOMPARE(m_prompter.texts(), QStringList{u"“宫保鸡丁”成功退掉！"_s});
+        QVERIFY(a->ReturnAuthoriser.isEmpty());
+        QVERIFY(a->ListView1->findItems(u"宫保鸡丁"_s, Qt::MatchExactly).isEmpty());
+
+        m_prompter.clear();
+        QTest::keyClick(a, Qt::Key_F10);
+        QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+        QCOMPARE(rec->jobs().size(), 1);
+        const RecordingPrinter::Job &job = rec->jobs().front();
+        QCOMPARE(job.printer, kitchen);
+        QCOMPARE(job.state, RecordingPrinter::Job::Ended);
+        const QString rule(32, u'-');
+        QCOMPARE(job.lines(),
+                 (QStringList{u"单号:"_s + Bill, u"台号:A01 人数:2"_s, rule, u"菜名          数量         状态"_s, rule,
+                              u"热菜:"_s, u"**********"_s, u"单号:"_s + Bill + u"  台号:A01"_s,
+                              u"鱼香肉丝      1.0盘        加菜"_s, u"单号:"_s + Bill + u"  台号:A01"_s,
+                              u"宫保鸡丁      1.0盘        退菜"_s, rule, rule, u"***总数:2.0***"_s,
+                              u"下单时间:"_s + stamp(m_clock.now())}));
+        QVERIFY(rec->protocolErrors().isEmpty());
+        QTest::mouseClick(a->BitBtn4, Qt::LeftButton);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F4);
+    QCOMPARE(m_modals, (QStringList{u"AddM"_s, u"tuidanpasdlg"_s, u"tsdlg"_s}));
+    QTRY_VERIFY(AddM == nullptr);
+    QVERIFY(!reason.isEmpty());
+    const auto log = db().rows(u"select 菜品名称, 退菜数量, 退菜原因, 退菜时间 from 退菜记录 where 所属单号 = ?"_s, {Bill});
+    QCOMPARE(log.size(), std::size_t(1));
+    QCOMPARE(log.front().value(0).toString().trimmed(), u"宫保鸡丁"_s);
+    QCOMPARE(log.front().value(1).toDouble(), 1.0);
+    QCOMPARE(log.front().value(2).toString().trimmed(), reason);
+    QCOMPARE(log.front().value(3).toDateTime(), m_clock.now());
+    QStringList changed{u"拍黄瓜 1 12.00"_s, u"米饭 1 2.00"_s, u"鱼香肉丝 1 32.00"_s, u"可口可乐 1 5.00"_s};
+    changed.sort();
+    QCOMPARE(stored(u"消费菜品"_s), changed);
+    QCOMPARE(stored(u"消费菜品明细"_s), changed);
+    QCOMPARE(db().scalar(u"select count(*) from 加菜退菜零时表 where 单号 = ?"_s, {Bill}).toInt(), 0);
+    // The board's dish grid follows at once.
+    QStringList shown;
+    for (int r = 0; r < m->dxDBGrid1->rowCount(); ++r)
+        shown << m->dxDBGrid1->item(r, 1)->text();
+    shown.sort();
+    QCOMPARE(shown, (QStringList{u"可口可乐"_s, u"拍黄瓜"_s, u"米饭"_s, u"鱼香肉丝"_s}));
+
+    // ---- Cancelling the bill with a supervisor.
+    m_prompter.clear();
+    m_modals.clear();
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    select(*m, Table);
+    onModal(authorise(u"maindlg"_s));
+    QTest::keyClick(m.get(), Qt::Key_F11);
+    QCOMPARE(m_modals, QStringList{u"tuidanpasdlg"_s});
+    QCOMPARE(m_prompter.texts(), QStringList{u"密码已经确认，可以执行一次退单操作！"_s});
+    QCOMPARE(m->CancelAuthorized, Supervisor);
+    QVERIFY(billRows() > 0);
+
+    m_prompter.clear();
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    m_prompter.answer(Prompter::Yes);
+    QTest::keyClick(m.get(), Qt::Key_F11);
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"您确实要退掉为“A01”台位所开的单吗？"_s, u"“A01”上“202612160001”号单成功退掉！"_s}));
+    QCOMPARE(m_modals, QStringList{u"tuidanpasdlg"_s});
+    QCOMPARE(billRows(), 0);
+    QCOMPARE(tableState(Table), u"空闲"_s);
+    QVERIFY(db().scalar(u"select 单号 from 台位信息 where 名称 = ?"_s, {Table}).toString().trimmed().isEmpty());
+    QCOMPARE(boardState(*m, Table), u"空闲"_s);
+    QVERIFY(!m->dxDBGrid1->isVisibleTo(m.get()));
+    QVERIFY(m->CancelAuthorized.isEmpty());
+}
+
+LUNET_DB_TEST_MAIN(TestDemoFlow)
+#include "tst_demoflow.moc"
