@@ -184,13 +184,7 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
                 run();
         };
     };
-    m_keys->add(Qt::Key_F1, [this] { Menu->showAll(); });
-    m_keys->add(Qt::Key_F2, [this] { Menu->showByCategory(); });
-    m_keys->add(Qt::Key_F3, [this] { Menu->focusBigCategory(); });
-    m_keys->add(Qt::Key_F4, [this] { Menu->focusSmallCategory(); });
-    m_keys->add(Qt::Key_F5, [this] { Menu->focusFinder(OrderStore::Finder::Number); });
-    m_keys->add(Qt::Key_F6, [this] { Menu->focusFinder(OrderStore::Finder::Name); });
-    m_keys->add(Qt::Key_F7, [this] { Menu->focusFinder(OrderStore::Finder::ShortCode); });
+    Menu->addKeys(*m_keys);
     m_keys->add(Qt::Key_F8, whileEnabled(BitBtn2, [this] { Action8Execute(); }));
     m_keys->add(Qt::Key_F9, whileEnabled(BitBtn1, [this] { Action9Execute(); }));
     m_keys->add(Qt::Key_F10, whileEnabled(BitBtn3, [this] { Action10Execute(); }));
@@ -273,17 +267,13 @@ void TAddM::resum()
 
 void TAddM::withQuantity(double quantity, void (TAddM::*command)())
 {
-    Quantity = quantity;
-    (this->*command)();
-    Quantity = 1.0;
+    runWithQuantity(Quantity, quantity, [this, command] { (this->*command)(); });
 }
 
 void TAddM::askQuantity(const QString &mode)
 {
     auto command = mode == u"退菜"_s ? &TAddM::Action9Execute : &TAddM::Action8Execute;
-    auto *dialog =
-        new Tcountdlg(m_login.services().prompter, mode, [this, command](double q) { withQuantity(q, command); }, this);
-    dialog->exec();
+    ::askQuantity(m_login.services().prompter, this, mode, Quantity, [this, command] { (this->*command)(); });
 }
 
 void TAddM::Action8Execute()

@@ -348,6 +348,23 @@ void DishMenuPanel::focusFinder(Finder finder)
     e->selectAll();
 }
 
+void DishMenuPanel::addKeys(WindowKeys &keys, std::function<void()> categoriesOff)
+{
+    keys.add(Qt::Key_F1, [this] { showAll(); });
+    keys.add(Qt::Key_F2, [this] { showByCategory(); });
+    keys.add(Qt::Key_F3, [this, categoriesOff] {
+        if (!focusBigCategory() && categoriesOff)
+            categoriesOff();
+    });
+    keys.add(Qt::Key_F4, [this, categoriesOff] {
+        if (!focusSmallCategory() && categoriesOff)
+            categoriesOff();
+    });
+    keys.add(Qt::Key_F5, [this] { focusFinder(Finder::Number); });
+    keys.add(Qt::Key_F6, [this] { focusFinder(Finder::Name); });
+    keys.add(Qt::Key_F7, [this] { focusFinder(Finder::ShortCode); });
+}
+
 void DishMenuPanel::clearFinders()
 {
     for (QLineEdit *e : {Edit1, Edit2, Edit6})
@@ -454,6 +471,21 @@ bool printKitchenTicket(TLogin &login, const Tickets::Ticket &ticket, PrinterFai
     else
         prompter.error(u"错误"_s, result.message);
     return false;
+}
+
+void runWithQuantity(double &quantity, double value, const std::function<void()> &command)
+{
+    quantity = value;
+    command();
+    quantity = 1.0;
+}
+
+void askQuantity(Prompter &prompter, QWidget *parent, const QString &mode, double &quantity,
+                 const std::function<void()> &command)
+{
+    auto *dialog = new Tcountdlg(prompter, mode, [&quantity, command](double q) { runWithQuantity(quantity, q, command); },
+                                 parent);
+    dialog->exec();
 }
 
 QMenu *quantityMenu(QWidget *parent, const QString &objectName, std::function<void(double)> runWith,

@@ -62,6 +62,8 @@ public:
     // Ctrl+Q / Ctrl+W: focus the list and select its first row.
     void focusList();
     void clearFinders();
+    // F1 to F7 on the window's keys; `categoriesOff` runs when F3 or F4 finds the boxes disabled.
+    void addKeys(class WindowKeys &keys, std::function<void()> categoriesOff = {});
 
     // The dish of the selected row, read again by name; nullopt when none is selected or it is gone.
     std::optional<OrderStore::Dish> selectedDish();
@@ -102,6 +104,12 @@ private:
     QString m_lastBigCategory;
     bool m_loading = false;
 };
+
+// Runs `command` with `quantity` set to `value` for it, then back to 1.
+void runWithQuantity(double &quantity, double value, const std::function<void()> &command);
+// The quantity dialog in `mode`; "确定" runs `command` with the typed quantity.
+void askQuantity(Prompter &prompter, QWidget *parent, const QString &mode, double &quantity,
+                 const std::function<void()> &command);
 
 // "数量=1" … "数量=9", a separator and "自己定义".
 QMenu *quantityMenu(QWidget *parent, const QString &objectName, std::function<void(double)> runWith,

@@ -235,19 +235,7 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
         if (ComboBox2->lineEdit())
             ComboBox2->lineEdit()->selectAll();
     });
-    m_keys->add(Qt::Key_F1, [this] { Menu->showAll(); });
-    m_keys->add(Qt::Key_F2, [this] { Menu->showByCategory(); });
-    m_keys->add(Qt::Key_F3, [this, &prompter] {
-        if (!Menu->focusBigCategory())
-            prompter.ask(notice(u"请您先选择分类显示！"_s));
-    });
-    m_keys->add(Qt::Key_F4, [this, &prompter] {
-        if (!Menu->focusSmallCategory())
-            prompter.ask(notice(u"请您先选择分类显示！"_s));
-    });
-    m_keys->add(Qt::Key_F5, [this] { Menu->focusFinder(OrderStore::Finder::Number); });
-    m_keys->add(Qt::Key_F6, [this] { Menu->focusFinder(OrderStore::Finder::Name); });
-    m_keys->add(Qt::Key_F7, [this] { Menu->focusFinder(OrderStore::Finder::ShortCode); });
+    Menu->addKeys(*m_keys, [this] { m_login.services().prompter.ask(notice(u"请您先选择分类显示！"_s)); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Menu->focusList(); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
         ListView1->setFocus();
@@ -328,17 +316,13 @@ void TMListDlg::refreshList(int current)
 
 void TMListDlg::withQuantity(double quantity, void (TMListDlg::*command)())
 {
-    Quantity = quantity;
-    (this->*command)();
-    Quantity = 1.0;
+    runWithQuantity(Quantity, quantity, [this, command] { (this->*command)(); });
 }
 
 void TMListDlg::askQuantity(const QString &mode)
 {
     auto command = mode == u"删除"_s ? &TMListDlg::Action2Execute : &TMListDlg::Action1Execute;
-    auto *dialog = new Tcountdlg(m_login.services().prompter, mode, [this, command](double q) { withQuantity(q, command); },
-                                 this);
-    dialog->exec();
+    ::askQuantity(m_login.services().prompter, this, mode, Quantity, [this, command] { (this->*command)(); });
 }
 
 void TMListDlg::openAddMenu(const QPoint &at)

@@ -1,5 +1,10 @@
 #include "PrinterList.h"
 
+#include "DialogParts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -58,6 +63,20 @@ QList<Tickets::PrinterChoice> ticked(const QTreeWidget &list)
             out.append({item->text(0), i});
     }
     return out;
+}
+
+QHBoxLayout *testButtonRow(QWidget *parent, QPushButton *&test, const QString &testCaption, QPushButton *&save,
+                           QPushButton *&cancel)
+{
+    test = new QPushButton(testCaption, parent);
+    test->setObjectName(u"Button1"_s);
+    test->setAutoDefault(false);
+    auto *buttons = DialogParts::buttonRow(parent, save, u"保存退出"_s, cancel, u"取消退出"_s);
+    save->setDefault(false);
+    save->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    buttons->insertWidget(1, test);
+    return buttons;
 }
 
 } // namespace PrinterList

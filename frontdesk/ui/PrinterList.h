@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+class QHBoxLayout;
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 
@@ -24,5 +26,9 @@ void fill(QTreeWidget &list, const QStringList &printers);
 void tick(QTreeWidget &list, const QStringList &names);
 // The ticked printers with their list positions.
 QList<Tickets::PrinterChoice> ticked(const QTreeWidget &list);
+
+// The row of a test button and "保存退出"/"取消退出" ("BitBtn1"/"BitBtn2"); none of them takes Enter.
+QHBoxLayout *testButtonRow(QWidget *parent, QPushButton *&test, const QString &testCaption, QPushButton *&save,
+                           QPushButton *&cancel);
 
 } // namespace PrinterList

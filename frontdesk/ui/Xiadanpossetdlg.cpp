@@ -99,14 +99,7 @@ Txiadanpossetdlg::Txiadanpossetdlg(TLogin &login, QWidget *parent)
     middle->addLayout(left);
     middle->addWidget(listBox, 1);
 
-    Button1 = new QPushButton(u"打印测试"_s, this);
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setAutoDefault(false);
-    auto *buttons = DialogParts::buttonRow(this, BitBtn1, u"保存退出"_s, BitBtn2, u"取消退出"_s);
-    BitBtn1->setDefault(false);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
-    buttons->insertWidget(1, Button1);
+    auto *buttons = PrinterList::testButtonRow(this, Button1, u"打印测试"_s, BitBtn1, BitBtn2);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
