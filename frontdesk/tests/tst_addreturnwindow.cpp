@@ -1,3 +1,4 @@
+#include "BoardTestSupport.h"
 #include "AddM.h"
 #include "DbFixture.h"
 #include "DishPicking.h"
@@ -179,36 +180,17 @@ void TestAddReturnWindow::cleanup()
 
 void TestAddReturnWindow::logIn(const QString &name, const QString &password)
 {
-    m_login->DBLookupComboBox1->setCurrentText(name);
-    m_login->Edit1->setText(password);
-    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
-    QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString().trimmed(), name);
-    m_prompter.clear();
+    BoardTestSupport::logIn(*m_login, m_prompter, name, password);
 }
 
 std::unique_ptr<TMaindlg> TestAddReturnWindow::makeMain()
 {
-    QSqlRecord rights;
-    for (const QString &right : Operators::rightColumns()) {
-        QSqlField f(right, QMetaType(QMetaType::Bool));
-        f.setValue(true);
-        rights.append(f);
-    }
-    auto m = std::make_unique<TMaindlg>(*m_login);
-    m->applyRights(rights);
-    m->show();
-    if (!QTest::qWaitForWindowExposed(m.get()))
-        qWarning("main window not exposed");
-    m_prompter.clear();
-    return m;
+    return BoardTestSupport::showMain(*m_login, m_prompter, BoardTestSupport::rightsWithout());
 }
 
 void TestAddReturnWindow::select(TMaindlg &m, const QString &table)
 {
-    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    m.ListView1->setCurrentItem(items.front());
-    QCOMPARE(m.selectedTableName(), table);
+    BoardTestSupport::selectTable(m, table);
 }
 
 TAddM *TestAddReturnWindow::openWindow(const QString &bill)

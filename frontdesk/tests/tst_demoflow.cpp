@@ -1,3 +1,4 @@
+#include "BoardTestSupport.h"
 #include "AddM.h"
 #include "Bast.h"
 #include "Clock.h"
@@ -138,21 +139,12 @@ void TestDemoFlow::logIn(const QString &name, const QString &password)
 std::unique_ptr<TMaindlg> TestDemoFlow::makeMain()
 {
     // As after a real login: the rights are the logged-in operator's row.
-    auto m = std::make_unique<TMaindlg>(*m_login);
-    m->applyRights(m_login->ADOQuery2());
-    m->show();
-    if (!QTest::qWaitForWindowExposed(m.get()))
-        qWarning("main window not exposed");
-    m_prompter.clear();
-    return m;
+    return BoardTestSupport::showMain(*m_login, m_prompter, m_login->ADOQuery2());
 }
 
 void TestDemoFlow::select(TMaindlg &m, const QString &table)
 {
-    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    m.ListView1->setCurrentItem(items.front());
-    QCOMPARE(m.selectedTableName(), table);
+    BoardTestSupport::selectTable(m, table);
 }
 
 void TestDemoFlow::onModal(std::function<void(QWidget *)> f)

@@ -1,3 +1,4 @@
+#include "BoardTestSupport.h"
 #include "DbFixture.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
@@ -170,36 +171,17 @@ void TestOrderWindow::cleanup()
 
 void TestOrderWindow::logIn()
 {
-    m_login->DBLookupComboBox1->setCurrentText(u"老李"_s);
-    m_login->Edit1->setText(u"2"_s);
-    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
-    QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString().trimmed(), u"老李"_s);
-    m_prompter.clear();
+    BoardTestSupport::logIn(*m_login, m_prompter, u"老李"_s, u"2"_s);
 }
 
 std::unique_ptr<TMaindlg> TestOrderWindow::makeMain()
 {
-    QSqlRecord rights;
-    for (const QString &right : Operators::rightColumns()) {
-        QSqlField f(right, QMetaType(QMetaType::Bool));
-        f.setValue(true);
-        rights.append(f);
-    }
-    auto m = std::make_unique<TMaindlg>(*m_login);
-    m->applyRights(rights);
-    m->show();
-    if (!QTest::qWaitForWindowExposed(m.get()))
-        qWarning("main window not exposed");
-    m_prompter.clear();
-    return m;
+    return BoardTestSupport::showMain(*m_login, m_prompter, BoardTestSupport::rightsWithout());
 }
 
 void TestOrderWindow::select(TMaindlg &m, const QString &table)
 {
-    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    m.ListView1->setCurrentItem(items.front());
-    QCOMPARE(m.selectedTableName(), table);
+    BoardTestSupport::selectTable(m, table);
 }
 
 TMListDlg *TestOrderWindow::openOrder(TMaindlg &m)

@@ -1,3 +1,4 @@
+#include "BoardTestSupport.h"
 #include "DbFixture.h"
 #include "FakeClock.h"
 #include "Login.h"
@@ -102,36 +103,17 @@ void TestTableActions::cleanup()
 
 void TestTableActions::logIn(const QString &name, const QString &password)
 {
-    m_login->DBLookupComboBox1->setCurrentText(name);
-    m_login->Edit1->setText(password);
-    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
-    QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString().trimmed(), name);
-    m_prompter.clear();
+    BoardTestSupport::logIn(*m_login, m_prompter, name, password);
 }
 
 std::unique_ptr<TMaindlg> TestTableActions::makeMain(const QStringList &denied)
 {
-    QSqlRecord rights;
-    for (const QString &right : Operators::rightColumns()) {
-        QSqlField f(right, QMetaType(QMetaType::Bool));
-        f.setValue(!denied.contains(right));
-        rights.append(f);
-    }
-    auto m = std::make_unique<TMaindlg>(*m_login);
-    m->applyRights(rights);
-    m->show();
-    if (!QTest::qWaitForWindowExposed(m.get()))
-        qWarning("main window not exposed");
-    m_prompter.clear();
-    return m;
+    return BoardTestSupport::showMain(*m_login, m_prompter, BoardTestSupport::rightsWithout(denied));
 }
 
 void TestTableActions::select(TMaindlg &m, const QString &table)
 {
-    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    m.ListView1->setCurrentItem(items.front());
-    QCOMPARE(m.selectedTableName(), table);
+    BoardTestSupport::selectTable(m, table);
 }
 
 int TestTableActions::billRows(const QString &billNo)
