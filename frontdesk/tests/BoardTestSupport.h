@@ -5,13 +5,19 @@
 #include "Operators.h"
 #include "ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -57,6 +63,24 @@ inline void selectTable(TMaindlg &m, const QString &table)
     QCOMPARE(items.size(), 1);
     m.ListView1->setCurrentItem(items.front());
     QCOMPARE(m.selectedTableName(), table);
+}
+
+// Acts on the modal window open 100 ms from now with `f`, then closes it if `f` left it open; notes the
+// window's object name in `seen` ("<none>" when no modal window was open). `context` owns the timer, so
+// a test that ends first cancels it.
+inline void onNextModal(QObject *context, QStringList &seen, std::function<void(QWidget *)> f)
+{
+    QTimer::singleShot(100, context, [&seen, f] {
+        QPointer<QWidget> w = QApplication::activeModalWidget();
+        if (!w) {
+            seen << QStringLiteral("<none>");
+            return;
+        }
+        seen << w->objectName();
+        f(w);
+        if (w && w->isVisible())
+            w->close();
+    });
 }
 
 } // namespace BoardTestSupport

@@ -205,17 +205,7 @@ TAddM *TestAddReturnWindow::openWindow(const QString &bill)
 
 void TestAddReturnWindow::onModal(std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(100, m_timers.get(), [this, f] {
-        QPointer<QWidget> w = QApplication::activeModalWidget();
-        if (!w) {
-            m_modals << u"<none>"_s;
-            return;
-        }
-        m_modals << w->objectName();
-        f(w);
-        if (w && w->isVisible())
-            w->close();
-    });
+    BoardTestSupport::onNextModal(m_timers.get(), m_modals, std::move(f));
 }
 
 std::function<void(QWidget *)> TestAddReturnWindow::chooseReason(const QString &reason)

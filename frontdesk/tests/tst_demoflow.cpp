@@ -149,17 +149,7 @@ void TestDemoFlow::select(TMaindlg &m, const QString &table)
 
 void TestDemoFlow::onModal(std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(100, m_timers.get(), [this, f] {
-        QPointer<QWidget> w = QApplication::activeModalWidget();
-        if (!w) {
-            m_modals << u"<none>"_s;
-            return;
-        }
-        m_modals << w->objectName();
-        f(w);
-        if (w && w->isVisible())
-            w->close();
-    });
+    BoardTestSupport::onNextModal(m_timers.get(), m_modals, std::move(f));
 }
 
 std::function<void(QWidget *)> TestDemoFlow::authorise(const QString &mode)
