@@ -86,68 +86,22 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
     }
     grid->addStretch();
 
-    auto *billBox = new QGroupBox(u"点菜单"_s, this);
-    billBox->setObjectName(u"GroupBox2"_s);
-    ListView1 = lineList(billBox);
-    BitBtn2 = new QPushButton(u"加菜【F8】"_s, billBox);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn1 = new QPushButton(u"退菜【F9】"_s, billBox);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    SpeedButton1 = new QToolButton(billBox);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"加菜数量"_s);
-    SpeedButton2 = new QToolButton(billBox);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton2->setText(u"退菜数量"_s);
-    for (QPushButton *b : {BitBtn2, BitBtn1})
-        b->setMinimumSize(110, 32);
-    for (QToolButton *b : {SpeedButton1, SpeedButton2})
-        b->setMinimumHeight(32);
-    auto *commands = new QHBoxLayout;
-    commands->addWidget(BitBtn2);
-    commands->addWidget(SpeedButton1);
-    commands->addSpacing(16);
-    commands->addWidget(BitBtn1);
-    commands->addWidget(SpeedButton2);
-    commands->addStretch();
-    // The quantity keys sit under the quantity buttons; beside the list hint they were cut off.
-    auto *billLayout = new QVBoxLayout(billBox);
-    billLayout->addWidget(keyHint(u"Ctr+Q选择菜品"_s, billBox));
-    billLayout->addWidget(ListView1, 1);
-    billLayout->addLayout(commands);
-    billLayout->addWidget(keyHint(u"添加数量选择：Ctr+A删除数量选择：Ctr+S"_s, billBox));
-
-    Menu = new DishMenuPanel(m_login.ADOConnection1(), prompter, this);
-    Menu->ListHint->setText(u"Ctr+W选择菜品"_s);
-
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(billBox, 5);
-    middle->addWidget(Menu, 4);
-
-    Edit8 = totalField(this);
     BitBtn3 = new QPushButton(u"打 票【F10】"_s, this);
     BitBtn3->setObjectName(u"BitBtn3"_s);
     BitBtn4 = new QPushButton(u"退 出【Esc】"_s, this);
     BitBtn4->setObjectName(u"BitBtn4"_s);
-    for (QPushButton *b : {BitBtn3, BitBtn4})
-        b->setMinimumSize(120, 36);
-    // Enter belongs to the finders; as a dialog default it would add the found dish a second time.
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
-        b->setAutoDefault(false);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(u"金额总计"_s, this));
-    bottom->addWidget(Edit8);
-    bottom->addWidget(new QLabel(u"元"_s, this));
-    bottom->addStretch();
-    bottom->addWidget(BitBtn3);
-    bottom->addWidget(BitBtn4);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(head);
-    layout->addLayout(middle, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(new QLabel(u"列表中鼠标左键双击菜品直接选择，鼠标右键单击显示数量菜单"_s, this));
-    resize(1000, 640);
+    const PickingParts parts = buildPickingWindow(
+        this, head, m_login.ADOConnection1(), prompter,
+        {u"加菜【F8】"_s, u"BitBtn2"_s, u"退菜【F9】"_s, u"BitBtn1"_s, u"加菜数量"_s, u"退菜数量"_s, u"Ctr+Q选择菜品"_s,
+         u"Ctr+W选择菜品"_s},
+        {BitBtn3, BitBtn4});
+    ListView1 = parts.list;
+    BitBtn2 = parts.add;
+    BitBtn1 = parts.remove;
+    SpeedButton1 = parts.addQuantity;
+    SpeedButton2 = parts.removeQuantity;
+    Menu = parts.menu;
+    Edit8 = parts.total;
 
     PopupMenu1 = quantityMenu(this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TAddM::Action8Execute); },
                               [this] { askQuantity(u"加菜"_s); });

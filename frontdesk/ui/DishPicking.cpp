@@ -430,6 +430,71 @@ QLabel *keyHint(const QString &text, QWidget *parent)
     return l;
 }
 
+PickingParts buildPickingWindow(QDialog *window, QWidget *head, Database &db, Prompter &prompter,
+                                const PickingCaptions &captions, const QList<QPushButton *> &windowButtons)
+{
+    PickingParts parts;
+    auto *box = new QGroupBox(u"点菜单"_s, window);
+    box->setObjectName(u"GroupBox2"_s);
+    parts.list = lineList(box);
+    parts.add = new QPushButton(captions.add, box);
+    parts.add->setObjectName(captions.addName);
+    parts.remove = new QPushButton(captions.remove, box);
+    parts.remove->setObjectName(captions.removeName);
+    parts.addQuantity = new QToolButton(box);
+    parts.addQuantity->setObjectName(u"SpeedButton1"_s);
+    parts.addQuantity->setText(captions.addQuantity);
+    parts.removeQuantity = new QToolButton(box);
+    parts.removeQuantity->setObjectName(u"SpeedButton2"_s);
+    parts.removeQuantity->setText(captions.removeQuantity);
+    for (QPushButton *b : {parts.add, parts.remove})
+        b->setMinimumSize(110, 32);
+    for (QToolButton *b : {parts.addQuantity, parts.removeQuantity})
+        b->setMinimumHeight(32);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(parts.add);
+    commands->addWidget(parts.addQuantity);
+    commands->addSpacing(16);
+    commands->addWidget(parts.remove);
+    commands->addWidget(parts.removeQuantity);
+    commands->addStretch();
+    // The quantity keys sit under the quantity buttons; beside the list hint they were cut off.
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->addWidget(keyHint(captions.listHint, box));
+    boxLayout->addWidget(parts.list, 1);
+    boxLayout->addLayout(commands);
+    boxLayout->addWidget(keyHint(u"添加数量选择：Ctr+A删除数量选择：Ctr+S"_s, box));
+
+    parts.menu = new DishMenuPanel(db, prompter, window);
+    parts.menu->ListHint->setText(captions.menuHint);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(box, 5);
+    middle->addWidget(parts.menu, 4);
+
+    parts.total = totalField(window);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(u"金额总计"_s, window));
+    bottom->addWidget(parts.total);
+    bottom->addWidget(new QLabel(u"元"_s, window));
+    bottom->addStretch();
+    for (QPushButton *b : windowButtons) {
+        b->setMinimumSize(120, 36);
+        bottom->addWidget(b);
+    }
+    for (QPushButton *b : windowButtons + QList<QPushButton *>{parts.add, parts.remove})
+        b->setAutoDefault(false);
+
+    auto *hintLine = new QLabel(u"列表中鼠标左键双击菜品直接选择，鼠标右键单击显示数量菜单"_s, window);
+    hintLine->setObjectName(u"HintLine"_s);
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(head);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(hintLine);
+    window->resize(1000, 640);
+    return parts;
+}
+
 QLineEdit *totalField(QWidget *parent)
 {
     auto *e = new QLineEdit(parent);

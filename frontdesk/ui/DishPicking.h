@@ -122,6 +122,27 @@ void setLine(QTreeWidgetItem *item, const QString &name, const QString &quantity
 // The sum of a list's column, skipping texts that are not numbers.
 Money sumColumn(const QTreeWidget *list, int column);
 
+// The body of the ordering and add/return windows below their header: the line list with its two
+// commands and quantity buttons beside the menu panel, the total with the window's own buttons, and
+// the hint line. No button takes Enter: it belongs to the finders and entries.
+struct PickingCaptions {
+    QString add, addName;       // the list's add command and its object name
+    QString remove, removeName; // the list's remove command and its object name
+    QString addQuantity, removeQuantity;
+    QString listHint, menuHint; // the keys that select in the line list and in the menu
+};
+struct PickingParts {
+    QTreeWidget *list = nullptr;
+    QPushButton *add = nullptr;
+    QPushButton *remove = nullptr;
+    QToolButton *addQuantity = nullptr;
+    QToolButton *removeQuantity = nullptr;
+    DishMenuPanel *menu = nullptr;
+    QLineEdit *total = nullptr;
+};
+PickingParts buildPickingWindow(QDialog *window, QWidget *head, Database &db, Prompter &prompter,
+                                const PickingCaptions &captions, const QList<QPushButton *> &windowButtons);
+
 // A key hint beside a control.
 QLabel *keyHint(const QString &text, QWidget *parent);
 // The read-only "金额总计" field.

@@ -108,10 +108,24 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     grid->setColumnStretch(4, 1);
     grid->setColumnStretch(7, 1);
 
-    // The order list with its commands.
-    auto *orderBox = new QGroupBox(u"点菜单"_s, this);
-    orderBox->setObjectName(u"GroupBox2"_s);
-    ListView1 = lineList(orderBox);
+    BitBtn1 = new QPushButton(u"开  单【F10】"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn5 = new QPushButton(u"打  票【F11】"_s, this);
+    BitBtn5->setObjectName(u"BitBtn5"_s);
+    BitBtn4 = new QPushButton(u"取  消【Esc】"_s, this);
+    BitBtn4->setObjectName(u"BitBtn4"_s);
+    const PickingParts parts = buildPickingWindow(
+        this, head, m_login.ADOConnection1(), prompter,
+        {u"添加【F8】"_s, u"BitBtn2"_s, u"删除【F9】"_s, u"BitBtn3"_s, u"添加数量"_s, u"删除数量"_s, u"Ctr+W选择菜品"_s,
+         u"Ctr+Q选择菜品"_s},
+        {BitBtn1, BitBtn5, BitBtn4});
+    ListView1 = parts.list;
+    BitBtn2 = parts.add;
+    BitBtn3 = parts.remove;
+    SpeedButton1 = parts.addQuantity;
+    SpeedButton2 = parts.removeQuantity;
+    Menu = parts.menu;
+    Edit8 = parts.total;
     {
         // The list is disabled once ordered but stays the record of the order: keep its text legible.
         QPalette p = ListView1->palette();
@@ -119,70 +133,6 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
             p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
         ListView1->setPalette(p);
     }
-    BitBtn2 = new QPushButton(u"添加【F8】"_s, orderBox);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn3 = new QPushButton(u"删除【F9】"_s, orderBox);
-    BitBtn3->setObjectName(u"BitBtn3"_s);
-    SpeedButton1 = new QToolButton(orderBox);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"添加数量"_s);
-    SpeedButton2 = new QToolButton(orderBox);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton2->setText(u"删除数量"_s);
-    auto *commands = new QHBoxLayout;
-    commands->addWidget(BitBtn2);
-    commands->addWidget(SpeedButton1);
-    commands->addSpacing(12);
-    commands->addWidget(BitBtn3);
-    commands->addWidget(SpeedButton2);
-    commands->addStretch();
-    auto *orderLayout = new QVBoxLayout(orderBox);
-    auto *hints = new QHBoxLayout;
-    hints->addWidget(keyHint(u"Ctr+W选择菜品"_s, orderBox));
-    hints->addStretch();
-    hints->addWidget(keyHint(u"添加数量选择：Ctr+A删除数量选择：Ctr+S"_s, orderBox));
-    orderLayout->addLayout(hints);
-    orderLayout->addWidget(ListView1, 1);
-    orderLayout->addLayout(commands);
-
-    Menu = new DishMenuPanel(m_login.ADOConnection1(), prompter, this);
-    Menu->ListHint->setText(u"Ctr+Q选择菜品"_s);
-
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(orderBox, 5);
-    middle->addWidget(Menu, 4);
-
-    // Total and the window's commands.
-    Edit8 = totalField(this);
-    BitBtn1 = new QPushButton(u"开  单【F10】"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn5 = new QPushButton(u"打  票【F11】"_s, this);
-    BitBtn5->setObjectName(u"BitBtn5"_s);
-    BitBtn4 = new QPushButton(u"取  消【Esc】"_s, this);
-    BitBtn4->setObjectName(u"BitBtn4"_s);
-    for (QPushButton *b : {BitBtn1, BitBtn5, BitBtn4})
-        b->setMinimumSize(120, 36);
-    // Enter belongs to the finders and entries: no button may take it as the dialog's default.
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
-        b->setAutoDefault(false);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(u"金额总计"_s, this));
-    bottom->addWidget(Edit8);
-    bottom->addWidget(new QLabel(u"元"_s, this));
-    bottom->addStretch();
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn5);
-    bottom->addWidget(BitBtn4);
-
-    auto *hintLine = new QLabel(u"列表中鼠标左键双击菜品直接选择，鼠标右键单击显示数量菜单"_s, this);
-    hintLine->setObjectName(u"HintLine"_s);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(head);
-    layout->addLayout(middle, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(hintLine);
-    resize(1000, 640);
 
     PopupMenu1 = quantityMenu(this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TMListDlg::Action1Execute); },
                               [this] { askQuantity(u"添加"_s); });
