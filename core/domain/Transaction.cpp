@@ -9,7 +9,7 @@ Transaction::Transaction(Database &db) : m_db(db)
     m_level = m_db.m_depth + 1;
     if (m_level == 1) {
         // SQLite's deferred begin lets two writers deadlock on the upgrade to a write lock.
-        m_db.exec(m_db.engine() == Engine::SQLite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
+        m_db.exec(m_db.engine() == Engine::SQLite ? u"BEGIN IMMEDIATE"_s : u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s);
     } else {
         m_db.exec(u"SAVEPOINT sp%1"_s.arg(m_level));
     }
@@ -49,4 +49,20 @@ void Transaction::rollback() noexcept
         q.exec(u"ROLLBACK TO SAVEPOINT sp%1"_s.arg(m_level));
         q.exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_level));
     }
+}
+
+bool isSerializationFailure(const DbError &error)
+{
+    const QString &d = error.driverText();
+    return d.contains(u"[40001]"_s) || d.contains(u"[40P01]"_s);
+}
+
+DbError busyError(const DbError &last)
+{
+    return DbError(u"其他工作站正在同时修改这些数据，本次操作没有完成，请您稍后重试！"_s, last.driverText(), last.statement());
+}
+
+int transactionDepth(const Database &db)
+{
+    return db.transactionDepth();
 }

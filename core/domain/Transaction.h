@@ -1,9 +1,24 @@
 #pragma once
 
+#include "Errors.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
 class Database;
 
 // One command's writes, wholly done or not at all. Commits only when told to; the destructor rolls
 // back whatever was not committed. Nested guards become savepoints of the outer transaction.
+//
+// How two workstations stay out of each other's way: on SQLite, BEGIN IMMEDIATE lets one writer in at
+// a time. On PostgreSQL every outermost transaction runs SERIALIZABLE, so a command whose reads another
+// workstation's committed change has made stale fails (a serialization failure or a deadlock) instead
+// of writing a value computed from them; runCommand() then runs the whole command again on fresh data.
+// So every command that reads and then writes shared state runs through runCommand(), and keeps
+// whatever it shows or prints outside the function it passes.
 class Transaction {
 public:
     explicit Transaction(Database &db);
@@ -12,6 +27,7 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+    bool isOutermost() const { return m_level == 1; }
 
 private:
     void rollback() noexcept;
@@ -19,3 +35,39 @@ private:
     int m_level = 0;
     bool m_open = false;
 };
+
+// A write of PostgreSQL's that lost to a concurrent one and may simply be tried again.
+bool isSerializationFailure(const DbError &error);
+
+// Attempts of one command before runCommand() gives up and says so.
+inline constexpr int CommandAttempts = 20;
+
+// Raised when a command lost to other workstations every time it was tried.
+DbError busyError(const DbError &last);
+
+int transactionDepth(const Database &db);
+
+// Runs `command(Transaction &)` in a transaction of its own; the command commits when it is done.
+// Inside another transaction it runs once in a savepoint and a conflict goes to the outer command.
+template <typename Command>
+auto runCommand(Database &db, Command &&command) -> std::invoke_result_t<Command &, Transaction &>
+{
+    if (transactionDepth(db) > 0) {
+        Transaction tx(db);
+        return command(tx);
+    }
+    thread_local std::minstd_rand jitter{std::random_device{}()};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction tx(db);
+            return command(tx);
+        } catch (const DbError &e) {
+            if (!isSerializationFailure(e))
+                throw;
+            if (attempt >= CommandAttempts)
+                throw busyError(e);
+        }
+        // The other writer usually finishes within milliseconds; spread the retries apart.
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % (1000u * unsigned(attempt))));
+    }
+}
