@@ -94,6 +94,9 @@ std::vector<TableDef> buildTables()
             text(u"客户编号"_s),
             // Empty while the bill is open, so the turnover statistics can tell an open table apart.
             nullable(number(u"占用时间"_s)),
+            // Set when the table is opened and never changed: a bill number comes back after a
+            // cancellation, so windows tell their own bill from the next guests' by this.
+            added(text(u"开单标识"_s, 40)),
         });
         t.primaryKey = {u"单号"_s};
         t.indexes = {{u"营业日期"_s}, {u"台位编号"_s}, {u"当班编号"_s}, {u"客户编号"_s}};

@@ -87,6 +87,7 @@ const std::vector<Step> &steps()
         {Step::AddColumns, u"菜品"_s, {u"成本"_s}},
         {Step::AddColumns, u"菜品"_s, {u"套餐"_s}},
         {Step::AddColumns, u"消费单"_s, {u"备注"_s}},
+        {Step::AddColumns, u"消费单"_s, {u"开单标识"_s}},
     };
     return list;
 }

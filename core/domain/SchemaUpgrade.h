@@ -11,7 +11,7 @@ class TBast;
 namespace SchemaUpgrade {
 
 // Version of the layout written by this program. A database that says it is newer is refused.
-constexpr int CurrentVersion = 1;
+constexpr int CurrentVersion = 2;
 extern const QString VersionTable; // "数据库版本"
 
 enum class State {

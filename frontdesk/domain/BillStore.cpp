@@ -5,6 +5,8 @@
 #include "TableBoard.h"
 #include "Transaction.h"
 
+#include <QUuid>
+
 using namespace Qt::StringLiterals;
 
 namespace BillStore {
@@ -86,10 +88,31 @@ QString nextBillNo(const QString &billNo)
     return billNo.left(8) + paddedNext(billNo.mid(8), 4);
 }
 
+std::optional<QString> billToken(Database &db, const QString &billNo)
+{
+    const auto rows = db.rows(u"select 开单标识 from 消费单 where 单号 = ?"_s, {billNo.trimmed()});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().value(0).toString();
+}
+
+QString billCondition(const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + u'.';
+    return a + u"单号 = ? and coalesce("_s + a + u"开单标识, '') = ?"_s;
+}
+
+QVariantList billValues(const BillRef &bill)
+{
+    // A null text would travel as NULL and match nothing.
+    return {bill.number.trimmed(), bill.token.isNull() ? QString(u""_s) : bill.token};
+}
+
 OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
 {
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return runCommand(db, [&](Transaction &tx) {
     OpenOutcome out;
-    Transaction tx(db);
     const auto table = readTable(db, tableName);
     if (!table) {
         out.refusal = tableGone(tableName);
@@ -104,7 +127,7 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
         try {
             // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
             Transaction insert(db);
-            db.exec(u"insert into 消费单 (单号) values (?)"_s, {number});
+            db.exec(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
             insert.commit();
             break;
         } catch (const DbError &e) {
@@ -122,7 +145,9 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
     }
     tx.commit();
     out.billNo = number;
+    out.token = token;
     return out;
+    });
 }
 
 Prompter::Message cancelQuestion(const QString &tableName)
@@ -131,10 +156,10 @@ Prompter::Message cancelQuestion(const QString &tableName)
             Prompter::Yes | Prompter::No, Prompter::Yes};
 }
 
-CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &billSeen)
+CancelOutcome cancelBill(Database &db, const QString &tableName, const std::optional<BillRef> &billSeen)
 {
+    return runCommand(db, [&](Transaction &tx) {
     CancelOutcome out;
-    Transaction tx(db);
     const auto table = readTable(db, tableName);
     if (!table) {
         out.refusal = tableGone(tableName);
@@ -143,7 +168,8 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &
     if ((out.refusal = stateRefusal(Action::CancelBill, table->state, tableName)))
         return out;
     const QString billNo = table->billNo.trimmed();
-    if (billNo.isEmpty() || (!billSeen.trimmed().isEmpty() && billSeen.trimmed() != billNo)) {
+    if (billNo.isEmpty() || (billSeen && billSeen->number.trimmed() != billNo)
+        || (billSeen && db.scalar(u"select count(*) from 消费单 where "_s + billCondition(), billValues(*billSeen)).toInt() == 0)) {
         out.refusal = changedElsewhere(tableName);
         return out;
     }
@@ -163,6 +189,7 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &
     out.billNo = billNo;
     out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
     return out;
+    });
 }
 
 Prompter::Message cancelReservationQuestion(const QString &tableName)
@@ -173,8 +200,8 @@ Prompter::Message cancelReservationQuestion(const QString &tableName)
 
 ReservationOutcome cancelReservation(Database &db, const QString &tableName)
 {
+    return runCommand(db, [&](Transaction &tx) {
     ReservationOutcome out;
-    Transaction tx(db);
     const auto table = readTable(db, tableName);
     if (!table) {
         out.refusal = tableGone(tableName);
@@ -191,6 +218,7 @@ ReservationOutcome cancelReservation(Database &db, const QString &tableName)
     tx.commit();
     out.done = box(tableName + u"的预定信息已经被撤消！"_s);
     return out;
+    });
 }
 
 OneShotAuthorization OneShotAuthorization::cancel()

@@ -4,6 +4,7 @@
 #include "Prompter.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -32,10 +33,28 @@ Prompter::Message changedElsewhere(const QString &tableName);
 // Shown when the table is no longer in 台位信息.
 Prompter::Message tableGone(const QString &tableName);
 
+// One bill's life: its number and the mark it got when the table was opened. The number alone may
+// name the next guests' bill after a cancellation. Bills opened by older versions have no mark; a
+// reference made from a number alone names only such a bill.
+struct BillRef {
+    BillRef(QString number = QString(), QString token = QString())
+        : number(std::move(number)), token(std::move(token)) {}
+    QString number;
+    QString token;
+};
+
+// The mark of the bill with this number now, or nullopt when there is none.
+std::optional<QString> billToken(Database &db, const QString &billNo);
+// "单号 = ? and coalesce(开单标识, '') = ?" of 消费单 (with the table alias `alias`), and its values.
+QString billCondition(const QString &alias = QString());
+QVariantList billValues(const BillRef &bill);
+
 struct OpenOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
     QString billNo;                           // the new bill's number
+    QString token;                            // the new bill's mark
     QString area;                             // 台位信息.位置 of the table
+    BillRef bill() const { return {billNo, token}; }
 };
 
 // F3: takes the next bill number, inserts the bill header with the number alone and sets the table
@@ -56,9 +75,9 @@ struct CancelOutcome {
 };
 
 // F11: deletes the bill's header, live and kept lines, returned dishes and scratch rows and frees the
-// table, only while the table is still "占用" with that bill. `billSeen` is the number the caller
-// showed before asking (empty: whatever bill the table holds). Throws DbError.
-CancelOutcome cancelBill(Database &db, const QString &tableName, const QString &billSeen = QString());
+// table, only while the table is still "占用" with that bill. `billSeen` is the bill the caller showed
+// before asking (nullopt: whatever bill the table holds). Throws DbError.
+CancelOutcome cancelBill(Database &db, const QString &tableName, const std::optional<BillRef> &billSeen = std::nullopt);
 
 // "您确信要撤消对…的预定吗？" with Yes and No.
 Prompter::Message cancelReservationQuestion(const QString &tableName);

@@ -69,9 +69,12 @@ std::optional<StoredRow> storedRow(Database &db, const QString &table, const QSt
     return StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
 }
 
-bool billIsOpen(Database &db, const QString &billNo)
+// The bill, this very one, is still open on a table.
+bool billIsOpen(Database &db, const BillRef &bill)
 {
-    return db.scalar(u"select count(*) from 台位信息 where 状态 = ? and 单号 = ?"_s, {TableBoard::Occupied, billNo})
+    return db.scalar(u"select count(*) from 台位信息 t join 消费单 b on b.单号 = t.单号 where t.状态 = ? and "_s
+                         + BillStore::billCondition(u"b"_s),
+                     QVariantList{TableBoard::Occupied} + BillStore::billValues(bill))
                .toInt() > 0;
 }
 
@@ -254,18 +257,20 @@ Prompter::Message emptyOrderMessage()
 
 OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Line> &lines)
 {
+    const BillRef bill{header.billNo, header.token};
+    return runCommand(db, [&](Transaction &tx) {
     OrderOutcome out;
-    Transaction tx(db);
-    if (!billIsOpen(db, header.billNo)) {
+    if (!billIsOpen(db, bill)) {
         out.refusal = billClosedMessage(header.billNo);
         return out;
     }
     const int written = db.write(
         u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
-        u"营业日期 = ?, 备注 = ? where 单号 = ? and (备注 is null or 备注 <> ?)"_s,
-        {header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(), header.workstation.trimmed(),
-         header.waiter.trimmed(), header.time.trimmed(), header.date, QString::fromUtf16(OrderedMark),
-         header.billNo, QString::fromUtf16(OrderedMark)});
+        u"营业日期 = ?, 备注 = ? where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
+        QVariantList{header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(),
+                     header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date,
+                     QString::fromUtf16(OrderedMark)}
+            + BillStore::billValues(bill) + QVariantList{QString::fromUtf16(OrderedMark)});
     if (written != 1) {
         out.refusal = billClosedMessage(header.billNo);
         return out;
@@ -287,22 +292,31 @@ OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Lin
     }
     tx.commit();
     return out;
+    });
 }
 
-bool giveBack(Database &db, const QString &table, const QString &billNo)
+bool giveBack(Database &db, const QString &table, const BillRef &bill)
 {
-    Transaction tx(db);
+    return runCommand(db, [&](Transaction &tx) {
     const QString mark = QString::fromUtf16(OrderedMark);
-    // An order placed meanwhile (the same bill on another workstation) keeps the bill and its table.
-    if (db.scalar(u"select count(*) from 消费单 where 单号 = ? and 备注 = ?"_s, {billNo, mark}).toInt() > 0)
+    const QVariantList which = BillStore::billValues(bill);
+    // Only this bill, unordered: an order placed meanwhile (the same bill on another workstation)
+    // keeps it and its table, and the next guests' bill of the same number is none of ours.
+    const int ours = db.scalar(u"select count(*) from 消费单 where "_s + BillStore::billCondition() +
+                                   u" and (备注 is null or 备注 <> ?)"_s,
+                               which + QVariantList{mark})
+                         .toInt();
+    if (ours == 0)
         return false;
     const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
-                               {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, billNo});
+                               {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, bill.number.trimmed()});
     // The empty bill goes unless another table holds it now.
-    if (freed == 1 || !billIsOpen(db, billNo))
-        db.exec(u"delete from 消费单 where 单号 = ? and (备注 is null or 备注 <> ?)"_s, {billNo, mark});
+    if (freed == 1 || !billIsOpen(db, bill))
+        db.exec(u"delete from 消费单 where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
+                which + QVariantList{mark});
     tx.commit();
     return freed == 1;
+    });
 }
 
 bool isOrdered(Database &db, const QString &billNo)
@@ -338,12 +352,13 @@ QList<BillLine> billLines(Database &db, const QString &billNo)
     return out;
 }
 
-ChangeOutcome addDish(Database &db, const QString &billNo, const Dish &dish, double quantity, const QString &moneyFormat,
+ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, double quantity, const QString &moneyFormat,
                       const std::optional<BillLine> &shown)
 {
+    const QString billNo = bill.number.trimmed();
+    return runCommand(db, [&](Transaction &tx) {
     ChangeOutcome out;
-    Transaction tx(db);
-    if (!billIsOpen(db, billNo)) {
+    if (!billIsOpen(db, bill)) {
         out.refusal = billClosedMessage(billNo);
         return out;
     }
@@ -382,6 +397,7 @@ ChangeOutcome addDish(Database &db, const QString &billNo, const Dish &dish, dou
             {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
     tx.commit();
     return out;
+    });
 }
 
 Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishName)
@@ -393,31 +409,32 @@ Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishN
 
 ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 {
+    const QString billNo = r.bill.number.trimmed();
+    return runCommand(db, [&](Transaction &tx) {
     ChangeOutcome out;
-    Transaction tx(db);
-    if (!billIsOpen(db, r.billNo)) {
-        out.refusal = billClosedMessage(r.billNo);
+    if (!billIsOpen(db, r.bill)) {
+        out.refusal = billClosedMessage(billNo);
         return out;
     }
-    const auto live = storedRow(db, u"消费菜品"_s, r.billNo, r.line.dishNo, r.line.quantity, r.line.amount);
+    const auto live = storedRow(db, u"消费菜品"_s, billNo, r.line.dishNo, r.line.quantity, r.line.amount);
     if (!live) {
         out.refusal = box(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, Prompter::Icon::Warning);
         return out;
     }
-    const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {r.billNo}).toInt();
+    const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo}).toInt();
     if (lineCount == 1 && live->quantity <= r.quantity + Epsilon) {
-        out.refusal = emptiesBillMessage(r.billNo, r.line.name);
+        out.refusal = emptiesBillMessage(billNo, r.line.name);
         return out;
     }
     db.exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
-            {r.billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
+            {billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
              r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
-    addScratch(db, r.billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
+    addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
 
     const auto dish = dishByName(db, r.line.name);
     const Money price = dish ? dish->price : Money();
     const double remaining = live->quantity - r.quantity;
-    const QVariantList which{r.billNo, r.line.dishNo, live->quantity, live->amount.toVariant()};
+    const QVariantList which{billNo, r.line.dishNo, live->quantity, live->amount.toVariant()};
     if (remaining > Epsilon) {
         out.quantity = shownQuantity(remaining);
         out.amount = shownAmount(asShown(live->amount, r.moneyFormat) - price.times(r.quantity));
@@ -431,11 +448,14 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
     }
     tx.commit();
     return out;
+    });
 }
 
-void clearScratch(Database &db, const QString &billNo)
+void clearScratch(Database &db, const BillRef &bill)
 {
-    db.exec(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+    db.exec(u"delete from 加菜退菜零时表 where 单号 = ? and not exists (select 1 from 消费单 where 单号 = ? and "_s
+                u"coalesce(开单标识, '') <> ?)"_s,
+            QVariantList{bill.number.trimmed()} + BillStore::billValues(bill));
 }
 
 Prompter::Message billClosedMessage(const QString &billNo)

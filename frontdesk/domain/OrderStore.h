@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BillStore.h"
 #include "Money.h"
 #include "Prompter.h"
 
@@ -88,6 +89,8 @@ private:
 
 // ---- The order command -----------------------------------------------------------------------
 
+using BillStore::BillRef;
+
 struct OrderHeader {
     QString billNo;
     QString table;       // 台位信息.名称
@@ -97,6 +100,7 @@ struct OrderHeader {
     QString workstation; // TAVRO.COMPUTERNAME
     QString time;        // hh:mm:ss as the window shows it
     QDate date;          // the date the window showed when it opened
+    QString token;       // the bill's mark from when the table was opened
 };
 
 inline constexpr auto OrderedMark = u"*";
@@ -119,13 +123,14 @@ struct OrderOutcome {
 };
 
 // Writes the bill's header and one live and one kept row per line, only while the table is still
-// "占用" with this bill and the bill has not been ordered yet. Lines whose dish has left the menu are
+// "占用" with this bill (number and mark) and the bill has not been ordered yet. Lines whose dish has left the menu are
 // written nowhere and named in the outcome. One transaction. Throws DbError.
 OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Line> &lines);
 
 // Closing the ordering window without an order: the table is freed and the empty bill deleted,
-// unless another workstation has ordered or moved it meanwhile. True when the table was freed.
-bool giveBack(Database &db, const QString &table, const QString &billNo);
+// unless another workstation has ordered or moved it meanwhile, or the table holds another bill of
+// the same number by now. True when the table was freed.
+bool giveBack(Database &db, const QString &table, const BillRef &bill);
 
 // ---- Adding and returning on an open bill ----------------------------------------------------
 
@@ -170,11 +175,11 @@ struct ChangeOutcome {
 // `moneyFormat`) plus the price times the quantity, shown to one decimal. `shown` is the list's line
 // of the dish, which picks the row when a merge left two; without it the first row is changed. The
 // totals are read inside the command, so another window's change meanwhile is kept. One transaction.
-ChangeOutcome addDish(Database &db, const QString &billNo, const Dish &dish, double quantity,
+ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, double quantity,
                       const QString &moneyFormat, const std::optional<BillLine> &shown = std::nullopt);
 
 struct ReturnRequest {
-    QString billNo;
+    BillRef bill;
     BillLine line;      // the line chosen in the list, as the list showed it
     double quantity = 0;
     QString reason;
@@ -190,8 +195,9 @@ Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishN
 // Refused when the bill has only this line left and the return would take all of it. One transaction.
 ChangeOutcome returnDish(Database &db, const ReturnRequest &request);
 
-// The scratch rows of a bill go when its add/return window closes.
-void clearScratch(Database &db, const QString &billNo);
+// The scratch rows of a bill go when its add/return window closes (unless the number names another
+// bill by now, whose window may be open).
+void clearScratch(Database &db, const BillRef &bill);
 
 // Shown when the bill was settled, cancelled or moved by another workstation meanwhile.
 Prompter::Message billClosedMessage(const QString &billNo);

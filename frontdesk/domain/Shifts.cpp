@@ -38,16 +38,15 @@ void ShiftRefresh(Context &c, Money &startCash)
         initial = readMoney(c.ini, u"REMAIN"_s);
     }
     const QDateTime now = c.clock.now();
-    QString number;
-    {
-        Transaction tx(c.db);
-        number = c.bast.NextNumber(u"交班表"_s, u"编号"_s, 4);
+    const QString number = runCommand(c.db, [&](Transaction &tx) {
+        const QString number = c.bast.NextNumber(u"交班表"_s, u"编号"_s, 4);
         c.db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款) "
                   u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                   {number, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
                    initial.toVariant(), false, false});
         tx.commit();
-    }
+        return number;
+    });
     c.ini.WriteString(T, u"BIANHAO"_s, number);
     if (resetRemain)
         c.ini.WriteFloat(T, u"REMAIN"_s, cash.toDouble());
@@ -59,13 +58,9 @@ bool runLoginSteps(Context &c, Money &startCash, const std::function<StartCash()
         if (askStartCash() == StartCash::Quit)
             return false;
     }
-    {
-        // A shift left open without a handover (and the one the start-cash dialog just opened) goes.
-        Transaction tx(c.db);
-        c.db.exec(u"delete from 交班表 where 是否交班 = "_s + c.bast.SqlFalse() + u" and 客户机编号 = ?"_s,
-                  {c.ini.ReadString(T, u"COMPUTERNAME"_s).trimmed()});
-        tx.commit();
-    }
+    // A shift left open without a handover (and the one the start-cash dialog just opened) goes.
+    c.db.exec(u"delete from 交班表 where 是否交班 = "_s + c.bast.SqlFalse() + u" and 客户机编号 = ?"_s,
+              {c.ini.ReadString(T, u"COMPUTERNAME"_s).trimmed()});
     ShiftRefresh(c, startCash);
     c.ini.WriteBool(T, u"SHIFT"_s, false);
     c.ini.WriteBool(T, u"RECKONING"_s, false);

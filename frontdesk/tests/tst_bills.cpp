@@ -337,7 +337,8 @@ void TestBills::tableTakenBetweenReadAndWrite()
     db().setStatementObserver({});
     QVERIFY(done);
     QVERIFY(out.refusal);
-    QCOMPARE(out.refusal->text, BillStore::changedElsewhere(u"A01"_s).text);
+    // The command ran again on what the other workstation wrote and saw the table taken.
+    QCOMPARE(out.refusal->text, u"此台位已经被占用，请您选择其他台位！"_s);
     QCOMPARE(billCount(), 0);
     QCOMPARE(tableBill(u"A01"_s), u"202612160077"_s);
 }

@@ -63,6 +63,12 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
       m_moneyFormat(moneyFormat)
 {
     AddM = this;
+    try {
+        m_bill = {m_billNo, BillStore::billToken(m_login.ADOConnection1(), m_billNo).value_or(QString())};
+    } catch (const DbError &) {
+        // Without the mark every change is refused as made elsewhere; the list shows the failure.
+        m_bill = {m_billNo, u"?"_s};
+    }
     setObjectName(u"AddM"_s);
     setWindowTitle(u"加菜"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -250,7 +256,7 @@ void TAddM::Action8Execute()
             item = ListView1->topLevelItem(i);
     OrderStore::ChangeOutcome out;
     try {
-        out = OrderStore::addDish(m_login.ADOConnection1(), m_billNo, *dish, Quantity, m_moneyFormat,
+        out = OrderStore::addDish(m_login.ADOConnection1(), m_bill, *dish, Quantity, m_moneyFormat,
                                   item ? std::optional(lineOf(item)) : std::nullopt);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, u"加菜没有成功，消费单没有改变：\n"_s + e.text());
@@ -311,7 +317,7 @@ void TAddM::Action9Execute()
     OrderStore::ChangeOutcome out;
     try {
         out = OrderStore::returnDish(m_login.ADOConnection1(),
-                                     {m_billNo, line, Quantity, ReturnReason, m_login.services().clock.now(), m_moneyFormat});
+                                     {m_bill, line, Quantity, ReturnReason, m_login.services().clock.now(), m_moneyFormat});
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, u"退菜没有成功，消费单没有改变：\n"_s + e.text());
         return;
@@ -378,7 +384,7 @@ void TAddM::closeEvent(QCloseEvent *event)
     if (!m_cleared) {
         m_cleared = true;
         try {
-            OrderStore::clearScratch(m_login.ADOConnection1(), m_billNo);
+            OrderStore::clearScratch(m_login.ADOConnection1(), m_bill);
         } catch (const DbError &e) {
             m_login.services().prompter.error(u"错误"_s, e.text());
         }

@@ -69,6 +69,7 @@ private:
 
     TLogin &m_login;
     QString m_billNo;
+    OrderStore::BillRef m_bill; // the bill as it was when the window opened
     QString m_moneyFormat;
     WindowKeys *m_keys = nullptr;
     bool m_cleared = false;

@@ -332,6 +332,7 @@ void TMListDlg::Action3Execute()
     Database &db = m_login.ADOConnection1();
     OrderStore::OrderHeader header;
     header.billNo = Edit3->text().trimmed();
+    header.token = BillToken;
     header.table = Edit4->text().trimmed();
     header.area = Label36->text().trimmed();
     header.guests = Edit10->text();
@@ -437,7 +438,7 @@ void TMListDlg::closeEvent(QCloseEvent *event)
     if (!Ordered && !m_gaveBack) {
         m_gaveBack = true;
         try {
-            OrderStore::giveBack(m_login.ADOConnection1(), Edit4->text().trimmed(), Edit3->text().trimmed());
+            OrderStore::giveBack(m_login.ADOConnection1(), Edit4->text().trimmed(), {Edit3->text().trimmed(), BillToken});
         } catch (const DbError &e) {
             // The table stays taken; the cashier can cancel the bill from the board.
             m_login.services().prompter.error(u"错误"_s, u"台位没有能够恢复为空闲：\n"_s + e.text());

@@ -28,6 +28,8 @@ public:
 
     double Quantity = 1.0;
     bool Ordered = false;
+    // The mark of the bill this window opened: the number alone may come back for the next guests.
+    QString BillToken;
     bool Printed = false;
 
     void Action1Execute(); // F8 add

@@ -991,6 +991,7 @@ void TMaindlg::Action1Execute()
     showTableState(table->name, TableBoard::Occupied, outcome.billNo);
     auto *order = new TMListDlg(m_login, this, this);
     order->Edit3->setText(outcome.billNo);
+    order->BillToken = outcome.token;
     order->Label36->setText(outcome.area);
     CurrentTableName = table->name;
     NotifyPeers();
@@ -1027,6 +1028,15 @@ void TMaindlg::Action7Execute()
     const auto table = tableFor(7, BillStore::Action::CancelBill);
     if (!table)
         return;
+    // The bill the cashier is asked about; the next guests' bill of the same number is not cancelled.
+    std::optional<BillStore::BillRef> seen;
+    try {
+        if (const auto token = BillStore::billToken(m_login.ADOConnection1(), table->billNo))
+            seen = BillStore::BillRef{table->billNo.trimmed(), *token};
+    } catch (const DbError &e) {
+        m_login.services().prompter.error(u"错误"_s, e.text());
+        return;
+    }
     const QString name = table->name;
     Prompter &prompter = m_login.services().prompter;
     Database &db = m_login.ADOConnection1();
@@ -1046,7 +1056,7 @@ void TMaindlg::Action7Execute()
         return;
     BillStore::CancelOutcome outcome;
     try {
-        outcome = BillStore::cancelBill(db, name, table->billNo);
+        outcome = BillStore::cancelBill(db, name, seen ? seen : BillStore::BillRef{table->billNo.trimmed()});
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
