@@ -54,6 +54,7 @@ private Q_SLOTS:
     void orderChecks();
     void orderWritesTheBill_data();
     void orderWritesTheBill();
+    void orderRefusedAfterAnotherWorkstationCancelled_data();
     void orderRefusedAfterAnotherWorkstationCancelled();
     void dishLeftTheMenuIsNamed();
     void printTicket_data();
@@ -721,28 +722,43 @@ void TestOrderWindow::orderWritesTheBill()
     QCOMPARE(tableBill(u"A01"_s), Bill);
 }
 
+void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::newRow("next number") << u"202612160002"_s;
+    // The day's number comes back after a cancellation: the next guests' bill has this window's number.
+    QTest::newRow("same number") << u"202612160001"_s;
+}
+
 void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
 {
+    QFETCH(QString, other);
     auto m = makeMain();
     TMListDlg *w = openOrder(*m);
     QVERIFY(w);
     addByF8(*w, u"宫保鸡丁"_s);
     fillHeader(*w, u"2"_s, u"老刘"_s);
     // Another workstation cancels the bill and opens the table again for a new one.
-    const QString other = u"202612160002"_s;
     {
         auto peer = m_fx->openAnother();
         peer->exec(u"delete from 消费单 where 单号 = ?"_s, {Bill});
-        peer->exec(u"insert into 消费单 (单号) values (?)"_s, {other});
+        peer->exec(u"insert into 消费单 (单号, 开单标识) values (?, 'next guests')"_s, {other});
         peer->exec(u"update 台位信息 set 状态 = '占用', 单号 = ? where 名称 = 'A01'"_s, {other});
     }
+    const auto nextGuestsUntouched = [&] {
+        return m_fx->db()
+                   .scalar(u"select count(*) from 消费单 where 单号 = ? and 开单标识 = 'next guests' and 备注 is null"_s,
+                           {other})
+                   .toInt() == 1;
+    };
     QTest::keyClick(w->Edit10, Qt::Key_F10);
     QCOMPARE(m_prompter.texts(),
              QStringList({u"“202612160001”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s}));
     QVERIFY(!w->Ordered);
     QVERIFY(w->BitBtn1->isEnabled());
     QCOMPARE(storedLines(u"消费菜品"_s, Bill), QStringList());
-    QCOMPARE(billCount(Bill), 0);
+    QCOMPARE(storedLines(u"消费菜品"_s, other), QStringList());
+    QVERIFY(nextGuestsUntouched());
 
     // Closing leaves the other workstation's bill and table alone.
     m_prompter.clear();
@@ -753,7 +769,7 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
     QCOMPARE(m_prompter.texts(), QStringList({CloseQuestion}));
     QCOMPARE(tableState(u"A01"_s), u"占用"_s);
     QCOMPARE(tableBill(u"A01"_s), other);
-    QCOMPARE(billCount(other), 1);
+    QVERIFY(nextGuestsUntouched());
 }
 
 void TestOrderWindow::dishLeftTheMenuIsNamed()
