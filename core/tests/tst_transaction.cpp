@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include "Race.h"
 #include "Transaction.h"
 
 #include <QtTest>
@@ -17,6 +18,10 @@ private Q_SLOTS:
     void connectionUsableAfterAFailedStatement();
     void injectedFaultAtEveryStatement();
     void twoConnectionsSeeOnlyCommittedWork();
+    void commandLosingToAnotherRunsAgain();
+    void commandLosingEveryTimeSaysSo();
+    void commandInsideACommandRunsOnce();
+    void readThenWriteOfTwoWorkstations();
 
 private:
     int count() { return db().scalar(u"select count(*) from t"_s).toInt(); }
@@ -134,6 +139,96 @@ void TestTransaction::twoConnectionsSeeOnlyCommittedWork()
         tx.commit();
     }
     QCOMPARE(other->scalar(u"select count(*) from t"_s).toInt(), 1);
+}
+
+namespace {
+DbError lostToAnother()
+{
+    return DbError(u"数据库操作失败：could not serialize access"_s, u"could not serialize access [40001]"_s, u"update t"_s);
+}
+} // namespace
+
+void TestTransaction::commandLosingToAnotherRunsAgain()
+{
+    int runs = 0;
+    const int value = runCommand(db(), [&](Transaction &tx) {
+        ++runs;
+        db().exec(u"insert into t values (?, 'a')"_s, {runs});
+        if (runs < 3)
+            throw lostToAnother();
+        tx.commit();
+        return runs;
+    });
+    QCOMPARE(value, 3);
+    // The failed runs left nothing behind.
+    QCOMPARE(db().scalar(u"select k from t"_s).toInt(), 3);
+    QCOMPARE(count(), 1);
+    QCOMPARE(db().transactionDepth(), 0);
+}
+
+void TestTransaction::commandLosingEveryTimeSaysSo()
+{
+    int runs = 0;
+    try {
+        runCommand(db(), [&](Transaction &) {
+            ++runs;
+            db().exec(u"insert into t values (?, 'a')"_s, {runs});
+            throw lostToAnother();
+        });
+        QFAIL("a command that always lost was reported as done");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), u"其他工作站正在同时修改这些数据，本次操作没有完成，请您稍后重试！"_s);
+    }
+    QCOMPARE(runs, CommandAttempts);
+    QCOMPARE(count(), 0);
+    // Any other failure is not tried again.
+    runs = 0;
+    QVERIFY_THROWS_EXCEPTION(DbError, runCommand(db(), [&](Transaction &) {
+                                 ++runs;
+                                 db().exec(u"select * from no_such_table"_s);
+                             }));
+    QCOMPARE(runs, 1);
+}
+
+void TestTransaction::commandInsideACommandRunsOnce()
+{
+    // Only the outermost command can run again; an inner one hands the conflict to it.
+    int outerRuns = 0, innerRuns = 0;
+    runCommand(db(), [&](Transaction &tx) {
+        ++outerRuns;
+        try {
+            runCommand(db(), [&](Transaction &) {
+                ++innerRuns;
+                throw lostToAnother();
+            });
+        } catch (const DbError &) {
+            if (outerRuns < 2)
+                throw;
+        }
+        db().exec(u"insert into t values (?, 'a')"_s, {outerRuns});
+        tx.commit();
+    });
+    QCOMPARE(outerRuns, 2);
+    QCOMPARE(innerRuns, 2);
+    QCOMPARE(count(), 1);
+}
+
+void TestTransaction::readThenWriteOfTwoWorkstations()
+{
+    // Both read the value, add to it in C++ and write it back: one addition would be lost without
+    // the re-run.
+    db().exec(u"insert into t values (1, '10')"_s);
+    const auto addTo = [](Database &db, int amount) {
+        runCommand(db, [&](Transaction &tx) {
+            const int v = db.scalar(u"select v from t where k = 1"_s).toInt();
+            db.exec(u"update t set v = ? where k = 1"_s, {QString::number(v + amount)});
+            tx.commit();
+        });
+    };
+    raceAtEveryStatement(
+        *m_fx, [&] { db().exec(u"update t set v = '10' where k = 1"_s); }, [&](Database &db) { addTo(db, 1); },
+        [&](Database &db) { addTo(db, 5); },
+        [&](qint64) { QCOMPARE(db().scalar(u"select v from t where k = 1"_s).toString(), u"16"_s); });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestTransaction)
