@@ -98,6 +98,16 @@ Prompter::Message OperatorStore::duplicateMessage()
     return box(Icon::Information, u"提示"_s, u"您所录入的信息已经存在，请您重新录入！"_s);
 }
 
+Prompter::Message OperatorStore::goneSaveMessage()
+{
+    return box(Icon::Information, u"提示"_s, u"该管理员已被删除，无法保存！"_s);
+}
+
+Prompter::Message OperatorStore::goneDeleteMessage()
+{
+    return box(Icon::Information, u"提示"_s, u"该管理员已被删除！"_s);
+}
+
 OperatorStore::SaveResult OperatorStore::insert(const Draft &draft, QString *usedNumber)
 {
     const QString hash = Secrets::hashPassword(draft.password);
@@ -142,8 +152,9 @@ OperatorStore::SaveResult OperatorStore::update(const Entry &original, const Dra
     }
     values << original.number << original.name;
     try {
+        // The row is found by its number and name as listed: nothing changed means it is gone.
         const int changed = m_db.write(u"update 管理员设置 set "_s + assignments + u" where 编号 = ? and 姓名 = ?"_s, values);
-        return changed > 0 ? SaveResult::Saved : SaveResult::Refused;
+        return changed > 0 ? SaveResult::Saved : SaveResult::Gone;
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return SaveResult::Refused;
@@ -177,17 +188,26 @@ Prompter::Message OperatorStore::deleteQuestion()
     return question(u"提示"_s, u"您确信要删除此管理员吗？"_s);
 }
 
-bool OperatorStore::remove(const Entry &entry)
+OperatorStore::RemoveResult OperatorStore::remove(const Entry &entry)
 {
-    Transaction tx(m_db);
-    // Touching every row first makes a second workstation's delete wait for this one, so its count
-    // below sees this delete and the table never ends up empty.
-    m_db.write(u"update 管理员设置 set 编号 = 编号"_s);
-    const int deleted = m_db.write(
-        u"delete from 管理员设置 where 编号 = ? and 姓名 = ? and (select count(*) from 管理员设置) > 1"_s,
-        {entry.number, entry.name});
-    tx.commit();
-    return deleted > 0;
+    return runCommand(m_db, [&](Transaction &tx) {
+        // Touching every row first makes a second workstation's delete wait for this one, so its count
+        // below sees this delete and the table never ends up empty.
+        m_db.write(u"update 管理员设置 set 编号 = 编号"_s);
+        const int deleted = m_db.write(
+            u"delete from 管理员设置 where 编号 = ? and 姓名 = ? and (select count(*) from 管理员设置) > 1"_s,
+            {entry.number, entry.name});
+        RemoveResult result = RemoveResult::Removed;
+        if (deleted == 0)
+            result = m_db.scalar(u"select count(*) from 管理员设置 where 编号 = ? and 姓名 = ?"_s,
+                                 {entry.number, entry.name})
+                             .toInt()
+                    > 0
+                ? RemoveResult::LastOperator
+                : RemoveResult::Gone;
+        tx.commit();
+        return result;
+    });
 }
 
 std::optional<OperatorStore::Refusal> OperatorStore::checkPasswordChange(const QString &stored, const QString &oldPassword,

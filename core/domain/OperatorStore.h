@@ -42,7 +42,8 @@ public:
         QStringList granted; // rights ticked
     };
 
-    enum class SaveResult { Saved, Refused }; // Refused: the name exists, or the row is gone
+    enum class SaveResult { Saved, Refused, Gone }; // Refused: the name exists; Gone: the row was deleted
+    enum class RemoveResult { Removed, LastOperator, Gone };
     enum class DeleteRule { Refused, WarnThenConfirm, Confirm };
 
     OperatorStore(Database &db, TBast &bast);
@@ -63,6 +64,9 @@ public:
     static Prompter::Message noRightsQuestion();
     static Prompter::Message savedMessage();
     static Prompter::Message duplicateMessage();
+    // The row of "修改" or "删除" was deleted at another workstation meanwhile.
+    static Prompter::Message goneSaveMessage();
+    static Prompter::Message goneDeleteMessage();
 
     // Inserts the new operator, the password stored as a hash. When another workstation took the
     // number meanwhile the next free one is used; `usedNumber` receives the number written.
@@ -77,8 +81,8 @@ public:
     static Prompter::Message firstOperatorQuestion();
     static Prompter::Message deleteQuestion();
     // Deletes the operator unless it is the last one left (checked in the same transaction, so two
-    // workstations deleting at once cannot empty the table). False when nothing was deleted.
-    bool remove(const Entry &entry);
+    // workstations deleting at once cannot empty the table).
+    RemoveResult remove(const Entry &entry);
 
     // The password change of the logged-in operator, whose stored password is `stored`.
     static std::optional<Refusal> checkPasswordChange(const QString &stored, const QString &oldPassword,

@@ -108,6 +108,12 @@ private Q_SLOTS:
     void editorCancelGivesUpTheRow();
     void editorOtherFailureIsShown();
     void editorDeleteQuestion();
+    void editorModifyReadsTheStoredRow();
+    void editorModifyOfARowGone();
+    void editorSaveOfARowGone();
+    void editorDeleteNeverWhileAdding_data();
+    void editorDeleteNeverWhileAdding();
+    void listEditorOpensTheStoredRow();
     void numberKeys_data();
     void numberKeys();
     void pickerNarrowsAsYouType();
@@ -732,6 +738,94 @@ void TestBackOffice::editorDeleteQuestion()
     QCOMPARE(m_prompter.texts(), (QStringList{u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s}));
     QCOMPARE(samples(), 2);
     QCOMPARE(w.fieldText(u"DBEdit1"_s), u"鱼香肉丝"_s);
+}
+
+void TestBackOffice::editorModifyReadsTheStoredRow()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    QCOMPARE(w.fieldText(u"DBEdit2"_s), u"3"_s);
+    // Another workstation changes the row after this list was read.
+    m_fx->openAnother()->exec(u"update 样品 set 数量 = 7 where 名称 = ?"_s, {u"宫保鸡丁"_s});
+    QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
+    QVERIFY(w.isEditing());
+    QCOMPARE(w.fieldText(u"DBEdit1"_s), u"宫保鸡丁"_s);
+    QCOMPARE(w.fieldText(u"DBEdit2"_s), u"7"_s);
+    QCOMPARE(w.editedRecord().value(u"数量"_s).toInt(), 7);
+    // Saved unchanged, the other workstation's change stays.
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！"_s});
+    QCOMPARE(db().scalar(u"select 数量 from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s}).toInt(), 7);
+}
+
+void TestBackOffice::editorModifyOfARowGone()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    m_fx->openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s});
+    QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"该记录已被删除，无法修改！"_s});
+    QVERIFY(!w.isEditing());
+    QVERIFY(w.ToolButton2->isEnabled());
+    QVERIFY(!w.ToolButton5->isEnabled());
+    // The list shows the rows as stored.
+    QCOMPARE(w.rowCount(), 2);
+    QCOMPARE(w.fieldText(u"DBEdit1"_s), u"鱼香肉丝"_s);
+    QCOMPARE(samples(), 2);
+}
+
+void TestBackOffice::editorSaveOfARowGone()
+{
+    TEditorWindow w(m_login->services(), editorConfig());
+    QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
+    w.setFieldText(u"DBEdit2"_s, u"9"_s);
+    m_fx->openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s});
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"该记录已被删除，无法修改！"_s});
+    QVERIFY(!w.isEditing());
+    QCOMPARE(samples(), 2);
+    QCOMPARE(db().scalar(u"select count(*) from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s}).toInt(), 0);
+    QCOMPARE(w.rowCount(), 2);
+}
+
+void TestBackOffice::editorDeleteNeverWhileAdding_data()
+{
+    QTest::addColumn<bool>("bothLayouts");
+    QTest::newRow("browse layout only") << false;
+    QTest::newRow("also while modifying") << true;
+}
+
+void TestBackOffice::editorDeleteNeverWhileAdding()
+{
+    QFETCH(bool, bothLayouts);
+    EditorConfig c = editorConfig();
+    c.deleteInBothLayouts = bothLayouts;
+    TEditorWindow w(m_login->services(), c);
+    QVERIFY(w.ToolButton3->isEnabled());
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    QVERIFY(!w.ToolButton3->isEnabled());
+    // The highlighted stored row is not the one being added.
+    w.ToolButton3Click();
+    QCOMPARE(samples(), 3);
+    QVERIFY(w.isEditing());
+    QTest::mouseClick(w.ToolButton6, Qt::LeftButton);
+    QVERIFY(w.ToolButton3->isEnabled());
+    QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
+    QCOMPARE(w.ToolButton3->isEnabled(), bothLayouts);
+    QTest::mouseClick(w.ToolButton6, Qt::LeftButton);
+    QVERIFY(w.ToolButton3->isEnabled());
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestBackOffice::listEditorOpensTheStoredRow()
+{
+    TListWindow w(*m_login, listConfig());
+    w.grid()->moveTo(1);
+    QCOMPARE(w.storedCurrentRecord().value(u"数量"_s).toInt(), 5);
+    m_fx->openAnother()->exec(u"update 样品 set 数量 = 6 where 名称 = ?"_s, {u"鱼香肉丝"_s});
+    QCOMPARE(w.currentRecord().value(u"数量"_s).toInt(), 5);
+    QCOMPARE(w.storedCurrentRecord().value(u"数量"_s).toInt(), 6);
+    QCOMPARE(w.storedCurrentRecord().value(u"名称"_s).toString(), u"鱼香肉丝"_s);
+    m_fx->openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"鱼香肉丝"_s});
+    QVERIFY(w.storedCurrentRecord().isEmpty());
 }
 
 void TestBackOffice::numberKeys_data()

@@ -205,7 +205,7 @@ void TestCustPrinter::selection()
     } else {
         QVERIFY(!printer.Printing());
         QVERIFY(rec.jobs().isEmpty());
-        QCOMPARE(errorOf([&] { printer.PrintLine(u"x"_s); }), TCustPrinter::NotPrintingText);
+        QCOMPARE(errorOf([&] { printer.PrintLine(u"x"_s); }), u"打印机未开始打印"_s);
     }
     QCOMPARE(rec.protocolErrors(), QStringList());
 }
@@ -288,7 +288,7 @@ void TestCustPrinter::callsOutsideAJobRaise()
         else
             printer.EndDoc();
     });
-    QCOMPARE(error, TCustPrinter::NotPrintingText);
+    QCOMPARE(error, u"打印机未开始打印"_s);
     QCOMPARE(rec.protocolErrors(), QStringList());
 }
 

@@ -420,7 +420,7 @@ void TestDevices::drawerOnStalledDeviceDoesNotHang()
     clock.start();
     QVERIFY(!CashDrawer::open(ini, prompter));
     QVERIFY2(clock.elapsed() < 3000, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
-    QCOMPARE(prompter.texts(), QStringList{CashDrawer::FailureText});
+    QCOMPARE(prompter.texts(), QStringList{u"没有找到钱箱，或者POS机电源没有打开，请您检查设备！"_s});
 }
 
 void TestDevices::openPorts_data()

@@ -6,6 +6,7 @@
 #include "OperatorStore.h"
 #include "Operators.h"
 #include "Pausedlg.h"
+#include "Race.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
@@ -122,6 +123,10 @@ private Q_SLOTS:
     void deleteRules();
     void deleteNeverEmptiesTheTable();
     void deleteFailureShown();
+    void deleteOfAnOperatorGone();
+    void saveOfAnOperatorGone();
+    void deleteRacesAnotherWorkstation_data();
+    void deleteRacesAnotherWorkstation();
     void writesAreWholeOrNothing_data();
     void writesAreWholeOrNothing();
 
@@ -663,6 +668,85 @@ void TestOperators::deleteFailureShown()
     QCOMPARE(dlg.DBGrid1->model()->rowCount(), 2);
 }
 
+void TestOperators::deleteOfAnOperatorGone()
+{
+    addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
+    addOperator(u"0002"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
+    addOperator(u"0003"_s, u"阿杰"_s, u"x"_s, Operators::rightColumns());
+    TAdmdlg dlg(m_login->services());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
+    m_fx->openAnother()->exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
+    m_prompter.answer(Prompter::Yes);
+    QTest::mouseClick(dlg.ToolButton3, Qt::LeftButton);
+
+    QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要删除此管理员吗？"_s, u"该管理员已被删除！"_s}));
+    QCOMPARE(names(), (QStringList{u"老王"_s, u"阿杰"_s}));
+    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 2);
+}
+
+void TestOperators::saveOfAnOperatorGone()
+{
+    addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
+    addOperator(u"0002"_s, u"小李"_s, u"x"_s, {u"结帐"_s});
+    TAdmdlg dlg(m_login->services());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
+    QTest::mouseClick(dlg.ToolButton2, Qt::LeftButton);
+    retype(dlg.Edit2, u"小李子"_s);
+    m_fx->openAnother()->exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
+    QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
+
+    QCOMPARE(m_prompter.texts(), QStringList{u"该管理员已被删除，无法保存！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QVERIFY(!dlg.isEditing());
+    QCOMPARE(names(), QStringList{u"老王"_s});
+    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
+}
+
+void TestOperators::deleteRacesAnotherWorkstation_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::newRow("both delete the same operator") << u"小李"_s;
+    QTest::newRow("each deletes another one") << u"老王"_s;
+}
+
+// Two workstations delete at once: the table never ends up empty, and the result says what happened.
+void TestOperators::deleteRacesAnotherWorkstation()
+{
+    QFETCH(QString, other);
+    Database &db = m_fx->db();
+    TBast bast(db, m_prompter, Clock::system());
+    OperatorStore::RemoveResult result = OperatorStore::RemoveResult::Removed;
+    const OperatorStore::Entry mine{u"0002"_s, u"小李"_s};
+    const OperatorStore::Entry theirs{other == mine.name ? mine.number : u"0001"_s, other};
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db.exec(u"delete from 管理员设置"_s);
+            addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
+            addOperator(u"0002"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
+        },
+        [&](Database &d) { result = OperatorStore(d, bast).remove(mine); },
+        [theirs](Database &d) {
+            ScriptedPrompter quiet;
+            TBast theirBast(d, quiet, Clock::system());
+            OperatorStore(d, theirBast).remove(theirs);
+        },
+        [&](qint64) {
+            if (other == mine.name) {
+                QCOMPARE(names(), QStringList{u"老王"_s});
+                QVERIFY(result != OperatorStore::RemoveResult::LastOperator);
+            } else {
+                QCOMPARE(names().size(), 1);
+                QCOMPARE(result, names() == QStringList{u"老王"_s} ? OperatorStore::RemoveResult::Removed
+                                                                  : OperatorStore::RemoveResult::LastOperator);
+            }
+        });
+}
+
 void TestOperators::writesAreWholeOrNothing_data()
 {
     QTest::addColumn<QString>("command");
@@ -688,7 +772,7 @@ void TestOperators::writesAreWholeOrNothing()
         else if (command == u"update"_s)
             QCOMPARE(store.update(second, {u"0002"_s, u"小李子"_s, {}, {}, {u"退单"_s}}), OperatorStore::SaveResult::Saved);
         else if (command == u"delete"_s)
-            QVERIFY(store.remove(second));
+            QCOMPARE(store.remove(second), OperatorStore::RemoveResult::Removed);
         else
             QVERIFY(store.storePassword(second, u"new"_s));
     };

@@ -14,6 +14,7 @@ class TestSchema : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void everyTableWithEveryColumn_data();
     void everyTableWithEveryColumn();
     void fiftyTwoTablesWithUniqueNames();
     void moneyIsExact();
@@ -41,27 +42,75 @@ void TestSchema::cleanup()
     m_fx.reset();
 }
 
+namespace {
+
+// Sorted, lower case: PostgreSQL folds the ASCII names.
+QStringList folded(QStringList names)
+{
+    for (QString &n : names)
+        n = n.toLower();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+void TestSchema::everyTableWithEveryColumn_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("台位区域设置") << u"台位区域设置"_s << QStringList{u"ID"_s, u"区域名"_s};
+    QTest::newRow("台位信息") << u"台位信息"_s
+                          << QStringList{u"编号"_s, u"名称"_s, u"座位数"_s, u"位置"_s, u"状态"_s,
+                                         u"单号"_s, u"最低消费"_s, u"类型"_s, u"id"_s};
+    QTest::newRow("最低消费设置") << u"最低消费设置"_s
+                            << QStringList{u"id"_s,  u"name"_s, u"a"_s,   u"b"_s,   u"c"_s,   u"d"_s,
+                                           u"a_b"_s, u"b_b"_s,  u"c_b"_s, u"d_b"_s, u"a_e"_s, u"b_e"_s,
+                                           u"c_e"_s, u"d_e"_s,  u"a_m"_s, u"b_m"_s, u"c_m"_s, u"d_m"_s};
+    QTest::newRow("代金券权限") << u"代金券权限"_s << QStringList{u"获准类型"_s};
+    QTest::newRow("菜品大类") << u"菜品大类"_s << QStringList{u"ID"_s, u"类型"_s};
+    QTest::newRow("菜品小类") << u"菜品小类"_s << QStringList{u"ID"_s, u"小类"_s};
+    QTest::newRow("菜品单位") << u"菜品单位"_s << QStringList{u"ID"_s, u"单位"_s};
+    QTest::newRow("菜品") << u"菜品"_s
+                        << QStringList{u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"单价"_s, u"单位"_s,
+                                       u"大类"_s, u"小类"_s, u"成本"_s, u"不打折"_s, u"套餐"_s};
+    QTest::newRow("套餐成分") << u"套餐成分"_s
+                          << QStringList{u"id"_s, u"所属编号"_s, u"编号"_s, u"名称"_s, u"类型"_s,
+                                         u"单位"_s, u"单位成本"_s, u"数量"_s, u"成本"_s, u"保存"_s};
+    QTest::newRow("套菜") << u"套菜"_s
+                        << QStringList{u"编号"_s, u"套菜名称"_s, u"套菜简名"_s, u"单价"_s, u"成本单价"_s, u"备注"_s};
+    QTest::newRow("套菜与菜品") << u"套菜与菜品"_s << QStringList{u"套菜编号"_s, u"菜品编号"_s};
+}
+
 void TestSchema::everyTableWithEveryColumn()
 {
-    const QStringList tables = db().tableNames();
-    for (const TableDef &t : schemaTables()) {
-        QVERIFY2(tables.contains(t.name, Qt::CaseInsensitive), qPrintable(t.name));
-        const QStringList columns = db().columnNames(t.name);
-        QCOMPARE(columns.size(), qsizetype(t.columns.size()));
-        for (const ColumnDef &c : t.columns)
-            QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name));
-    }
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QVERIFY2(db().tableNames().contains(table, Qt::CaseInsensitive), qPrintable(table));
+    QCOMPARE(folded(db().columnNames(table)), folded(columns));
 }
 
 void TestSchema::fiftyTwoTablesWithUniqueNames()
 {
-    QSet<QString> names;
+    const QStringList specified{
+        u"消费单"_s,     u"菜品"_s,       u"消费菜品"_s,   u"套餐成分"_s,     u"消费菜品明细"_s, u"菜品大类"_s,
+        u"加菜退菜零时表"_s, u"菜品小类"_s, u"退菜记录"_s,   u"菜品单位"_s,     u"退菜原因"_s,     u"套菜"_s,
+        u"预定台位"_s,   u"套菜与菜品"_s, u"挂帐信息"_s,   u"区域与库房"_s,   u"交班表"_s,       u"库房"_s,
+        u"前台结款"_s,   u"存货单位"_s,   u"支出入帐"_s,   u"物品类型"_s,     u"打印机"_s,       u"库存表"_s,
+        u"打印类别"_s,   u"供货商"_s,     u"管理员设置"_s, u"物品入库"_s,     u"前台销售"_s,     u"调拨表"_s,
+        u"菜品销售排名"_s, u"出库表"_s,   u"台位信息"_s,   u"库存修改表"_s,   u"台位区域设置"_s, u"顾客信息"_s,
+        u"最低消费设置"_s, u"顾客类型"_s, u"代金券权限"_s, u"积分记录"_s,     u"充值表"_s,       u"积分兑换"_s,
+        u"兑换说明"_s,   u"客户回访"_s,   u"员工信息"_s,   u"职务设置"_s,     u"班次设置"_s,     u"考勤设置"_s,
+        u"考勤统计"_s,   u"考勤表"_s,     u"销售价格表"_s, u"管理员类型"_s};
+    QCOMPARE(QSet<QString>(specified.begin(), specified.end()).size(), 52);
+    QSet<QString> declared;
     for (const TableDef &t : schemaTables())
-        names.insert(t.name);
-    QCOMPARE(names.size(), 52);
-    QVERIFY(names.contains(u"销售价格表"_s));
-    QVERIFY(names.contains(u"管理员类型"_s));
-    QVERIFY(schemaTable(u"菜品"_s)->column(u"特价"_s) == nullptr);
+        declared.insert(t.name);
+    QCOMPARE(declared, QSet<QString>(specified.begin(), specified.end()));
+    const QStringList tables = db().tableNames();
+    for (const QString &t : specified)
+        QVERIFY2(tables.contains(t, Qt::CaseInsensitive), qPrintable(t));
+    QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s, Qt::CaseInsensitive));
 }
 
 void TestSchema::moneyIsExact()

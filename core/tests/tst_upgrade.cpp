@@ -91,18 +91,30 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
 
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
 
-    int expectedAdded = 0;
     for (const TableDef &t : schemaTables()) {
         QVERIFY2(db().hasTable(t.name), qPrintable(t.name));
         const QStringList columns = db().columnNames(t.name);
-        for (const ColumnDef &c : t.columns) {
+        for (const ColumnDef &c : t.columns)
             QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name));
-            if (!t.addedByUpgrade && c.addedByUpgrade)
-                ++expectedAdded;
-        }
     }
-    QCOMPARE(report.columnsAdded, expectedAdded);
+    // The columns that the upgrade's steps add, and the two tables it creates.
+    const std::pair<QString, QStringList> added[] = {
+        {u"顾客信息"_s, {u"身份证号"_s, u"可用积分"_s, u"已用积分"_s, u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s,
+                        u"推荐人类型"_s}},
+        {u"顾客类型"_s, {u"启用"_s, u"积分下限"_s, u"积分上限"_s}},
+        {u"管理员设置"_s, {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s}},
+        {u"库存表"_s, {u"简码"_s}},
+        {u"前台销售"_s, {u"类型"_s}},
+        {u"菜品"_s, {u"不打折"_s, u"成本"_s, u"套餐"_s}},
+        {u"消费单"_s, {u"备注"_s}},
+    };
+    for (const auto &[table, columns] : added)
+        for (const QString &c : columns)
+            QVERIFY2(db().columnNames(table).contains(c, Qt::CaseInsensitive), qPrintable(table + u'.' + c));
+    QCOMPARE(report.columnsAdded, 21);
     QCOMPARE(report.tablesCreated, 2);
+    QVERIFY(db().hasTable(u"积分记录"_s));
+    QVERIFY(db().hasTable(u"套餐成分"_s));
     QCOMPARE(report.columnsDropped, 3);
     const QStringList dish = db().columnNames(u"菜品"_s);
     for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
@@ -208,7 +220,8 @@ void TestUpgrade::emptyDatabaseIsCreatedWhole()
 {
     QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Empty);
     SchemaUpgrade::run(db(), *m_bast);
-    QCOMPARE(db().tableNames().size(), qsizetype(schemaTables().size() + 1));
+    // The 52 tables and the table of the schema's version.
+    QCOMPARE(db().tableNames().size(), qsizetype(53));
 }
 
 void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()

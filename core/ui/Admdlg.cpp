@@ -342,8 +342,11 @@ void TAdmdlg::ToolButton3Click()
     if (prompter.ask(OperatorStore::deleteQuestion()) != Prompter::Yes)
         return;
     try {
-        if (!m_store.remove(currentEntry()))
-            prompter.ask(OperatorStore::onlyOperatorMessage());
+        switch (m_store.remove(currentEntry())) {
+        case OperatorStore::RemoveResult::Removed: break;
+        case OperatorStore::RemoveResult::LastOperator: prompter.ask(OperatorStore::onlyOperatorMessage()); break;
+        case OperatorStore::RemoveResult::Gone: prompter.ask(OperatorStore::goneDeleteMessage()); break;
+        }
     } catch (const AppError &e) {
         showDbError(e);
     }
@@ -382,12 +385,19 @@ void TAdmdlg::ToolButton5Click()
         return;
     }
     enterBrowsing();
-    if (result == OperatorStore::SaveResult::Saved) {
+    switch (result) {
+    case OperatorStore::SaveResult::Saved:
         reload(saved);
         prompter.ask(OperatorStore::savedMessage());
-    } else {
+        break;
+    case OperatorStore::SaveResult::Refused:
         reload(m_editing);
         prompter.ask(OperatorStore::duplicateMessage());
+        break;
+    case OperatorStore::SaveResult::Gone:
+        reload(m_editing);
+        prompter.ask(OperatorStore::goneSaveMessage());
+        break;
     }
 }
 

@@ -70,7 +70,7 @@ TEditorWindow::TEditorWindow(Services &services, EditorConfig config, QWidget *p
         }
         case K::Choice: {
             auto *combo = new QComboBox(fieldParent);
-            combo->setEditable(true);
+            combo->setEditable(def.editable);
             f.widget = combo;
             try {
                 if (!def.listSql.isEmpty())
@@ -156,8 +156,10 @@ void TEditorWindow::setFieldText(const QString &objectName, const QString &text)
     QWidget *w = field(objectName);
     if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(text);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
+    else if (auto *c = qobject_cast<QComboBox *>(w); c && c->isEditable())
         c->setEditText(text);
+    else if (c)
+        c->setCurrentIndex(c->findText(text.trimmed()));
     else if (auto *b = qobject_cast<QCheckBox *>(w))
         b->setChecked(text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || text == u"1"_s);
 }
@@ -217,7 +219,8 @@ void TEditorWindow::setLayoutEditing(bool editing)
 {
     ToolButton1->setEnabled(!editing);
     ToolButton2->setEnabled(!editing);
-    ToolButton3->setEnabled(!editing || m_config.deleteInBothLayouts);
+    // A row being added is not stored yet: "删除" would hit the stored row still highlighted.
+    ToolButton3->setEnabled(!editing || (m_config.deleteInBothLayouts && m_mode == Mode::Modifying));
     m_grid->setEnabled(!editing);
     ToolButton5->setEnabled(editing);
     ToolButton6->setEnabled(editing);
@@ -294,8 +297,24 @@ void TEditorWindow::ToolButton2Click()
         prompter().ask(m_config.emptyModifyMessage);
         return;
     }
+    // The list may be older than the row: another workstation may have changed or deleted it since.
+    QSqlRecord stored;
+    try {
+        const std::vector<QSqlRecord> rows =
+            db().rows(u"select * from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
+                      {currentRecord().value(m_config.keyColumn)});
+        if (!rows.empty())
+            stored = rows.front();
+    } catch (const DbError &e) {
+        prompter().error(u"错误"_s, e.text());
+        return;
+    }
+    if (stored.isEmpty()) {
+        leaveForGoneRow(m_config.goneMessage);
+        return;
+    }
     m_mode = Mode::Modifying;
-    m_pendingOriginal = currentRecord();
+    m_pendingOriginal = stored;
     for (const Field &f : m_fields)
         if (!f.def.column.isEmpty())
             setFieldText(f.def.objectName, m_pendingOriginal.value(f.def.column).toString());
@@ -304,8 +323,21 @@ void TEditorWindow::ToolButton2Click()
         focusField(m_fields.front(), m_config.selectAllOnModify);
 }
 
+void TEditorWindow::leaveForGoneRow(const Prompter::Message &message)
+{
+    m_mode = Mode::Browse;
+    m_pendingOriginal = QSqlRecord();
+    setLayoutEditing(false);
+    reload();
+    if (m_config.clearOnCancel)
+        clearUnbound();
+    prompter().ask(message);
+}
+
 void TEditorWindow::ToolButton3Click()
 {
+    if (m_mode == Mode::Adding)
+        return;
     if (rowCount() == 0) {
         prompter().ask(m_config.emptyDeleteMessage);
         return;
@@ -329,16 +361,19 @@ void TEditorWindow::ToolButton3Click()
     const QSqlRecord row = currentRecord();
     std::optional<Prompter::Message> refused;
     try {
-        Transaction t(db());
-        if (m_config.refusableDelete)
-            refused = m_config.refusableDelete(db(), row);
-        else if (m_config.deleteRow)
-            m_config.deleteRow(db(), row);
-        else
-            db().exec(u"delete from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
-                      {row.value(m_config.keyColumn)});
-        if (!refused)
-            t.commit();
+        refused = runCommand(db(), [&](Transaction &t) {
+            std::optional<Prompter::Message> refusal;
+            if (m_config.refusableDelete)
+                refusal = m_config.refusableDelete(db(), row);
+            else if (m_config.deleteRow)
+                m_config.deleteRow(db(), row);
+            else
+                db().exec(u"delete from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
+                          {row.value(m_config.keyColumn)});
+            if (!refusal)
+                t.commit();
+            return refusal;
+        });
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
         return;
@@ -356,7 +391,7 @@ void TEditorWindow::ToolButton3Click()
         clearUnbound();
 }
 
-void TEditorWindow::defaultPost(Database &db, const EditorRow &row)
+bool TEditorWindow::defaultPost(Database &db, const EditorRow &row)
 {
     QStringList columns;
     QVariantList values;
@@ -373,15 +408,16 @@ void TEditorWindow::defaultPost(Database &db, const EditorRow &row)
         db.exec(u"insert into "_s + m_config.table + u" ("_s + columns.join(u", "_s) + u") values ("_s
                     + marks.join(u", "_s) + u')',
                 values);
-    } else {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + u" = ?"_s;
-        values << row.key;
-        db.exec(u"update "_s + m_config.table + u" set "_s + sets.join(u", "_s) + u" where "_s + m_config.keyColumn
-                    + u" = ?"_s,
-                values);
+        return true;
     }
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << c + u" = ?"_s;
+    values << row.key;
+    return db.write(u"update "_s + m_config.table + u" set "_s + sets.join(u", "_s) + u" where "_s + m_config.keyColumn
+                        + u" = ?"_s,
+                    values)
+        > 0;
 }
 
 void TEditorWindow::ToolButton5Click()
@@ -413,15 +449,18 @@ void TEditorWindow::ToolButton5Click()
     const QVariant savedKey = row.key;
     std::optional<EditorRefusal> refused;
     try {
-        Transaction t(db());
-        if (m_config.refusablePost)
-            refused = m_config.refusablePost(db(), row);
-        else if (m_config.post)
-            m_config.post(db(), row);
-        else
-            defaultPost(db(), row);
-        if (!refused)
-            t.commit();
+        refused = runCommand(db(), [&](Transaction &t) {
+            std::optional<EditorRefusal> refusal;
+            if (m_config.refusablePost)
+                refusal = m_config.refusablePost(db(), row);
+            else if (m_config.post)
+                m_config.post(db(), row);
+            else if (!defaultPost(db(), row))
+                refusal = EditorRefusal{m_config.goneMessage, {}, true};
+            if (!refusal)
+                t.commit();
+            return refusal;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             prompter().ask(m_config.duplicateMessage);
@@ -436,6 +475,10 @@ void TEditorWindow::ToolButton5Click()
         } else if (!m_fields.empty()) {
             focusField(m_fields.front(), true);
         }
+        return;
+    }
+    if (refused && refused->browse) {
+        leaveForGoneRow(refused->message);
         return;
     }
     if (refused) {

@@ -32,7 +32,7 @@ struct EditorField {
         Text,     // a line entry
         Number,   // whole numbers only (the keys of a number)
         Fraction, // numbers with a fraction
-        Choice,   // an editable pick list filled from `listSql`
+        Choice,   // a pick list filled from `listSql`; editable unless told
         Check,    // a check box ("True"/"False" as the stored flag)
     };
     EditorField() = default;
@@ -51,6 +51,7 @@ struct EditorField {
     bool trim = true;   // the value checked and saved is the trimmed text
     int maxLength = 0;  // 0: none
     QString listSql;    // Choice: the first column of its rows, in their order
+    bool editable = true; // Choice: text may be typed besides the rows offered
     // The field's check on save, given the value as it would be saved; returns the refusal.
     std::function<std::optional<Prompter::Message>(const QString &value)> check;
     bool enterSaves = false; // Enter in the field does "保存"
@@ -69,6 +70,8 @@ struct EditorRow {
 struct EditorRefusal {
     Prompter::Message message;
     QString focus;
+    // The row is gone: the browse layout returns over the list as stored.
+    bool browse = false;
 };
 
 struct EditorConfig {
@@ -91,6 +94,9 @@ struct EditorConfig {
     Prompter::Message duplicateMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
                                        QStringLiteral("您录入的信息已经存在，请您重新输入！"), Prompter::Ok, Prompter::Ok};
     std::optional<Prompter::Message> savedMessage; // after a successful save; empty: none
+    // "修改" of a row that another workstation deleted, and the default save of one.
+    Prompter::Message goneMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
+                                  QStringLiteral("该记录已被删除，无法修改！"), Prompter::Ok, Prompter::Ok};
 
     // After a failed post: stay in the edit layout with the focus on the first field (its text
     // selected), or return to the browse layout.
@@ -102,7 +108,7 @@ struct EditorConfig {
     bool clearOnCancel = true;
     bool clearOnDelete = true;
     bool selectAllOnModify = false;  // "修改" selects the first field's text
-    bool deleteInBothLayouts = false; // "删除" stays enabled while editing
+    bool deleteInBothLayouts = false; // "删除" stays enabled while modifying (never while adding)
 
     // Writes the row (run in one transaction); empty: insert or update of the fields' columns.
     std::function<void(Database &, const EditorRow &)> post;
@@ -154,6 +160,8 @@ public:
     int rowCount() const;
     int currentRow() const;
     QSqlRecord currentRecord() const;
+    // The row being modified, as read from the database when "修改" began; empty otherwise.
+    const QSqlRecord &editedRecord() const { return m_pendingOriginal; }
     // Reloads the list, keeping the position (clamped); a failure is reported.
     void reload();
 
@@ -177,7 +185,9 @@ private:
     void clearAll();
     QString valueOf(const Field &f) const;
     void focusField(const Field &f, bool select);
-    void defaultPost(Database &db, const EditorRow &row);
+    // False when the modified row is gone.
+    bool defaultPost(Database &db, const EditorRow &row);
+    void leaveForGoneRow(const Prompter::Message &message);
 
     Services &m_services;
     EditorConfig m_config;

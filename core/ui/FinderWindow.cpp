@@ -65,7 +65,7 @@ TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig conf
 {
     setObjectName(m_config.objectName);
     setWindowTitle(m_config.caption);
-    setModal(true);
+    setModal(m_config.modal);
 
     GroupBox1 = new QGroupBox(m_config.groupCaption, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);

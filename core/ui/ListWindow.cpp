@@ -165,6 +165,22 @@ QVariant TListWindow::currentValue(const QString &field) const
     return m_model->value(currentRow(), field);
 }
 
+QSqlRecord TListWindow::storedCurrentRecord()
+{
+    const QSqlRecord listed = currentRecord();
+    if (listed.isEmpty() || m_config.keyColumns.isEmpty())
+        return {};
+    QStringList where;
+    QVariantList values;
+    for (const QString &k : m_config.keyColumns) {
+        where << k + u" = ?"_s;
+        values << listed.value(k);
+    }
+    const std::vector<QSqlRecord> rows =
+        db().rows(u"select * from "_s + m_config.table + u" where "_s + where.join(u" and "_s), values);
+    return rows.empty() ? QSqlRecord() : rows.front();
+}
+
 int TListWindow::showStatement(const QString &sql, const QVariantList &values)
 {
     m_sql = sql;

@@ -59,7 +59,8 @@ struct ListWindowConfig {
     // After opening, refreshing and deleting: all four moves disabled on an empty list, else enabled.
     bool navStateOnOpen = false;
 
-    // Delete. The key columns of the default delete ("delete from table where key = ?").
+    // The key columns of the default delete ("delete from table where key = ?") and of the stored
+    // row that an editor opens.
     QStringList keyColumns;
     Prompter::Message emptyDeleteMessage{Prompter::Icon::Information, QStringLiteral("提示"),
                                          QStringLiteral("记录已经为空！"), Prompter::Ok, Prompter::Ok};
@@ -114,6 +115,9 @@ public:
     // The current row's record; empty without rows.
     QSqlRecord currentRecord() const;
     QVariant currentValue(const QString &field) const;
+    // The current row as stored now, read again by the key columns (the list may be older than the
+    // row); empty without rows or when the row is gone. Throws DbError.
+    QSqlRecord storedCurrentRecord();
     // Reloads the statement shown, keeping the position (clamped).
     void requery();
     // Shows a statement; a database failure is reported, leaves the list empty and returns -1.

@@ -60,6 +60,12 @@ Prompter::Message DishNameList::duplicateMessage(Kind kind)
     return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
 }
 
+Prompter::Message DishNameList::goneMessage(Kind kind)
+{
+    const QString text = kind == Kind::Unit ? u"该单位已被删除，无法保存！"_s : u"该类型已被删除，无法保存！"_s;
+    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+}
+
 Prompter::Message DishNameList::emptyModifyMessage()
 {
     return {Prompter::Icon::Warning, u"警告"_s, u"数据库为空,没有可以修改的数据!"_s, Prompter::Ok, Prompter::Ok};
@@ -75,9 +81,10 @@ void DishNameList::add(const QString &typed)
     m_db.exec(u"insert into "_s + table() + u" ("_s + column() + u") values (?)"_s, {stored(m_kind, typed)});
 }
 
-void DishNameList::rename(const QVariant &id, const QString &typed)
+bool DishNameList::rename(const QVariant &id, const QString &typed)
 {
-    m_db.exec(u"update "_s + table() + u" set "_s + column() + u" = ? where ID = ?"_s, {stored(m_kind, typed), id});
+    return m_db.write(u"update "_s + table() + u" set "_s + column() + u" = ? where ID = ?"_s, {stored(m_kind, typed), id})
+        > 0;
 }
 
 void DishNameList::remove(const QVariant &id)

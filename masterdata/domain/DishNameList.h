@@ -37,9 +37,13 @@ public:
     static Prompter::Message emptyModifyMessage();
     static Prompter::Message emptyDeleteMessage();
 
+    // Shown when the row being renamed was deleted at another workstation.
+    static Prompter::Message goneMessage(Kind kind);
+
     // Throw DbError; a repeated name fails as a unique violation.
     void add(const QString &typed);
-    void rename(const QVariant &id, const QString &typed);
+    // False when the row is gone.
+    bool rename(const QVariant &id, const QString &typed);
     void remove(const QVariant &id);
 
 private:

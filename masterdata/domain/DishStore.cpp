@@ -282,6 +282,11 @@ Prompter::Message DishStore::goneMessage()
     return box(Icon::Information, u"提示"_s, u"该菜品已被删除，无法保存！"_s);
 }
 
+Prompter::Message DishStore::goneModifyMessage()
+{
+    return box(Icon::Information, u"提示"_s, u"该菜品已被删除，无法修改！"_s);
+}
+
 Prompter::Message DishStore::duplicateMessage(const QString &text)
 {
     return box(Icon::Warning, u"警告"_s, u"菜品\""_s + text + u"\"已经存在!"_s);

@@ -112,6 +112,7 @@ public:
     static Prompter::Message inUseDeleteMessage();
     static Prompter::Message inUseRenumberMessage();
     static Prompter::Message goneMessage();
+    static Prompter::Message goneModifyMessage(); // "修改" of a dish deleted meanwhile
     static Prompter::Message duplicateMessage(const QString &text);
 
 private:

@@ -221,3 +221,8 @@ Prompter::Message SetMealStore::noSetMealsMessage()
 {
     return box(Icon::Information, u"提示"_s, u"您的菜品库中没有任何数据！"_s);
 }
+
+Prompter::Message SetMealStore::goneModifyMessage()
+{
+    return box(Icon::Information, u"提示"_s, u"该套菜已被删除，无法修改！"_s);
+}

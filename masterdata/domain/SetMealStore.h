@@ -88,6 +88,7 @@ public:
     static Prompter::Message deleteEmptyMessage();
     static Prompter::Message deleteQuestion();
     static Prompter::Message noSetMealsMessage();
+    static Prompter::Message goneModifyMessage(); // "修改" of a set meal deleted meanwhile
 
 private:
     std::optional<Refusal> write(const Draft &draft, const QString &original);

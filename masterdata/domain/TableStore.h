@@ -68,9 +68,9 @@ public:
     std::optional<Table> find(int number);
 
     static std::optional<Refusal> checkSave(const Draft &draft);
-    // Checks, then inserts (state "空闲") or updates the table. An existing table's state and bill
-    // stay as they are; its name changes only while it is not in use (TableUse), since its bill or
-    // reservation holds the name. Name and seats are stored trimmed; without the rule box ticked
+    // Checks (the area must be one that exists), then inserts (state "空闲") or updates the table. An
+    // existing table's state and bill stay as they are; its name changes only while it is not in use
+    // (TableUse), since its bill or reservation holds the name. Name and seats are stored trimmed; without the rule box ticked
     // the rule name is empty and the rule id 0.
     std::optional<Refusal> save(const Draft &draft);
 

@@ -4,11 +4,13 @@
 #include "Login.h"
 #include "MBsetdlg.h"
 #include "MSsetdlg.h"
+#include "Race.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "Transaction.h"
 #include "Unitesetdlg.h"
 
 #include <QApplication>
@@ -54,6 +56,10 @@ private Q_SLOTS:
     void duplicateName();
     void renameKeepsItsRow_data();
     void renameKeepsItsRow();
+    void renameOfANameDeletedElsewhere_data();
+    void renameOfANameDeletedElsewhere();
+    void renameRacesADelete_data();
+    void renameRacesADelete();
     void deleteWithoutQuestion_data();
     void deleteWithoutQuestion();
     void emptyList_data();
@@ -330,6 +336,77 @@ void TestCategories::renameKeepsItsRow()
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(stored(kind), (QStringList{u"凉菜"_s, u"炒菜"_s, u"主食"_s}));
     QCOMPARE(w->currentRow(), 1);
+}
+
+void TestCategories::renameOfANameDeletedElsewhere_data()
+{
+    QTest::addColumn<DishNameList::Kind>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("big categories") << DishNameList::Kind::BigCategory << u"该类型已被删除，无法保存！"_s;
+    QTest::newRow("small categories") << DishNameList::Kind::SmallCategory << u"该类型已被删除，无法保存！"_s;
+    QTest::newRow("units") << DishNameList::Kind::Unit << u"该单位已被删除，无法保存！"_s;
+}
+
+void TestCategories::renameOfANameDeletedElsewhere()
+{
+    QFETCH(DishNameList::Kind, kind);
+    QFETCH(QString, message);
+    addName(kind, u"凉菜"_s);
+    addName(kind, u"热菜"_s);
+    auto w = open(kind);
+    w->grid()->moveTo(1);
+    QTest::mouseClick(w->ToolButton2, Qt::LeftButton);
+    entry(*w)->setText(u"炒菜"_s);
+    m_fx->openAnother()->exec(u"delete from "_s + DishNameList::table(kind) + u" where "_s + DishNameList::column(kind)
+                              + u" = '热菜'"_s);
+    QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{message});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QVERIFY(!w->isEditing());
+    QVERIFY(!entry(*w)->isEnabled());
+    QCOMPARE(stored(kind), QStringList{u"凉菜"_s});
+    QCOMPARE(w->rowCount(), 1);
+}
+
+void TestCategories::renameRacesADelete_data()
+{
+    addKinds();
+}
+
+// The editor's rename, as it posts it, while another workstation deletes the row: the rename never
+// brings the row back, and says so when it found nothing.
+void TestCategories::renameRacesADelete()
+{
+    QFETCH(DishNameList::Kind, kind);
+    Database &d = m_fx->db();
+    bool renamed = false;
+    QVariant id;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            d.exec(u"delete from "_s + DishNameList::table(kind));
+            DishNameList(d, kind).add(u"热菜"_s);
+            id = d.scalar(u"select ID from "_s + DishNameList::table(kind));
+        },
+        [&](Database &db) {
+            renamed = runCommand(db, [&](Transaction &tx) {
+                const bool found = DishNameList(db, kind).rename(id, u"炒菜"_s);
+                tx.commit();
+                return found;
+            });
+        },
+        [&, kind](Database &db) {
+            runCommand(db, [&](Transaction &tx) {
+                DishNameList(db, kind).remove(id);
+                tx.commit();
+            });
+        },
+        [&](qint64 at) {
+            QCOMPARE(DishNameList(d, kind).names(), QStringList());
+            // Let in before the first statement, the other workstation deleted the row first.
+            if (at == 1)
+                QVERIFY(!renamed);
+        });
 }
 
 void TestCategories::deleteWithoutQuestion_data()

@@ -2,8 +2,10 @@
 #include "ConsumptionSlots.h"
 #include "DbFixture.h"
 #include "MinimumConsumption.h"
+#include "Race.h"
 #include "SchemaUpgrade.h"
 #include "TableStore.h"
+#include "Transaction.h"
 #include "VoucherRights.h"
 
 #include <QtTest>
@@ -38,6 +40,9 @@ private Q_SLOTS:
     void tableSaveNew();
     void tableSaveWithoutRuleClearsTheLink();
     void tableDuplicateName();
+    void tableAreaMustExist_data();
+    void tableAreaMustExist();
+    void tableSaveRacesTheAreaDelete();
     void tableEditKeepsStateAndBill();
     void tableRenameWhileInUse_data();
     void tableRenameWhileInUse();
@@ -441,6 +446,69 @@ void TestDiningRoom::tableDuplicateName()
     QVERIFY(r);
     QCOMPARE(r->message.text, duplicate);
     QCOMPARE(snapshot(), before);
+}
+
+void TestDiningRoom::tableAreaMustExist_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("area");
+    QTest::newRow("new table, name typed") << false << u"花园"_s;
+    QTest::newRow("table moved to a name typed") << true << u"花园"_s;
+    QTest::newRow("new table, area deleted meanwhile") << false << u"包间"_s;
+    QTest::newRow("table kept under an area deleted meanwhile") << true << u"包间"_s;
+}
+
+void TestDiningRoom::tableAreaMustExist()
+{
+    QFETCH(bool, existing);
+    QFETCH(QString, area);
+    addArea(u"大厅"_s);
+    const int t1 = addTable(u"A1"_s, u"包间"_s);
+    const QStringList before = snapshot();
+    const auto r = TableStore(db()).save({existing ? t1 : 0, existing ? u"A1"_s : u"A2"_s, u"4"_s, area, false, QString(), 0});
+    QVERIFY(r);
+    QCOMPARE(r->message.text, u"您选择的台位区域不存在，请您重新选择！"_s);
+    QCOMPARE(r->message.caption, u"警告"_s);
+    QCOMPARE(r->focus, TableStore::Field::Area);
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!TableStore(db()).save({existing ? t1 : 0, existing ? u"A1"_s : u"A2"_s, u"4"_s, u"大厅"_s, false, QString(), 0}));
+}
+
+// The table editor saves while another workstation deletes the area: the table never stays behind
+// under an area that is gone.
+void TestDiningRoom::tableSaveRacesTheAreaDelete()
+{
+    std::optional<TableStore::Refusal> refusal;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db().exec(u"delete from 台位信息"_s);
+            db().exec(u"delete from 台位区域设置"_s);
+            addArea(u"大厅"_s);
+            addArea(u"花园"_s);
+            refusal.reset();
+        },
+        [&](Database &d) {
+            refusal = runCommand(d, [&](Transaction &tx) {
+                auto r = TableStore(d).save({0, u"G1"_s, u"4"_s, u"花园"_s, false, QString(), 0});
+                if (!r)
+                    tx.commit();
+                return r;
+            });
+        },
+        [](Database &d) {
+            runCommand(d, [&](Transaction &tx) {
+                const int id = d.scalar(u"select ID from 台位区域设置 where 区域名 = '花园'"_s).toInt();
+                AreaStore(d).remove(id); // its free tables go with it
+                tx.commit();
+            });
+        },
+        [&](qint64) {
+            QCOMPARE(count(u"select count(*) from 台位区域设置 where 区域名 = '花园'"_s), 0);
+            QCOMPARE(count(u"select count(*) from 台位信息"_s), 0);
+            if (refusal)
+                QCOMPARE(refusal->message.text, u"您选择的台位区域不存在，请您重新选择！"_s);
+        });
 }
 
 void TestDiningRoom::tableEditKeepsStateAndBill()

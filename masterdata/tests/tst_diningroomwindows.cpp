@@ -55,6 +55,8 @@ private Q_SLOTS:
     void tableSaved();
     void tableDuplicateName();
     void tableRuleBox();
+    void tableAreaOnlyFromTheList();
+    void tableModifyReadsTheStoredRule();
     void tableDeleted_data();
     void tableDeleted();
     void tableEditorRefreshesTheBoardOnExit();
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void ruleEditorSavesAndModifies();
     void ruleEditorDuplicateName();
     void ruleDeletedUnlinksTables();
+    void ruleEditorNeverDeletesWhileAdding();
     void ruleEditorCancel();
     void voucherRights();
     void menuItemsOpenTheWindows_data();
@@ -365,7 +368,8 @@ void TestDiningRoomWindows::tableChecksInOrder()
     click(w.ToolButton1);
     child<QLineEdit>(&w, u"DBEdit3"_s)->setText(name);
     child<QLineEdit>(&w, u"DBEdit2"_s)->setText(seats);
-    child<QComboBox>(&w, u"DBLookupComboBox1"_s)->setEditText(area);
+    auto *areaBox = child<QComboBox>(&w, u"DBLookupComboBox1"_s);
+    areaBox->setCurrentIndex(areaBox->findText(area));
     if (ticked)
         click(w.DBCheckBox1);
     w.ToolButton5->setFocus();
@@ -445,6 +449,55 @@ void TestDiningRoomWindows::tableRuleBox()
     QVERIFY(!r.value(0).toBool());
     QCOMPARE(r.value(1).toString(), QString());
     QCOMPARE(r.value(2).toInt(), 0);
+}
+
+void TestDiningRoomWindows::tableAreaOnlyFromTheList()
+{
+    addArea(u"大厅"_s);
+    addArea(u"包间"_s);
+    TTabledlg w(*m_login, nullptr);
+    showAndWait(&w);
+    auto *area = child<QComboBox>(&w, u"DBLookupComboBox1"_s);
+    QVERIFY(!area->isEditable());
+    click(w.ToolButton1);
+    child<QLineEdit>(&w, u"DBEdit3"_s)->setText(u"A01"_s);
+    child<QLineEdit>(&w, u"DBEdit2"_s)->setText(u"4"_s);
+    area->setFocus();
+    QTest::keyClicks(area, u"hy"_s);
+    QVERIFY(area->currentText() != u"hy"_s);
+    // An area of the list that another workstation deleted meanwhile is refused.
+    area->setCurrentIndex(area->findText(u"包间"_s));
+    m_fx->openAnother()->exec(u"delete from 台位区域设置 where 区域名 = '包间'"_s);
+    w.ToolButton5->setFocus();
+    click(w.ToolButton5);
+    QCOMPARE(texts(), QStringList{u"您选择的台位区域不存在，请您重新选择！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"警告"_s);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(area));
+    QVERIFY(w.isEditing());
+    QCOMPARE(db().scalar(u"select count(*) from 台位信息"_s).toInt(), 0);
+}
+
+void TestDiningRoomWindows::tableModifyReadsTheStoredRule()
+{
+    addArea(u"大厅"_s);
+    const int lunch = addRule(u"午市"_s);
+    const int dinner = addRule(u"晚市"_s);
+    addTable(u"A1"_s, u"大厅"_s, u"空闲"_s, lunch, u"午市"_s);
+    TTabledlg w(*m_login, nullptr);
+    // Another workstation links the table to another rule after this list was read.
+    m_fx->openAnother()->exec(u"update 台位信息 set 类型 = '晚市', id = ?, 座位数 = 8 where 名称 = 'A1'"_s, {dinner});
+    click(w.ToolButton2);
+    QVERIFY(w.isEditing());
+    QCOMPARE(w.Label4->text(), QString::number(dinner));
+    QCOMPARE(w.DBEdit1->text(), u"晚市"_s);
+    QCOMPARE(child<QLineEdit>(&w, u"DBEdit2"_s)->text(), u"8"_s);
+    click(w.ToolButton5);
+    QCOMPARE(texts(), QStringList{u"操作完成！"_s});
+    const auto rows = db().rows(u"select 座位数, 类型, id from 台位信息"_s);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].value(0).toInt(), 8);
+    QCOMPARE(rows[0].value(1).toString(), u"晚市"_s);
+    QCOMPARE(rows[0].value(2).toInt(), dinner);
 }
 
 void TestDiningRoomWindows::tableDeleted_data()
@@ -716,7 +769,7 @@ void TestDiningRoomWindows::ruleEditorNewRule()
     QVERIFY(!w.field(u"dxDBEdit1"_s)->isEnabled());
     QVERIFY(w.ToolButton3->isEnabled());
     click(w.ToolButton1);
-    QVERIFY(w.ToolButton3->isEnabled());
+    QVERIFY(!w.ToolButton3->isEnabled()); // a rule being added has nothing stored to delete
     QVERIFY(w.dxCheckEdit[0]->isChecked());
     QCOMPARE(w.startEdit[0]->currentText(), u"00:00:00"_s);
     QCOMPARE(w.endEdit[0]->currentText(), u"23:00:00"_s);
@@ -887,6 +940,34 @@ void TestDiningRoomWindows::ruleDeletedUnlinksTables()
     QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList{u"午市"_s});
     QCOMPARE(db().scalar(u"select count(*) from 台位信息 where id = 0 and 类型 = '' and 最低消费 = ?"_s, {QVariant(false)}).toInt(), 3);
     QCOMPARE(column(u"select 类型 from 台位信息 where 名称 = 'B1'"_s), QStringList{u"午市"_s});
+}
+
+void TestDiningRoomWindows::ruleEditorNeverDeletesWhileAdding()
+{
+    addArea(u"大厅"_s);
+    const int rule = addRule(u"晚市"_s);
+    addTable(u"A1"_s, u"大厅"_s, u"空闲"_s, rule, u"晚市"_s);
+    Tm_countdlg w(*m_login);
+    QVERIFY(w.ToolButton3->isEnabled());
+    click(w.ToolButton1);
+    QVERIFY(w.isEditing());
+    QVERIFY(!w.ToolButton3->isEnabled());
+    // Even called directly, "删除" leaves the stored rule and its tables alone.
+    m_prompter.answer(Prompter::Yes);
+    w.ToolButton3Click();
+    QCOMPARE(texts(), QStringList());
+    QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList{u"晚市"_s});
+    QCOMPARE(column(u"select 类型 from 台位信息"_s), QStringList{u"晚市"_s});
+    QVERIFY(w.isEditing());
+    // Modifying a stored rule, "删除" stays at hand.
+    click(w.ToolButton6);
+    click(w.ToolButton2);
+    QVERIFY(w.isEditing());
+    QVERIFY(w.ToolButton3->isEnabled());
+    click(w.ToolButton3);
+    QCOMPARE(texts(), QStringList{u"是否确定删除该数据！"_s});
+    QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList());
+    QVERIFY(!w.isEditing());
 }
 
 void TestDiningRoomWindows::ruleEditorCancel()

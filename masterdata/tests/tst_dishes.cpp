@@ -272,7 +272,7 @@ void TestDishes::modifyKeepsItsOwnNumberAndName()
     d.fullName = u"鱼香肉丝"_s;
     const auto gone = m_dishes->save(d, u"000002"_s);
     QVERIFY(gone);
-    QCOMPARE(gone->message.text, DishStore::goneMessage().text);
+    QCOMPARE(gone->message.text, u"该菜品已被删除，无法保存！"_s);
     QVERIFY(!m_dishes->find(u"000002"_s));
 }
 
@@ -336,20 +336,22 @@ void TestDishes::recipeQuantityMustBeANumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
-    QTest::newRow("whole") << u" 2 "_s << u"2.0000"_s;
-    QTest::newRow("fraction") << u"0.25"_s << u"0.2500"_s;
-    QTest::newRow("letters") << u"二"_s << QString();
-    QTest::newRow("empty") << u""_s << QString();
+    QTest::addColumn<QString>("message");
+    QTest::newRow("whole") << u" 2 "_s << u"2.0000"_s << QString();
+    QTest::newRow("fraction") << u"0.25"_s << u"0.2500"_s << QString();
+    QTest::newRow("letters") << u" 二 "_s << QString() << u"'二' is not a valid floating point value"_s;
+    QTest::newRow("empty") << u""_s << QString() << u"'' is not a valid floating point value"_s;
 }
 
 void TestDishes::recipeQuantityMustBeANumber()
 {
     QFETCH(QString, text);
     QFETCH(QString, value);
+    QFETCH(QString, message);
     const auto q = RecipeStore::parseQuantity(text);
     QCOMPARE(q ? q->toSqlText() : QString(), value);
     if (!q)
-        QVERIFY(RecipeStore::notANumberMessage(text).text.contains(text.trimmed()));
+        QCOMPARE(RecipeStore::notANumberMessage(text).text, message);
 }
 
 void TestDishes::stockChoicesByNameOrCode()
@@ -431,7 +433,7 @@ void TestDishes::openBillBlocksDeleteAndRenumber()
     const auto renumber = m_dishes->save(draft(u"000007"_s, u"宫保鸡丁"_s), u"000001"_s);
     QCOMPARE(bool(renumber), blocked);
     if (blocked) {
-        QCOMPARE(renumber->message.text, DishStore::inUseRenumberMessage().text);
+        QCOMPARE(renumber->message.text, u"该菜品还在未结帐的消费单上，不能修改菜品编号！请在结帐后再修改。"_s);
         QCOMPARE(renumber->focus, Field::Number);
         QCOMPARE(snapshot(), before);
         // Other changes of the dish are still allowed.
@@ -445,7 +447,7 @@ void TestDishes::openBillBlocksDeleteAndRenumber()
     const auto removal = m_dishes->remove(number);
     QCOMPARE(bool(removal), blocked);
     if (blocked) {
-        QCOMPARE(removal->message.text, DishStore::inUseDeleteMessage().text);
+        QCOMPARE(removal->message.text, u"该菜品还在未结帐的消费单上，不能删除！请在结帐后再删除。"_s);
         QCOMPARE(snapshot(), beforeDelete);
     } else {
         QVERIFY(!m_dishes->find(number));

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void saveChecksInOrder();
     void duplicateNumberRefused();
     void modifyReturnsToTheRow();
+    void modifyStartsFromTheStoredDish();
+    void modifyOfADishGone();
     void finder();
     void recipeRowsGoWhenTheEditorCloses_data();
     void recipeRowsGoWhenTheEditorCloses();
@@ -269,8 +271,7 @@ void TestDishWindows::duplicateNumberRefused()
     e->DBEdit1->setText(u"000001"_s);
     fill(e, u"鱼香肉丝"_s);
     click(e->BitBtn1);
-    QCOMPARE(texts().size(), 1);
-    QVERIFY(texts().constFirst().endsWith(u"已经存在!"_s) || texts().constFirst() == u"您输入的菜品已存在，请您重新输入！"_s);
+    QCOMPARE(texts(), QStringList{u"菜品\"000001\"已经存在!"_s});
     QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 1);
     QVERIFY(e->isVisible());
 }
@@ -308,6 +309,51 @@ void TestDishWindows::modifyReturnsToTheRow()
     QVERIFY(!list.findChild<TMInfordlg *>());
 }
 
+void TestDishWindows::modifyStartsFromTheStoredDish()
+{
+    addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
+    TMInputdlg list(*m_login);
+    showAndWait(&list);
+    // Another workstation changes the dish after this list was read.
+    m_fx->openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
+                              u"where 菜品编号 = '000001'"_s,
+                              {QVariant(true)});
+    click(list.command(u"ToolButton2"_s));
+    auto *e = list.findChild<TMInfordlg *>();
+    QVERIFY(e);
+    QCOMPARE(e->DBEdit2->text(), u"宫保鸡丁"_s);
+    QCOMPARE(e->DBEdit4->text(), u"35"_s);
+    QCOMPARE(e->ComboBox1->currentText(), u"例"_s);
+    QCOMPARE(e->ComboBox2->currentText(), u"凉菜"_s);
+    QCOMPARE(e->dxCurrencyEdit1->text(), u"11"_s);
+    QVERIFY(e->CheckBox1->isChecked());
+    // Saved unchanged, the other workstation's change stays.
+    click(e->BitBtn1);
+    QCOMPARE(texts(), QStringList{u"操作完成！"_s});
+    const auto rows = db().rows(u"select 单价, 单位, 大类, 成本, 不打折 from 菜品 where 菜品编号 = '000001'"_s);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(DishStore::plainPrice(Money::fromVariant(rows[0].value(0))), u"35"_s);
+    QCOMPARE(rows[0].value(1).toString(), u"例"_s);
+    QCOMPARE(rows[0].value(2).toString(), u"凉菜"_s);
+    QCOMPARE(DishStore::plainPrice(Money::fromVariant(rows[0].value(3))), u"11"_s);
+    QVERIFY(rows[0].value(4).toBool());
+}
+
+void TestDishWindows::modifyOfADishGone()
+{
+    addDish(u"000001"_s, u"宫保鸡丁"_s);
+    addDish(u"000002"_s, u"鱼香肉丝"_s);
+    TMInputdlg list(*m_login);
+    showAndWait(&list);
+    m_fx->openAnother()->exec(u"delete from 菜品 where 菜品编号 = '000001'"_s);
+    click(list.command(u"ToolButton2"_s));
+    QCOMPARE(texts(), QStringList{u"该菜品已被删除，无法修改！"_s});
+    QVERIFY(!list.findChild<TMInfordlg *>());
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.currentValue(u"菜品编号"_s).toString(), u"000002"_s);
+    QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 1);
+}
+
 void TestDishWindows::finder()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
@@ -320,6 +366,9 @@ void TestDishWindows::finder()
     QVERIFY(f);
     QVERIFY(QTest::qWaitForWindowExposed(f));
     QCOMPARE(f->windowTitle(), u"菜品查询"_s);
+    // Not modal: the list stays usable while the search is open.
+    QVERIFY(!f->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(&list));
     auto *find = f->findChild<QPushButton *>(u"BitBtn1"_s);
     QVERIFY(find);
 
@@ -466,7 +515,7 @@ void TestDishWindows::recipeQuantityMustBeANumber()
         r->DBGridEh1->moveTo(0);
         r->Edit2->setText(u"两"_s);
         click(r->SpeedButton1);
-        QCOMPARE(texts(), QStringList{RecipeStore::notANumberMessage(u"两"_s).text});
+        QCOMPARE(texts(), QStringList{u"'两' is not a valid floating point value"_s});
         QCOMPARE(r->DBGridEh2->rowCount(), 0);
     });
     QCOMPARE(recipe(u"000001"_s), QStringList());

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void dishListByCategory();
     void repeatedNumberEmptiesTheLists();
     void modifyReplacesTheMembers();
+    void modifyStartsFromTheStoredSetMeal();
     void modifyChecksTheFields_data();
     void modifyChecksTheFields();
     void deleteAsksFirst();
@@ -448,6 +449,34 @@ void TestSetMealWindows::modifyReplacesTheMembers()
     QCOMPARE(list.memberModel->rowCount(), 2);
 }
 
+void TestSetMealWindows::modifyStartsFromTheStoredSetMeal()
+{
+    addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
+    addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
+    TSetDishdlg list(*m_login);
+    showAndWait(&list);
+    // Another workstation changes the first set meal and deletes the second after the list was read.
+    auto other = m_fx->openAnother();
+    other->exec(u"update 套菜 set 单价 = 70, 套菜名称 = '情人套餐' where 编号 = '0001'"_s);
+    other->exec(u"delete from 套菜 where 编号 = '0002'"_s);
+    other.reset();
+    list.grid()->moveTo(0);
+    click(list.command(u"ToolButton2"_s));
+    auto *e = list.findChild<TDishEditdlg *>();
+    QVERIFY(e);
+    QCOMPARE(e->DBEdit2->text(), u"情人套餐"_s);
+    QCOMPARE(e->DBEdit4->text(), u"70"_s);
+    e->close();
+    QTRY_VERIFY(!list.findChild<TDishEditdlg *>());
+
+    list.grid()->moveTo(1);
+    QCOMPARE(list.currentValue(u"编号"_s).toString(), u"0002"_s);
+    click(list.command(u"ToolButton2"_s));
+    QCOMPARE(texts(), QStringList{u"该套菜已被删除，无法修改！"_s});
+    QVERIFY(!list.findChild<TDishEditdlg *>());
+    QCOMPARE(list.rowCount(), 1);
+}
+
 void TestSetMealWindows::modifyChecksTheFields_data()
 {
     QTest::addColumn<QString>("name");
@@ -598,6 +627,9 @@ void TestSetMealWindows::finder()
     QVERIFY(QTest::qWaitForWindowExposed(f));
     QCOMPARE(f->windowTitle(), u"套菜查询"_s);
     QCOMPARE(f->GroupBox1->title(), u"查询条件"_s);
+    // Not modal: the list stays usable while the search is open.
+    QVERIFY(!f->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(&list));
     QVERIFY(f->clearButton->isHidden());
     // The price bounds take digits only.
     for (const QString &bound : {u"Edit4"_s, u"Edit5"_s, u"Edit6"_s, u"Edit7"_s}) {

@@ -25,6 +25,7 @@ FinderConfig TDishFinddlg::config()
                 {u"成本单价"_s, u"成本单价"_s, Kind::NumberRange, u"Edit6"_s, u"Edit7"_s, u"至"_s},
                 {u"备注"_s, u"简介特色"_s, Kind::Text, u"Edit8"_s}};
     f.clearListFirst = true;
+    f.modal = false;
     return f;
 }
 

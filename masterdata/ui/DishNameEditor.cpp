@@ -44,13 +44,14 @@ EditorConfig DishNameEditor::config(DishNameList::Kind kind, const QString &obje
     c.clearOnDelete = true;
     c.selectAllOnModify = !unit;
 
-    c.post = [kind](Database &db, const EditorRow &row) {
+    c.refusablePost = [kind](Database &db, const EditorRow &row) -> std::optional<EditorRefusal> {
         DishNameList list(db, kind);
         const QString name = row.values.value(DishNameList::column(kind)).toString();
         if (row.adding)
             list.add(name);
-        else
-            list.rename(row.key, name);
+        else if (!list.rename(row.key, name))
+            return EditorRefusal{DishNameList::goneMessage(kind), {}, true};
+        return std::nullopt;
     };
     c.deleteRow = [kind](Database &db, const QSqlRecord &row) { DishNameList(db, kind).remove(row.value(u"ID"_s)); };
     c.size = QSize(380, 440);

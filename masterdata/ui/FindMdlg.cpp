@@ -23,6 +23,7 @@ FinderConfig TFindMdlg::config()
                 {u"单价"_s, u"单    价"_s, Kind::NumberRange, u"Edit4"_s, u"Edit5"_s, u"至"_s, u"元"_s}};
     f.closeOnEmptyResult = false;
     f.clearListFirst = true;
+    f.modal = false;
     return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DishStore.h"
 #include "DisplayFormat.h"
+#include "Errors.h"
 #include "FindMdlg.h"
 #include "Login.h"
 #include "MInfordlg.h"
@@ -52,6 +53,7 @@ ListWindowConfig listConfig(TMInputdlg *self)
         {Role::Print, u"ToolButton9"_s, u"打印菜单"_s, [self](TListWindow &) { self->ToolButton9Click(); }},
         {Role::Exit, u"ToolButton11"_s, u"退出"_s, {}, true},
     };
+    c.keyColumns = {u"菜品编号"_s};
     c.deleteQuestion = DishStore::deleteQuestion();
     c.emptyDeleteMessage = DishStore::deleteEmptyMessage();
     c.deleteRow = [self](Database &, const QSqlRecord &r) -> std::optional<Prompter::Message> {
@@ -151,10 +153,23 @@ void TMInputdlg::ToolButton2Click()
         prompter().ask(DishStore::modifyEmptyMessage());
         return;
     }
+    // The editor starts from the row as stored: the list may be older than another workstation's change.
+    QSqlRecord dish;
+    try {
+        dish = storedCurrentRecord();
+    } catch (const DbError &e) {
+        prompter().error(u"错误"_s, e.text());
+        return;
+    }
+    if (dish.isEmpty()) {
+        requery();
+        prompter().ask(DishStore::goneModifyMessage());
+        return;
+    }
     EditMode = 1;
     auto *editor = new TMInfordlg(login(), *this, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->startModifying(currentRecord());
+    editor->startModifying(dish);
     editor->show();
     editor->DBEdit2->setFocus();
 }

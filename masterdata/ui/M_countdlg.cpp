@@ -212,7 +212,7 @@ void Tm_countdlg::modified()
     if (!isEditing())
         return;
     try {
-        if (const auto rule = MinimumConsumption(db()).find(currentRecord().value(u"id"_s).toInt()))
+        if (const auto rule = MinimumConsumption(db()).find(editedRecord().value(u"id"_s).toInt()))
             m_slots.edit(*rule);
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());

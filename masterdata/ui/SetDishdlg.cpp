@@ -61,6 +61,7 @@ ListWindowConfig listConfig(TSetDishdlg *self)
     };
     c.navStateOnOpen = true;
     c.emptyDeleteMessage = SetMealStore::deleteEmptyMessage();
+    c.keyColumns = {u"编号"_s};
     c.deleteQuestion = SetMealStore::deleteQuestion();
     c.deleteRow = [self](Database &, const QSqlRecord &r) -> std::optional<Prompter::Message> {
         SetMealStore(self->db(), self->login().Bast1()).remove(r.value(u"编号"_s).toString());
@@ -171,7 +172,20 @@ void TSetDishdlg::ToolButton2Click()
 {
     if (rowCount() == 0)
         return; // nothing to change
-    auto *editor = new TDishEditdlg(login(), *this, currentRecord(), this);
+    // The editor starts from the row as stored: the list may be older than another workstation's change.
+    QSqlRecord setMeal;
+    try {
+        setMeal = storedCurrentRecord();
+    } catch (const DbError &e) {
+        prompter().error(u"错误"_s, e.text());
+        return;
+    }
+    if (setMeal.isEmpty()) {
+        showRows(statement(), statementValues());
+        prompter().ask(SetMealStore::goneModifyMessage());
+        return;
+    }
+    auto *editor = new TDishEditdlg(login(), *this, setMeal, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
     editor->DBEdit2->setFocus();

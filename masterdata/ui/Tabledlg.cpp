@@ -47,6 +47,7 @@ EditorConfig tableConfig(TTabledlg *self)
     EditorField seats{u"DBEdit2"_s, u"座位数"_s, u"座位数"_s, EditorField::Kind::Number};
     EditorField area{u"DBLookupComboBox1"_s, u"区域"_s, u"位置"_s, EditorField::Kind::Choice};
     area.listSql = u"select 区域名 from 台位区域设置"_s;
+    area.editable = false; // only an existing area
     EditorField box{u"DBCheckBox1"_s, u"启用最低消费设置"_s, u"最低消费"_s, EditorField::Kind::Check};
     EditorField rule{u"DBEdit1"_s, u"最低消费"_s, u"类型"_s};
     c.fields = {name, seats, area, box, rule};
@@ -148,7 +149,7 @@ void TTabledlg::modified()
 {
     if (!isEditing())
         return;
-    const int id = currentRecord().value(u"id"_s).toInt();
+    const int id = editedRecord().value(u"id"_s).toInt();
     Label4->setText(id > 0 ? QString::number(id) : u"0"_s);
     followRuleBox();
 }
