@@ -107,11 +107,13 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
         {u"前台销售"_s, {u"类型"_s}},
         {u"菜品"_s, {u"不打折"_s, u"成本"_s, u"套餐"_s}},
         {u"消费单"_s, {u"备注"_s}},
+        // Ours: the mark that tells a bill from the next one of the same number.
+        {u"消费单"_s, {u"开单标识"_s}},
     };
     for (const auto &[table, columns] : added)
         for (const QString &c : columns)
             QVERIFY2(db().columnNames(table).contains(c, Qt::CaseInsensitive), qPrintable(table + u'.' + c));
-    QCOMPARE(report.columnsAdded, 21);
+    QCOMPARE(report.columnsAdded, 22);
     QCOMPARE(report.tablesCreated, 2);
     QVERIFY(db().hasTable(u"积分记录"_s));
     QVERIFY(db().hasTable(u"套餐成分"_s));
