@@ -329,16 +329,20 @@ void TEditorWindow::ToolButton3Click()
     const QSqlRecord row = currentRecord();
     std::optional<Prompter::Message> refused;
     try {
-        Transaction t(db());
-        if (m_config.refusableDelete)
-            refused = m_config.refusableDelete(db(), row);
-        else if (m_config.deleteRow)
-            m_config.deleteRow(db(), row);
-        else
-            db().exec(u"delete from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
-                      {row.value(m_config.keyColumn)});
-        if (!refused)
-            t.commit();
+        // Re-run whole when it loses to another workstation; the refusal is shown after it.
+        refused = runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
+            std::optional<Prompter::Message> refusal;
+            if (m_config.refusableDelete)
+                refusal = m_config.refusableDelete(db(), row);
+            else if (m_config.deleteRow)
+                m_config.deleteRow(db(), row);
+            else
+                db().exec(u"delete from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
+                          {row.value(m_config.keyColumn)});
+            if (!refusal)
+                t.commit();
+            return refusal;
+        });
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
         return;
@@ -413,15 +417,19 @@ void TEditorWindow::ToolButton5Click()
     const QVariant savedKey = row.key;
     std::optional<EditorRefusal> refused;
     try {
-        Transaction t(db());
-        if (m_config.refusablePost)
-            refused = m_config.refusablePost(db(), row);
-        else if (m_config.post)
-            m_config.post(db(), row);
-        else
-            defaultPost(db(), row);
-        if (!refused)
-            t.commit();
+        // Re-run whole when it loses to another workstation; the refusal is shown after it.
+        refused = runCommand(db(), [&](Transaction &t) -> std::optional<EditorRefusal> {
+            std::optional<EditorRefusal> refusal;
+            if (m_config.refusablePost)
+                refusal = m_config.refusablePost(db(), row);
+            else if (m_config.post)
+                m_config.post(db(), row);
+            else
+                defaultPost(db(), row);
+            if (!refusal)
+                t.commit();
+            return refusal;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             prompter().ask(m_config.duplicateMessage);
