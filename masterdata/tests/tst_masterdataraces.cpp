@@ -477,7 +477,7 @@ void TestMasterDataRaces::dishRenumberVersusDelete()
 void TestMasterDataRaces::recipeAdditionsBothCount()
 {
     qint64 stock = 0;
-    auto add = [&](Database &d) { QVERIFY(RecipeStore(d).add(u"000001"_s, stock, Money::fromYuan(1)).has_value()); };
+    auto add = [&](Database &d) { m_told.add(RecipeStore(d).add(u"000001"_s, stock, Money::fromYuan(1)) ? Saved : u"gone"_s); };
     raceAtEveryStatement(
         *m_fx,
         [&] {
@@ -488,6 +488,7 @@ void TestMasterDataRaces::recipeAdditionsBothCount()
         },
         add, add,
         [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, Saved}));
             QCOMPARE(column(u"select 数量 from 套餐成分"_s), QStringList{u"2"_s});
             QCOMPARE(Money::fromVariant(db().scalar(u"select 成本 from 套餐成分"_s)), Money::fromYuan(24));
         });
