@@ -361,7 +361,8 @@ void TEditorWindow::ToolButton3Click()
     const QSqlRecord row = currentRecord();
     std::optional<Prompter::Message> refused;
     try {
-        refused = runCommand(db(), [&](Transaction &t) {
+        // Re-run whole when it loses to another workstation; the refusal is shown after it.
+        refused = runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
             std::optional<Prompter::Message> refusal;
             if (m_config.refusableDelete)
                 refusal = m_config.refusableDelete(db(), row);
@@ -449,7 +450,8 @@ void TEditorWindow::ToolButton5Click()
     const QVariant savedKey = row.key;
     std::optional<EditorRefusal> refused;
     try {
-        refused = runCommand(db(), [&](Transaction &t) {
+        // Re-run whole when it loses to another workstation; the refusal is shown after it.
+        refused = runCommand(db(), [&](Transaction &t) -> std::optional<EditorRefusal> {
             std::optional<EditorRefusal> refusal;
             if (m_config.refusablePost)
                 refusal = m_config.refusablePost(db(), row);

@@ -110,9 +110,11 @@ struct EditorConfig {
     bool selectAllOnModify = false;  // "修改" selects the first field's text
     bool deleteInBothLayouts = false; // "删除" stays enabled while modifying (never while adding)
 
-    // Writes the row (run in one transaction); empty: insert or update of the fields' columns.
+    // The writes below run as one command (runCommand): it may run again when it loses to another
+    // workstation, so they show nothing and keep nothing outside the database.
+    // Writes the row; empty: insert or update of the fields' columns.
     std::function<void(Database &, const EditorRow &)> post;
-    // Deletes the row (one transaction); empty: delete by the key column.
+    // Deletes the row; empty: delete by the key column.
     std::function<void(Database &, const QSqlRecord &)> deleteRow;
     // For record logic that refuses instead of throwing. Used in place of `post`: a refusal is shown,
     // nothing of the row is kept and the edit layout stays with the focus where the refusal says.

@@ -275,31 +275,37 @@ void TListWindow::deleteCurrent()
         if (answer != Prompter::Yes && answer != Prompter::Ok)
             return;
     }
+    if (!m_config.deleteRow && m_config.keyColumns.isEmpty())
+        return;
     const QSqlRecord row = currentRecord();
     const int position = currentRow();
+    std::optional<Prompter::Message> refusal;
     try {
-        Transaction t(db());
-        std::optional<Prompter::Message> refusal;
-        if (m_config.deleteRow) {
-            refusal = m_config.deleteRow(db(), row);
-        } else {
-            QStringList where;
-            QVariantList values;
-            for (const QString &k : m_config.keyColumns) {
-                where << k + u" = ?"_s;
-                values << row.value(k);
+        // The delete may run more than once when it loses to another workstation: its refusal is
+        // shown only after it.
+        refusal = runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
+            std::optional<Prompter::Message> refused;
+            if (m_config.deleteRow) {
+                refused = m_config.deleteRow(db(), row);
+            } else {
+                QStringList where;
+                QVariantList values;
+                for (const QString &k : m_config.keyColumns) {
+                    where << k + u" = ?"_s;
+                    values << row.value(k);
+                }
+                db().exec(u"delete from "_s + m_config.table + u" where "_s + where.join(u" and "_s), values);
             }
-            if (where.isEmpty())
-                return;
-            db().exec(u"delete from "_s + m_config.table + u" where "_s + where.join(u" and "_s), values);
-        }
-        if (refusal) {
-            prompter().ask(*refusal);
-            return;
-        }
-        t.commit();
+            if (!refused)
+                t.commit();
+            return refused;
+        });
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
+        return;
+    }
+    if (refusal) {
+        prompter().ask(*refusal);
         return;
     }
     switch (m_config.afterDelete) {

@@ -68,8 +68,9 @@ struct ListWindowConfig {
     std::optional<Prompter::Message> deleteQuestion = Prompter::Message{
         Prompter::Icon::Question, QStringLiteral("确认"), QStringLiteral("您确实要删除此条记录吗？"),
         Prompter::Ok | Prompter::Cancel, Prompter::Ok};
-    // Deletes the current row (run in one transaction); empty: the default delete by `keyColumns`.
-    // Returns a refusal to show instead, or nothing when the row went.
+    // Deletes the current row as one command (runCommand: it may run again, so it shows nothing);
+    // empty: the default delete by `keyColumns`. Returns a refusal to show instead, or nothing when
+    // the row went.
     std::function<std::optional<Prompter::Message>(Database &, const QSqlRecord &)> deleteRow;
     // The statement after a delete: the one shown (Current), the full one (Full) or the opening one (Open).
     enum class AfterDelete { Current, Full, Open };

@@ -53,14 +53,17 @@ std::optional<AreaStore::Refusal> AreaStore::add(const QString &name)
     const QString n = name.trimmed();
     if (n.isEmpty())
         return refusal(u"不能添加空纪录！"_s, Field::Name);
-    try {
-        m_db.exec(u"insert into 台位区域设置 (区域名) values (?)"_s, {n});
-    } catch (const DbError &e) {
-        if (!isUniqueViolation(e))
-            throw;
-        return refusal(u"您录入的信息已经存在，请您重新输入！"_s, Field::Name);
-    }
-    return std::nullopt;
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        try {
+            m_db.exec(u"insert into 台位区域设置 (区域名) values (?)"_s, {n});
+        } catch (const DbError &e) {
+            if (!isUniqueViolation(e))
+                throw;
+            return refusal(u"您录入的信息已经存在，请您重新输入！"_s, Field::Name);
+        }
+        tx.commit();
+        return std::nullopt;
+    });
 }
 
 std::optional<AreaStore::Refusal> AreaStore::rename(int id, const QString &name)
@@ -68,26 +71,31 @@ std::optional<AreaStore::Refusal> AreaStore::rename(int id, const QString &name)
     const QString n = name.trimmed();
     if (n.isEmpty())
         return refusal(u"不能添加空纪录！"_s, Field::Name);
-    int changed = 0;
-    try {
-        // The use of the tables is tested in the update itself, so a table occupied meanwhile at
-        // another workstation still keeps the name.
-        QVariantList values{n, id, n};
-        values << TableUse::values();
-        changed = m_db.write(u"update 台位区域设置 set 区域名 = ? where ID = ? and (区域名 = ? or not exists ("
-                             u"select 1 from 台位信息 t where t.位置 = 台位区域设置.区域名 and "_s
-                                 + TableUse::condition(u"t"_s) + u"))"_s,
-                             values);
-    } catch (const DbError &e) {
-        if (!isUniqueViolation(e))
-            throw;
-        return refusal(u"您录入的信息已经存在，请您重新输入！"_s, Field::Name);
-    }
-    if (changed > 0)
-        return std::nullopt;
-    if (!m_db.scalar(u"select ID from 台位区域设置 where ID = ?"_s, {id}).isValid())
-        return refusal(Gone, Field::Name);
-    return refusal(RenameInUse, Field::Name);
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        int changed = 0;
+        try {
+            // The use of the tables is tested in the update itself, so a table occupied meanwhile at
+            // another workstation still keeps the name.
+            QVariantList values{n, id, n};
+            values << TableUse::values();
+            changed = m_db.write(u"update 台位区域设置 set 区域名 = ? where ID = ? and (区域名 = ? or not exists ("
+                                 u"select 1 from 台位信息 t where t.位置 = 台位区域设置.区域名 and "_s
+                                     + TableUse::condition(u"t"_s) + u"))"_s,
+                                 values);
+        } catch (const DbError &e) {
+            if (!isUniqueViolation(e))
+                throw;
+            return refusal(u"您录入的信息已经存在，请您重新输入！"_s, Field::Name);
+        }
+        if (changed > 0) {
+            tx.commit();
+            return std::nullopt;
+        }
+        // Why nothing changed is read in the same command, so the message matches what refused it.
+        if (!m_db.scalar(u"select ID from 台位区域设置 where ID = ?"_s, {id}).isValid())
+            return refusal(Gone, Field::Name);
+        return refusal(RenameInUse, Field::Name);
+    });
 }
 
 std::optional<AreaStore::Refusal> AreaStore::checkRemove(int id)
@@ -104,20 +112,21 @@ std::optional<AreaStore::Refusal> AreaStore::checkRemove(int id)
 
 std::optional<AreaStore::Refusal> AreaStore::remove(int id)
 {
-    Transaction tx(m_db);
-    const QVariant name = m_db.scalar(u"select 区域名 from 台位区域设置 where ID = ?"_s, {id});
-    if (!name.isValid())
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        const QVariant name = m_db.scalar(u"select 区域名 from 台位区域设置 where ID = ?"_s, {id});
+        if (!name.isValid())
+            return std::nullopt;
+        // Only free tables go; one left behind is in use (perhaps since a moment ago, at another
+        // workstation), and then nothing is deleted.
+        QVariantList values{name};
+        values << TableUse::values();
+        m_db.exec(u"delete from 台位信息 where 位置 = ? and not "_s + TableUse::condition(u"台位信息"_s), values);
+        if (m_db.scalar(inUseCount(), values).toInt() > 0)
+            return refusal(RemoveInUse);
+        m_db.exec(u"delete from 台位区域设置 where ID = ?"_s, {id});
+        tx.commit();
         return std::nullopt;
-    // Only free tables go; one left behind is in use (perhaps since a moment ago, at another
-    // workstation), and then nothing is deleted.
-    QVariantList values{name};
-    values << TableUse::values();
-    m_db.exec(u"delete from 台位信息 where 位置 = ? and not "_s + TableUse::condition(u"台位信息"_s), values);
-    if (m_db.scalar(inUseCount(), values).toInt() > 0)
-        return refusal(RemoveInUse);
-    m_db.exec(u"delete from 台位区域设置 where ID = ?"_s, {id});
-    tx.commit();
-    return std::nullopt;
+    });
 }
 
 Prompter::Message AreaStore::savedMessage()

@@ -1,6 +1,7 @@
 #include "DishNameList.h"
 
 #include "Database.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,18 +77,29 @@ Prompter::Message DishNameList::emptyDeleteMessage()
     return {Prompter::Icon::Information, u"提示"_s, u"记录已经为空！"_s, Prompter::Ok, Prompter::Ok};
 }
 
+// Each write is one statement; through runCommand it also joins a caller's command as a savepoint.
 void DishNameList::add(const QString &typed)
 {
-    m_db.exec(u"insert into "_s + table() + u" ("_s + column() + u") values (?)"_s, {stored(m_kind, typed)});
+    runCommand(m_db, [&](Transaction &tx) {
+        m_db.exec(u"insert into "_s + table() + u" ("_s + column() + u") values (?)"_s, {stored(m_kind, typed)});
+        tx.commit();
+    });
 }
 
 bool DishNameList::rename(const QVariant &id, const QString &typed)
 {
-    return m_db.write(u"update "_s + table() + u" set "_s + column() + u" = ? where ID = ?"_s, {stored(m_kind, typed), id})
-        > 0;
+    return runCommand(m_db, [&](Transaction &tx) {
+        const bool renamed =
+            m_db.write(u"update "_s + table() + u" set "_s + column() + u" = ? where ID = ?"_s, {stored(m_kind, typed), id}) > 0;
+        tx.commit();
+        return renamed;
+    });
 }
 
 void DishNameList::remove(const QVariant &id)
 {
-    m_db.exec(u"delete from "_s + table() + u" where ID = ?"_s, {id});
+    runCommand(m_db, [&](Transaction &tx) {
+        m_db.exec(u"delete from "_s + table() + u" where ID = ?"_s, {id});
+        tx.commit();
+    });
 }

@@ -150,38 +150,41 @@ std::optional<DishStore::Refusal> DishStore::save(const Draft &draft, const QStr
                               draft.noDiscount};
     RecipeStore recipes(m_db);
     try {
-        Transaction tx(m_db);
-        if (auto refusal = checkDuplicate(draft, original))
-            return refusal;
-        if (adding) {
-            m_db.exec(u"insert into 菜品 ("_s + Columns + u") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, fields);
-        } else {
-            QString sql = u"update 菜品 set 菜品编号 = ?, 菜品全名 = ?, 菜品简称 = ?, 单价 = ?, 单位 = ?, 大类 = ?, 小类 = ?, "
-                          u"成本 = ?, 不打折 = ? where 菜品编号 = ?"_s;
-            QVariantList values = fields;
-            values << original;
+        // The duplicate look-ups and the writes are one command, so a dish saved meanwhile at another
+        // workstation re-runs it and is then found.
+        return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+            if (auto refusal = checkDuplicate(draft, original))
+                return refusal;
+            if (adding) {
+                m_db.exec(u"insert into 菜品 ("_s + Columns + u") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, fields);
+            } else {
+                QString sql = u"update 菜品 set 菜品编号 = ?, 菜品全名 = ?, 菜品简称 = ?, 单价 = ?, 单位 = ?, 大类 = ?, "
+                              u"小类 = ?, 成本 = ?, 不打折 = ? where 菜品编号 = ?"_s;
+                QVariantList values = fields;
+                values << original;
+                if (renumbering) {
+                    // The open-bill test sits in the update itself, so a line ordered meanwhile still counts.
+                    sql += u" and not "_s + OnOpenBill;
+                    values << original << Occupied;
+                }
+                if (m_db.write(sql, values) == 0) {
+                    if (renumbering && isOnOpenBill(original))
+                        return Refusal{inUseRenumberMessage(), Field::Number};
+                    return Refusal{goneMessage(), Field::None};
+                }
+            }
+            if (adding || renumbering) {
+                // Saved rows under a number that had no dish belong to no dish: never to this one.
+                m_db.exec(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {number, true});
+            }
             if (renumbering) {
-                // The open-bill test sits in the update itself, so a line ordered meanwhile still counts.
-                sql += u" and not "_s + OnOpenBill;
-                values << original << Occupied;
+                m_db.exec(u"update 套餐成分 set 所属编号 = ? where 所属编号 = ?"_s, {number, original});
+                m_db.exec(u"update 套菜与菜品 set 菜品编号 = ? where 菜品编号 = ?"_s, {number, original});
             }
-            if (m_db.write(sql, values) == 0) {
-                if (renumbering && isOnOpenBill(original))
-                    return Refusal{inUseRenumberMessage(), Field::Number};
-                return Refusal{goneMessage(), Field::None};
-            }
-        }
-        if (adding || renumbering) {
-            // Saved rows under a number that had no dish belong to no dish: never to this one.
-            m_db.exec(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {number, true});
-        }
-        if (renumbering) {
-            m_db.exec(u"update 套餐成分 set 所属编号 = ? where 所属编号 = ?"_s, {number, original});
-            m_db.exec(u"update 套菜与菜品 set 菜品编号 = ? where 菜品编号 = ?"_s, {number, original});
-        }
-        recipes.markSaved(number);
-        tx.commit();
-        return std::nullopt;
+            recipes.markSaved(number);
+            tx.commit();
+            return std::nullopt;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return Refusal{saveFailedMessage(), Field::Number};
@@ -192,16 +195,17 @@ std::optional<DishStore::Refusal> DishStore::save(const Draft &draft, const QStr
 std::optional<DishStore::Refusal> DishStore::remove(const QString &number)
 {
     const QString n = number.trimmed();
-    Transaction tx(m_db);
-    if (m_db.write(u"delete from 菜品 where 菜品编号 = ? and not "_s + OnOpenBill, {n, n, Occupied}) == 0) {
-        if (isOnOpenBill(n))
-            return Refusal{inUseDeleteMessage(), Field::None};
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        if (m_db.write(u"delete from 菜品 where 菜品编号 = ? and not "_s + OnOpenBill, {n, n, Occupied}) == 0) {
+            if (isOnOpenBill(n))
+                return Refusal{inUseDeleteMessage(), Field::None};
+            return std::nullopt;
+        }
+        m_db.exec(u"delete from 套餐成分 where 所属编号 = ?"_s, {n});
+        m_db.exec(u"delete from 套菜与菜品 where 菜品编号 = ?"_s, {n});
+        tx.commit();
         return std::nullopt;
-    }
-    m_db.exec(u"delete from 套餐成分 where 所属编号 = ?"_s, {n});
-    m_db.exec(u"delete from 套菜与菜品 where 菜品编号 = ?"_s, {n});
-    tx.commit();
-    return std::nullopt;
+    });
 }
 
 bool DishStore::isOnOpenBill(const QString &number)

@@ -146,35 +146,41 @@ std::optional<MinimumConsumption::Refusal> MinimumConsumption::save(int id, cons
         values << Money::parse(slots.slot(i).amount).value_or(Money()).toVariant();
 
     const QStringList columns = ruleColumns();
-    int changed = 0;
-    try {
-        if (id == 0) {
-            QStringList marks;
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                marks << u"?"_s;
-            m_db.exec(u"insert into 最低消费设置 ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s)
-                          + u')',
-                      values);
-            return std::nullopt;
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        int changed = 0;
+        try {
+            if (id == 0) {
+                QStringList marks;
+                for (qsizetype i = 0; i < columns.size(); ++i)
+                    marks << u"?"_s;
+                m_db.exec(u"insert into 最低消费设置 ("_s + columns.join(u", "_s) + u") values ("_s
+                              + marks.join(u", "_s) + u')',
+                          values);
+                tx.commit();
+                return std::nullopt;
+            }
+            QVariantList row = values;
+            row << id;
+            changed = m_db.write(u"update 最低消费设置 set "_s + columns.join(u" = ?, "_s) + u" = ? where id = ?"_s, row);
+        } catch (const DbError &e) {
+            if (!isUniqueViolation(e))
+                throw;
+            return Refusal{box(Icon::Error, u"错误"_s, u"名称重复！数据无法保存！"_s), Field::Name};
         }
-        values << id;
-        changed = m_db.write(u"update 最低消费设置 set "_s + columns.join(u" = ?, "_s) + u" = ? where id = ?"_s, values);
-    } catch (const DbError &e) {
-        if (!isUniqueViolation(e))
-            throw;
-        return Refusal{box(Icon::Error, u"错误"_s, u"名称重复！数据无法保存！"_s), Field::Name};
-    }
-    if (changed == 0)
-        return warning(u"该最低消费设置已经不存在，无法保存！"_s, Field::Name);
-    return std::nullopt;
+        if (changed == 0)
+            return warning(u"该最低消费设置已经不存在，无法保存！"_s, Field::Name);
+        tx.commit();
+        return std::nullopt;
+    });
 }
 
 void MinimumConsumption::remove(int id)
 {
-    Transaction tx(m_db);
-    m_db.exec(u"update 台位信息 set 最低消费 = ?, 类型 = ?, id = 0 where id = ?"_s, {QVariant(false), u""_s, id});
-    m_db.exec(u"delete from 最低消费设置 where id = ?"_s, {id});
-    tx.commit();
+    runCommand(m_db, [&](Transaction &tx) {
+        m_db.exec(u"update 台位信息 set 最低消费 = ?, 类型 = ?, id = 0 where id = ?"_s, {QVariant(false), u""_s, id});
+        m_db.exec(u"delete from 最低消费设置 where id = ?"_s, {id});
+        tx.commit();
+    });
 }
 
 Money MinimumConsumption::amountAt(const Rule &rule, const QTime &now)

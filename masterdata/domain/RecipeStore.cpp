@@ -89,54 +89,57 @@ Money RecipeStore::quantityOf(const QString &text)
 std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRowId, Money quantity)
 {
     const QString dish = dishNumber.trimmed();
-    Transaction tx(m_db);
-    QSqlQuery stock = m_db.exec(u"select 货名, 货品类型, 存货单位, 进货单价 from 库存表 where ID = ?"_s, {stockRowId});
-    if (!stock.next())
-        return std::nullopt;
-    const QString goods = stock.value(0).toString();
-    const QString type = stock.value(1).toString();
-    const QString unit = stock.value(2).toString();
-    const Money unitCost = Money::fromVariant(stock.value(3));
-    stock = QSqlQuery();
+    // The row's quantity grows from what the command itself read, so two additions both count.
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<qint64> {
+        QSqlQuery stock = m_db.exec(u"select 货名, 货品类型, 存货单位, 进货单价 from 库存表 where ID = ?"_s, {stockRowId});
+        if (!stock.next())
+            return std::nullopt;
+        const QString goods = stock.value(0).toString();
+        const QString type = stock.value(1).toString();
+        const QString unit = stock.value(2).toString();
+        const Money unitCost = Money::fromVariant(stock.value(3));
+        stock = QSqlQuery();
 
-    QSqlQuery found = m_db.exec(u"select id, 单位成本, 数量, 成本 from 套餐成分 where 所属编号 = ? and 名称 = ? order by id"_s,
-                                {dish, goods});
-    qint64 id = 0;
-    if (found.next()) {
-        id = found.value(0).toLongLong();
-        const Money ownCost = Money::fromVariant(found.value(1));
-        const Money total = quantityOf(found.value(2).toString()) + quantity;
-        const Money cost = Money::fromVariant(found.value(3)) + ownCost.times(quantity.toDouble());
-        found = QSqlQuery();
-        m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
-    } else {
-        found = QSqlQuery();
-        id = m_db.scalar(u"insert into 套餐成分 (所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存) "
-                         u"values (?, ?, ?, ?, ?, ?, ?, ?) returning id"_s,
-                         {dish, goods, type, unit, unitCost.toVariant(), quantityText(quantity),
-                          unitCost.times(quantity.toDouble()).toVariant(), false})
-                 .toLongLong();
-    }
-    tx.commit();
-    return id;
+        QSqlQuery found = m_db.exec(u"select id, 单位成本, 数量, 成本 from 套餐成分 where 所属编号 = ? and 名称 = ? order by id"_s,
+                                    {dish, goods});
+        qint64 id = 0;
+        if (found.next()) {
+            id = found.value(0).toLongLong();
+            const Money ownCost = Money::fromVariant(found.value(1));
+            const Money total = quantityOf(found.value(2).toString()) + quantity;
+            const Money cost = Money::fromVariant(found.value(3)) + ownCost.times(quantity.toDouble());
+            found = QSqlQuery();
+            m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
+        } else {
+            found = QSqlQuery();
+            id = m_db.scalar(u"insert into 套餐成分 (所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存) "
+                             u"values (?, ?, ?, ?, ?, ?, ?, ?) returning id"_s,
+                             {dish, goods, type, unit, unitCost.toVariant(), quantityText(quantity),
+                              unitCost.times(quantity.toDouble()).toVariant(), false})
+                     .toLongLong();
+        }
+        tx.commit();
+        return id;
+    });
 }
 
 void RecipeStore::removeOne(qint64 componentId)
 {
-    Transaction tx(m_db);
-    QSqlQuery q = m_db.exec(u"select 数量, 成本, 单位成本 from 套餐成分 where id = ?"_s, {componentId});
-    if (!q.next())
-        return;
-    const Money quantity = quantityOf(q.value(0).toString());
-    const Money cost = Money::fromVariant(q.value(1));
-    const Money unitCost = Money::fromVariant(q.value(2));
-    q = QSqlQuery();
-    if (quantity > Money::fromYuan(1))
-        m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
-                  {quantityText(quantity - Money::fromYuan(1)), (cost - unitCost).toVariant(), componentId});
-    else
-        m_db.exec(u"delete from 套餐成分 where id = ?"_s, {componentId});
-    tx.commit();
+    runCommand(m_db, [&](Transaction &tx) {
+        QSqlQuery q = m_db.exec(u"select 数量, 成本, 单位成本 from 套餐成分 where id = ?"_s, {componentId});
+        if (!q.next())
+            return;
+        const Money quantity = quantityOf(q.value(0).toString());
+        const Money cost = Money::fromVariant(q.value(1));
+        const Money unitCost = Money::fromVariant(q.value(2));
+        q = QSqlQuery();
+        if (quantity > Money::fromYuan(1))
+            m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
+                      {quantityText(quantity - Money::fromYuan(1)), (cost - unitCost).toVariant(), componentId});
+        else
+            m_db.exec(u"delete from 套餐成分 where id = ?"_s, {componentId});
+        tx.commit();
+    });
 }
 
 Money RecipeStore::costSum(const QString &dishNumber)
@@ -147,7 +150,11 @@ Money RecipeStore::costSum(const QString &dishNumber)
 
 int RecipeStore::discardUnsaved(const QString &dishNumber)
 {
-    return m_db.write(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {dishNumber.trimmed(), false});
+    return runCommand(m_db, [&](Transaction &tx) {
+        const int gone = m_db.write(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {dishNumber.trimmed(), false});
+        tx.commit();
+        return gone;
+    });
 }
 
 void RecipeStore::markSaved(const QString &dishNumber)

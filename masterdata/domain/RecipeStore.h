@@ -57,9 +57,9 @@ public:
     // "[F6]完成": the cost of all the dish's rows, offered as its unit cost.
     Money costSum(const QString &dishNumber);
 
-    // Deletes the rows still unsaved (one statement). Returns how many went.
+    // Deletes the rows still unsaved. Returns how many went.
     int discardUnsaved(const QString &dishNumber);
-    // Marks the dish's rows saved (one statement), inside the dish's save.
+    // Marks the dish's rows saved (one statement); runs inside the dish's save, never alone.
     void markSaved(const QString &dishNumber);
 
     // The quantity in the shortest decimal text ("3", "0.25").

@@ -160,23 +160,24 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
         return Refusal{saveFailedMessage(), !price ? Field::Price : Field::CostPrice};
     const QString number = draft.number.trimmed();
     try {
-        Transaction tx(m_db);
-        const QVariantList values{draft.name.trimmed(), shortName(draft.name), price->toVariant(), cost->toVariant(),
-                                  text(draft.remark)};
-        if (original.isEmpty()) {
-            m_db.exec(u"insert into 套菜 (编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注) values (?, ?, ?, ?, ?, ?)"_s,
-                      QVariantList{number} + values);
-        } else {
-            if (m_db.write(u"update 套菜 set 套菜名称 = ?, 套菜简名 = ?, 单价 = ?, 成本单价 = ?, 备注 = ? where 编号 = ?"_s,
-                           values + QVariantList{original})
-                == 0)
-                return Refusal{saveFailedMessage(), Field::None};
-            m_db.exec(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {original});
-        }
-        for (const QString &dish : draft.members)
-            m_db.exec(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values (?, ?)"_s, {number, dish.trimmed()});
-        tx.commit();
-        return std::nullopt;
+        return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+            const QVariantList values{draft.name.trimmed(), shortName(draft.name), price->toVariant(),
+                                      cost->toVariant(), text(draft.remark)};
+            if (original.isEmpty()) {
+                m_db.exec(u"insert into 套菜 (编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注) values (?, ?, ?, ?, ?, ?)"_s,
+                          QVariantList{number} + values);
+            } else {
+                if (m_db.write(u"update 套菜 set 套菜名称 = ?, 套菜简名 = ?, 单价 = ?, 成本单价 = ?, 备注 = ? where 编号 = ?"_s,
+                               values + QVariantList{original})
+                    == 0)
+                    return Refusal{saveFailedMessage(), Field::None};
+                m_db.exec(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {original});
+            }
+            for (const QString &dish : draft.members)
+                m_db.exec(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values (?, ?)"_s, {number, dish.trimmed()});
+            tx.commit();
+            return std::nullopt;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return Refusal{saveFailedMessage(), Field::Number};
@@ -186,10 +187,11 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
 
 void SetMealStore::remove(const QString &number)
 {
-    Transaction tx(m_db);
-    m_db.exec(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {number.trimmed()});
-    m_db.exec(u"delete from 套菜 where 编号 = ?"_s, {number.trimmed()});
-    tx.commit();
+    runCommand(m_db, [&](Transaction &tx) {
+        m_db.exec(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {number.trimmed()});
+        m_db.exec(u"delete from 套菜 where 编号 = ?"_s, {number.trimmed()});
+        tx.commit();
+    });
 }
 
 Prompter::Message SetMealStore::addedMessage()

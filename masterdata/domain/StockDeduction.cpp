@@ -53,11 +53,13 @@ void StockDeduction::saveAnyWarehouse()
 void StockDeduction::saveAssigned(const QString &warehouse, const QStringList &tickedAreas)
 {
     const QString name = warehouse.trimmed();
-    Transaction tx(m_db);
-    m_db.exec(u"delete from 区域与库房 where 库房 = ?"_s, {name});
-    for (const QString &area : tickedAreas)
-        m_db.exec(u"insert into 区域与库房 (区域, 库房) values (?, ?)"_s, {area.trimmed(), name});
-    tx.commit();
+    runCommand(m_db, [&](Transaction &tx) {
+        m_db.exec(u"delete from 区域与库房 where 库房 = ?"_s, {name});
+        for (const QString &area : tickedAreas)
+            m_db.exec(u"insert into 区域与库房 (区域, 库房) values (?, ?)"_s, {area.trimmed(), name});
+        tx.commit();
+    });
+    // The settings file is no part of the database: written once the rows are.
     m_ini.WriteBool(Tavro, AutoDec, false);
 }
 

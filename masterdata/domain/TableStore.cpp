@@ -71,14 +71,6 @@ QString insertSql()
     return u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s;
 }
 
-bool hasLiveReservation(Database &db, const QString &table)
-{
-    return db.scalar(u"select count(*) from 预定台位 where 是否撤消 = ? and trim(台位编号) = trim(?)"_s,
-                     {QVariant(false), table})
-               .toInt()
-        > 0;
-}
-
 } // namespace
 
 TableStore::TableStore(Database &db) : m_db(db) {}
@@ -124,47 +116,56 @@ std::optional<TableStore::Refusal> TableStore::save(const Draft &draft)
         ? QVariantList{QVariant(true), draft.ruleName, draft.ruleId}
         : QVariantList{QVariant(false), u""_s, 0};
     const Refusal duplicate = warning(u"警告"_s, u"您录入的台位已经存在，请您重新输入！"_s, Field::Name);
-    int changed = 0;
-    try {
-        if (draft.number == 0) {
-            QVariantList values{name, *wholeNumber(draft.seats), draft.area, TableUse::Free, u""_s};
-            values << rule;
-            m_db.exec(insertSql(), values);
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        int changed = 0;
+        try {
+            if (draft.number == 0) {
+                QVariantList values{name, *wholeNumber(draft.seats), draft.area, TableUse::Free, u""_s};
+                values << rule;
+                m_db.exec(insertSql(), values);
+                tx.commit();
+                return std::nullopt;
+            }
+            // The name may change only while nothing refers to it; tested in the update itself, so
+            // that a table occupied meanwhile at another workstation keeps its name.
+            QVariantList values{name, *wholeNumber(draft.seats), draft.area};
+            values << rule << draft.number << name << TableUse::values();
+            changed = m_db.write(u"update 台位信息 set 名称 = ?, 座位数 = ?, 位置 = ?, 最低消费 = ?, 类型 = ?, id = ? "
+                                 u"where 编号 = ? and (trim(名称) = ? or not "_s
+                                     + TableUse::condition(u"台位信息"_s) + u")"_s,
+                                 values);
+        } catch (const DbError &e) {
+            if (!isUniqueViolation(e))
+                throw;
+            return duplicate;
+        }
+        if (changed > 0) {
+            tx.commit();
             return std::nullopt;
         }
-        // The name may change only while nothing refers to it; tested in the update itself, so that
-        // a table occupied meanwhile at another workstation keeps its name.
-        QVariantList values{name, *wholeNumber(draft.seats), draft.area};
-        values << rule << draft.number << name << TableUse::values();
-        changed = m_db.write(u"update 台位信息 set 名称 = ?, 座位数 = ?, 位置 = ?, 最低消费 = ?, 类型 = ?, id = ? "
-                             u"where 编号 = ? and (trim(名称) = ? or not "_s
-                                 + TableUse::condition(u"台位信息"_s) + u")"_s,
-                             values);
-    } catch (const DbError &e) {
-        if (!isUniqueViolation(e))
-            throw;
-        return duplicate;
-    }
-    if (changed > 0)
-        return std::nullopt;
-    const auto stored = find(draft.number);
-    if (!stored)
-        return warning(u"警告"_s, u"该台位已经不存在，无法保存！"_s, Field::Name);
-    if (stored->state == TableUse::Occupied)
-        return warning(u"警告"_s, u"此台位处于占用状态，无法修改台位名称！"_s, Field::Name);
-    if (stored->state == TableUse::Reserved)
-        return warning(u"警告"_s, u"此台位处于预定状态，无法修改台位名称！"_s, Field::Name);
-    return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法修改台位名称！"_s, Field::Name);
+        // What refused the update is read in the same command.
+        const auto stored = find(draft.number);
+        if (!stored)
+            return warning(u"警告"_s, u"该台位已经不存在，无法保存！"_s, Field::Name);
+        if (stored->state == TableUse::Occupied)
+            return warning(u"警告"_s, u"此台位处于占用状态，无法修改台位名称！"_s, Field::Name);
+        if (stored->state == TableUse::Reserved)
+            return warning(u"警告"_s, u"此台位处于预定状态，无法修改台位名称！"_s, Field::Name);
+        return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法修改台位名称！"_s, Field::Name);
+    });
 }
 
 std::optional<TableStore::Refusal> TableStore::remove(int number)
 {
     QVariantList values{number};
     values << TableUse::values();
-    // A table freed between the delete and the look-up is tried again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (m_db.write(u"delete from 台位信息 where 编号 = ? and not "_s + TableUse::condition(u"台位信息"_s), values) > 0)
+    // The delete and the look-up of what refused it are one command: a table freed in between makes
+    // it run again rather than report a use that is over.
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        if (m_db.write(u"delete from 台位信息 where 编号 = ? and not "_s + TableUse::condition(u"台位信息"_s), values) > 0) {
+            tx.commit();
             return std::nullopt;
+        }
         const auto stored = find(number);
         if (!stored)
             return std::nullopt;
@@ -172,10 +173,8 @@ std::optional<TableStore::Refusal> TableStore::remove(int number)
             return warning(u"警告"_s, u"此台位处于占用状态，无法删除！"_s, Field::None);
         if (stored->state == TableUse::Reserved)
             return warning(u"警告"_s, u"此台位处于预定状态，无法删除！"_s, Field::None);
-        if (hasLiveReservation(m_db, stored->name))
-            return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法删除！"_s, Field::None);
-    }
-    return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法删除！"_s, Field::None);
+        return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法删除！"_s, Field::None);
+    });
 }
 
 QStringList TableStore::batchNames(const QString &prefix, int first, int last)
@@ -225,21 +224,23 @@ std::optional<TableStore::Refusal> TableStore::addBatch(const Batch &batch)
     const QVariantList rule = batch.minimumConsumption
         ? QVariantList{QVariant(true), batch.ruleName, batch.ruleId}
         : QVariantList{QVariant(false), u""_s, 0};
-    Transaction tx(m_db);
-    for (const QString &name : batchNames(batch.prefix, first, last)) {
-        QVariantList values{name, seats, batch.area, TableUse::Free, u""_s};
-        values << rule;
-        try {
-            m_db.exec(insertSql(), values);
-        } catch (const DbError &e) {
-            if (!isUniqueViolation(e))
-                throw;
-            // The guard rolls back the tables of this batch already added.
-            return information(u"台位“%1”已经存在，本次没有录入任何台位，请您重新输入！"_s.arg(name), Field::Prefix);
+    const QStringList names = batchNames(batch.prefix, first, last);
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        for (const QString &name : names) {
+            QVariantList values{name, seats, batch.area, TableUse::Free, u""_s};
+            values << rule;
+            try {
+                m_db.exec(insertSql(), values);
+            } catch (const DbError &e) {
+                if (!isUniqueViolation(e))
+                    throw;
+                // The guard rolls back the tables of this batch already added.
+                return information(u"台位“%1”已经存在，本次没有录入任何台位，请您重新输入！"_s.arg(name), Field::Prefix);
+            }
         }
-    }
-    tx.commit();
-    return std::nullopt;
+        tx.commit();
+        return std::nullopt;
+    });
 }
 
 Prompter::Message TableStore::savedMessage()

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "EmployeeStore.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,8 +31,11 @@ DutyStore::SaveResult DutyStore::add(const QString &name)
     if (EmployeeStore::fixedDuties().contains(name.trimmed()))
         return SaveResult::Duplicate;
     try {
-        m_db.exec(u"insert into 职务设置 (员工职务) values (?)"_s, {name.trimmed()});
-        return SaveResult::Saved;
+        return runCommand(m_db, [&](Transaction &tx) {
+            m_db.exec(u"insert into 职务设置 (员工职务) values (?)"_s, {name.trimmed()});
+            tx.commit();
+            return SaveResult::Saved;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return SaveResult::Duplicate;
@@ -44,9 +48,12 @@ DutyStore::SaveResult DutyStore::rename(qint64 id, const QString &name)
     if (EmployeeStore::fixedDuties().contains(name.trimmed()))
         return SaveResult::Duplicate;
     try {
-        return m_db.write(u"update 职务设置 set 员工职务 = ? where ID = ?"_s, {name.trimmed(), id}) > 0
-            ? SaveResult::Saved
-            : SaveResult::Gone;
+        return runCommand(m_db, [&](Transaction &tx) {
+            if (m_db.write(u"update 职务设置 set 员工职务 = ? where ID = ?"_s, {name.trimmed(), id}) == 0)
+                return SaveResult::Gone;
+            tx.commit();
+            return SaveResult::Saved;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return SaveResult::Duplicate;
@@ -56,7 +63,11 @@ DutyStore::SaveResult DutyStore::rename(qint64 id, const QString &name)
 
 bool DutyStore::remove(qint64 id)
 {
-    return m_db.write(u"delete from 职务设置 where ID = ?"_s, {id}) > 0;
+    return runCommand(m_db, [&](Transaction &tx) {
+        const bool gone = m_db.write(u"delete from 职务设置 where ID = ?"_s, {id}) > 0;
+        tx.commit();
+        return gone;
+    });
 }
 
 Prompter::Message DutyStore::duplicateMessage()

@@ -102,20 +102,21 @@ std::optional<EmployeeStore::Refusal> EmployeeStore::checkSave(const Draft &draf
 EmployeeStore::SaveResult EmployeeStore::insert(const Draft &draft, QString *usedNumber)
 {
     const QString hash = draft.setPassword ? Secrets::hashPassword(draft.password.trimmed()) : QString();
+    const QString typed = draft.number.trimmed();
     try {
-        Transaction tx(m_db);
-        QString number = draft.number.trimmed();
-        if (number.isEmpty())
-            number = nextNumber();
-        for (int tries = 0; tries < 20; ++tries) {
-            if (m_db.scalar(u"select count(*) from 员工信息 where 编号 = ?"_s, {number}).toInt() == 0)
-                break;
-            number = nextNumber();
-        }
-        m_db.exec(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                  {number, draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone),
-                   text(hash), text(draft.remark)});
-        tx.commit();
+        // The free number is looked up in the command that takes it, so two workstations adding at
+        // once end with two numbers.
+        const QString number = runCommand(m_db, [&](Transaction &tx) {
+            QString n = typed;
+            if (n.isEmpty()
+                || m_db.scalar(u"select count(*) from 员工信息 where 编号 = ?"_s, {n}).toInt() > 0)
+                n = nextFreeNumber();
+            m_db.exec(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                      {n, draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone),
+                       text(hash), text(draft.remark)});
+            tx.commit();
+            return n;
+        });
         if (usedNumber)
             *usedNumber = number;
         return SaveResult::Saved;
@@ -124,6 +125,15 @@ EmployeeStore::SaveResult EmployeeStore::insert(const Draft &draft, QString *use
             return SaveResult::Refused;
         throw;
     }
+}
+
+QString EmployeeStore::nextFreeNumber()
+{
+    // As nextNumber(), but a failure goes to the command (which may run again) instead of a message.
+    const QVariant last = m_db.scalar(u"select 编号 from 员工信息 where 编号 is not null "
+                                      u"order by length(ltrim(编号, '0')) desc, ltrim(编号, '0') desc limit 1"_s);
+    return last.isValid() && !last.toString().trimmed().isEmpty() ? paddedNext(last.toString(), 4)
+                                                                    : u"1"_s.rightJustified(4, u'0');
 }
 
 EmployeeStore::SaveResult EmployeeStore::update(const QString &number, const Draft &draft)
@@ -137,12 +147,21 @@ EmployeeStore::SaveResult EmployeeStore::update(const QString &number, const Dra
     }
     sql += u" where 编号 = ?"_s;
     values << number.trimmed();
-    return m_db.write(sql, values) > 0 ? SaveResult::Saved : SaveResult::Refused;
+    return runCommand(m_db, [&](Transaction &tx) {
+        if (m_db.write(sql, values) == 0)
+            return SaveResult::Refused;
+        tx.commit();
+        return SaveResult::Saved;
+    });
 }
 
 bool EmployeeStore::remove(const QString &number)
 {
-    return m_db.write(u"delete from 员工信息 where 编号 = ?"_s, {number.trimmed()}) > 0;
+    return runCommand(m_db, [&](Transaction &tx) {
+        const bool gone = m_db.write(u"delete from 员工信息 where 编号 = ?"_s, {number.trimmed()}) > 0;
+        tx.commit();
+        return gone;
+    });
 }
 
 bool EmployeeStore::clockInPasswordMatches(const QString &stored, const QString &typed)

@@ -84,6 +84,8 @@ public:
     static Prompter::Message deleteQuestion();
 
 private:
+    QString nextFreeNumber();
+
     Database &m_db;
     TBast &m_bast;
 };

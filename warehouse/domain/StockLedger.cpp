@@ -158,88 +158,93 @@ qint64 StockLedger::receive(const Receipt &r)
 {
     const StockKey key = StockKey::ofPurchase(r.goods, r.unit, r.warehouse);
     const QString code = shortCode(r.goods);
-    Transaction tx(m_db);
-    std::optional<StockRow> current;
-    if (const auto id = firstId(key))
-        current = lockRow(*id);
-    qint64 id = 0;
-    if (current) {
-        const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount, r.unitPrice);
-        m_db.exec(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
-                  u"where ID = ?"_s,
-                  {moneyOfText(avg.cost).toVariant(), avg.quantity.toDouble(), moneyOfText(avg.value).toVariant(),
-                   r.date, r.purchaseId, code, current->id});
-        id = current->id;
-    } else {
-        id = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, "
-                         u"简码) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                         {key.goods, text(r.goodsType.trimmed()), key.warehouse, key.unit, r.quantity,
-                          r.unitPrice.toVariant(), r.amount.toVariant(), r.date, r.purchaseId, code})
-                 .toLongLong();
-    }
-    tx.commit();
-    return id;
+    // The average is computed from the row as this command read it; a row changed meanwhile makes the
+    // command run again on the new figures.
+    return runCommand(m_db, [&](Transaction &tx) {
+        std::optional<StockRow> current;
+        if (const auto id = firstId(key))
+            current = lockRow(*id);
+        qint64 id = 0;
+        if (current) {
+            const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount, r.unitPrice);
+            m_db.exec(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
+                      u"where ID = ?"_s,
+                      {moneyOfText(avg.cost).toVariant(), avg.quantity.toDouble(), moneyOfText(avg.value).toVariant(),
+                       r.date, r.purchaseId, code, current->id});
+            id = current->id;
+        } else {
+            id = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
+                             u"进货ID, 简码) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                             {key.goods, text(r.goodsType.trimmed()), key.warehouse, key.unit, r.quantity,
+                              r.unitPrice.toVariant(), r.amount.toVariant(), r.date, r.purchaseId, code})
+                     .toLongLong();
+        }
+        tx.commit();
+        return id;
+    });
 }
 
 StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &target, double quantity,
                                             const QDate &today)
 {
-    Movement m;
     const QString to = target.trimmed();
-    Transaction tx(m_db);
-    const auto source = lockRow(sourceId);
-    if (!source) {
-        m.refused = Refused::RowGone;
+    return runCommand(m_db, [&](Transaction &tx) {
+        Movement m;
+        const auto source = lockRow(sourceId);
+        if (!source) {
+            m.refused = Refused::RowGone;
+            return m;
+        }
+        m.source = *source;
+        if (source->warehouse.trimmed() == to) {
+            m.refused = Refused::SameWarehouse;
+            return m;
+        }
+        if (quantity > source->quantity) {
+            m.refused = Refused::NotEnough;
+            return m;
+        }
+        m.value = valueMoved(quantity, source->unitCost);
+        const StockKey key = StockKey::ofTransfer(source->goods, source->unit, to, source->unitCost);
+        if (const auto targetId = firstId(key)) {
+            m_db.exec(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
+                      {quantity, m.value.toVariant(), today, *targetId});
+            m.targetId = *targetId;
+        } else {
+            m.targetId = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
+                                     u"入库时间, 进货ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                                     {source->goods, source->goodsType, to, source->unit, quantity,
+                                      source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
+                             .toLongLong();
+        }
+        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+                  {quantity, m.value.toVariant(), sourceId});
+        tx.commit();
         return m;
-    }
-    m.source = *source;
-    if (source->warehouse.trimmed() == to) {
-        m.refused = Refused::SameWarehouse;
-        return m;
-    }
-    if (quantity > source->quantity) {
-        m.refused = Refused::NotEnough;
-        return m;
-    }
-    m.value = valueMoved(quantity, source->unitCost);
-    const StockKey key = StockKey::ofTransfer(source->goods, source->unit, to, source->unitCost);
-    if (const auto targetId = firstId(key)) {
-        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
-                  {quantity, m.value.toVariant(), today, *targetId});
-        m.targetId = *targetId;
-    } else {
-        m.targetId = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
-                                 u"进货ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                                 {source->goods, source->goodsType, to, source->unit, quantity,
-                                  source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
-                         .toLongLong();
-    }
-    m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-              {quantity, m.value.toVariant(), sourceId});
-    tx.commit();
-    return m;
+    });
 }
 
 StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
 {
-    Movement m;
-    Transaction tx(m_db);
-    const auto source = lockRow(rowId);
-    if (!source) {
-        m.refused = Refused::RowGone;
+    return runCommand(m_db, [&](Transaction &tx) {
+        Movement m;
+        const auto source = lockRow(rowId);
+        if (!source) {
+            m.refused = Refused::RowGone;
+            return m;
+        }
+        m.source = *source;
+        if (quantity > source->quantity) {
+            m.refused = Refused::NotEnough;
+            return m;
+        }
+        // The row loses the very amount the log shows.
+        m.value = valueMoved(quantity, source->unitCost);
+        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+                  {quantity, m.value.toVariant(), rowId});
+        tx.commit();
         return m;
-    }
-    m.source = *source;
-    if (quantity > source->quantity) {
-        m.refused = Refused::NotEnough;
-        return m;
-    }
-    // The row loses the very amount the log shows.
-    m.value = valueMoved(quantity, source->unitCost);
-    m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-              {quantity, m.value.toVariant(), rowId});
-    tx.commit();
-    return m;
+    });
 }
 
 std::optional<qint64> StockLedger::deductSold(const QString &goods, const QString &unit, const QString &warehouse,
@@ -251,16 +256,17 @@ std::optional<qint64> StockLedger::deductSold(const QString &goods, const QStrin
         where += u" and 存货库房 = ?"_s;
         values << warehouse.trimmed();
     }
-    Transaction tx(m_db);
-    const QVariant first = m_db.scalar(u"select min(ID) from 库存表 where "_s + where, values);
-    if (!first.isValid() || first.isNull())
-        return std::nullopt;
-    const auto current = lockRow(first.toLongLong());
-    if (!current)
-        return std::nullopt;
-    const double q = fourDecimals(quantity);
-    m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-              {q, valueSold(q, current->unitCost).toVariant(), current->id});
-    tx.commit();
-    return current->id;
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<qint64> {
+        const QVariant first = m_db.scalar(u"select min(ID) from 库存表 where "_s + where, values);
+        if (!first.isValid() || first.isNull())
+            return std::nullopt;
+        const auto current = lockRow(first.toLongLong());
+        if (!current)
+            return std::nullopt;
+        const double q = fourDecimals(quantity);
+        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+                  {q, valueSold(q, current->unitCost).toVariant(), current->id});
+        tx.commit();
+        return current->id;
+    });
 }

@@ -38,9 +38,10 @@ struct StockKey {
 };
 
 // The stock rules shared by the warehouse windows and the checkout: how a row is found, how its
-// average cost moves, and how each kind of movement changes it. Every change runs in a transaction
-// of its own, which becomes a savepoint when the caller already holds one, so a window can log the
-// movement in the same unit of work and a failure leaves nothing half done.
+// average cost moves, and how each kind of movement changes it. Every change is a command of its own
+// (runCommand), which becomes a savepoint when the caller already holds one, so a window can log the
+// movement in the same unit of work and a failure leaves nothing half done. Quantities and values
+// move only by figures read inside that command.
 //
 // The warehouse windows compute in single precision and write two decimals; the checkout's
 // deduction computes in four-decimal fixed point. Both rules live here so that neither drifts.

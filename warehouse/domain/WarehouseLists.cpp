@@ -1,6 +1,7 @@
 #include "WarehouseLists.h"
 
 #include "Database.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +53,11 @@ std::optional<Prompter::Message> WarehouseLists::checkSave(const QString &text)
 WarehouseLists::SaveResult WarehouseLists::add(List list, const QString &name)
 {
     try {
-        m_db.exec(u"insert into "_s + tableOf(list) + u" ("_s + columnOf(list) + u") values (?)"_s, {name});
-        return SaveResult::Saved;
+        return runCommand(m_db, [&](Transaction &tx) {
+            m_db.exec(u"insert into "_s + tableOf(list) + u" ("_s + columnOf(list) + u") values (?)"_s, {name});
+            tx.commit();
+            return SaveResult::Saved;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return SaveResult::Duplicate;
@@ -64,9 +68,12 @@ WarehouseLists::SaveResult WarehouseLists::add(List list, const QString &name)
 WarehouseLists::SaveResult WarehouseLists::rename(List list, qint64 id, const QString &name)
 {
     try {
-        const int changed =
-            m_db.write(u"update "_s + tableOf(list) + u" set "_s + columnOf(list) + u" = ? where ID = ?"_s, {name, id});
-        return changed > 0 ? SaveResult::Saved : SaveResult::Gone;
+        return runCommand(m_db, [&](Transaction &tx) {
+            if (m_db.write(u"update "_s + tableOf(list) + u" set "_s + columnOf(list) + u" = ? where ID = ?"_s, {name, id}) == 0)
+                return SaveResult::Gone;
+            tx.commit();
+            return SaveResult::Saved;
+        });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
             return SaveResult::Duplicate;
@@ -76,7 +83,11 @@ WarehouseLists::SaveResult WarehouseLists::rename(List list, qint64 id, const QS
 
 bool WarehouseLists::remove(List list, qint64 id)
 {
-    return m_db.write(u"delete from "_s + tableOf(list) + u" where ID = ?"_s, {id}) > 0;
+    return runCommand(m_db, [&](Transaction &tx) {
+        const bool gone = m_db.write(u"delete from "_s + tableOf(list) + u" where ID = ?"_s, {id}) > 0;
+        tx.commit();
+        return gone;
+    });
 }
 
 Prompter::Message WarehouseLists::duplicateMessage()
