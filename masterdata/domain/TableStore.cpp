@@ -107,16 +107,16 @@ std::optional<TableStore::Refusal> TableStore::save(const Draft &draft)
 {
     if (auto r = checkSave(draft))
         return r;
-    // The board shows a table under its area's tab only: a table of an area that does not exist (a
-    // name typed, or an area deleted at another workstation meanwhile) would be lost to it.
-    if (m_db.scalar(u"select count(*) from 台位区域设置 where 区域名 = ?"_s, {draft.area}).toInt() == 0)
-        return warning(u"警告"_s, u"您选择的台位区域不存在，请您重新选择！"_s, Field::Area);
     const QString name = draft.name.trimmed();
     const QVariantList rule = draft.minimumConsumption
         ? QVariantList{QVariant(true), draft.ruleName, draft.ruleId}
         : QVariantList{QVariant(false), u""_s, 0};
     const Refusal duplicate = warning(u"警告"_s, u"您录入的台位已经存在，请您重新输入！"_s, Field::Name);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
+        // The board shows a table under its area's tab only: a table of an area that does not exist (a
+        // name typed, or an area deleted at another workstation meanwhile) would be lost to it.
+        if (m_db.scalar(u"select count(*) from 台位区域设置 where 区域名 = ?"_s, {draft.area}).toInt() == 0)
+            return warning(u"警告"_s, u"您选择的台位区域不存在，请您重新选择！"_s, Field::Area);
         int changed = 0;
         try {
             if (draft.number == 0) {

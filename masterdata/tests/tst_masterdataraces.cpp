@@ -316,11 +316,12 @@ void TestMasterDataRaces::areaRemoveWhileTableIsAdded()
             m_told.add(r ? r->message.text : Saved);
         },
         [&](qint64) {
-            QCOMPARE(m_told.take(), (QStringList{Saved, Saved}));
+            // A table added before the delete goes with its area; one added after it is refused.
+            const QStringList told = m_told.take();
+            QVERIFY2(told == (QStringList{Saved, Saved}) || told == (QStringList{Saved, u"您选择的台位区域不存在，请您重新选择！"_s}),
+                     qPrintable(told.join(u',')));
             QCOMPARE(count(u"select count(*) from 台位区域设置"_s), 0);
-            // The tables the area had when its delete ran went with it; one added after it stays.
-            const QStringList names = column(u"select 名称 from 台位信息"_s);
-            QVERIFY2(names.isEmpty() || names == QStringList{u"A2"_s}, qPrintable(names.join(u',')));
+            QCOMPARE(count(u"select count(*) from 台位信息"_s), 0);
         });
 }
 
@@ -330,7 +331,7 @@ void TestMasterDataRaces::tableAddSameName()
         const auto r = TableStore(d).save(tableDraft(0, u"A1"_s));
         m_told.add(r ? r->message.text : Saved);
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"台位信息"_s}); }, add, add, [&](qint64) {
+    raceAtEveryStatement(*m_fx, [&] { clear({u"台位信息"_s, u"台位区域设置"_s}); addArea(u"大厅"_s); }, add, add, [&](qint64) {
         QCOMPARE(m_told.take(), (QStringList{Saved, u"您录入的台位已经存在，请您重新输入！"_s}));
         QCOMPARE(column(u"select 名称 from 台位信息"_s), QStringList{u"A1"_s});
     });
@@ -358,7 +359,8 @@ void TestMasterDataRaces::tableRenameVersusDelete()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            clear({u"台位信息"_s});
+            clear({u"台位信息"_s, u"台位区域设置"_s});
+            addArea(u"大厅"_s);
             table = addTable(u"A1"_s, u"大厅"_s);
         },
         [&](Database &d) {
