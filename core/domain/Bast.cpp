@@ -51,7 +51,7 @@ QString paddedNext(const QString &last, int width)
     // Whole numbers of any length: add one in decimal text, so "99999999999999999999" still counts up.
     static const QRegularExpression number(u"^[0-9]+$"_s);
     if (!number.match(digits).hasMatch())
-        throw DbError(u"数据库操作失败：编号“"_s + last + u"”不是数字"_s, u"not a number"_s, QString());
+        throw DbError(u"最后一个编号“"_s + last.trimmed() + u"”不是数字，无法生成新的编号！"_s, u"not a number"_s, QString());
     QString next = digits;
     int i = int(next.size()) - 1;
     for (; i >= 0; --i) {

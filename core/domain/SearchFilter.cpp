@@ -1,14 +1,41 @@
 #include "SearchFilter.h"
 
+#include "Errors.h"
+
 using namespace Qt::StringLiterals;
+
+QString SearchFilter::textProblem(const QString &text)
+{
+    // The server refuses a NUL in a text value, and an overlong one is no search anyone typed.
+    if (text.contains(QChar(0)))
+        return u"查询内容中含有无效的字符，请您重新输入！"_s;
+    if (text.trimmed().size() > MaxTextLength)
+        return u"查询内容太长，最多%1个字，请您重新输入！"_s.arg(MaxTextLength);
+    return {};
+}
+
+QString SearchFilter::likeCondition(const QString &column)
+{
+    // The file database's like ignores the case of letters and the server's does not: upper() on both
+    // sides makes them agree. The server also takes "\" as an escape unless told which one is.
+    return u"upper("_s + column + u") like upper(?) escape '\\'"_s;
+}
+
+QString SearchFilter::containsPattern(const QString &text)
+{
+    if (const QString problem = textProblem(text); !problem.isEmpty())
+        throw AppError(problem);
+    QString t = text.trimmed();
+    t.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + t + u'%';
+}
 
 void SearchFilter::contains(const QString &column, const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return;
-    m_parts << column + u" like ?"_s;
-    m_values << QVariant(u'%' + t + u'%');
+    m_parts << likeCondition(column);
+    m_values << QVariant(containsPattern(text));
 }
 
 void SearchFilter::equals(const QString &column, const QString &text)
@@ -16,6 +43,8 @@ void SearchFilter::equals(const QString &column, const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return;
+    if (const QString problem = textProblem(t); !problem.isEmpty())
+        throw AppError(problem);
     m_parts << column + u" = ?"_s;
     m_values << QVariant(t);
 }

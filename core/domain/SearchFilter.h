@@ -9,6 +9,18 @@
 // Column names come from the program; every typed value is bound, never written into the text.
 class SearchFilter {
 public:
+    // Longest text a search box takes; a longer one is refused before it reaches the database.
+    static constexpr int MaxTextLength = 200;
+
+    // Why a typed text cannot be searched for (a NUL character, too long); empty when it can.
+    static QString textProblem(const QString &text);
+    // "upper(<column>) like upper(?) escape '\'": the column contains the bound text, letters in either
+    // case, alike on both engines.
+    static QString likeCondition(const QString &column);
+    // The bound value for likeCondition: the trimmed text with "%", "_" and "\" escaped, so that they
+    // match themselves, between "%" wildcards. Throws AppError with textProblem's text.
+    static QString containsPattern(const QString &text);
+
     // The column contains the trimmed text; an empty text adds nothing.
     void contains(const QString &column, const QString &text);
     // The column equals the trimmed text; an empty text adds nothing.

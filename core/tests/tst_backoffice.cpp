@@ -26,10 +26,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +97,12 @@ private Q_SLOTS:
     void emptyResult_data();
     void emptyResult();
     void searchValuesAreBound();
+    void searchTextIsLiteral_data();
+    void searchTextIsLiteral();
+    void unsearchableTextIsRefused_data();
+    void unsearchableTextIsRefused();
+    void listCommandFailureIsShown();
+    void editorCommandFailureIsShown();
     void excelExportsTheListShown();
     void printShowsTheReport();
     void reportToPdf();
@@ -118,12 +127,16 @@ private Q_SLOTS:
     void numberKeys();
     void pickerNarrowsAsYouType();
     void pickerWithNothingToChoose();
+    void pickerTextIsLiteral_data();
+    void pickerTextIsLiteral();
     void lookOfTheWindows();
 
 private:
     ListWindowConfig listConfig() const;
     EditorConfig editorConfig() const;
     void addSample(const QString &name, int count, double amount, const QDate &day, bool flag);
+    // Samples whose names hold the characters that like would otherwise read as wildcards.
+    void addLiteralSamples();
     Database &db() { return m_login->ADOConnection1(); }
     int samples() { return db().scalar(u"select count(*) from 样品"_s).toInt(); }
 
@@ -167,6 +180,14 @@ void TestBackOffice::cleanup()
 void TestBackOffice::addSample(const QString &name, int count, double amount, const QDate &day, bool flag)
 {
     db().exec(u"insert into 样品 (名称, 数量, 金额, 日期, 有效) values (?, ?, ?, ?, ?)"_s, {name, count, amount, day, flag});
+}
+
+void TestBackOffice::addLiteralSamples()
+{
+    addSample(u"100%牛肉"_s, 1, 1, QDate(2026, 3, 2), false);
+    addSample(u"a_b凉菜"_s, 1, 1, QDate(2026, 3, 2), false);
+    addSample(u"a\\b汤"_s, 1, 1, QDate(2026, 3, 2), false);
+    addSample(u"GBJD套餐"_s, 1, 1, QDate(2026, 3, 2), false);
 }
 
 ListWindowConfig TestBackOffice::listConfig() const
@@ -483,8 +504,9 @@ void TestBackOffice::searchValuesAreBound()
     f.dateRange(u"日期"_s, QDate(2026, 1, 1), QDate(2026, 1, 31));
     f.between(u"金额"_s, 1.5, QVariant());
     QCOMPARE(f.statement(u"样品"_s, u"ID"_s),
-             u"select * from 样品 where 名称 like ? and 数量 >= ? and 数量 <= ? and 日期 >= ? and 日期 <= ? order by ID"_s);
-    QCOMPARE(f.values(), (QVariantList{u"%x'%%"_s, 1, 2, QDate(2026, 1, 1), QDate(2026, 1, 31)}));
+             u"select * from 样品 where upper(名称) like upper(?) escape '\\' and 数量 >= ? and 数量 <= ? and 日期 >= ? "
+             "and 日期 <= ? order by ID"_s);
+    QCOMPARE(f.values(), (QVariantList{u"%x'\\%%"_s, 1, 2, QDate(2026, 1, 1), QDate(2026, 1, 31)}));
     // A quote in the text is looked for, never read as SQL.
     TListWindow w(*m_login, listConfig());
     addSample(u"老干妈's"_s, 1, 1, QDate(2026, 3, 3), false);
@@ -494,6 +516,132 @@ void TestBackOffice::searchValuesAreBound()
     SearchFilter h;
     h.contains(u"名称"_s, u"' or '1'='1"_s);
     QCOMPARE(w.showRows(h.statement(u"样品"_s), h.values()), 0);
+}
+
+void TestBackOffice::searchTextIsLiteral_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("percent is a percent") << u"%"_s << QStringList{u"100%牛肉"_s};
+    QTest::newRow("two percents") << u"%%"_s << QStringList();
+    QTest::newRow("underscore is an underscore") << u"_"_s << QStringList{u"a_b凉菜"_s};
+    QTest::newRow("underscore between letters") << u"a_b"_s << QStringList{u"a_b凉菜"_s};
+    QTest::newRow("backslash is a backslash") << u"\\"_s << QStringList{u"a\\b汤"_s};
+    QTest::newRow("backslash before a letter") << u"a\\b"_s << QStringList{u"a\\b汤"_s};
+    QTest::newRow("backslash percent") << u"\\%"_s << QStringList();
+    QTest::newRow("code in lower case") << u"gbjd"_s << QStringList{u"GBJD套餐"_s};
+    QTest::newRow("code in mixed case") << u"gBjD"_s << QStringList{u"GBJD套餐"_s};
+    QTest::newRow("letters in upper case") << u"A_B"_s << QStringList{u"a_b凉菜"_s};
+    QTest::newRow("quote") << u"'"_s << QStringList();
+}
+
+void TestBackOffice::searchTextIsLiteral()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    addLiteralSamples();
+    TListWindow w(*m_login, listConfig());
+    FinderConfig f = *listConfig().finder;
+    f.table = u"样品"_s;
+    f.order = u"ID"_s;
+    TFinderWindow finder(db(), m_prompter, f, w);
+    finder.findChild<QLineEdit *>(u"Edit1"_s)->setText(text);
+    QTest::mouseClick(finder.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QStringList shown;
+    for (int r = 0; r < w.rowCount(); ++r)
+        shown << w.model()->value(r, u"名称"_s).toString();
+    QCOMPARE(shown, found);
+    QCOMPARE(m_prompter.texts(), found.isEmpty() ? QStringList{u"库中不存在符合查询条件的信息！"_s} : QStringList());
+}
+
+void TestBackOffice::unsearchableTextIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("NUL") << u"肉"_s + QChar(0) << u"查询内容中含有无效的字符，请您重新输入！"_s;
+    QTest::newRow("NUL alone") << QString(QChar(0)) << u"查询内容中含有无效的字符，请您重新输入！"_s;
+    QTest::newRow("201 characters") << QString(201, u'肉') << u"查询内容太长，最多200个字，请您重新输入！"_s;
+    QTest::newRow("200 characters") << QString(200, u'肉') << u"库中不存在符合查询条件的信息！"_s;
+    QTest::newRow("200 characters with blanks around") << u"  "_s + QString(200, u'x') + u"  "_s
+                                                       << u"库中不存在符合查询条件的信息！"_s;
+}
+
+void TestBackOffice::unsearchableTextIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TListWindow w(*m_login, listConfig());
+    FinderConfig f = *listConfig().finder;
+    f.table = u"样品"_s;
+    TFinderWindow finder(db(), m_prompter, f, w);
+    finder.open();
+    auto *edit = finder.findChild<QLineEdit *>(u"Edit1"_s);
+    edit->setText(text);
+    QTest::mouseClick(finder.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{message});
+    QVERIFY(finder.isVisible()); // the finder stays for another try
+    QCOMPARE(edit->text(), text);
+    // A refused text leaves the list as it was.
+    if (!message.startsWith(u"库中"_s)) {
+        QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
+        QCOMPARE(w.rowCount(), 3);
+    }
+    // The domain refuses it as well, with the same text.
+    SearchFilter filter;
+    if (message.startsWith(u"库中"_s))
+        filter.contains(u"名称"_s, text);
+    else
+        QVERIFY_THROWS_EXCEPTION(AppError, filter.contains(u"名称"_s, text));
+}
+
+void TestBackOffice::listCommandFailureIsShown()
+{
+    ListWindowConfig c = listConfig();
+    c.commands.push_back({ListCommand::Role::Custom, u"ToolButton20"_s, u"失败"_s,
+                          [](TListWindow &) { throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s); }});
+    c.commands.push_back({ListCommand::Role::Custom, u"ToolButton21"_s, u"越界"_s,
+                          [](TListWindow &) { throw std::out_of_range("index 7"); }});
+    TListWindow w(*m_login, c);
+    w.show();
+    QTest::mouseClick(w.command(u"ToolButton20"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+    m_prompter.clear();
+    QTest::mouseClick(w.command(u"ToolButton21"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作失败：index 7"_s});
+    // The window goes on.
+    QVERIFY(w.isVisible());
+    QTest::mouseClick(w.command(ListCommand::Role::Next), Qt::LeftButton);
+    QCOMPARE(w.currentRow(), 1);
+}
+
+void TestBackOffice::editorCommandFailureIsShown()
+{
+    EditorConfig c = editorConfig();
+    c.post = [](Database &db, const EditorRow &row) {
+        db.exec(u"insert into 样品 (名称, 数量) values (?, ?)"_s, {row.values.value(u"名称"_s), row.values.value(u"数量"_s)});
+        throw AppError(u"数量超出范围！"_s);
+    };
+    TEditorWindow w(m_login->services(), c);
+    w.show();
+    int extraRuns = 0;
+    w.addCommand(u"ToolButton9"_s, u"批量"_s, [&extraRuns] {
+        ++extraRuns;
+        throw AppError(u"批量录入失败！"_s);
+    });
+    QTest::mouseClick(w.findChild<QToolButton *>(u"ToolButton9"_s), Qt::LeftButton);
+    QCOMPARE(extraRuns, 1);
+    QCOMPARE(m_prompter.texts(), QStringList{u"批量录入失败！"_s});
+    m_prompter.clear();
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    w.setFieldText(u"DBEdit1"_s, u"炒青菜"_s);
+    w.setFieldText(u"DBEdit2"_s, u"4"_s);
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数量超出范围！"_s});
+    QCOMPARE(samples(), 3); // nothing of the failed save is kept
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isEditing());
 }
 
 void TestBackOffice::excelExportsTheListShown()
@@ -893,6 +1041,38 @@ void TestBackOffice::pickerWithNothingToChoose()
     QTest::mouseClick(picker.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"数据为空，没有可以选择的对象！"_s});
     QVERIFY(!picker.chosen());
+}
+
+void TestBackOffice::pickerTextIsLiteral_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("percent") << u"%"_s << QStringList{u"100%牛肉"_s};
+    QTest::newRow("underscore") << u"_"_s << QStringList{u"a_b凉菜"_s};
+    QTest::newRow("backslash") << u"\\"_s << QStringList{u"a\\b汤"_s};
+    QTest::newRow("mixed case") << u"gBjD"_s << QStringList{u"GBJD套餐"_s};
+    QTest::newRow("NUL") << u"肉"_s + QChar(0) << QStringList();
+    QTest::newRow("long text") << QString(201, u'肉') << QStringList();
+}
+
+void TestBackOffice::pickerTextIsLiteral()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    addLiteralSamples();
+    PickListConfig p;
+    p.statement = u"select * from 样品 order by ID"_s;
+    p.columns = {{u"名称"_s, u"名称"_s, 160}};
+    TPickList picker(db(), m_prompter, p);
+    picker.filterEdit()->setText(text);
+    const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(picker.grid()->model());
+    QVERIFY(proxy);
+    const int name = static_cast<const RecordListModel *>(proxy->sourceModel())->fieldIndex(u"名称"_s);
+    QStringList names;
+    for (int r = 0; r < picker.visibleRows(); ++r)
+        names << proxy->index(r, name).data().toString();
+    QCOMPARE(names, shown);
+    QVERIFY(m_prompter.messages().isEmpty());
 }
 
 void TestBackOffice::lookOfTheWindows()

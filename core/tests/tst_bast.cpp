@@ -155,6 +155,13 @@ void TestBast::nextNumberOnNonNumberRaises()
 {
     db().exec(u"insert into 管理员设置 (编号, 姓名) values ('A1', 'x')"_s);
     QVERIFY_THROWS_EXCEPTION(DbError, m_bast->NextNumber(u"管理员设置"_s, u"编号"_s, 4));
+    // The text says what is wrong, for the window that shows it.
+    try {
+        m_bast->NextNumber(u"管理员设置"_s, u"编号"_s, 4);
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), u"最后一个编号“A1”不是数字，无法生成新的编号！"_s);
+    }
+    QVERIFY(m_prompter.messages().isEmpty());
 }
 
 void TestBast::nextSerialNo_data()

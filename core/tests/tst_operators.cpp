@@ -116,6 +116,7 @@ private Q_SLOTS:
     void newOperatorWithoutRights();
     void duplicateNameRefused();
     void numberTakenMeanwhileGivesWay();
+    void lastNumberNotANumber();
     void modifyKeepsNumberAndPassword_data();
     void modifyKeepsNumberAndPassword();
     void modifyWithoutOperators();
@@ -338,6 +339,32 @@ void TestOperators::browseAndEditLayouts()
     QTest::mouseClick(dlg.ToolButton8, Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestOperators::lastNumberNotANumber()
+{
+    addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
+    addOperator(u"A001"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
+    const QStringList before = table();
+    TAdmdlg dlg(m_login->services());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+    // The window goes on, without a number to offer: the save asks for one.
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.isEditing());
+    QVERIFY(dlg.Edit1->text().isEmpty());
+    m_prompter.clear();
+    typeText(dlg.Edit2, u"小张"_s);
+    retype(dlg.Edit3, u"abc"_s);
+    retype(dlg.Edit4, u"abc"_s);
+    QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您必须设置编号和登陆人员！"_s});
+    QCOMPARE(table(), before);
+    QTest::mouseClick(dlg.ToolButton6, Qt::LeftButton);
+    QVERIFY(!dlg.isEditing());
 }
 
 void TestOperators::saveChecksInOrder_data()

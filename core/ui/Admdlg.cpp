@@ -293,7 +293,13 @@ void TAdmdlg::ToolButton1Click()
     Edit3->clear();
     Edit4->clear();
     Edit2->clear();
-    NewNumber = m_store.nextNumber();
+    NewNumber.clear();
+    try {
+        NewNumber = m_store.nextNumber();
+    } catch (const AppError &e) {
+        // No number to offer; the save then asks for one.
+        showDbError(e);
+    }
     Edit1->setText(NewNumber);
 }
 

@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include "CommandBar.h"
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "NumberKeyFilter.h"
@@ -64,7 +65,8 @@ TEditorWindow::TEditorWindow(Services &services, EditorConfig config, QWidget *p
             if (def.kind != K::Text)
                 NumberKeyFilter::install(edit, {def.kind == K::Fraction, false});
             if (def.enterSaves)
-                connect(edit, &QLineEdit::returnPressed, this, &TEditorWindow::ToolButton5Click);
+                connect(edit, &QLineEdit::returnPressed, this,
+                        [this] { runGuarded(prompter(), [this] { ToolButton5Click(); }); });
             f.widget = edit;
             break;
         }
@@ -112,12 +114,16 @@ TEditorWindow::TEditorWindow(Services &services, EditorConfig config, QWidget *p
     layout->addWidget(m_grid, 1);
     resize(m_config.size);
 
-    connect(ToolButton1, &QToolButton::clicked, this, &TEditorWindow::ToolButton1Click);
-    connect(ToolButton2, &QToolButton::clicked, this, &TEditorWindow::ToolButton2Click);
-    connect(ToolButton3, &QToolButton::clicked, this, &TEditorWindow::ToolButton3Click);
-    connect(ToolButton5, &QToolButton::clicked, this, &TEditorWindow::ToolButton5Click);
-    connect(ToolButton6, &QToolButton::clicked, this, &TEditorWindow::ToolButton6Click);
-    connect(ToolButton8, &QToolButton::clicked, this, &TEditorWindow::ToolButton8Click);
+    // A failure that a command lets through is shown here and the editor goes on.
+    const auto guard = [this](void (TEditorWindow::*slot)()) {
+        return [this, slot] { runGuarded(prompter(), [this, slot] { (this->*slot)(); }); };
+    };
+    connect(ToolButton1, &QToolButton::clicked, this, guard(&TEditorWindow::ToolButton1Click));
+    connect(ToolButton2, &QToolButton::clicked, this, guard(&TEditorWindow::ToolButton2Click));
+    connect(ToolButton3, &QToolButton::clicked, this, guard(&TEditorWindow::ToolButton3Click));
+    connect(ToolButton5, &QToolButton::clicked, this, guard(&TEditorWindow::ToolButton5Click));
+    connect(ToolButton6, &QToolButton::clicked, this, guard(&TEditorWindow::ToolButton6Click));
+    connect(ToolButton8, &QToolButton::clicked, this, guard(&TEditorWindow::ToolButton8Click));
 
     reload();
     setLayoutEditing(false);
@@ -177,7 +183,7 @@ QToolButton *TEditorWindow::addCommand(const QString &objectName, const QString 
         if (ToolBar1->widgetForAction(a) == ToolButton8)
             before = a;
     ToolBar1->insertWidget(before, b);
-    connect(b, &QToolButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    connect(b, &QToolButton::clicked, this, [this, handler = std::move(handler)] { runGuarded(prompter(), handler); });
     m_extra.push_back(b);
     return b;
 }
@@ -463,8 +469,8 @@ void TEditorWindow::ToolButton5Click()
                 t.commit();
             return refusal;
         });
-    } catch (const DbError &e) {
-        if (isUniqueViolation(e))
+    } catch (const AppError &e) {
+        if (const auto *dbError = dynamic_cast<const DbError *>(&e); dbError && isUniqueViolation(*dbError))
             prompter().ask(m_config.duplicateMessage);
         else
             prompter().error(u"错误"_s, e.text());

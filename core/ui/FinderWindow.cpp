@@ -1,5 +1,6 @@
 #include "FinderWindow.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "NumberKeyFilter.h"
@@ -206,7 +207,28 @@ SearchFilter TFinderWindow::filter() const
     return filter;
 }
 
+bool TFinderWindow::textsAreSearchable()
+{
+    for (const Entry &e : m_entries) {
+        QLineEdit *edit = e.combo ? e.combo->lineEdit() : e.edit2 ? nullptr : e.edit;
+        if (!edit)
+            continue;
+        if (const QString problem = SearchFilter::textProblem(edit->text()); !problem.isEmpty()) {
+            m_prompter.error(u"错误"_s, problem);
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TFinderWindow::find()
+{
+    runGuarded(m_prompter, [this] { search(); });
+}
+
+void TFinderWindow::search()
 {
     // A number that does not read as one stops the search before anything changes.
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -224,6 +246,8 @@ void TFinderWindow::find()
             }
         }
     }
+    if (!textsAreSearchable())
+        return;
     if (m_config.clearListFirst)
         m_target.closeRows();
     const SearchFilter f = filter();

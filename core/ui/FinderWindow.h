@@ -98,8 +98,12 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Refuses a typed text that cannot be searched for (see SearchFilter::textProblem): shows why,
+    // puts the focus on its entry and returns false.
+    bool textsAreSearchable();
 
 private:
+    void search();
     struct Entry {
         QLineEdit *edit = nullptr, *edit2 = nullptr;
         QComboBox *combo = nullptr;

@@ -1,6 +1,7 @@
 #include "ListWindow.h"
 
 #include "CommandBar.h"
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "Login.h"
@@ -218,11 +219,12 @@ int TListWindow::showRows(const QString &sql, const QVariantList &values)
 
 void TListWindow::run(const ListCommand &command)
 {
-    if (command.handler) {
-        command.handler(*this);
-        return;
-    }
-    defaultAction(command.role);
+    runGuarded(prompter(), [&] {
+        if (command.handler)
+            command.handler(*this);
+        else
+            defaultAction(command.role);
+    });
 }
 
 void TListWindow::defaultAction(ListCommand::Role role)

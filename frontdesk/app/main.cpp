@@ -1,24 +1,25 @@
 #include "FirstAdmindlg.h"
+#include "GuardedApplication.h"
 #include "HomeFolder.h"
 #include "Login.h"
 #include "Maindlg.h"
 #include "Operators.h"
 #include "WidgetPrompter.h"
 
-#include <QApplication>
 #include <QDir>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(u"hotel"_s);
     QApplication::setApplicationDisplayName(u"Lunet餐饮管理专家"_s);
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString home = findHomeFolder(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     WidgetPrompter prompter;
+    app.setPrompter(&prompter);
     TLogin login(home, prompter);
 
     const StartupResult started = login.FormCreate();

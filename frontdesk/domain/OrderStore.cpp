@@ -1,6 +1,7 @@
 #include "OrderStore.h"
 
 #include "Database.h"
+#include "SearchFilter.h"
 #include "TableBoard.h"
 #include "Transaction.h"
 
@@ -114,10 +115,7 @@ QList<Dish> findDishes(Database &db, Finder finder, const QString &text)
 {
     const QString column = finder == Finder::Number ? u"菜品编号"_s : finder == Finder::Name ? u"菜品全名"_s : u"菜品简称"_s;
     // The text is a value, never a pattern: its wildcards match themselves.
-    QString escaped = text.trimmed();
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return dishes(db, u" where upper("_s + column + u") like upper(?) escape '\\'"_s,
-                  {QVariant(u'%' + escaped + u'%')});
+    return dishes(db, u" where "_s + SearchFilter::likeCondition(column), {QVariant(SearchFilter::containsPattern(text))});
 }
 
 std::optional<Dish> dishByName(Database &db, const QString &name)

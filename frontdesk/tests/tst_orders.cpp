@@ -205,6 +205,7 @@ void TestOrders::findDishes_data()
     QTest::newRow("wildcard is a character") << int(Finder::Name) << u"%"_s << QStringList{};
     QTest::newRow("underscore is a character") << int(Finder::ShortCode) << u"_"_s << QStringList{};
     QTest::newRow("quote") << int(Finder::Name) << u"'"_s << QStringList{};
+    QTest::newRow("backslash is a character") << int(Finder::Name) << u"\\"_s << QStringList{};
 }
 
 void TestOrders::findDishes()
@@ -215,6 +216,9 @@ void TestOrders::findDishes()
     for (const Dish &d : OrderStore::findDishes(db(), Finder(finder), text))
         names << d.name;
     QTEST(names, "names");
+    // A text the database could not take is refused with a message of its own.
+    QVERIFY_THROWS_EXCEPTION(AppError, OrderStore::findDishes(db(), Finder(finder), text + QChar(0)));
+    QVERIFY_THROWS_EXCEPTION(AppError, OrderStore::findDishes(db(), Finder(finder), QString(201, u'鸡')));
 }
 
 void TestOrders::placeOrderWritesHeaderAndLines()

@@ -250,7 +250,7 @@ bool DishMenuPanel::run(const std::function<void()> &read)
     try {
         read();
         return true;
-    } catch (const DbError &e) {
+    } catch (const AppError &e) {
         m_prompter.error(u"错误"_s, e.text());
         return false;
     }

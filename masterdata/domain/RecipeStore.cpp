@@ -1,6 +1,7 @@
 #include "RecipeStore.h"
 
 #include "Database.h"
+#include "SearchFilter.h"
 #include "Transaction.h"
 
 using namespace Qt::StringLiterals;
@@ -48,8 +49,9 @@ std::vector<RecipeStore::StockChoice> RecipeStore::stockChoices(const QString &f
     const QString f = filter.trimmed();
     if (!f.isEmpty()) {
         // Short codes are upper case; a code typed in lower case finds them on either engine.
-        sql += u" where 货名 like ? or 简码 like ?"_s;
-        values << QVariant(u'%' + f + u'%') << QVariant(u'%' + f.toUpper() + u'%');
+        const QString pattern = SearchFilter::containsPattern(f);
+        sql += u" where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s + SearchFilter::likeCondition(u"简码"_s);
+        values << QVariant(pattern) << QVariant(pattern);
     }
     sql += u" order by ID"_s;
     std::vector<StockChoice> out;

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void recipeQuantityMustBeANumber_data();
     void recipeQuantityMustBeANumber();
     void stockChoicesByNameOrCode();
+    void stockChoicesMatchTheTextLiterally_data();
+    void stockChoicesMatchTheTextLiterally();
     void unsavedRowsGoWhenTheEditorCloses();
     void savedRowsStayWhenTheEditorCloses();
     void openBillBlocksDeleteAndRenumber_data();
@@ -370,6 +372,35 @@ void TestDishes::stockChoicesByNameOrCode()
     QCOMPARE(ids(u"RC"_s), QList<qint64>({lamb}));
     QCOMPARE(ids(u"jd"_s), QList<qint64>({egg}));
     QVERIFY(ids(u"鱼"_s).isEmpty());
+}
+
+void TestDishes::stockChoicesMatchTheTextLiterally_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("percent") << u"%"_s << QStringList{u"100%牛肉"_s};
+    QTest::newRow("underscore") << u"_"_s << QStringList{u"a_b"_s};
+    QTest::newRow("backslash") << u"\\"_s << QStringList{u"a\\b"_s};
+    QTest::newRow("code in lower case") << u"gbjd"_s << QStringList{u"鸡丁"_s};
+    QTest::newRow("code in mixed case") << u"Gbj"_s << QStringList{u"鸡丁"_s};
+    QTest::newRow("name letters in upper case") << u"A_B"_s << QStringList{u"a_b"_s};
+}
+
+void TestDishes::stockChoicesMatchTheTextLiterally()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, found);
+    addStock(u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
+    addStock(u"a_b"_s, u"个"_s, u"1"_s);
+    addStock(u"a\\b"_s, u"个"_s, u"1"_s);
+    addStock(u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
+    QStringList names;
+    for (const auto &c : m_recipes->stockChoices(filter))
+        names << c.goods;
+    QCOMPARE(names, found);
+    // A text the database could not take is refused with a message of its own.
+    QVERIFY_THROWS_EXCEPTION(AppError, m_recipes->stockChoices(u"牛"_s + QChar(0)));
+    QVERIFY_THROWS_EXCEPTION(AppError, m_recipes->stockChoices(QString(201, u'牛')));
 }
 
 void TestDishes::unsavedRowsGoWhenTheEditorCloses()

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void cleanup();
 
     void dishAddedThroughTheEditor();
+    void lastNumberNotANumber();
     void saveChecksInOrder_data();
     void saveChecksInOrder();
     void duplicateNumberRefused();
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void recipeRowsGoWhenTheEditorCloses();
     void recipeKeptWhenTheDishIsSaved();
     void recipeQuantityMustBeANumber();
+    void recipeFilterIsLiteral_data();
+    void recipeFilterIsLiteral();
     void recipeNeedsTheFullName();
     void pickerFillsNameAndUnit();
     void deleteRefusedOnAnOpenBill_data();
@@ -212,6 +215,36 @@ void TestDishWindows::dishAddedThroughTheEditor()
     QVERIFY(e->BitBtn1->isEnabled());
     QVERIFY(!e->BitBtn3->isEnabled());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->ComboBox2));
+}
+
+void TestDishWindows::lastNumberNotANumber()
+{
+    addDish(u"000001"_s, u"凉拌黄瓜"_s, u"12"_s);
+    addDish(u"A001"_s, u"拍黄瓜"_s, u"10"_s);
+    const QString notANumber = u"最后一个编号“A001”不是数字，无法生成新的编号！"_s;
+    TMInputdlg list(*m_login);
+    showAndWait(&list);
+    TMInfordlg *e = addEditor(list);
+    QCOMPARE(texts(), QStringList{notANumber});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+    // The editor opens all the same, the number left to the operator.
+    QVERIFY(e);
+    QVERIFY(e->isVisible());
+    QVERIFY(e->DBEdit1->text().isEmpty());
+    m_prompter.clear();
+    e->DBEdit1->setText(u"000002"_s);
+    fill(e, u"宫保鸡丁"_s);
+    click(e->BitBtn1);
+    QCOMPARE(texts(), QStringList{u"操作完成！"_s});
+    QCOMPARE(db().scalar(u"select 菜品全名 from 菜品 where 菜品编号 = '000002'"_s).toString(), u"宫保鸡丁"_s);
+    // "下一条" goes on the same way.
+    m_prompter.clear();
+    click(e->BitBtn3);
+    QCOMPARE(texts(), QStringList{notANumber});
+    QVERIFY(e->isVisible());
+    QVERIFY(e->DBEdit1->text().isEmpty());
+    QVERIFY(e->BitBtn1->isEnabled());
+    QVERIFY(list.isVisible());
 }
 
 void TestDishWindows::saveChecksInOrder_data()
@@ -519,6 +552,46 @@ void TestDishWindows::recipeQuantityMustBeANumber()
         QCOMPARE(r->DBGridEh2->rowCount(), 0);
     });
     QCOMPARE(recipe(u"000001"_s), QStringList());
+}
+
+void TestDishWindows::recipeFilterIsLiteral_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("message");
+    const QStringList all{u"100%牛肉"_s, u"a_b"_s, u"a\\b"_s, u"鸡丁"_s};
+    QTest::newRow("percent") << u"%"_s << QStringList{u"100%牛肉"_s} << QString();
+    QTest::newRow("underscore") << u"_"_s << QStringList{u"a_b"_s} << QString();
+    QTest::newRow("backslash") << u"\\"_s << QStringList{u"a\\b"_s} << QString();
+    QTest::newRow("code in lower case") << u"gbjd"_s << QStringList{u"鸡丁"_s} << QString();
+    QTest::newRow("name in upper case") << u"A_B"_s << QStringList{u"a_b"_s} << QString();
+    QTest::newRow("NUL") << u"牛"_s + QChar(0) << all << u"查询内容中含有无效的字符，请您重新输入！"_s;
+    QTest::newRow("long text") << QString(201, u'牛') << all << u"查询内容太长，最多200个字，请您重新输入！"_s;
+}
+
+void TestDishWindows::recipeFilterIsLiteral()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, message);
+    addStock(u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
+    addStock(u"a_b"_s, u"个"_s, u"1"_s);
+    addStock(u"a\\b"_s, u"个"_s, u"1"_s);
+    addStock(u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
+    TMInputdlg list(*m_login);
+    showAndWait(&list);
+    TMInfordlg *e = addEditor(list);
+    QVERIFY(e);
+    fill(e, u"宫保鸡丁"_s);
+    m_prompter.clear();
+    onModal<Ttaocandlg>([&] { click(e->BitBtn4); }, [&](Ttaocandlg *r) {
+        r->Edit1->setText(filter);
+        QStringList names;
+        for (int row = 0; row < r->DBGridEh1->rowCount(); ++row)
+            names << r->stockModel->value(row, u"货名"_s).toString();
+        QCOMPARE(names, shown);
+        QCOMPARE(texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    });
 }
 
 void TestDishWindows::recipeNeedsTheFullName()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +64,9 @@ private Q_SLOTS:
     void emptyList();
     void finder_data();
     void finder();
+    void finderTextIsLiteral_data();
+    void finderTextIsLiteral();
+    void lastNumberNotANumber();
     void excelExportsBothLists();
     void lookOfTheWindows();
 
@@ -653,6 +657,65 @@ void TestSetMealWindows::finder()
     QCOMPARE(shown, found);
     QCOMPARE(list.countLabel->text(), QString::number(found.size()) + u"条"_s);
     QTRY_VERIFY(!list.findChild<TDishFinddlg *>());
+}
+
+void TestSetMealWindows::finderTextIsLiteral_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("message");
+    const QStringList all{u"0001"_s, u"0002"_s, u"0003"_s};
+    QTest::newRow("short name in lower case") << u"Edit3"_s << u"lt"_s << QStringList{u"0001"_s} << QString();
+    QTest::newRow("percent") << u"Edit2"_s << u"%"_s << QStringList{u"0003"_s} << QString();
+    QTest::newRow("underscore") << u"Edit8"_s << u"_"_s << QStringList() << u"库中不存在符合查询条件的信息！"_s;
+    QTest::newRow("NUL") << u"Edit2"_s << u"套餐"_s + QChar(0) << all << u"查询内容中含有无效的字符，请您重新输入！"_s;
+    QTest::newRow("long text") << u"Edit8"_s << QString(201, u'周') << all << u"查询内容太长，最多200个字，请您重新输入！"_s;
+}
+
+void TestSetMealWindows::finderTextIsLiteral()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QFETCH(QString, message);
+    addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
+    addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
+    addSetMeal(u"0003"_s, u"100%满意套餐"_s, u"128"_s, {u"000002"_s});
+    TSetDishdlg list(*m_login);
+    showAndWait(&list);
+    click(list.command(u"ToolButton5"_s));
+    QPointer<TDishFinddlg> f = list.findChild<TDishFinddlg *>();
+    QVERIFY(f);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->findChild<QLineEdit *>(entry)->setText(text);
+    click(f->findButton);
+    QCOMPARE(texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QStringList shown;
+    for (int row = 0; row < list.rowCount(); ++row)
+        shown << list.model()->value(row, u"编号"_s).toString();
+    QCOMPARE(shown, found);
+    if (message.startsWith(u"查询内容"_s)) {
+        // Refused: the search stays open for another try.
+        QVERIFY(f && f->isVisible());
+        f->reject();
+    }
+    QTRY_VERIFY(f.isNull());
+}
+
+void TestSetMealWindows::lastNumberNotANumber()
+{
+    addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
+    addSetMeal(u"A001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
+    TSetDishdlg list(*m_login);
+    showAndWait(&list);
+    click(list.command(u"ToolButton1"_s));
+    QCOMPARE(texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
+    // The list goes on.
+    QVERIFY(list.isVisible());
+    m_prompter.clear();
+    click(list.command(u"ToolButton2"_s));
+    QTRY_VERIFY(list.findChild<TDishEditdlg *>());
 }
 
 void TestSetMealWindows::excelExportsBothLists()

@@ -1,5 +1,6 @@
 #include "DishFinddlg.h"
 
+#include "CommandGuard.h"
 #include "Login.h"
 #include "SearchFilter.h"
 #include "SetDishdlg.h"
@@ -48,10 +49,14 @@ void TDishFinddlg::showEvent(QShowEvent *event)
 
 void TDishFinddlg::BitBtn1Click()
 {
-    const SearchFilter f = filter();
-    // Without conditions the statement lists every set meal.
-    const int found = m_list.showRows(f.statement(config().table, config().order), f.values());
-    if (found == 0)
-        m_prompter.information(u"提示"_s, NothingFoundText);
-    accept();
+    if (!textsAreSearchable())
+        return;
+    runGuarded(m_prompter, [this] {
+        const SearchFilter f = filter();
+        // Without conditions the statement lists every set meal.
+        const int found = m_list.showRows(f.statement(config().table, config().order), f.values());
+        if (found == 0)
+            m_prompter.information(u"提示"_s, NothingFoundText);
+        accept();
+    });
 }

@@ -306,7 +306,12 @@ void TMInfordlg::BitBtn3Click()
     DBEdit4->clear();
     m_list.showStatement(TMInputdlg::allStatement());
     m_original.clear();
-    m_list.NewNumber = DishStore(m_login.ADOConnection1(), m_login.Bast1()).nextNumber();
+    m_list.NewNumber.clear();
+    try {
+        m_list.NewNumber = DishStore(m_login.ADOConnection1(), m_login.Bast1()).nextNumber();
+    } catch (const DbError &e) {
+        m_login.services().prompter.error(u"错误"_s, e.text());
+    }
     DBEdit1->setText(m_list.NewNumber);
     ComboBox2->setFocus();
     reloadRecipe();

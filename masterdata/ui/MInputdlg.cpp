@@ -141,7 +141,13 @@ void TMInputdlg::ToolButton1Click()
     showStatement(allStatement());
     auto *editor = new TMInfordlg(login(), *this, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    NewNumber = DishStore(db(), login().Bast1()).nextNumber();
+    // A last number that is not one leaves the number to the operator; the save checks it.
+    NewNumber.clear();
+    try {
+        NewNumber = DishStore(db(), login().Bast1()).nextNumber();
+    } catch (const DbError &e) {
+        prompter().error(u"错误"_s, e.text());
+    }
     editor->startAdding(NewNumber);
     editor->show();
     editor->DBEdit2->setFocus();

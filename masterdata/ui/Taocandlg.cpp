@@ -6,6 +6,7 @@
 #include "RecipeStore.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
+#include "SearchFilter.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -132,15 +133,18 @@ void Ttaocandlg::failed(const QString &text)
 void Ttaocandlg::filterStock()
 {
     const QString f = Edit1->text().trimmed();
-    const QString pattern = u'%' + f + u'%';
     try {
-        if (f.isEmpty())
+        if (f.isEmpty()) {
             stockModel->load(m_login.ADOConnection1(), u"select * from 库存表 "_s);
-        else
-            stockModel->load(m_login.ADOConnection1(), u"select * from 库存表 where 货名 like ? or 简码 like ?"_s,
+        } else {
+            const QString pattern = SearchFilter::containsPattern(f);
+            stockModel->load(m_login.ADOConnection1(),
+                             u"select * from 库存表 where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s
+                                 + SearchFilter::likeCondition(u"简码"_s),
                              {pattern, pattern});
+        }
         DBGridEh1->applyColumns();
-    } catch (const DbError &e) {
+    } catch (const AppError &e) {
         failed(e.text());
     }
 }

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void pickerListsByName();
     void pickerFilter_data();
     void pickerFilter();
+    void pickerFilterIsLiteral_data();
+    void pickerFilterIsLiteral();
     void pickerTakesOverARow_data();
     void pickerTakesOverARow();
     void pickerDoubleClickTakesTheRow();
@@ -545,6 +547,45 @@ void TestWarehouseWindows::pickerFilter()
     shown.sort();
     QCOMPARE(names, shown);
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestWarehouseWindows::pickerFilterIsLiteral_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("message");
+    const QStringList all{u"100%牛肉"_s, u"a\\b"_s, u"a_b"_s, u"白菜"_s};
+    QTest::newRow("percent") << u"%"_s << QStringList{u"100%牛肉"_s} << QString();
+    QTest::newRow("underscore") << u"_"_s << QStringList{u"a_b"_s} << QString();
+    QTest::newRow("backslash") << u"\\"_s << QStringList{u"a\\b"_s} << QString();
+    QTest::newRow("backslash before a letter") << u"\\b"_s << QStringList{u"a\\b"_s} << QString();
+    QTest::newRow("goods type in lower case") << u"veg"_s << QStringList{u"白菜"_s} << QString();
+    QTest::newRow("name in upper case") << u"A_B"_s << QStringList{u"a_b"_s} << QString();
+    QTest::newRow("NUL") << u"牛"_s + QChar(0) << all << u"查询内容中含有无效的字符，请您重新输入！"_s;
+    QTest::newRow("201 characters") << QString(201, u'牛') << all << u"查询内容太长，最多200个字，请您重新输入！"_s;
+    QTest::newRow("200 characters") << QString(200, u'牛') << QStringList() << QString();
+}
+
+void TestWarehouseWindows::pickerFilterIsLiteral()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, message);
+    addStock(u"100%牛肉"_s, u"肉类"_s, u"一号库"_s, u"斤"_s, u"12.5"_s);
+    addStock(u"a_b"_s, u"杂项"_s, u"一号库"_s, u"个"_s, u"1"_s);
+    addStock(u"a\\b"_s, u"杂项"_s, u"一号库"_s, u"个"_s, u"1"_s);
+    addStock(u"白菜"_s, u"VEG蔬菜"_s, u"二号库"_s, u"斤"_s, u"1.2"_s);
+    Tgoodsdlg w(m_login->services(), u"stockedit"_s);
+    w.Edit1->setText(filter);
+    QStringList names;
+    for (int r = 0; r < w.DBGrid1->rowCount(); ++r)
+        names << w.ADOQuery1->value(r, u"货名"_s).toString();
+    names.sort();
+    shown.sort();
+    QCOMPARE(names, shown);
+    QCOMPARE(m_prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
 }
 
 void TestWarehouseWindows::pickerTakesOverARow_data()

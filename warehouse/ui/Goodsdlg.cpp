@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
+#include "SearchFilter.h"
 #include "Services.h"
 
 #include <QHBoxLayout>
@@ -80,8 +81,16 @@ void Tgoodsdlg::open(const QString &sql, const QVariantList &values)
 void Tgoodsdlg::Edit1Change()
 {
     // The name or the goods type contains the text; no order, as the database returns them.
-    const QString pattern = u'%' + Edit1->text().trimmed() + u'%';
-    open(u"select * from 库存表 where 货名 like ? or 货品类型 like ?"_s, {pattern, pattern});
+    QString pattern;
+    try {
+        pattern = SearchFilter::containsPattern(Edit1->text());
+    } catch (const AppError &e) {
+        m_services.prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    open(u"select * from 库存表 where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s
+             + SearchFilter::likeCondition(u"货品类型"_s),
+         {pattern, pattern});
 }
 
 Tgoodsdlg::Taken Tgoodsdlg::takenFrom(const QString &mode, const QSqlRecord &row)

@@ -1,0 +1,103 @@
+#include "Errors.h"
+#include "GuardedApplication.h"
+#include "ScriptedPrompter.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+// The program's last line of defence: a failure that a window let through is shown and the program
+// goes on. The test runs inside the guarded application itself.
+class TestGuardedApplication : public QObject {
+    Q_OBJECT
+public:
+    explicit TestGuardedApplication(GuardedApplication &app) : m_app(app) {}
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void failureIsShownAndTheProgramGoesOn_data();
+    void failureIsShownAndTheProgramGoesOn();
+    void withoutAPrompterItIsLogged();
+
+private:
+    GuardedApplication &m_app;
+    ScriptedPrompter m_prompter;
+};
+
+void TestGuardedApplication::init()
+{
+    m_prompter.clear();
+    m_app.setPrompter(&m_prompter);
+}
+
+void TestGuardedApplication::cleanup()
+{
+    m_app.setPrompter(nullptr);
+}
+
+void TestGuardedApplication::failureIsShownAndTheProgramGoesOn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("user text") << 0 << u"最后一个编号“A001”不是数字，无法生成新的编号！"_s;
+    QTest::newRow("database failure") << 1 << u"数据库操作失败"_s;
+    QTest::newRow("standard exception") << 2 << u"操作失败：vector index"_s;
+    QTest::newRow("anything else") << 3 << u"操作失败：未知的错误"_s;
+}
+
+void TestGuardedApplication::failureIsShownAndTheProgramGoesOn()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QPushButton failing(u"添加"_s);
+    QPushButton working(u"刷新"_s);
+    int worked = 0;
+    connect(&failing, &QPushButton::clicked, this, [kind] {
+        switch (kind) {
+        case 0: throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s);
+        case 1: throw DbError(u"数据库操作失败"_s, u"driver text"_s, u"select 1"_s);
+        case 2: throw std::out_of_range("vector index");
+        default: throw 42;
+        }
+    });
+    connect(&working, &QPushButton::clicked, this, [&worked] { ++worked; });
+    failing.show();
+    working.show();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^uncaught failure: "_s));
+    const int before = m_app.failures();
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    QCOMPARE(m_app.failures(), before + 1);
+    // Shown once the failed event is over.
+    QTRY_COMPARE(m_prompter.texts(), QStringList{message});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+    QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
+    QTest::mouseClick(&working, Qt::LeftButton);
+    QCOMPARE(worked, 1);
+    QVERIFY(failing.isVisible());
+}
+
+void TestGuardedApplication::withoutAPrompterItIsLogged()
+{
+    m_app.setPrompter(nullptr);
+    QPushButton failing(u"添加"_s);
+    connect(&failing, &QPushButton::clicked, this, [] { throw AppError(u"编号有误"_s); });
+    failing.show();
+    QTest::ignoreMessage(QtCriticalMsg, "uncaught failure: 编号有误");
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    GuardedApplication app(argc, argv);
+    TestGuardedApplication test(app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_guardedapplication.moc"
