@@ -191,3 +191,8 @@ void TBast::ShowMessage(const QString &text, const QString &kind)
         icon = Prompter::Icon::Error;
     m_prompter->ask({icon, u"系统提示"_s, text, Prompter::Ok, Prompter::Ok});
 }
+
+bool TBast::IsOnStateIcon(int x, int y, const ListViewHitTest &listView)
+{
+    return listView.partAt(x, y) == ListViewHitTest::Part::StateIcon;
+}

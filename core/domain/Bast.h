@@ -11,6 +11,15 @@ class Prompter;
 
 enum TDBObject { pAccess, pMSSQL };
 
+// What a list view's hit test finds at a point. The list view is a window's control, which this
+// library does not know: the window passes an adapter over it (ItemViewHitTest in the window library).
+class ListViewHitTest {
+public:
+    enum class Part { Nothing, StateIcon, Elsewhere }; // no item; an item's check box; another part of an item
+    virtual ~ListViewHitTest() = default;
+    virtual Part partAt(int x, int y) const = 0;
+};
+
 // The SQL dialect helper: the few differences between the embedded file database (pAccess) and the
 // shared server database (pMSSQL), new key values, the schema steps of the start-up upgrade, lists
 // filled from a column and message boxes by kind.
@@ -50,6 +59,9 @@ public:
     // Box captioned "系统提示" with an OK button; "infor", "warn", "error" choose the icon, anything
     // else is information.
     void ShowMessage(const QString &text, const QString &kind);
+
+    // True when an item lies at (x, y) and the point is exactly on its check box, nothing else of it.
+    static bool IsOnStateIcon(int x, int y, const ListViewHitTest &listView);
 
 private:
     void checkIdentifiers(const QString &table, const QStringList &columns, bool mustBeDeclared) const;

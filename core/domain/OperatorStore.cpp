@@ -19,9 +19,9 @@ Prompter::Message box(Icon icon, const QString &caption, const QString &text)
     return {icon, caption, text, Prompter::Ok, Prompter::Ok};
 }
 
-Prompter::Message question(const QString &caption, const QString &text)
+Prompter::Message question(const QString &caption, const QString &text, Prompter::Button defaultButton = Prompter::Yes)
 {
-    return {Icon::Question, caption, text, Prompter::Yes | Prompter::No, Prompter::Yes};
+    return {Icon::Question, caption, text, Prompter::Yes | Prompter::No, defaultButton};
 }
 
 OperatorStore::Refusal wrongPassword(OperatorStore::Field focus)
@@ -178,14 +178,15 @@ Prompter::Message OperatorStore::firstOperatorQuestion()
 {
     Prompter::Message m = question(u"警告"_s,
                                    u"您可以修改此管理员的属性，但建议您不要删除此管理员和修改他的权限，这样将有可能导致系统错误，"
-                                   u"使您无法登陆系统！您还要删除吗？"_s);
+                                   u"使您无法登陆系统！您还要删除吗？"_s,
+                                   Prompter::No);
     m.icon = Icon::Warning;
     return m;
 }
 
 Prompter::Message OperatorStore::deleteQuestion()
 {
-    return question(u"提示"_s, u"您确信要删除此管理员吗？"_s);
+    return question(u"提示"_s, u"您确信要删除此管理员吗？"_s, Prompter::No);
 }
 
 OperatorStore::RemoveResult OperatorStore::remove(const Entry &entry)

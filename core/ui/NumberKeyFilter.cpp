@@ -35,13 +35,23 @@ bool NumberKeyFilter::accepts(QChar c) const
     return false;
 }
 
+bool NumberKeyFilter::isEditingShortcut(const QKeyEvent *key)
+{
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                        QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (key->matches(k))
+            return true;
+    return false;
+}
+
 bool NumberKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        // Keys that type nothing, Escape and Delete keep their meaning.
-        if (text.isEmpty() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Delete)
+        // Keys that type nothing, Escape and Delete keep their meaning; so do the editing shortcuts
+        // (their text is a control character): Ctrl+A then typing must replace the amount.
+        if (text.isEmpty() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Delete || isEditingShortcut(key))
             return false;
         for (QChar c : text)
             if (!accepts(c))

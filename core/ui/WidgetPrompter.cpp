@@ -5,9 +5,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+QWidget *WidgetPrompter::owner() const
+{
+    // The box shows above the window the cashier works in; a fixed parent could lie behind it.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
+
 Prompter::Button WidgetPrompter::ask(const Message &message)
 {
-    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    QMessageBox box(owner());
     switch (message.icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -41,5 +51,10 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
 
 QString WidgetPrompter::saveFileName(const QString &caption, const QString &proposedPath, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(m_parent ? m_parent : QApplication::activeWindow(), caption, proposedPath, filter);
+    return QFileDialog::getSaveFileName(owner(), caption, proposedPath, filter);
+}
+
+void setApplicationTitle(const QString &title)
+{
+    QCoreApplication::setApplicationName(title);
 }

@@ -3,6 +3,7 @@
 #include "HomeFolder.h"
 #include "Login.h"
 #include "Maindlg.h"
+#include "OnTopModals.h"
 #include "Operators.h"
 #include "WidgetPrompter.h"
 
@@ -13,8 +14,8 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(u"hotel"_s);
-    QApplication::setApplicationDisplayName(u"Lunet餐饮管理专家"_s);
+    setApplicationTitle(u"Lunet餐饮管理专家"_s);
+    OnTopModals::install();
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString home = findHomeFolder(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());

@@ -65,7 +65,7 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName);
 // The number after `billNo` on the same day: the counter after the eighth character counts up.
 QString nextBillNo(const QString &billNo);
 
-// "您确实要退掉为“…”台位所开的单吗？" with Yes and No.
+// "您确实要退掉为“…”台位所开的单吗？" with Yes and No; Enter answers No, since Yes deletes the bill.
 Prompter::Message cancelQuestion(const QString &tableName);
 
 struct CancelOutcome {
@@ -79,7 +79,7 @@ struct CancelOutcome {
 // before asking (nullopt: whatever bill the table holds). Throws DbError.
 CancelOutcome cancelBill(Database &db, const QString &tableName, const std::optional<BillRef> &billSeen = std::nullopt);
 
-// "您确信要撤消对…的预定吗？" with Yes and No.
+// "您确信要撤消对…的预定吗？" with Yes and No; Enter answers No.
 Prompter::Message cancelReservationQuestion(const QString &tableName);
 
 struct ReservationOutcome {

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cleanup();
     void boardOpensTheWindow_data();
     void boardOpensTheWindow();
+    void focusStartsOnTheDishFinder();
     void boardRefusesTablesWithoutABill_data();
     void boardRefusesTablesWithoutABill();
     void add_data();
@@ -312,6 +313,18 @@ void TestAddReturnWindow::boardOpensTheWindow_data()
                        << u"米饭 1.00 2 碗 主食"_s;
     QTest::newRow("0.0") << u"0.0"_s << QStringList{u"宫保鸡丁 3.00 84.0 份 热菜"_s, u"拍黄瓜 1.00 12.3 盘 凉菜"_s}
                          << u"96.3"_s << u"米饭 1.00 2.0 碗 主食"_s;
+}
+
+void TestAddReturnWindow::focusStartsOnTheDishFinder()
+{
+    logIn(u"老李"_s, u"2"_s);
+    TAddM *w = openWindow();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Menu->Edit1));
+    // Space types into the finder; the window stays open.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(w->isVisible());
 }
 
 void TestAddReturnWindow::boardOpensTheWindow()

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void showsTitleStatusAndWorkstation();
+    void focusStartsOnTheBoard();
     void boardListsAreasAndTables();
     void areaTabsListOnlyTheirTables();
     void filters_data();
@@ -133,6 +134,14 @@ QStringList TestMaindlg::itemNames(TMaindlg &m)
     for (int i = 0; i < m.ListView1->count(); ++i)
         names << m.ListView1->item(i)->text();
     return names;
+}
+
+void TestMaindlg::focusStartsOnTheBoard()
+{
+    auto m = makeMain();
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m->ListView1));
 }
 
 void TestMaindlg::showsTitleStatusAndWorkstation()

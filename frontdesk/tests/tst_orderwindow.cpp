@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void closeWindow_data();
     void closeWindow();
     void boardGoingAwayGivesTheTableBack();
+    void boardShowsTheOrderedBill();
+    void boardWindowsOpenAboveTheOrderWindow();
     void categories();
     void findersEmptyEachOther_data();
     void findersEmptyEachOther();
@@ -362,6 +365,63 @@ void TestOrderWindow::boardGoingAwayGivesTheTableBack()
     QCOMPARE(tableState(u"A01"_s), u"空闲"_s);
     QCOMPARE(billCount(Bill), 0);
     QVERIFY(!MListDlg);
+}
+
+void TestOrderWindow::boardShowsTheOrderedBill()
+{
+    auto m = makeMain();
+    TMListDlg *w = openOrder(*m);
+    QVERIFY(w);
+    // The bill just opened is empty on the board.
+    QCOMPARE(m->GridFooter->text(), u"总计：    数量 0.00    金额 ￥0.00"_s);
+    pick(*w, u"宫保鸡丁"_s);
+    QTest::keyClick(w->Menu->ListView2, Qt::Key_A, Qt::ControlModifier);
+    clickMenuItem(w->PopupMenu1, u"数量=2"_s);
+    addByF8(*w, u"凉拌黄瓜"_s);
+    fillHeader(*w, u"2"_s, u"老刘"_s);
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 10, 0)));
+    m_prompter.answer(Prompter::No); // no ticket
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    QVERIFY(w->Ordered);
+    m_prompter.answer(Prompter::Yes); // leave without the ticket
+    QPointer<TMListDlg> guard(w);
+    QTest::keyClick(w->Edit10, Qt::Key_Escape);
+    QTRY_VERIFY(!guard);
+    // The panel shows the ordered dishes without another click on the table.
+    QCOMPARE(m->selectedTableName(), u"A01"_s);
+    QCOMPARE(m->dxDBGrid1->rowCount(), 2);
+    QStringList dishes;
+    for (int r = 0; r < m->dxDBGrid1->rowCount(); ++r)
+        dishes << m->dxDBGrid1->item(r, 1)->text();
+    dishes.sort();
+    QCOMPARE(dishes, (QStringList{u"凉拌黄瓜"_s, u"宫保鸡丁"_s}));
+    QCOMPARE(m->GridFooter->text(), u"总计：    数量 3.00    金额 ￥68.30"_s);
+    QVERIFY(m->Label9->text().startsWith(u"A01当前占用时间为:"_s));
+    QVERIFY(!m->Label9->text().endsWith(u"当前占用时间为:"_s));
+}
+
+void TestOrderWindow::boardWindowsOpenAboveTheOrderWindow()
+{
+    auto m = makeMain();
+    TMListDlg *w = openOrder(*m);
+    QVERIFY(w);
+    // The cashier goes back to the board while the ordering window stays open (on top).
+    m->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(m.get()));
+    QAction *areas = m->findChild<QAction *>(u"N1_区域设置"_s);
+    QVERIFY(areas);
+    bool onTop = false;
+    QWidget *parent = nullptr;
+    onModal([&](QWidget *d) {
+        onTop = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        parent = d->parentWidget();
+        d->close();
+    });
+    areas->trigger();
+    QVERIFY(m_modalSeen);
+    QVERIFY(onTop);
+    QCOMPARE(parent, static_cast<QWidget *>(m.get()));
+    w->close();
 }
 
 // ---- Picking dishes --------------------------------------------------------------------------

@@ -1,4 +1,11 @@
 #include "BoardTestSupport.h"
+#include "AreaStore.h"
+#include "BillStore.h"
+#include "DishStore.h"
+#include "EmployeeStore.h"
+#include "MinimumConsumption.h"
+#include "OperatorStore.h"
+#include "SetMealStore.h"
 #include "DbFixture.h"
 #include "FakeClock.h"
 #include "Login.h"
@@ -7,6 +14,7 @@
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
+#include "ListWindow.h"
 #include "Tablenumdlg.h"
 #include "TempHome.h"
 
@@ -32,6 +40,9 @@ private Q_SLOTS:
     void cleanup();
     void cancelWithTheRight();
     void cancelAnsweredNo();
+    void cancelAnsweredWithEnter();
+    void destructiveQuestionsDefaultToTheSafeAnswer_data();
+    void destructiveQuestionsDefaultToTheSafeAnswer();
     void buttonAndPopupRunTheSameAction();
     void refusedByState_data();
     void refusedByState();
@@ -145,6 +156,7 @@ void TestTableActions::cancelWithTheRight()
     auto m = makeMain();
     select(*m, u"A02"_s);
     QVERIFY(m->dxDBGrid1->isVisibleTo(m.get()));
+    m_prompter.answer(Prompter::Yes);
     QTest::keyClick(m.get(), Qt::Key_F11);
     QCOMPARE(m_prompter.texts(), QStringList({Question, Done}));
     QCOMPARE(m_prompter.messages().front().buttons, Prompter::Yes | Prompter::No);
@@ -182,6 +194,48 @@ void TestTableActions::cancelAnsweredNo()
     QCOMPARE(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front()->data(Qt::UserRole).toString(), u"占用"_s);
 }
 
+void TestTableActions::cancelAnsweredWithEnter()
+{
+    logIn(u"老李"_s, u"2"_s);
+    auto m = makeMain();
+    select(*m, u"A02"_s);
+    // No scripted answer: the box's default button, the one Enter presses.
+    QTest::keyClick(m.get(), Qt::Key_F11);
+    QCOMPARE(m_prompter.texts(), QStringList({Question}));
+    QCOMPARE(m_prompter.messages().front().defaultButton, Prompter::No);
+    QCOMPARE(billRows(Bill1), 4);
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+}
+
+void TestTableActions::destructiveQuestionsDefaultToTheSafeAnswer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<int>("safe");
+    auto row = [](const Prompter::Message &m, Prompter::Button safe) {
+        QTest::newRow(qPrintable(m.text)) << m.text << int(m.defaultButton) << int(safe);
+    };
+    row(BillStore::cancelQuestion(u"A01"_s), Prompter::No);
+    row(BillStore::cancelReservationQuestion(u"B01"_s), Prompter::No);
+    row(AreaStore::deleteQuestion(), Prompter::No);
+    row(MinimumConsumption::deleteQuestion(), Prompter::No);
+    row(OperatorStore::firstOperatorQuestion(), Prompter::No);
+    row(OperatorStore::deleteQuestion(), Prompter::No);
+    row(DishStore::deleteQuestion(), Prompter::Cancel);
+    row(SetMealStore::deleteQuestion(), Prompter::Cancel);
+    row(EmployeeStore::deleteQuestion(), Prompter::Cancel);
+    row(*ListWindowConfig{}.deleteQuestion, Prompter::Cancel);
+}
+
+void TestTableActions::destructiveQuestionsDefaultToTheSafeAnswer()
+{
+    QFETCH(QString, text);
+    QFETCH(int, defaultButton);
+    QFETCH(int, safe);
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(defaultButton, safe);
+}
+
 void TestTableActions::buttonAndPopupRunTheSameAction()
 {
     logIn(u"老李"_s, u"2"_s);
@@ -205,12 +259,14 @@ void TestTableActions::buttonAndPopupRunTheSameAction()
     QCOMPARE(m_prompter.texts(), QStringList({Question}));
 
     m_prompter.clear();
+    m_prompter.answer(Prompter::Yes);
     popup->trigger();
     QCOMPARE(m_prompter.texts(), QStringList({Question, Done}));
     QCOMPARE(billRows(Bill1), 0);
 
     m_prompter.clear();
     select(*m, u"A05"_s);
+    m_prompter.answer(Prompter::Yes);
     m->findChild<QAction *>(u"Action7"_s)->trigger();
     QCOMPARE(m_prompter.texts(), QStringList({u"您确实要退掉为“A05”台位所开的单吗？"_s, u"“A05”上“202612160002”号单成功退掉！"_s}));
     QCOMPARE(billRows(Bill2), 0);
@@ -266,6 +322,7 @@ void TestTableActions::withoutTheRightAnAuthorisationIsUsedOnce()
     m_modalSeen = false;
     m->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    m_prompter.answer(Prompter::Yes);
     QTest::keyClick(m.get(), Qt::Key_F11);
     QVERIFY(!m_modalSeen);
     QCOMPARE(m_prompter.texts(), QStringList({Question, Done}));
@@ -350,6 +407,7 @@ void TestTableActions::tableNameDialogSelectsAndRuns()
 
     // Blanks around the name are ignored.
     d->Edit1->setText(u" A02 "_s);
+    m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
     QCOMPARE(m->selectedTableName(), u"A02"_s);
     QCOMPARE(m_prompter.texts(), QStringList({Question, Done}));

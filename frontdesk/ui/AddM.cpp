@@ -163,6 +163,8 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { Menu->focusList(); });
 
     fillLines();
+    // The cashier starts by finding a dish; on the exit button Space would close the window.
+    Menu->focusFinder(OrderStore::Finder::Number);
 }
 
 TAddM::~TAddM()

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-TInicashboxdlg::TInicashboxdlg(Shifts::Context &context, Money &startCash, Prompter &prompter, QWidget *parent)
+Tinicashboxdlg::Tinicashboxdlg(Shifts::Context &context, Money &startCash, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_context(context), m_startCash(startCash), m_prompter(prompter)
 {
     setObjectName(u"inicashboxdlg"_s);
@@ -43,13 +43,13 @@ TInicashboxdlg::TInicashboxdlg(Shifts::Context &context, Money &startCash, Promp
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
     setMinimumWidth(320);
-    connect(BitBtn1, &QPushButton::clicked, this, &TInicashboxdlg::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TInicashboxdlg::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TInicashboxdlg::BitBtn3Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tinicashboxdlg::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tinicashboxdlg::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Tinicashboxdlg::BitBtn3Click);
     Edit1->setFocus();
 }
 
-void TInicashboxdlg::BitBtn1Click()
+void Tinicashboxdlg::BitBtn1Click()
 {
     const QString text = Edit1->text().trimmed();
     const std::optional<Money> amount = Money::parse(text);
@@ -71,26 +71,26 @@ void TInicashboxdlg::BitBtn1Click()
     accept();
 }
 
-void TInicashboxdlg::BitBtn2Click()
+void Tinicashboxdlg::BitBtn2Click()
 {
     Edit1->clear();
     Edit1->setFocus();
 }
 
-void TInicashboxdlg::BitBtn3Click()
+void Tinicashboxdlg::BitBtn3Click()
 {
     // Ends the program: no shift is opened and the main window does not show.
     m_done = true;
     QDialog::reject();
 }
 
-void TInicashboxdlg::reject()
+void Tinicashboxdlg::reject()
 {
     // Escape and the close box: only "确定" or "退出" leave the dialog.
     m_prompter.information(u"提示"_s, u"请您在填写完初始化金额后按下[确定]！"_s);
 }
 
-void TInicashboxdlg::closeEvent(QCloseEvent *event)
+void Tinicashboxdlg::closeEvent(QCloseEvent *event)
 {
     if (m_done) {
         event->accept();

@@ -10,10 +10,10 @@ class QPushButton;
 
 // Asks for the cash the drawer starts with after a settlement closed the last cash period. It can
 // only be left by confirming an amount or by ending the program.
-class TInicashboxdlg : public QDialog {
+class Tinicashboxdlg : public QDialog {
     Q_OBJECT
 public:
-    TInicashboxdlg(Shifts::Context &context, Money &startCash, Prompter &prompter, QWidget *parent = nullptr);
+    Tinicashboxdlg(Shifts::Context &context, Money &startCash, Prompter &prompter, QWidget *parent = nullptr);
 
     QLineEdit *Edit1 = nullptr;
     QPushButton *BitBtn1 = nullptr; // 确定

@@ -6,6 +6,7 @@
 #include "Login.h"
 #include "Maindlg.h"
 #include "NumberKeyFilter.h"
+#include "OnTopModals.h"
 #include "Prompter.h"
 #include "Tickets.h"
 #include "Workstation.h"
@@ -64,6 +65,7 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     setWindowTitle(u"开单"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    OnTopModals::install();
     Prompter &prompter = m_login.services().prompter;
 
     // Header: the bill, its table and time, and the two fields the order needs.
@@ -372,8 +374,11 @@ void TMListDlg::Action3Execute()
     }
     if (!outcome.missing.isEmpty())
         prompter.warning(u"警告"_s, u"以下菜品已经从菜谱中删除，没有写入消费单：\n"_s + outcome.missing.join(u"、"_s));
-    if (m_main)
+    if (m_main) {
         m_main->ListView1Change();
+        // The board's bill panel shows the dishes just ordered, not the empty bill it showed at opening.
+        m_main->ListView1Click();
+    }
     ButtonFlag(false);
     Ordered = true;
     BitBtn4->setText(u"退  出[Esc]"_s);

@@ -650,6 +650,8 @@ void TMaindlg::FormShow()
     setWindowTitle(m_shopName + u"------"_s + m_login.operatorName());
 
     RebuildTableBoard();
+    // The cashier works on the board; on the toolbar Space could trigger "退出系统".
+    ListView1->setFocus();
     StatusOperator->setText(u"操作人员："_s + m_login.operatorName());
 
     try {
@@ -1205,7 +1207,7 @@ bool TMaindlg::runFromLogin(TLogin &login)
         if (ini.ReadBool(Tavro, u"OPENSHIFT"_s)) {
             Shifts::Context context{login.ADOConnection1(), login.Bast1(), ini, login.services().clock, login.operatorName()};
             const bool goOn = Shifts::runLoginSteps(context, login.StartCash, [&] {
-                TInicashboxdlg dialog(context, login.StartCash, prompter, &login);
+                Tinicashboxdlg dialog(context, login.StartCash, prompter, &login);
                 return dialog.exec() == QDialog::Accepted ? Shifts::StartCash::Entered : Shifts::StartCash::Quit;
             });
             if (!goOn)

@@ -53,6 +53,8 @@ public:
 
     void RebuildTableBoard();
     void ListView1Change();
+    // Shows the selected table's bill in the panel below the board, as a click on the table does.
+    void ListView1Click();
     QString OccupiedTime(const QString &billNo) const;
     // Tells the other workstations that table states changed; only a server and its clients have any.
     void NotifyPeers();
@@ -117,7 +119,6 @@ private:
     void FormActivate();
     void listTables(const QString &state = QString());
     void showFilter(const QString &state);
-    void ListView1Click();
     void ListView1DblClick();
     void SpeedButton11Click();
     void showFilterPopup(const QPoint &at);

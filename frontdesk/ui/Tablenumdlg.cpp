@@ -1,6 +1,7 @@
 #include "Tablenumdlg.h"
 
 #include "Maindlg.h"
+#include "OnTopModals.h"
 #include "Prompter.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@ Ttablenumdlg::Ttablenumdlg(TMaindlg &main, Prompter &prompter, QWidget *parent)
     setWindowTitle(u"输入台位名称"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    OnTopModals::install();
 
     // Without a border the window needs its own edge to stand out from the board.
     auto *frame = new QGroupBox(u"请输入台位名称"_s, this);

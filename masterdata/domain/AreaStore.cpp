@@ -147,5 +147,5 @@ Prompter::Message AreaStore::emptyDeleteMessage()
 Prompter::Message AreaStore::deleteQuestion()
 {
     return {Icon::Question, u"确认"_s, u"删除该区域，将附带删除属于该区域的台位，您确信要删除吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::Yes};
+            Prompter::Yes | Prompter::No, Prompter::No};
 }

@@ -263,7 +263,7 @@ Prompter::Message DishStore::deleteEmptyMessage()
 
 Prompter::Message DishStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Ok};
+    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
 }
 
 Prompter::Message DishStore::noDishesMessage()

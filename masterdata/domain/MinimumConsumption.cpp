@@ -227,5 +227,5 @@ Prompter::Message MinimumConsumption::emptyDeleteMessage()
 
 Prompter::Message MinimumConsumption::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"是否确定删除该数据！"_s, Prompter::Yes | Prompter::No, Prompter::Yes};
+    return {Icon::Question, u"确认"_s, u"是否确定删除该数据！"_s, Prompter::Yes | Prompter::No, Prompter::No};
 }

@@ -216,7 +216,7 @@ Prompter::Message SetMealStore::deleteEmptyMessage()
 
 Prompter::Message SetMealStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Ok};
+    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
 }
 
 Prompter::Message SetMealStore::noSetMealsMessage()

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void batchChecksInOrder_data();
     void batchChecksInOrder();
     void batchNumberKeys();
+    void batchTabOrder();
     void pickerFillsItsOpener_data();
     void pickerFillsItsOpener();
     void pickerWithoutRules();
@@ -292,6 +293,8 @@ void TestDiningRoomWindows::areaDeleted_data()
     QTest::newRow("yes") << int(Prompter::Yes) << QStringList{u"包间"_s} << QStringList{u"B1"_s};
     QTest::newRow("no") << int(Prompter::No) << QStringList{u"大厅"_s, u"包间"_s}
                         << QStringList{u"A1"_s, u"A2"_s, u"B1"_s};
+    // No scripted answer: the default button, the one Enter presses.
+    QTest::newRow("enter") << 0 << QStringList{u"大厅"_s, u"包间"_s} << QStringList{u"A1"_s, u"A2"_s, u"B1"_s};
 }
 
 void TestDiningRoomWindows::areaDeleted()
@@ -306,7 +309,8 @@ void TestDiningRoomWindows::areaDeleted()
     addTable(u"B1"_s, u"包间"_s);
     Tpositiondlg w(*m_login, nullptr);
     w.grid()->moveTo(0);
-    m_prompter.answer(Prompter::Button(answer));
+    if (answer)
+        m_prompter.answer(Prompter::Button(answer));
     click(w.ToolButton3);
     QCOMPARE(texts(), QStringList{u"删除该区域，将附带删除属于该区域的台位，您确信要删除吗？"_s});
     QCOMPARE(m_prompter.messages().front().buttons, Prompter::Yes | Prompter::No);
@@ -665,6 +669,20 @@ void TestDiningRoomWindows::batchChecksInOrder()
     QVERIFY(b.isVisible());
 }
 
+void TestDiningRoomWindows::batchTabOrder()
+{
+    addArea(u"大厅"_s);
+    Tbatchdlg b(services(), nullptr);
+    showAndWait(&b);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(b.Edit1));
+    // Top to bottom: prefix, seats, area, first and last number, the rule box.
+    const QList<QWidget *> order{b.Edit2, b.DBLookupComboBox1, b.Edit3, b.Edit4, b.CheckBox1};
+    for (QWidget *next : order) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTRY_COMPARE(focused(), next);
+    }
+}
+
 void TestDiningRoomWindows::batchNumberKeys()
 {
     Tbatchdlg b(services(), nullptr);
@@ -934,9 +952,12 @@ void TestDiningRoomWindows::ruleDeletedUnlinksTables()
     m_prompter.answer(Prompter::No);
     click(w.ToolButton3);
     QCOMPARE(db().scalar(u"select count(*) from 最低消费设置"_s).toInt(), 2);
+    // Enter (no scripted answer) keeps the rule too.
+    click(w.ToolButton3);
+    QCOMPARE(db().scalar(u"select count(*) from 最低消费设置"_s).toInt(), 2);
     m_prompter.answer(Prompter::Yes);
     click(w.ToolButton3);
-    QCOMPARE(texts(), (QStringList{u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s}));
+    QCOMPARE(texts(), (QStringList{u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s}));
     QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList{u"午市"_s});
     QCOMPARE(db().scalar(u"select count(*) from 台位信息 where id = 0 and 类型 = '' and 最低消费 = ?"_s, {QVariant(false)}).toInt(), 3);
     QCOMPARE(column(u"select 类型 from 台位信息 where 名称 = 'B1'"_s), QStringList{u"午市"_s});

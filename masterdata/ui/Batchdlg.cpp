@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 Tbatchdlg::Tbatchdlg(Services &services, std::function<void()> added, QWidget *parent)
@@ -89,6 +91,10 @@ Tbatchdlg::Tbatchdlg(Services &services, std::function<void()> added, QWidget *p
     layout->addSpacing(8);
     layout->addLayout(buttons);
     resize(360, 260);
+    // Tab walks the fields as they stand, top to bottom (the area was made after the numbers).
+    QWidget *order[] = {Edit1, Edit2, DBLookupComboBox1, Edit3, Edit4, CheckBox1, Edit5, SpeedButton1, BitBtn1, BitBtn2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tbatchdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

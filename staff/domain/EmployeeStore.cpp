@@ -196,5 +196,5 @@ Prompter::Message EmployeeStore::deleteEmptyMessage()
 
 Prompter::Message EmployeeStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Ok};
+    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
 }

@@ -1,0 +1,278 @@
+#include "Bast.h"
+#include "ItemViewHitTest.h"
+#include "NumberKeyFilter.h"
+#include "OnTopModals.h"
+#include "WidgetPrompter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// Qt's own rule for the caption a window shows; exported by Qt Gui, declared here since the private
+// headers are not installed.
+class QPlatformWindow {
+public:
+    static QString formatWindowTitle(const QString &title, const QString &separator);
+};
+
+// The prompter's boxes on screen, the window that stays on top beside them, the number entries'
+// keys, the program's title and the list views' check-box hit test.
+class TestWindowParts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void boxBelongsToTheActiveWindow();
+    void boxBelongsToTheOpenModalWindow();
+    void modalsStayAboveAWindowOnTop();
+    void enterAnswersTheDefaultButton_data();
+    void enterAnswersTheDefaultButton();
+    void numberEntriesKeepEditingShortcuts();
+    void captionsAreNotDecorated();
+    void stateIconHitTest();
+    void shots();
+
+private:
+    // Runs `f` on the box or window that is modal 50 ms from now.
+    void onModal(std::function<void(QWidget *)> f);
+    bool m_seen = false;
+};
+
+void TestWindowParts::cleanup()
+{
+    while (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+    m_seen = false;
+}
+
+void TestWindowParts::onModal(std::function<void(QWidget *)> f)
+{
+    QTimer::singleShot(50, this, [this, f] {
+        QWidget *w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        m_seen = true;
+        f(w);
+        if (w->isVisible())
+            w->close();
+    });
+}
+
+void TestWindowParts::boxBelongsToTheActiveWindow()
+{
+    QWidget board;
+    board.setWindowTitle(u"board"_s);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&board));
+    QWidget other;
+    WidgetPrompter prompter(&other); // a fixed parent that is not where the cashier works
+    QWidget *parent = nullptr;
+    onModal([&](QWidget *box) { parent = box->parentWidget(); });
+    prompter.information(u"提示"_s, u"无空闲台位可用！"_s);
+    QVERIFY(m_seen);
+    QCOMPARE(parent, &board);
+}
+
+void TestWindowParts::boxBelongsToTheOpenModalWindow()
+{
+    QWidget board;
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    WidgetPrompter prompter(&board);
+    QDialog dialog(&board);
+    dialog.setObjectName(u"dialog"_s);
+    QWidget *parent = nullptr;
+    QString caption;
+    QTimer::singleShot(50, this, [&] {
+        // The dialog asks while it is open.
+        onModal([&](QWidget *box) {
+            parent = box->parentWidget();
+            caption = box->windowTitle();
+        });
+        prompter.warning(u"警告"_s, u"数据为空，没有可以删除的数据！"_s);
+        dialog.close();
+    });
+    dialog.exec();
+    QVERIFY(m_seen);
+    QCOMPARE(parent, &dialog);
+    QCOMPARE(caption, u"警告"_s);
+}
+
+void TestWindowParts::modalsStayAboveAWindowOnTop()
+{
+    OnTopModals::install();
+    QWidget board;
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&board));
+    WidgetPrompter prompter;
+
+    // Nothing stays on top: the boxes are ordinary windows.
+    bool onTop = true;
+    onModal([&](QWidget *box) { onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint); });
+    prompter.information(u"提示"_s, u"没有被占用的台位！"_s);
+    QVERIFY(m_seen);
+    QVERIFY(!onTop);
+
+    // The ordering window stays on top while the cashier goes back to the board.
+    QDialog order(&board, Qt::Window | Qt::WindowStaysOnTopHint);
+    order.show();
+    QVERIFY(QTest::qWaitForWindowActive(&order));
+    board.activateWindow();
+    // The board counts as active as soon as its child window is; wait for the board itself.
+    QTRY_COMPARE(QApplication::activeWindow(), &board);
+    bool handleOnTop = false;
+    QWidget *parent = nullptr;
+    m_seen = false;
+    onModal([&](QWidget *box) {
+        parent = box->parentWidget();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        handleOnTop = box->windowHandle() && box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    prompter.ask(Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"该台位已经被占用！"_s, Prompter::Ok, Prompter::Ok});
+    QVERIFY(m_seen);
+    QCOMPARE(parent, &board);
+    QVERIFY(onTop);
+    QVERIFY(handleOnTop);
+
+    // So does a modal window that the board opens.
+    QDialog settings(&board);
+    m_seen = false;
+    onTop = false;
+    onModal([&](QWidget *w) { onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); });
+    settings.exec();
+    QVERIFY(m_seen);
+    QVERIFY(onTop);
+}
+
+void TestWindowParts::enterAnswersTheDefaultButton_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Yes/No, default No") << int(Prompter::Yes | Prompter::No) << int(Prompter::No) << u"否(&N)"_s;
+    QTest::newRow("Yes/No, default Yes") << int(Prompter::Yes | Prompter::No) << int(Prompter::Yes) << u"是(&Y)"_s;
+    QTest::newRow("OK/Cancel, default Cancel") << int(Prompter::Ok | Prompter::Cancel) << int(Prompter::Cancel) << u"取消"_s;
+}
+
+void TestWindowParts::enterAnswersTheDefaultButton()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(QString, focused);
+    WidgetPrompter prompter;
+    QString defaultText;
+    onModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const Prompter::Button answer = prompter.ask(
+        {Prompter::Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, buttons, Prompter::Button(defaultButton)});
+    QVERIFY(m_seen);
+    QCOMPARE(defaultText, focused);
+    QCOMPARE(int(answer), defaultButton);
+}
+
+void TestWindowParts::numberEntriesKeepEditingShortcuts()
+{
+    QWidget window;
+    auto *amount = new QLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    NumberKeyFilter::install(amount, NumberKeyOptions{.fraction = true});
+    NumberKeyFilter::install(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    amount->setFocus();
+    QTest::keyClicks(amount, u"42"_s);
+    // Select all, then type over it.
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, u"45"_s);
+    QCOMPARE(amount->text(), u"45"_s);
+    // Copy and paste into another number entry; cut empties the first.
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(amount, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(other->text(), u"45"_s);
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(amount, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(amount->text(), QString());
+    // Letters stay out, typed or pasted.
+    QTest::keyClicks(amount, u"1a2"_s);
+    QCOMPARE(amount->text(), u"12"_s);
+    QApplication::clipboard()->setText(u"ab"_s);
+    QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(amount->text(), u"12"_s);
+}
+
+void TestWindowParts::captionsAreNotDecorated()
+{
+    setApplicationTitle(u"Lunet餐饮管理专家"_s);
+    QCOMPARE(QApplication::applicationName(), u"Lunet餐饮管理专家"_s);
+    QCOMPARE(QPlatformWindow::formatWindowTitle(u"提示"_s, u" — "_s), u"提示"_s);
+    QCOMPARE(QPlatformWindow::formatWindowTitle(u"系统提示"_s, u" — "_s), u"系统提示"_s);
+}
+
+void TestWindowParts::stateIconHitTest()
+{
+    QTreeWidget list;
+    list.setColumnCount(2);
+    list.setHeaderLabels({u"菜品"_s, u"金额"_s});
+    auto *ticked = new QTreeWidgetItem(&list, {u"宫保鸡丁"_s, u"28.00"_s});
+    ticked->setCheckState(0, Qt::Unchecked);
+    auto *plain = new QTreeWidgetItem(&list, {u"米饭"_s, u"2.00"_s});
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const ItemViewHitTest hit(list);
+    QWidget *viewport = list.viewport();
+
+    // Along the checkable row: exactly where a click ticks the box is on the state icon.
+    const QRect row = list.visualItemRect(ticked);
+    int onIcon = 0;
+    for (int x = 0; x < row.width(); x += 2) {
+        const QPoint at(x, row.center().y());
+        const bool predicted = TBast::IsOnStateIcon(at.x(), at.y(), hit);
+        const Qt::CheckState before = ticked->checkState(0);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        const bool toggled = ticked->checkState(0) != before;
+        QVERIFY2(predicted == toggled, qPrintable(u"x = %1"_s.arg(x)));
+        onIcon += predicted;
+    }
+    QVERIFY(onIcon > 0);
+    // An item without a check box, and a point below every item.
+    const QRect other = list.visualItemRect(plain);
+    for (int x = 0; x < other.width(); x += 4)
+        QVERIFY(!TBast::IsOnStateIcon(x, other.center().y(), hit));
+    QVERIFY(!TBast::IsOnStateIcon(10, other.bottom() + 20, hit));
+}
+
+void TestWindowParts::shots()
+{
+    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    QDir().mkpath(dir);
+    WidgetPrompter prompter;
+    onModal([dir](QWidget *box) { QVERIFY(box->grab().save(QDir(dir).filePath(u"question.png"_s))); });
+    prompter.ask({Prompter::Icon::Question, u"提示"_s, u"您确实要退掉为“A01”台位所开的单吗？"_s, Prompter::Yes | Prompter::No,
+                  Prompter::No});
+}
+
+QTEST_MAIN(TestWindowParts)
+#include "tst_windowparts.moc"
