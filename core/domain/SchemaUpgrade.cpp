@@ -6,6 +6,8 @@
 #include "SchemaSql.h"
 #include "Transaction.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace SchemaUpgrade {
@@ -20,6 +22,53 @@ int storedVersion(Database &db, const QStringList &tables)
     if (!tables.contains(VersionTable))
         return 0;
     return db.scalar(u"select max(版本) from "_s + VersionTable).toInt();
+}
+
+// Whether a unique index or constraint covers exactly `column` of `table`.
+bool hasUniqueKey(Database &db, const QString &table, const QString &column)
+{
+    if (db.engine() == Engine::SQLite)
+        return db.scalar(u"select count(*) from pragma_index_list(?) l where l.\"unique\" = 1 "
+                         u"and (select count(*) from pragma_index_info(l.name)) = 1 "
+                         u"and exists (select 1 from pragma_index_info(l.name) i where i.name = ?)"_s,
+                         {table, column})
+                   .toInt()
+            > 0;
+    return db.scalar(u"select count(*) from pg_index x join pg_class t on t.oid = x.indrelid "
+                     u"join pg_namespace n on n.oid = t.relnamespace "
+                     u"join pg_attribute a on a.attrelid = t.oid and a.attnum = x.indkey[0] "
+                     u"where n.nspname = current_schema() and t.relname = ? and a.attname = ? "
+                     u"and x.indisunique and x.indnatts = 1"_s,
+                     {table.toLower(), column.toLower()})
+               .toInt()
+        > 0;
+}
+
+// Gives every row that repeats a number of `column`, but the first one stored, the next free number,
+// and declares the key. Returns the rows renumbered.
+int addNumberKey(Database &db, TBast &bast, const QString &table, const QString &column, int width)
+{
+    // Rows that repeat a number agree in it, so only their place in the table tells them apart.
+    const bool sqlite = db.engine() == Engine::SQLite;
+    const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
+    const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
+    const auto repeated = db.rows(u"select "_s + place + u", "_s + column + u" from "_s + table + u" where "_s + column
+                                  + u" in (select "_s + column + u" from "_s + table + u" group by "_s + column
+                                  + u" having count(*) > 1) order by "_s + column + u", "_s + place);
+    int renumbered = 0;
+    QVariant previous;
+    for (const QSqlRecord &row : repeated) {
+        const QVariant number = row.value(1);
+        if (number == previous) {
+            db.exec(u"update "_s + table + u" set "_s + column + u" = ? where "_s + place + u" = cast(? as "_s + placeType
+                        + u')',
+                    {bast.NextNumber(table, column, width), row.value(0).toString()});
+            ++renumbered;
+        }
+        previous = number;
+    }
+    db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u'_' + column + u" ON "_s + table + u" ("_s + column + u')');
+    return renumbered;
 }
 
 void writeVersion(Database &db, bool tableExists)
@@ -87,6 +136,7 @@ const std::vector<Step> &steps()
         {Step::AddColumns, u"菜品"_s, {u"成本"_s}},
         {Step::AddColumns, u"菜品"_s, {u"套餐"_s}},
         {Step::AddColumns, u"消费单"_s, {u"备注"_s}},
+        {Step::AddNumberKey, OperatorTable, {u"编号"_s}, 4},
     };
     return list;
 }
@@ -172,6 +222,30 @@ Report run(Database &db, TBast &bast)
                 tx.commit();
             }
             break;
+        case Step::AddNumberKey: {
+            const QString &column = step.columns.front();
+            if (hasUniqueKey(db, step.table, column))
+                break;
+            try {
+                const std::optional<int> renumbered = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
+                    if (hasUniqueKey(db, step.table, column))
+                        return std::nullopt; // another workstation added it meanwhile
+                    const int n = addNumberKey(db, bast, step.table, column, step.width);
+                    tx.commit();
+                    return n;
+                });
+                if (renumbered) {
+                    ++report.keysAdded;
+                    report.rowsRenumbered += *renumbered;
+                }
+            } catch (const DbError &e) {
+                // Numbers that are not numbers ("A1") cannot be counted on, and a repeat stored meanwhile
+                // defeats the key: the start goes on, and a later one adds the key.
+                if (!isUniqueViolation(e) && e.driverText() != u"not a number"_s)
+                    throw;
+            }
+            break;
+        }
         case Step::AddRight: {
             const QString &right = step.columns.front();
             if (lacksAny(step.table, step.columns)) {
