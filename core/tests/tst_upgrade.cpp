@@ -27,6 +27,8 @@ private Q_SLOTS:
     void foreignDatabaseIsRefusedUnchanged();
     void emptyDatabaseIsCreatedWhole();
     void interruptedUpgradeLeavesNoHalfStepAndResumes();
+    void repeatedOperatorNumbersGiveWay_data();
+    void repeatedOperatorNumbersGiveWay();
 
 private:
     void reset();
@@ -104,6 +106,7 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     QCOMPARE(report.columnsAdded, expectedAdded);
     QCOMPARE(report.tablesCreated, 2);
     QCOMPARE(report.columnsDropped, 3);
+    QCOMPARE(report.keysAdded, 1);
     const QStringList dish = db().columnNames(u"菜品"_s);
     for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
         QVERIFY(!dish.contains(gone));
@@ -143,7 +146,7 @@ void TestUpgrade::upToDateDatabaseOnlyRunsTheFiveUpdates()
     db().setStatementObserver([&](const QString &s) { seen << s; });
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
     db().setStatementObserver({});
-    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped, 0);
+    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped + report.keysAdded, 0);
     const QString t = m_bast->SqlTrue();
     QStringList expected;
     for (const QString &right : {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s})
@@ -167,7 +170,7 @@ void TestUpgrade::secondRunChangesNothing()
     createOlderSchema(db());
     SchemaUpgrade::run(db(), *m_bast);
     const SchemaUpgrade::Report again = SchemaUpgrade::run(db(), *m_bast);
-    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped, 0);
+    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped + again.keysAdded, 0);
 }
 
 void TestUpgrade::missingBaseTableIsCreated()
@@ -250,6 +253,51 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
             QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
         QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
         QVERIFY(db().hasTable(u"套餐成分"_s));
+    }
+}
+
+void TestUpgrade::repeatedOperatorNumbersGiveWay_data()
+{
+    QTest::addColumn<QStringList>("stored");   // number and name, in the order stored
+    QTest::addColumn<QStringList>("expected"); // name and number afterwards, by name
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<int>("renumbered");
+    QTest::newRow("no repeats") << QStringList{u"0001 老王"_s, u"0002 小李"_s}
+                                << QStringList{u"小李 0002"_s, u"老王 0001"_s} << 1 << 0;
+    QTest::newRow("one repeat, the first stored keeps it")
+        << QStringList{u"0001 老王"_s, u"0001 小李"_s, u"0002 阿杰"_s}
+        << QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s} << 1 << 1;
+    QTest::newRow("three alike") << QStringList{u"0005 b"_s, u"0005 a"_s, u"0005 c"_s}
+                                 << QStringList{u"a 0006"_s, u"b 0005"_s, u"c 0007"_s} << 1 << 2;
+    // Such numbers cannot be counted on: the start goes on without the key.
+    QTest::newRow("not numbers") << QStringList{u"A1 x"_s, u"A1 y"_s} << QStringList{u"x A1"_s, u"y A1"_s} << 0 << 0;
+}
+
+void TestUpgrade::repeatedOperatorNumbersGiveWay()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
+    QFETCH(int, keys);
+    QFETCH(int, renumbered);
+    createOlderSchema(db());
+    for (const QString &row : stored)
+        addOldOperator(row.section(u' ', 0, 0), row.section(u' ', 1));
+
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(report.keysAdded, keys);
+    QCOMPARE(report.rowsRenumbered, renumbered);
+    QStringList rows;
+    for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
+        rows << r.value(0).toString() + u' ' + r.value(1).toString();
+    QCOMPARE(rows, expected);
+    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+
+    const QString taken = expected.front().section(u' ', 1);
+    if (keys == 1) {
+        QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(taken, u"新人"_s));
+    } else {
+        // A later start still goes on.
+        QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
     }
 }
 
