@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "FakeClock.h"
 #include "OlderSchema.h"
+#include "Race.h"
 #include "Operators.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void interruptedUpgradeLeavesNoHalfStepAndResumes();
     void repeatedOperatorNumbersGiveWay_data();
     void repeatedOperatorNumbersGiveWay();
+    void twoStartsAddTheNumberKeyAtOnce();
 
 private:
     void reset();
@@ -299,6 +301,36 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
         // A later start still goes on.
         QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
     }
+}
+
+void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
+{
+    createOlderSchema(db());
+    SchemaUpgrade::run(db(), *m_bast);
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            // Up to date but for the key, with a repeated number.
+            db().exec(u"DROP INDEX IF EXISTS ux_管理员设置_编号"_s);
+            db().exec(u"delete from 管理员设置"_s);
+            addOldOperator(u"0001"_s, u"老王"_s);
+            addOldOperator(u"0001"_s, u"小李"_s);
+            addOldOperator(u"0002"_s, u"阿杰"_s);
+        },
+        [&](Database &db) { SchemaUpgrade::run(db, *m_bast); },
+        [&](Database &db) {
+            ScriptedPrompter prompter;
+            TBast bast(db, prompter, Clock::system());
+            bast.setDBObject(db.engine() == Engine::SQLite ? pAccess : pMSSQL);
+            SchemaUpgrade::run(db, bast);
+        },
+        [&](qint64) {
+            QStringList rows;
+            for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
+                rows << r.value(0).toString() + u' ' + r.value(1).toString();
+            QCOMPARE(rows, (QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s}));
+            QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(u"0003"_s, u"新人"_s));
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)
