@@ -6,6 +6,8 @@
 #include "SchemaSql.h"
 #include "Transaction.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -46,8 +48,20 @@ bool hasUniqueKey(Database &db, const QString &table, const QString &column)
 
 // Gives every row that repeats a number of `column`, but the first one stored, the next free number,
 // and declares the key. Returns the rows renumbered.
-int addNumberKey(Database &db, TBast &bast, const QString &table, const QString &column, int width)
+int addNumberKey(Database &db, const QString &table, const QString &column, int width)
 {
+    // Counted on from the greatest whole number stored; others ("A1") are passed over.
+    static const QRegularExpression whole(u"^[0-9]+$"_s);
+    QString last = u"0"_s;
+    for (const QSqlRecord &r : db.rows(u"select "_s + column + u" from "_s + table + u" where "_s + column + u" is not null"_s)) {
+        QString digits = r.value(0).toString().trimmed();
+        if (!whole.match(digits).hasMatch())
+            continue;
+        while (digits.size() > 1 && digits.front() == u'0')
+            digits.remove(0, 1);
+        if (digits.size() > last.size() || (digits.size() == last.size() && digits > last))
+            last = digits;
+    }
     // Rows that repeat a number agree in it, so only their place in the table tells them apart.
     const bool sqlite = db.engine() == Engine::SQLite;
     const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
@@ -60,9 +74,10 @@ int addNumberKey(Database &db, TBast &bast, const QString &table, const QString 
     for (const QSqlRecord &row : repeated) {
         const QVariant number = row.value(1);
         if (number == previous) {
+            last = paddedNext(last, width);
             db.exec(u"update "_s + table + u" set "_s + column + u" = ? where "_s + place + u" = cast(? as "_s + placeType
                         + u')',
-                    {bast.NextNumber(table, column, width), row.value(0).toString()});
+                    {last, row.value(0).toString()});
             ++renumbered;
         }
         previous = number;
@@ -230,7 +245,7 @@ Report run(Database &db, TBast &bast)
                 const std::optional<int> renumbered = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
                     if (hasUniqueKey(db, step.table, column))
                         return std::nullopt; // another workstation added it meanwhile
-                    const int n = addNumberKey(db, bast, step.table, column, step.width);
+                    const int n = addNumberKey(db, step.table, column, step.width);
                     tx.commit();
                     return n;
                 });
@@ -239,9 +254,9 @@ Report run(Database &db, TBast &bast)
                     report.rowsRenumbered += *renumbered;
                 }
             } catch (const DbError &e) {
-                // Numbers that are not numbers ("A1") cannot be counted on, and a repeat stored meanwhile
-                // defeats the key: the start goes on, and a later one adds the key.
-                if (!isUniqueViolation(e) && e.driverText() != u"not a number"_s)
+                // A repeat stored by another workstation meanwhile defeats the key: the start goes on,
+                // and a later one adds it.
+                if (!isUniqueViolation(e))
                     throw;
             }
             break;

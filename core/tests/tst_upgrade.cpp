@@ -262,31 +262,33 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay_data()
 {
     QTest::addColumn<QStringList>("stored");   // number and name, in the order stored
     QTest::addColumn<QStringList>("expected"); // name and number afterwards, by name
-    QTest::addColumn<int>("keys");
     QTest::addColumn<int>("renumbered");
     QTest::newRow("no repeats") << QStringList{u"0001 老王"_s, u"0002 小李"_s}
-                                << QStringList{u"小李 0002"_s, u"老王 0001"_s} << 1 << 0;
+                                << QStringList{u"小李 0002"_s, u"老王 0001"_s} << 0;
     QTest::newRow("one repeat, the first stored keeps it")
         << QStringList{u"0001 老王"_s, u"0001 小李"_s, u"0002 阿杰"_s}
-        << QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s} << 1 << 1;
+        << QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s} << 1;
     QTest::newRow("three alike") << QStringList{u"0005 b"_s, u"0005 a"_s, u"0005 c"_s}
-                                 << QStringList{u"a 0006"_s, u"b 0005"_s, u"c 0007"_s} << 1 << 2;
-    // Such numbers cannot be counted on: the start goes on without the key.
-    QTest::newRow("not numbers") << QStringList{u"A1 x"_s, u"A1 y"_s} << QStringList{u"x A1"_s, u"y A1"_s} << 0 << 0;
+                                 << QStringList{u"a 0006"_s, u"b 0005"_s, u"c 0007"_s} << 2;
+    QTest::newRow("numbers past their width") << QStringList{u"9999 a"_s, u"10000 b"_s, u"10000 c"_s}
+                                              << QStringList{u"a 9999"_s, u"b 10000"_s, u"c 10001"_s} << 1;
+    // Numbers that are not numbers are passed over when counting on.
+    QTest::newRow("not numbers") << QStringList{u"A1 x"_s, u"A1 y"_s, u"0003 z"_s}
+                                 << QStringList{u"x A1"_s, u"y 0004"_s, u"z 0003"_s} << 1;
+    QTest::newRow("no number at all") << QStringList{u"A1 x"_s, u"A1 y"_s} << QStringList{u"x A1"_s, u"y 0001"_s} << 1;
 }
 
 void TestUpgrade::repeatedOperatorNumbersGiveWay()
 {
     QFETCH(QStringList, stored);
     QFETCH(QStringList, expected);
-    QFETCH(int, keys);
     QFETCH(int, renumbered);
     createOlderSchema(db());
     for (const QString &row : stored)
         addOldOperator(row.section(u' ', 0, 0), row.section(u' ', 1));
 
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
-    QCOMPARE(report.keysAdded, keys);
+    QCOMPARE(report.keysAdded, 1);
     QCOMPARE(report.rowsRenumbered, renumbered);
     QStringList rows;
     for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
@@ -294,13 +296,8 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
     QCOMPARE(rows, expected);
     QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
 
-    const QString taken = expected.front().section(u' ', 1);
-    if (keys == 1) {
-        QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(taken, u"新人"_s));
-    } else {
-        // A later start still goes on.
-        QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
-    }
+    QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(expected.front().section(u' ', 1), u"新人"_s));
+    QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
 }
 
 void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
