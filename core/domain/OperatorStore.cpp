@@ -14,6 +14,9 @@ const QString Table = u"管理员设置"_s;
 
 using Icon = Prompter::Icon;
 
+// Numbers tried before an insert gives up: more workstations than this do not add operators at once.
+constexpr int NumberAttempts = 50;
+
 Prompter::Message box(Icon icon, const QString &caption, const QString &text)
 {
     return {icon, caption, text, Prompter::Ok, Prompter::Ok};
@@ -111,31 +114,46 @@ Prompter::Message OperatorStore::goneDeleteMessage()
 OperatorStore::SaveResult OperatorStore::insert(const Draft &draft, QString *usedNumber)
 {
     const QString hash = Secrets::hashPassword(draft.password);
-    const QStringList allRights = rights();
+    const QString name = draft.name.trimmed();
+    QString columns = u"编号, 姓名, 密码"_s;
+    QString marks = u"?, ?, ?"_s;
+    QVariantList ticks;
+    for (const QString &right : rights()) {
+        columns += u", "_s + right;
+        marks += u", ?"_s;
+        ticks << QVariant(draft.granted.contains(right));
+    }
+    const QString insertSql = u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')';
     try {
-        Transaction tx(m_db);
-        // 编号 is not a unique key: a number taken by another workstation since "添加" gives way to
-        // the next one rather than being stored twice.
-        QString number = draft.number;
-        for (int tries = 0; tries < 20; ++tries) {
-            if (m_db.scalar(u"select count(*) from 管理员设置 where 编号 = ?"_s, {number}).toInt() == 0)
-                break;
-            number = nextNumber();
-        }
-        QString columns = u"编号, 姓名, 密码"_s;
-        QString marks = u"?, ?, ?"_s;
-        QVariantList values{number, draft.name.trimmed(), hash};
-        for (const QString &right : allRights) {
-            columns += u", "_s + right;
-            marks += u", ?"_s;
-            values << QVariant(draft.granted.contains(right));
-        }
-        m_db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
-        tx.commit();
+        const std::optional<QString> stored = runCommand(m_db, [&](Transaction &tx) -> std::optional<QString> {
+            if (m_db.scalar(u"select count(*) from 管理员设置 where 姓名 = ?"_s, {name}).toInt() > 0)
+                return std::nullopt;
+            // A number taken by another workstation since "添加" gives way to the next one.
+            QString number = draft.number;
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
+                    Transaction row(m_db);
+                    m_db.exec(insertSql, QVariantList{number, name, hash} + ticks);
+                    row.commit();
+                    break;
+                } catch (const DbError &e) {
+                    // A taken name (the key's name is in the driver's text) is not cured by another number.
+                    if (!isUniqueViolation(e) || attempt >= NumberAttempts || e.driverText().contains(u"姓名"_s))
+                        throw;
+                    number = paddedNext(number, 4);
+                }
+            }
+            tx.commit();
+            return number;
+        });
+        if (!stored)
+            return SaveResult::Refused;
         if (usedNumber)
-            *usedNumber = number;
+            *usedNumber = *stored;
         return SaveResult::Saved;
     } catch (const DbError &e) {
+        // The name was taken by another workstation at the same moment.
         if (isUniqueViolation(e))
             return SaveResult::Refused;
         throw;
@@ -230,11 +248,17 @@ Prompter::Message OperatorStore::passwordChangedMessage()
     return box(Icon::Information, u"修改成功"_s, u"您的新口令已经生效，请您记牢！"_s);
 }
 
-bool OperatorStore::storePassword(const Entry &entry, const QString &password)
+std::optional<QSqlRecord> OperatorStore::storePassword(const Entry &entry, const QString &password)
 {
-    return m_db.write(u"update 管理员设置 set 密码 = ? where 编号 = ? and 姓名 = ?"_s,
-                      {Secrets::hashPassword(password), entry.number, entry.name})
-        > 0;
+    const QString hash = Secrets::hashPassword(password);
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<QSqlRecord> {
+        if (m_db.write(u"update 管理员设置 set 密码 = ? where 编号 = ? and 姓名 = ?"_s, {hash, entry.number, entry.name}) == 0)
+            return std::nullopt;
+        // Read back in the same transaction, so that the row kept for the run is the one just written.
+        const auto rows = m_db.rows(u"select * from 管理员设置 where 编号 = ? and 姓名 = ?"_s, {entry.number, entry.name});
+        tx.commit();
+        return rows.front();
+    });
 }
 
 std::optional<OperatorStore::Refusal> OperatorStore::checkOwnPassword(const QString &stored, const QString &typed)

@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -69,8 +70,8 @@ public:
     static Prompter::Message goneDeleteMessage();
 
     // Inserts the new operator, the password stored as a hash. When another workstation took the
-    // number meanwhile the next free one is used; `usedNumber` receives the number written.
-    // Throws DbError on other failures.
+    // number meanwhile the next free one is used; `usedNumber` receives the number written. Refused
+    // when the name exists. Throws DbError on other failures.
     SaveResult insert(const Draft &draft, QString *usedNumber = nullptr);
     // Name and rights of an existing operator; the number and the password stay as stored.
     SaveResult update(const Entry &original, const Draft &draft);
@@ -88,8 +89,9 @@ public:
     static std::optional<Refusal> checkPasswordChange(const QString &stored, const QString &oldPassword,
                                                       const QString &newPassword, const QString &confirmation);
     static Prompter::Message passwordChangedMessage();
-    // Stores `password` as a hash in the operator's row. False when the row is gone.
-    bool storePassword(const Entry &entry, const QString &password);
+    // Stores `password` as a hash in the operator's row and returns the row as stored now; empty when
+    // the row is gone (deleted, or renamed by another workstation).
+    std::optional<QSqlRecord> storePassword(const Entry &entry, const QString &password);
 
     // The lock and the unlock compare with the logged-in operator's stored password.
     static std::optional<Refusal> checkOwnPassword(const QString &stored, const QString &typed);

@@ -50,26 +50,39 @@ QString checkFirstAdministrator(const QString &name, const QString &password, co
     return {};
 }
 
-void createFirstAdministrator(Database &db, TBast &bast, const QString &name, const QString &password)
+bool createFirstAdministrator(Database &db, const QString &name, const QString &password)
 {
     const QString hash = Secrets::hashPassword(password);
-    Transaction tx(db);
-    // Another workstation may have created one meanwhile: only the first one counts.
-    if (count(db) > 0) {
-        tx.commit();
-        return;
-    }
     const QStringList rights = rightColumns();
     QString columns = u"编号, 姓名, 密码"_s;
     QString marks = u"?, ?, ?"_s;
-    QVariantList values{bast.NextNumber(Table, u"编号"_s, 4), name.trimmed(), hash};
+    // The table is empty when the row goes in, so it takes the first number.
+    QVariantList values{paddedNext(u"0"_s, 4), name.trimmed(), hash};
     for (const QString &r : rights) {
         columns += u", "_s + r;
         marks += u", ?"_s;
         values << QVariant(true);
     }
-    db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
-    tx.commit();
+    return runCommand(db, [&](Transaction &tx) {
+        // Another workstation may have created one meanwhile: only the first one counts.
+        if (count(db) > 0)
+            return false;
+        db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+        tx.commit();
+        return true;
+    });
+}
+
+std::optional<QString> replaceClearPassword(Database &db, const QString &name, const QString &clearText,
+                                            const QString &password)
+{
+    const QString hash = Secrets::hashPassword(password);
+    const bool replaced = runCommand(db, [&](Transaction &tx) {
+        const int changed = db.write(u"update 管理员设置 set 密码 = ? where 姓名 = ? and 密码 = ?"_s, {hash, name, clearText});
+        tx.commit();
+        return changed > 0;
+    });
+    return replaced ? std::optional<QString>(hash) : std::nullopt;
 }
 
 } // namespace Operators

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Database;
-class TBast;
 
 // The operators table: names for the login's picker, the rights columns, the first administrator.
 namespace Operators {
@@ -16,8 +17,15 @@ int count(Database &db);
 
 // Why a first administrator cannot be created with these values; empty when it can.
 QString checkFirstAdministrator(const QString &name, const QString &password, const QString &repeated);
-// Creates the first operator with every right; the password is stored as a hash only. One
-// transaction; throws DbError.
-void createFirstAdministrator(Database &db, TBast &bast, const QString &name, const QString &password);
+// Creates the first operator with every right; the password is stored as a hash only. Only while
+// the table is empty, checked in the same transaction: false when another workstation created an
+// operator first. Throws DbError.
+bool createFirstAdministrator(Database &db, const QString &name, const QString &password);
+
+// Replaces a password that older versions kept in the clear with its hash, once `password` matched
+// it, unless the stored value is no longer `clearText`. Returns the hash stored, or nothing when the
+// password had changed meanwhile. Throws DbError.
+std::optional<QString> replaceClearPassword(Database &db, const QString &name, const QString &clearText,
+                                            const QString &password);
 
 } // namespace Operators

@@ -275,8 +275,8 @@ std::vector<TableDef> buildTables()
             flag(u"退菜"_s),
             flag(u"库存修改"_s),
         });
-        // The login finds the operator by name.
-        t.uniques = {{u"姓名"_s}};
+        // The login finds the operator by name; a number names one operator only.
+        t.uniques = {{u"编号"_s}, {u"姓名"_s}};
     }
 
     // ---- Postings of checkout ----------------------------------------------------------------

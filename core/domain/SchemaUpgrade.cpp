@@ -6,6 +6,10 @@
 #include "SchemaSql.h"
 #include "Transaction.h"
 
+#include <QRegularExpression>
+
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace SchemaUpgrade {
@@ -20,6 +24,66 @@ int storedVersion(Database &db, const QStringList &tables)
     if (!tables.contains(VersionTable))
         return 0;
     return db.scalar(u"select max(版本) from "_s + VersionTable).toInt();
+}
+
+// Whether a unique index or constraint covers exactly `column` of `table`.
+bool hasUniqueKey(Database &db, const QString &table, const QString &column)
+{
+    if (db.engine() == Engine::SQLite)
+        return db.scalar(u"select count(*) from pragma_index_list(?) l where l.\"unique\" = 1 "
+                         u"and (select count(*) from pragma_index_info(l.name)) = 1 "
+                         u"and exists (select 1 from pragma_index_info(l.name) i where i.name = ?)"_s,
+                         {table, column})
+                   .toInt()
+            > 0;
+    return db.scalar(u"select count(*) from pg_index x join pg_class t on t.oid = x.indrelid "
+                     u"join pg_namespace n on n.oid = t.relnamespace "
+                     u"join pg_attribute a on a.attrelid = t.oid and a.attnum = x.indkey[0] "
+                     u"where n.nspname = current_schema() and t.relname = ? and a.attname = ? "
+                     u"and x.indisunique and x.indnatts = 1"_s,
+                     {table.toLower(), column.toLower()})
+               .toInt()
+        > 0;
+}
+
+// Gives every row that repeats a number of `column`, but the first one stored, the next free number,
+// and declares the key. Returns the rows renumbered.
+int addNumberKey(Database &db, const QString &table, const QString &column, int width)
+{
+    // Counted on from the greatest whole number stored; others ("A1") are passed over.
+    static const QRegularExpression whole(u"^[0-9]+$"_s);
+    QString last = u"0"_s;
+    for (const QSqlRecord &r : db.rows(u"select "_s + column + u" from "_s + table + u" where "_s + column + u" is not null"_s)) {
+        QString digits = r.value(0).toString().trimmed();
+        if (!whole.match(digits).hasMatch())
+            continue;
+        while (digits.size() > 1 && digits.front() == u'0')
+            digits.remove(0, 1);
+        if (digits.size() > last.size() || (digits.size() == last.size() && digits > last))
+            last = digits;
+    }
+    // Rows that repeat a number agree in it, so only their place in the table tells them apart.
+    const bool sqlite = db.engine() == Engine::SQLite;
+    const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
+    const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
+    const auto repeated = db.rows(u"select "_s + place + u", "_s + column + u" from "_s + table + u" where "_s + column
+                                  + u" in (select "_s + column + u" from "_s + table + u" group by "_s + column
+                                  + u" having count(*) > 1) order by "_s + column + u", "_s + place);
+    int renumbered = 0;
+    QVariant previous;
+    for (const QSqlRecord &row : repeated) {
+        const QVariant number = row.value(1);
+        if (number == previous) {
+            last = paddedNext(last, width);
+            db.exec(u"update "_s + table + u" set "_s + column + u" = ? where "_s + place + u" = cast(? as "_s + placeType
+                        + u')',
+                    {last, row.value(0).toString()});
+            ++renumbered;
+        }
+        previous = number;
+    }
+    db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u'_' + column + u" ON "_s + table + u" ("_s + column + u')');
+    return renumbered;
 }
 
 void writeVersion(Database &db, bool tableExists)
@@ -88,6 +152,7 @@ const std::vector<Step> &steps()
         {Step::AddColumns, u"菜品"_s, {u"套餐"_s}},
         {Step::AddColumns, u"消费单"_s, {u"备注"_s}},
         {Step::AddColumns, u"消费单"_s, {u"开单标识"_s}},
+        {Step::AddNumberKey, OperatorTable, {u"编号"_s}, 4},
     };
     return list;
 }
@@ -173,6 +238,30 @@ Report run(Database &db, TBast &bast)
                 tx.commit();
             }
             break;
+        case Step::AddNumberKey: {
+            const QString &column = step.columns.front();
+            if (hasUniqueKey(db, step.table, column))
+                break;
+            try {
+                const std::optional<int> renumbered = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
+                    if (hasUniqueKey(db, step.table, column))
+                        return std::nullopt; // another workstation added it meanwhile
+                    const int n = addNumberKey(db, step.table, column, step.width);
+                    tx.commit();
+                    return n;
+                });
+                if (renumbered) {
+                    ++report.keysAdded;
+                    report.rowsRenumbered += *renumbered;
+                }
+            } catch (const DbError &e) {
+                // A repeat stored by another workstation meanwhile defeats the key: the start goes on,
+                // and a later one adds it.
+                if (!isUniqueViolation(e))
+                    throw;
+            }
+            break;
+        }
         case Step::AddRight: {
             const QString &right = step.columns.front();
             if (lacksAny(step.table, step.columns)) {

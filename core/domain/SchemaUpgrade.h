@@ -27,9 +27,12 @@ State inspect(Database &db);
 void createNew(Database &db);
 
 struct Step {
-    enum Kind { AddColumns, AddRight, CreateTable, DropColumns } kind;
+    // AddNumberKey: a unique key on the number column `columns[0]`; rows that repeat a number are
+    // first given the next free numbers of `width` digits.
+    enum Kind { AddColumns, AddRight, CreateTable, DropColumns, AddNumberKey } kind;
     QString table;
     QStringList columns;
+    int width = 0;
 };
 // The steps in the order they run; each only adds what is missing.
 const std::vector<Step> &steps();
@@ -38,6 +41,8 @@ struct Report {
     int columnsAdded = 0;
     int tablesCreated = 0;
     int columnsDropped = 0;
+    int keysAdded = 0;
+    int rowsRenumbered = 0;
 };
 
 // Runs every step, each in its own transaction; a failing statement throws DbError and ends the

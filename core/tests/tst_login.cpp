@@ -34,10 +34,12 @@ private Q_SLOTS:
     void wrongPassword();
     void correctPasswordOpensTheMainWindow_data();
     void correctPasswordOpensTheMainWindow();
+    void clearPasswordHashedAtLogin();
     void closingBeforeLoginAsks();
     void firstAdministrator_data();
     void firstAdministrator();
     void firstAdministratorCreated();
+    void firstAdministratorCreatedElsewhere();
     void cardReaderOpenedOnEveryPress();
     void printerFontFromSettings();
     void cashDrawerThroughLogin();
@@ -200,6 +202,39 @@ void TestLogin::correctPasswordOpensTheMainWindow()
     QVERIFY(login->Edit1->text().isEmpty());
 }
 
+void TestLogin::clearPasswordHashedAtLogin()
+{
+    addOperator(u"0001"_s, u"老王"_s, u"口令123"_s);
+    auto login = makeLogin();
+    bool opened = false;
+    login->openMainWindow = [&](TLogin &) { opened = true; };
+    login->show();
+    auto stored = [&] { return m_fx->db().scalar(u"select 密码 from 管理员设置 where 姓名 = '老王'"_s).toString(); };
+
+    // A wrong password leaves it as it was.
+    login->Edit1->setText(u"口令12"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您输入的口令不正确，请您重新输入！"_s});
+    QCOMPARE(stored(), u"口令123"_s);
+
+    m_prompter.clear();
+    login->Edit1->setText(u"口令123"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+    QVERIFY(opened);
+    QVERIFY(Secrets::isHashed(stored()));
+    QVERIFY(Secrets::verifyPassword(u"口令123"_s, stored()));
+    // The run compares with what is stored now.
+    QCOMPARE(login->ADOQuery2().value(u"密码"_s).toString(), stored());
+
+    // A hash stays as it is at the next login.
+    const QString hash = stored();
+    login->Edit1->setText(u"口令123"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QVERIFY(m_prompter.messages().isEmpty());
+    QCOMPARE(stored(), hash);
+}
+
 void TestLogin::closingBeforeLoginAsks()
 {
     auto login = makeLogin();
@@ -268,6 +303,23 @@ void TestLogin::firstAdministratorCreated()
         QVERIFY2(r.value(right).toBool(), qPrintable(right));
     login->refreshOperators();
     QCOMPARE(login->operatorName(), u"老板"_s);
+}
+
+void TestLogin::firstAdministratorCreatedElsewhere()
+{
+    auto login = makeLogin();
+    TFirstAdmindlg dlg(login->services());
+    dlg.show();
+    dlg.Edit1->setText(u"老板"_s);
+    dlg.Edit2->setText(u"s3cret"_s);
+    dlg.Edit3->setText(u"s3cret"_s);
+    // Another workstation on the same new database was quicker.
+    m_fx->openAnother()->exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老板娘', 'x')"_s);
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"其他工作站已经设置了系统管理员，请您用该管理员登陆！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(Operators::names(m_fx->db()), QStringList{u"老板娘"_s});
 }
 
 void TestLogin::cardReaderOpenedOnEveryPress()

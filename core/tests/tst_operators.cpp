@@ -1,5 +1,6 @@
 #include "Admdlg.h"
 #include "Authorization.h"
+#include "Bast.h"
 #include "DbFixture.h"
 #include "Login.h"
 #include "MPasdlg.h"
@@ -11,6 +12,7 @@
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "TempHome.h"
+#include "Transaction.h"
 #include "Tuidanpasdlg.h"
 #include "Wakeupdlg.h"
 
@@ -130,6 +132,10 @@ private Q_SLOTS:
     void deleteRacesAnotherWorkstation();
     void writesAreWholeOrNothing_data();
     void writesAreWholeOrNothing();
+    void twoAddsAtOnce();
+    void twoFirstAdministratorsAtOnce();
+    void clearPasswordReplacedAgainstAPasswordChange();
+    void passwordChangeAgainstAReplacedOperator();
 
     void passwordChangeChecksInOrder_data();
     void passwordChangeChecksInOrder();
@@ -822,6 +828,121 @@ void TestOperators::writesAreWholeOrNothing()
     }
     QVERIFY(failures > 0);
     QVERIFY(table() != before);
+}
+
+void TestOperators::twoAddsAtOnce()
+{
+    // Both workstations pressed "添加" on one list and were offered the same number.
+    const OperatorStore::Draft mine{u"0002"_s, u"小张"_s, u"p"_s, u"p"_s, {u"结帐"_s}};
+    const OperatorStore::Draft theirs{u"0002"_s, u"小李"_s, u"q"_s, u"q"_s, {u"退菜"_s}};
+    OperatorStore::SaveResult firstResult{}, secondResult{};
+    QString firstNumber, secondNumber;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            m_fx->db().exec(u"delete from 管理员设置"_s);
+            addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
+            firstNumber.clear();
+            secondNumber.clear();
+        },
+        [&](Database &db) {
+            TBast bast(db, m_prompter, Clock::system());
+            firstResult = OperatorStore(db, bast).insert(mine, &firstNumber);
+        },
+        [&](Database &db) {
+            ScriptedPrompter prompter;
+            TBast bast(db, prompter, Clock::system());
+            secondResult = OperatorStore(db, bast).insert(theirs, &secondNumber);
+        },
+        [&](qint64) {
+            QCOMPARE(firstResult, OperatorStore::SaveResult::Saved);
+            QCOMPARE(secondResult, OperatorStore::SaveResult::Saved);
+            QCOMPARE(QSet<QString>({firstNumber, secondNumber}), QSet<QString>({u"0002"_s, u"0003"_s}));
+            QCOMPARE(rowOf(u"小张"_s).value(u"编号"_s).toString(), firstNumber);
+            QCOMPARE(rowOf(u"小李"_s).value(u"编号"_s).toString(), secondNumber);
+            QCOMPARE(grantedOf(rowOf(u"小张"_s)), QStringList{u"结帐"_s});
+            QCOMPARE(grantedOf(rowOf(u"小李"_s)), QStringList{u"退菜"_s});
+            QCOMPARE(m_fx->db().scalar(u"select count(distinct 编号) from 管理员设置"_s).toInt(), 3);
+        });
+}
+
+void TestOperators::twoFirstAdministratorsAtOnce()
+{
+    bool firstCreated = false, secondCreated = false;
+    raceAtEveryStatement(
+        *m_fx, [&] { m_fx->db().exec(u"delete from 管理员设置"_s); },
+        [&](Database &db) { firstCreated = Operators::createFirstAdministrator(db, u"老板"_s, u"a"_s); },
+        [&](Database &db) { secondCreated = Operators::createFirstAdministrator(db, u"老板娘"_s, u"b"_s); },
+        [&](qint64) {
+            QVERIFY(firstCreated != secondCreated);
+            const auto rows = m_fx->db().rows(u"select * from 管理员设置"_s);
+            QCOMPARE(rows.size(), size_t(1));
+            QCOMPARE(rows.front().value(u"姓名"_s).toString(), firstCreated ? u"老板"_s : u"老板娘"_s);
+            QCOMPARE(rows.front().value(u"编号"_s).toString(), u"0001"_s);
+            QVERIFY(Secrets::verifyPassword(firstCreated ? u"a"_s : u"b"_s, rows.front().value(u"密码"_s).toString()));
+        });
+}
+
+void TestOperators::clearPasswordReplacedAgainstAPasswordChange()
+{
+    // 老王 logs in with the password older data holds in the clear while he changes it elsewhere.
+    std::optional<QString> replaced;
+    bool changed = false;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            m_fx->db().exec(u"delete from 管理员设置"_s);
+            addOperator(u"0001"_s, u"老王"_s, u"old"_s, Operators::rightColumns());
+        },
+        [&](Database &db) { replaced = Operators::replaceClearPassword(db, u"老王"_s, u"old"_s, u"old"_s); },
+        [&](Database &db) {
+            ScriptedPrompter prompter;
+            TBast bast(db, prompter, Clock::system());
+            changed = OperatorStore(db, bast).storePassword({u"0001"_s, u"老王"_s}, u"new"_s).has_value();
+        },
+        [&](qint64) {
+            QVERIFY(changed);
+            const QString stored = rowOf(u"老王"_s).value(u"密码"_s).toString();
+            QVERIFY(Secrets::isHashed(stored));
+            QVERIFY(Secrets::verifyPassword(u"new"_s, stored));
+            QVERIFY(!Secrets::verifyPassword(u"old"_s, stored));
+            if (replaced)
+                QVERIFY(Secrets::verifyPassword(u"old"_s, *replaced));
+        });
+}
+
+void TestOperators::passwordChangeAgainstAReplacedOperator()
+{
+    // Another workstation deletes 小李 and gives his number to a new operator while he changes his
+    // password: the row kept for his run is his own or none, never the newcomer's.
+    std::optional<QSqlRecord> kept;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            m_fx->db().exec(u"delete from 管理员设置"_s);
+            addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
+            addOperator(u"0002"_s, u"小李"_s, u"y"_s, Operators::rightColumns());
+        },
+        [&](Database &db) {
+            TBast bast(db, m_prompter, Clock::system());
+            kept = OperatorStore(db, bast).storePassword({u"0002"_s, u"小李"_s}, u"new"_s);
+        },
+        [&](Database &db) {
+            runCommand(db, [&](Transaction &tx) {
+                db.exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
+                db.exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0002', '阿杰', 'z')"_s);
+                tx.commit();
+            });
+        },
+        [&](qint64) {
+            if (kept) {
+                QCOMPARE(kept->value(u"姓名"_s).toString(), u"小李"_s);
+                QVERIFY(Secrets::verifyPassword(u"new"_s, kept->value(u"密码"_s).toString()));
+            }
+            QCOMPARE(rowOf(u"阿杰"_s).value(u"编号"_s).toString(), u"0002"_s);
+            QCOMPARE(rowOf(u"阿杰"_s).value(u"密码"_s).toString(), u"z"_s);
+            QVERIFY(rowOf(u"小李"_s).isEmpty());
+        });
 }
 
 // ---- Password change ----------------------------------------------------------------------------

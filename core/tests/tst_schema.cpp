@@ -157,6 +157,7 @@ void TestSchema::duplicateNamesAreRefused_data()
 {
     QTest::addColumn<QString>("insert");
     QTest::newRow("operator name") << u"insert into 管理员设置 (编号, 姓名) values ('%1', '张三')"_s;
+    QTest::newRow("operator number") << u"insert into 管理员设置 (编号, 姓名) values ('0007', '张三%1')"_s;
     QTest::newRow("area name") << u"insert into 台位区域设置 (区域名) values ('大厅') -- %1"_s;
     QTest::newRow("bill number") << u"insert into 消费单 (单号) values ('202612160001') -- %1"_s;
     QTest::newRow("unit") << u"insert into 菜品单位 (单位) values ('份') -- %1"_s;

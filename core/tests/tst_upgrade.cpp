@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "FakeClock.h"
 #include "OlderSchema.h"
+#include "Race.h"
 #include "Operators.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void foreignDatabaseIsRefusedUnchanged();
     void emptyDatabaseIsCreatedWhole();
     void interruptedUpgradeLeavesNoHalfStepAndResumes();
+    void repeatedOperatorNumbersGiveWay_data();
+    void repeatedOperatorNumbersGiveWay();
+    void twoStartsAddTheNumberKeyAtOnce();
 
 private:
     void reset();
@@ -118,6 +122,7 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     QVERIFY(db().hasTable(u"积分记录"_s));
     QVERIFY(db().hasTable(u"套餐成分"_s));
     QCOMPARE(report.columnsDropped, 3);
+    QCOMPARE(report.keysAdded, 1);
     const QStringList dish = db().columnNames(u"菜品"_s);
     for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
         QVERIFY(!dish.contains(gone));
@@ -157,7 +162,7 @@ void TestUpgrade::upToDateDatabaseOnlyRunsTheFiveUpdates()
     db().setStatementObserver([&](const QString &s) { seen << s; });
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
     db().setStatementObserver({});
-    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped, 0);
+    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped + report.keysAdded, 0);
     const QString t = m_bast->SqlTrue();
     QStringList expected;
     for (const QString &right : {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s})
@@ -181,7 +186,7 @@ void TestUpgrade::secondRunChangesNothing()
     createOlderSchema(db());
     SchemaUpgrade::run(db(), *m_bast);
     const SchemaUpgrade::Report again = SchemaUpgrade::run(db(), *m_bast);
-    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped, 0);
+    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped + again.keysAdded, 0);
 }
 
 void TestUpgrade::missingBaseTableIsCreated()
@@ -266,6 +271,78 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
         QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
         QVERIFY(db().hasTable(u"套餐成分"_s));
     }
+}
+
+void TestUpgrade::repeatedOperatorNumbersGiveWay_data()
+{
+    QTest::addColumn<QStringList>("stored");   // number and name, in the order stored
+    QTest::addColumn<QStringList>("expected"); // name and number afterwards, by name
+    QTest::addColumn<int>("renumbered");
+    QTest::newRow("no repeats") << QStringList{u"0001 老王"_s, u"0002 小李"_s}
+                                << QStringList{u"小李 0002"_s, u"老王 0001"_s} << 0;
+    QTest::newRow("one repeat, the first stored keeps it")
+        << QStringList{u"0001 老王"_s, u"0001 小李"_s, u"0002 阿杰"_s}
+        << QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s} << 1;
+    QTest::newRow("three alike") << QStringList{u"0005 b"_s, u"0005 a"_s, u"0005 c"_s}
+                                 << QStringList{u"a 0006"_s, u"b 0005"_s, u"c 0007"_s} << 2;
+    QTest::newRow("numbers past their width") << QStringList{u"9999 a"_s, u"10000 b"_s, u"10000 c"_s}
+                                              << QStringList{u"a 9999"_s, u"b 10000"_s, u"c 10001"_s} << 1;
+    // Numbers that are not numbers are passed over when counting on.
+    QTest::newRow("not numbers") << QStringList{u"A1 x"_s, u"A1 y"_s, u"0003 z"_s}
+                                 << QStringList{u"x A1"_s, u"y 0004"_s, u"z 0003"_s} << 1;
+    QTest::newRow("no number at all") << QStringList{u"A1 x"_s, u"A1 y"_s} << QStringList{u"x A1"_s, u"y 0001"_s} << 1;
+}
+
+void TestUpgrade::repeatedOperatorNumbersGiveWay()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
+    QFETCH(int, renumbered);
+    createOlderSchema(db());
+    for (const QString &row : stored)
+        addOldOperator(row.section(u' ', 0, 0), row.section(u' ', 1));
+
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(report.keysAdded, 1);
+    QCOMPARE(report.rowsRenumbered, renumbered);
+    QStringList rows;
+    for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
+        rows << r.value(0).toString() + u' ' + r.value(1).toString();
+    QCOMPARE(rows, expected);
+    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+
+    QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(expected.front().section(u' ', 1), u"新人"_s));
+    QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
+}
+
+void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
+{
+    createOlderSchema(db());
+    SchemaUpgrade::run(db(), *m_bast);
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            // Up to date but for the key, with a repeated number.
+            db().exec(u"DROP INDEX IF EXISTS ux_管理员设置_编号"_s);
+            db().exec(u"delete from 管理员设置"_s);
+            addOldOperator(u"0001"_s, u"老王"_s);
+            addOldOperator(u"0001"_s, u"小李"_s);
+            addOldOperator(u"0002"_s, u"阿杰"_s);
+        },
+        [&](Database &db) { SchemaUpgrade::run(db, *m_bast); },
+        [&](Database &db) {
+            ScriptedPrompter prompter;
+            TBast bast(db, prompter, Clock::system());
+            bast.setDBObject(db.engine() == Engine::SQLite ? pAccess : pMSSQL);
+            SchemaUpgrade::run(db, bast);
+        },
+        [&](qint64) {
+            QStringList rows;
+            for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
+                rows << r.value(0).toString() + u' ' + r.value(1).toString();
+            QCOMPARE(rows, (QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s}));
+            QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(u"0003"_s, u"新人"_s));
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Schema.h"
 #include "SchemaSql.h"
+#include "SchemaUpgrade.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,10 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
             return false;
         };
         std::erase_if(old.uniques, refersToDropped);
+        // Keys that the upgrade declares were not there either.
+        for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps())
+            if (step.kind == SchemaUpgrade::Step::AddNumberKey && step.table == t.name)
+                std::erase(old.uniques, QStringList{step.columns.front()});
         std::erase_if(old.indexes, refersToDropped);
         if (t.name == u"菜品"_s) {
             for (const QString &extra : dishExtras) {

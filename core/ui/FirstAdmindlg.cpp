@@ -71,13 +71,17 @@ void TFirstAdmindlg::BitBtn1Click()
         focus->selectAll();
         return;
     }
+    bool created = false;
     try {
-        Operators::createFirstAdministrator(m_services.ADOConnection1, m_services.Bast1, Edit1->text(), Edit2->text());
+        created = Operators::createFirstAdministrator(m_services.ADOConnection1, Edit1->text(), Edit2->text());
     } catch (const AppError &e) {
         m_services.prompter.error(u"错误"_s, e.text());
         return;
     }
     Edit2->clear();
     Edit3->clear();
+    // The login goes on either way; its list then holds the administrator that was created first.
+    if (!created)
+        m_services.prompter.information(u"提示"_s, u"其他工作站已经设置了系统管理员，请您用该管理员登陆！"_s);
     accept();
 }

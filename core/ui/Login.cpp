@@ -207,34 +207,39 @@ void TLogin::Button1Click()
     if (openCard && HCE300_Open(m_services->CardPort) != 0)
         prompter.error(u"错误"_s, u"读卡机初始化失败！请在系统设置里进行设置！"_s);
     const QString name = operatorName();
-    std::optional<QString> stored;
+    QSqlRecord row;
     try {
-        const auto rows = ADOConnection1().rows(u"select 密码 from 管理员设置 where 姓名 = ?"_s, {name});
+        const auto rows = ADOConnection1().rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
         if (!rows.empty())
-            stored = rows.front().value(0).toString();
+            row = rows.front();
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
     }
-    if (!stored) {
+    if (row.isEmpty()) {
         prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
         DBLookupComboBox1->setFocus();
         return;
     }
-    if (!Secrets::verifyPassword(Edit1->text(), *stored)) {
+    const QString stored = row.value(u"密码"_s).toString();
+    if (!Secrets::verifyPassword(Edit1->text(), stored)) {
         prompter.error(u"错误"_s, u"您输入的口令不正确，请您重新输入！"_s);
         Edit1->setFocus();
         Edit1->selectAll();
         return;
     }
-    Edit1->clear();
-    try {
-        const auto rows = ADOConnection1().rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
-        m_operatorRow = rows.empty() ? QSqlRecord() : rows.front();
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
-        return;
+    if (!Secrets::isHashed(stored)) {
+        // A password of an older version, still in the clear: it is kept as a hash from now on.
+        try {
+            if (const auto hash = Operators::replaceClearPassword(ADOConnection1(), name, stored, Edit1->text()))
+                row.setValue(u"密码"_s, *hash);
+        } catch (const DbError &e) {
+            prompter.error(u"错误"_s, e.text());
+            return;
+        }
     }
+    Edit1->clear();
+    m_operatorRow = row;
     CanDeleteBillData = m_operatorRow.value(u"开单数据删除"_s).toBool();
     if (openMainWindow)
         openMainWindow(*this);
@@ -242,13 +247,9 @@ void TLogin::Button1Click()
         m_status->setText(u"口令正确。"_s);
 }
 
-void TLogin::reloadOperatorRow()
+void TLogin::setOperatorRow(const QSqlRecord &row)
 {
-    if (m_operatorRow.isEmpty())
-        return;
-    const auto rows = ADOConnection1().rows(u"select * from 管理员设置 where 编号 = ?"_s, {m_operatorRow.value(u"编号"_s)});
-    if (!rows.empty())
-        m_operatorRow = rows.front();
+    m_operatorRow = row;
 }
 
 void TLogin::Button2Click()

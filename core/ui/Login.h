@@ -47,8 +47,8 @@ public:
     // The logged-in operator's row of the operators table (password and rights); empty before the
     // first login. Password change, screen lock and unlock compare against it.
     const QSqlRecord &ADOQuery2() const { return m_operatorRow; }
-    // Reads the logged-in operator's row again (after the password was changed).
-    void reloadOperatorRow();
+    // The logged-in operator's row as stored after the password was changed.
+    void setOperatorRow(const QSqlRecord &row);
     // The logged-in operator's right to delete bill data.
     bool CanDeleteBillData = false;
     // The amount typed into the start-cash dialog, used once by the next shift opened.

@@ -77,12 +77,13 @@ void TMPasdlg::BitBtn1Click()
     OperatorStore store(services.ADOConnection1, services.Bast1);
     try {
         const OperatorStore::Entry self{row.value(u"编号"_s).toString(), row.value(u"姓名"_s).toString()};
-        if (!store.storePassword(self, Edit2->text())) {
-            // The operator was deleted meanwhile: the run keeps the password it had.
+        const std::optional<QSqlRecord> stored = store.storePassword(self, Edit2->text());
+        if (!stored) {
+            // The operator was deleted or renamed meanwhile: the run keeps the password it had.
             prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
             return;
         }
-        m_login.reloadOperatorRow();
+        m_login.setOperatorRow(*stored);
     } catch (const AppError &e) {
         prompter.error(u"错误"_s, e.text());
         return;

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void refusedByState();
     void withoutTheRightAnAuthorisationIsUsedOnce();
     void cancelledAuthorisationChangesNothing();
+    void rightReadWhenTheActionRuns_data();
+    void rightReadWhenTheActionRuns();
     void withoutOperationsNothingHappens();
     void tableNameDialogSelectsAndRuns();
     void tableNameDialogRefusesAnUnknownName();
@@ -362,6 +364,51 @@ void TestTableActions::cancelledAuthorisationChangesNothing()
     QVERIFY(m->CancelAuthorized.isEmpty());
     QCOMPARE(billRows(Bill1), 4);
     QCOMPARE(state(u"A02"_s), u"占用"_s);
+}
+
+void TestTableActions::rightReadWhenTheActionRuns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("rightNow");
+    QTest::newRow("revoked since the login") << u"老李"_s << u"2"_s << false;
+    QTest::newRow("granted since the login") << u"老王"_s << u"1"_s << true;
+}
+
+void TestTableActions::rightReadWhenTheActionRuns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, rightNow);
+    logIn(name, password);
+    auto m = makeMain();
+    select(*m, u"A02"_s);
+    // Another workstation changes the right while this operator is logged in.
+    m_fx->openAnother()->exec(u"update 管理员设置 set 退单 = ? where 姓名 = ?"_s, {rightNow, name});
+    // Whatever window opens is closed again, so that a wrong one cannot hang the test.
+    QString opened;
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            m_modalSeen = true;
+            opened = w->objectName();
+            w->close();
+        }
+    });
+    closer.start(100);
+    QTest::keyClick(m.get(), Qt::Key_F11);
+    if (!rightNow)
+        QCOMPARE(opened, u"tuidanpasdlg"_s);
+    QCOMPARE(m_modalSeen, !rightNow);
+    if (rightNow) {
+        QCOMPARE(m_prompter.texts(), QStringList({Question, Done}));
+        QCOMPARE(billRows(Bill1), 0);
+    } else {
+        QVERIFY(m_prompter.texts().isEmpty());
+        QCOMPARE(billRows(Bill1), 4);
+        QCOMPARE(state(u"A02"_s), u"占用"_s);
+    }
 }
 
 void TestTableActions::withoutOperationsNothingHappens()

@@ -1042,14 +1042,21 @@ void TMaindlg::Action7Execute()
     const QString name = table->name;
     Prompter &prompter = m_login.services().prompter;
     Database &db = m_login.ADOConnection1();
-    if (CancelAuthorized.trimmed().isEmpty()) {
-        const QVariant right = m_login.ADOQuery2().value(u"退单"_s);
-        if (right.isNull() || !right.toBool()) {
-            // The authorisation holds for the next F11; this one ends here.
-            Ttuidanpasdlg authorise(m_login.services(), u"maindlg"_s, CancelAuthorized, this);
-            authorise.exec();
-            return;
-        }
+    // The right as stored now: one revoked since the login no longer cancels.
+    BillStore::OneShotAuthorization cancel = BillStore::OneShotAuthorization::cancel();
+    cancel.grant(CancelAuthorized);
+    bool allowed = false;
+    try {
+        allowed = cancel.allows(db, m_login.ADOQuery2().value(u"姓名"_s).toString());
+    } catch (const DbError &e) {
+        prompter.error(u"错误"_s, e.text());
+        return;
+    }
+    if (!allowed) {
+        // The authorisation holds for the next F11; this one ends here.
+        Ttuidanpasdlg authorise(m_login.services(), cancel.mode(), CancelAuthorized, this);
+        authorise.exec();
+        return;
     }
     const bool yes = prompter.ask(BillStore::cancelQuestion(name)) == Prompter::Yes;
     // Asked once: the authorisation is spent whatever the answer.
