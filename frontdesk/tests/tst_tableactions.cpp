@@ -397,6 +397,8 @@ void TestTableActions::rightReadWhenTheActionRuns()
         }
     });
     closer.start(100);
+    if (rightNow)
+        m_prompter.answer(Prompter::Yes);
     QTest::keyClick(m.get(), Qt::Key_F11);
     if (!rightNow)
         QCOMPARE(opened, u"tuidanpasdlg"_s);
