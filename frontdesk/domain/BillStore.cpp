@@ -231,6 +231,11 @@ OneShotAuthorization OneShotAuthorization::checkout()
     return OneShotAuthorization(u"结帐"_s, u"jiezhang"_s);
 }
 
+OneShotAuthorization OneShotAuthorization::returns()
+{
+    return OneShotAuthorization(u"退菜"_s, u"addm"_s);
+}
+
 QString OneShotAuthorization::take()
 {
     QString name = m_name;

@@ -97,6 +97,7 @@ class OneShotAuthorization {
 public:
     static OneShotAuthorization cancel();   // 退单, authorisation mode "maindlg"
     static OneShotAuthorization checkout(); // 结帐, authorisation mode "jiezhang"
+    static OneShotAuthorization returns();  // 退菜, authorisation mode "addm"
 
     const QString &right() const { return m_right; }
     const QString &mode() const { return m_mode; }

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void returnRefused_data();
     void returnRefused();
     void returnWithoutTheRightAsksOncePerReturn();
+    void returnRightReadWhenTheReturnRuns_data();
+    void returnRightReadWhenTheReturnRuns();
     void wholeReturnOnAMergedBillDeletesTheShownRow();
     void anotherWindowsChangeIsKept();
     void refusedWhenTheBillClosedMeanwhile_data();
@@ -717,6 +719,41 @@ void TestAddReturnWindow::returnWithoutTheRightAsksOncePerReturn()
     QVERIFY(m_prompter.texts().isEmpty());
     QVERIFY(w->ReturnAuthoriser.isEmpty());
     QCOMPARE(stored(u"消费菜品"_s, Bill1), (QStringList{u"000001 2 56"_s, u"000002 1 12.3"_s}));
+}
+
+void TestAddReturnWindow::returnRightReadWhenTheReturnRuns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("rightNow");
+    QTest::newRow("revoked since the login") << u"老李"_s << u"2"_s << false;
+    QTest::newRow("granted since the login") << u"老王"_s << u"1"_s << true;
+}
+
+void TestAddReturnWindow::returnRightReadWhenTheReturnRuns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, rightNow);
+    logIn(name, password);
+    TAddM *w = openWindow();
+    selectLine(*w, 0);
+    // Another workstation changes the right while the window is open.
+    m_fx->openAnother()->exec(u"update 管理员设置 set 退菜 = ? where 姓名 = ?"_s, {rightNow, name});
+    if (rightNow) {
+        onModal(chooseReason(u"上菜太慢"_s));
+    } else {
+        onModal([](QWidget *d) { QTest::mouseClick(d->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton); });
+    }
+    QTest::keyClick(w, Qt::Key_F9);
+    if (rightNow) {
+        QCOMPARE(m_modals, QStringList{u"tsdlg"_s});
+        QCOMPARE(m_prompter.texts(), QStringList{u"“宫保鸡丁”成功退掉！"_s});
+    } else {
+        QCOMPARE(m_modals, QStringList{u"tuidanpasdlg"_s});
+        QVERIFY(m_prompter.texts().isEmpty());
+        QVERIFY(returnLog(Bill1).isEmpty());
+    }
 }
 
 void TestAddReturnWindow::wholeReturnOnAMergedBillDeletesTheShownRow()
