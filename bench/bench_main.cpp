@@ -507,8 +507,10 @@ bool measure(const DataSet &full, const DataSet &small, const Options &o)
 
     // The day after the year both sets hold, busy already.
     const QDate nextDay(2024, 1, 1);
-    const double next = ServicesBench::nextBillNumbers(full.params, nextDay, o.runs);
-    const double nextSmall = ServicesBench::nextBillNumbers(small.params, nextDay, o.runs);
+    // A figure well under a millisecond: more runs, so that the best of them is not a noisy one.
+    const int nextRuns = std::max(o.runs, 30);
+    const double next = ServicesBench::nextBillNumbers(full.params, nextDay, nextRuns);
+    const double nextSmall = ServicesBench::nextBillNumbers(small.params, nextDay, nextRuns);
     out(u"next bill number by rows %1: %2 on %3 bills vs %4 on %5 = %6 (goal ~1x, flat) %7"_s
             .arg(full.label, ms(next / ServicesBench::NextNumberCalls))
             .arg(full.bills)
