@@ -215,8 +215,8 @@ bool PeerLink::makeRoom()
     // The oldest connection that never sent a notice or a keep-alive is not a workstation of ours.
     for (QTcpSocket *socket : std::as_const(m_connections)) {
         if (!m_heard.contains(socket)) {
-            qCWarning(lcPeerLink) << "dropping" << socket->peerAddress().toString()
-                                  << ", which never spoke, to make room for a new connection";
+            qCWarning(lcPeerLink) << "dropping a connection from" << socket->peerAddress().toString()
+                                  << "that never spoke, to make room for a new one";
             dropConnection(socket);
             return true;
         }
