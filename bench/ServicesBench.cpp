@@ -1,7 +1,10 @@
 #include "ServicesBench.h"
 
+#include "Bast.h"
+#include "Clock.h"
 #include "Prompter.h"
 #include "RecordPager.h"
+#include "Transaction.h"
 #include "XlsxExport.h"
 
 #include <QElapsedTimer>
@@ -86,6 +89,66 @@ double bareFirstPage(const ConnectionParams &params, int runs)
             rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
         if (rows.size() != 1000)
             throw std::runtime_error("the bare page is not full");
+    });
+}
+
+double pageCount(const ConnectionParams &params, int runs)
+{
+    Database db;
+    db.open(params);
+    const qint64 rows = db.scalar(u"select count(*) from 消费菜品明细"_s).toLongLong();
+    return best(runs, [&] {
+        RecordPager pager(db, PageQuery);
+        if (pager.countPages() != int((rows + RecordPager::PageSize - 1) / RecordPager::PageSize))
+            throw std::runtime_error("the page count is wrong");
+    });
+}
+
+double bareCount(const ConnectionParams &params, int runs)
+{
+    Database db;
+    db.open(params);
+    QSqlDatabase c = db.connection();
+    return best(runs, [&] {
+        QSqlQuery q(c);
+        q.setForwardOnly(true);
+        if (!q.exec(u"select count(*) from 消费菜品明细"_s) || !q.next() || q.value(0).toLongLong() <= 0)
+            throw std::runtime_error("the bare count failed");
+    });
+}
+
+namespace {
+class DayClock : public Clock {
+public:
+    explicit DayClock(QDate day) : m_at(day, QTime(12, 0)) {}
+    QDateTime now() const override { return m_at; }
+
+private:
+    QDateTime m_at;
+};
+} // namespace
+
+double nextBillNumbers(const ConnectionParams &params, const QDate &day, int runs)
+{
+    Database db;
+    db.open(params);
+    SilentPrompter prompter;
+    const DayClock clock(day);
+    TBast bast(db, prompter, clock);
+    bast.setDBObject(params.engine == Engine::SQLite ? pAccess : pMSSQL);
+    const QString prefix = day.toString(u"yyyyMMdd"_s);
+    // The day's bills, the same number on either data set, are taken in the transaction that opening
+    // a table holds; it is rolled back, so the data set stays as it was built.
+    Transaction tx(db);
+    for (int i = 1; i <= DayBills; ++i)
+        db.exec(u"insert into 消费单 (单号, 营业日期) values (?, ?)"_s,
+                {QVariant(prefix + QString::number(i).rightJustified(4, u'0')), QVariant(day)});
+    const QString expected = prefix + QString::number(DayBills + 1).rightJustified(4, u'0');
+    return best(runs, [&] {
+        for (int i = 0; i < NextNumberCalls; ++i) {
+            if (bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4) != expected)
+                throw std::runtime_error("the next bill number is not the day's next");
+        }
     });
 }
 

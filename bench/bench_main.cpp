@@ -497,6 +497,27 @@ bool measure(const DataSet &full, const DataSet &small, const Options &o)
             .arg(ms(pageSmall))
             .arg(small.lines)
             .arg(ratioText(page / pageSmall), verdict(flat(page / pageSmall))));
+
+    const double count = ServicesBench::pageCount(full.params, o.runs);
+    const double bareCount = ServicesBench::bareCount(full.params, o.runs);
+    out(u"page count %1: %2 vs bare count %3 = %4 (goal <= %5x) %6"_s
+            .arg(full.label, ms(count), ms(bareCount), ratioText(count / bareCount))
+            .arg(PageGoal, 0, 'f', 0)
+            .arg(verdict(count / bareCount <= PageGoal)));
+
+    // The day after the year both sets hold, busy already.
+    const QDate nextDay(2024, 1, 1);
+    // A figure well under a millisecond: more runs, so that the best of them is not a noisy one.
+    const int nextRuns = std::max(o.runs, 30);
+    const double next = ServicesBench::nextBillNumbers(full.params, nextDay, nextRuns);
+    const double nextSmall = ServicesBench::nextBillNumbers(small.params, nextDay, nextRuns);
+    out(u"next bill number by rows %1: %2 on %3 bills vs %4 on %5 = %6 (goal ~1x, flat) %7"_s
+            .arg(full.label, ms(next / ServicesBench::NextNumberCalls))
+            .arg(full.bills)
+            .arg(ms(nextSmall / ServicesBench::NextNumberCalls))
+            .arg(small.bills)
+            .arg(ratioText(next / nextSmall), verdict(flat(next / nextSmall))));
+    out(u"  TBast::NextSerialNo() with %1 bills of the day taken before"_s.arg(ServicesBench::DayBills));
     return !missed;
 }
 

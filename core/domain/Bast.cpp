@@ -85,9 +85,23 @@ QString TBast::lastNumericValue(const QString &table, const QString &column, con
         const QString stripped = u"ltrim("_s + column + u", '0')"_s;
         // Nulls would sort first on the server and last on the file database: leave them out.
         sql = u"select "_s + column + u" from "_s + table + u" where "_s + column + u" is not null"_s;
-        if (!prefix.isEmpty()) {
-            sql += u" and "_s + column + u" like ?"_s;
-            values << QVariant(prefix + u'%');
+        static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
+        if (digits.match(prefix).hasMatch()) {
+            // The values that start with a run of digits lie between it and the next number of its
+            // length: a range on the column, which its index answers without reading the rest of
+            // the table (a like pattern would read every row on both engines).
+            const QString upper = QString::number(prefix.toLongLong() + 1).rightJustified(prefix.size(), u'0');
+            if (upper.size() == prefix.size()) {
+                sql += u" and "_s + column + u" >= ? and "_s + column + u" < ?"_s;
+                values << QVariant(prefix) << QVariant(upper);
+            }
+            sql += u" and substr("_s + column + u", 1, "_s + QString::number(prefix.size()) + u") = ?"_s;
+            values << QVariant(prefix);
+        } else if (!prefix.isEmpty()) {
+            sql += u" and "_s + column + u" like ? escape '\\'"_s;
+            QString pattern = prefix;
+            pattern.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+            values << QVariant(pattern + u'%');
         }
         sql += u" order by length("_s + stripped + u") desc, "_s + stripped + u" desc limit 1"_s;
     }

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -231,12 +230,7 @@ Result write(const QString &port, const QByteArray &bytes, std::chrono::millisec
         return failure(Status::CannotOpen, errno);
 
     Result result;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        result = failure(Status::CannotOpen, errno);
-    else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) // a plain file is rewritten, as a text file
-        result = failure(Status::CannotOpen, errno);
-    const bool serial = result.ok() && ::isatty(fd);
+    const bool serial = ::isatty(fd);
     if (serial)
         result = setRaw(fd);
 

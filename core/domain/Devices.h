@@ -38,8 +38,9 @@ std::optional<QString> portName(const QString &text);
 // /dev/ttyS0..3 or /dev/lp0..1. Empty when the text names no port.
 std::optional<QString> devicePath(const QString &text);
 
-// Opens the port's device for writing (a plain file is created or truncated, a device file is
-// never created), puts a serial port in raw mode, and writes all bytes. The whole call, including
+// Opens the port's device for writing (a file named by the environment is created when missing and
+// appended to, so it keeps every job; a device file is never created), puts a serial port in raw
+// mode, and writes all bytes. The whole call, including
 // draining a serial port's output, ends within `timeout`.
 Result write(const QString &port, const QByteArray &bytes, std::chrono::milliseconds timeout = DefaultTimeout);
 

@@ -97,6 +97,27 @@ void forEachSpelling(const QByteArray &gbk, F f)
     }
 }
 
+// The GBK bytes of the characters GBK holds. Gbk::encode turns any other into '?', which is a kept
+// byte and would show up in the code; such a character is skipped instead.
+QByteArray gbkOfKnown(const QString &text)
+{
+    QByteArray whole = Gbk::encode(text);
+    // GBK trail bytes start at 0x40, so every '?' in the bytes is a '?' of the text or a stand-in.
+    if (whole.count('?') == text.count(u'?'))
+        return whole;
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        const QByteArray bytes = Gbk::encode(character);
+        if (bytes != "?" || character == u"?")
+            out += bytes;
+        i += length;
+    }
+    return out;
+}
+
 } // namespace
 
 void TPtHz::setHzText(const QString &text)
@@ -109,20 +130,20 @@ void TPtHz::setHzText(const QString &text)
 QString TPtHz::HzSpell() const
 {
     if (!m_spell)
-        m_spell = spellOfGbk(Gbk::encode(m_text));
+        m_spell = spellOfGbk(gbkOfKnown(m_text));
     return *m_spell;
 }
 
 QString TPtHz::PyHead() const
 {
     if (!m_head)
-        m_head = headOfGbk(Gbk::encode(m_text));
+        m_head = headOfGbk(gbkOfKnown(m_text));
     return *m_head;
 }
 
 QString TPtHz::GetShortCode(const QString &text) const
 {
-    return shortCodeOfGbk(Gbk::encode(text));
+    return shortCodeOfGbk(gbkOfKnown(text));
 }
 
 QString TPtHz::spellOfGbk(const QByteArray &gbk)

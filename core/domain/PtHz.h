@@ -6,7 +6,7 @@
 
 // Pinyin of a Chinese text and its short code (the upper-case initials, 宫保鸡丁 -> GBJD), by which
 // dishes, set meals and stock goods are found. The text is looked up in its GBK bytes, one table
-// entry per character.
+// entry per character; a character that GBK does not hold is skipped.
 class TPtHz {
 public:
     TPtHz() = default;

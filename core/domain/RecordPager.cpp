@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -72,8 +73,53 @@ RecordPager::RecordPager(Database &db, QString sql, QVariantList values)
 
 int RecordPager::countPages()
 {
-    const qint64 rows = m_db.scalar(u"select count(*) from ("_s + m_sql + u") paged"_s, m_values).toLongLong();
+    const qint64 rows =
+        m_db.scalar(u"select count(*) from ("_s + withoutFinalOrder(m_sql) + u") paged"_s, m_values).toLongLong();
     return int((rows + PageSize - 1) / PageSize);
+}
+
+QString RecordPager::withoutFinalOrder(const QString &sql)
+{
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    int depth = 0;
+    QChar quote;
+    qsizetype orderAt = -1;
+    bool boundAfterOrder = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar(); // a doubled quote closes and reopens, which comes to the same
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u'?') {
+            boundAfterOrder = orderAt >= 0;
+            if (boundAfterOrder)
+                break;
+        } else if (depth == 0 && (c == u'o' || c == u'O') && (i == 0 || !isWordChar(sql.at(i - 1)))
+                   && sql.mid(i, 5).compare(u"order"_s, Qt::CaseInsensitive) == 0
+                   && (i + 5 == sql.size() || !isWordChar(sql.at(i + 5)))) {
+            qsizetype j = i + 5;
+            while (j < sql.size() && sql.at(j).isSpace())
+                ++j;
+            if (j > i + 5 && sql.mid(j, 2).compare(u"by"_s, Qt::CaseInsensitive) == 0
+                && (j + 2 == sql.size() || !isWordChar(sql.at(j + 2))))
+                orderAt = i;
+        }
+    }
+    if (orderAt < 0 || boundAfterOrder || depth != 0 || !quote.isNull())
+        return sql;
+    // Whatever limits the rows stays with them.
+    static const QRegularExpression limits(u"\\b(limit|offset|fetch)\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    if (limits.match(sql, orderAt).hasMatch())
+        return sql;
+    return sql.left(orderAt).trimmed();
 }
 
 QString RecordPager::pageLabel(int pageCount, int page)

@@ -42,8 +42,12 @@ public:
     // `sql` is a select without a limit of its own, usually ending in its order; `values` are bound.
     RecordPager(Database &db, QString sql, QVariantList values = {});
 
-    // The number of pages of the query: what callers set as PageCount before the first page.
+    // The number of pages of the query: what callers set as PageCount before the first page. The
+    // rows are counted without the query's final order, which costs a sort of the whole result.
     int countPages();
+    // The select without its final "order by" (one outside brackets and quotes); as it is when it
+    // has none or its order takes a bound value.
+    static QString withoutFinalOrder(const QString &sql);
 
     int PageCount = 0;
     int CurrentPage = 0;

@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -108,6 +110,10 @@ private Q_SLOTS:
     void reportToPdf();
     void displayFormats_data();
     void displayFormats();
+    void exactDisplayFormats_data();
+    void exactDisplayFormats();
+    void reportTotalsAreExact_data();
+    void reportTotalsAreExact();
     void editorLayouts();
     void editorChecksInOrder_data();
     void editorChecksInOrder();
@@ -713,6 +719,9 @@ void TestBackOffice::displayFormats_data()
     QTest::newRow("no minus zero") << -0.001 << u"0.00"_s << u"0.00"_s;
     QTest::newRow("thousands") << 1234567.891 << u"￥,0.00"_s << u"￥1,234,567.89"_s;
     QTest::newRow("plain text only") << 7.0 << u"合计菜品:0种"_s << u"合计菜品:7种"_s;
+    QTest::newRow("large value below half") << 1234567.0045 << u"0.00"_s << u"1234567.00"_s;
+    QTest::newRow("large value at half") << 1234567.005 << u"0.00"_s << u"1234567.01"_s;
+    QTest::newRow("large negative below half") << -9876543.2149 << u"合计:0.00元"_s << u"合计:-9876543.21元"_s;
 }
 
 void TestBackOffice::displayFormats()
@@ -721,6 +730,66 @@ void TestBackOffice::displayFormats()
     QFETCH(QString, format);
     QFETCH(QString, text);
     QCOMPARE(DisplayFormat::apply(value, format), text);
+}
+
+void TestBackOffice::exactDisplayFormats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    using K = GridColumn::Kind;
+    QTest::newRow("numeric text below half") << QVariant(u"1234567.0045"_s) << int(K::Number) << u"0.00"_s
+                                             << u"1234567.00"_s;
+    QTest::newRow("double below half") << QVariant(1234567.0045) << int(K::Number) << u"0.00"_s << u"1234567.00"_s;
+    QTest::newRow("numeric text at half") << QVariant(u"-0.0050"_s) << int(K::Number) << u"0.00"_s << u"-0.01"_s;
+    QTest::newRow("grouped") << QVariant(u"9876543.2150"_s) << int(K::Number) << u",0.00"_s << u"9,876,543.22"_s;
+    QTest::newRow("more decimals than kept") << QVariant(1.5) << int(K::Number) << u"0.000000"_s << u"1.500000"_s;
+    QTest::newRow("money below half") << QVariant(u"1234567.0045"_s) << int(K::Money) << u"0.00"_s
+                                      << u"1234567.00"_s;
+}
+
+void TestBackOffice::exactDisplayFormats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, kind);
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QCOMPARE(DisplayFormat::text(value, GridColumn::Kind(kind), mask), text);
+}
+
+void TestBackOffice::reportTotalsAreExact_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("large value") << QVariantList{1234567.0045} << u"合计:0.00元"_s << u"合计:1234567.00元"_s;
+    QTest::newRow("large numeric text") << QVariantList{u"1234567.0045"_s} << u"合计:0.00元"_s
+                                        << u"合计:1234567.00元"_s;
+    // As doubles these add up to 0.0044999999954598.
+    QTest::newRow("sum without drift") << QVariantList{100000.1, 0.0045, -100000.1} << u"0.000"_s << u"0.005"_s;
+    QTest::newRow("mixed engines' values") << QVariantList{u"0.0025"_s, 0.0025, 3} << u"0.00"_s << u"3.01"_s;
+}
+
+void TestBackOffice::reportTotalsAreExact()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    std::vector<QSqlRecord> rows;
+    for (const QVariant &v : values) {
+        QSqlRecord r;
+        r.append(QSqlField(u"金额"_s, v.metaType()));
+        r.setValue(0, v);
+        rows.push_back(r);
+    }
+    ReportSpec spec;
+    spec.title = u"合计"_s;
+    spec.columns = {ReportColumn(u"金额"_s, u"金额"_s, GridColumn::Kind::Money, u"0.00"_s)};
+    const ReportTotal total(ReportTotal::Kind::Sum, u"金额"_s, 0, format);
+    spec.totals = {total};
+    const ReportDocument doc(spec, rows);
+    QCOMPARE(doc.totalText(total), text);
 }
 
 void TestBackOffice::editorLayouts()

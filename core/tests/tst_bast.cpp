@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "Money.h"
 #include "SchemaUpgrade.h"
+#include "Transaction.h"
 #include "ScriptedPrompter.h"
 
 #include <QtTest>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void nextNumberOnNonNumberRaises();
     void nextSerialNo_data();
     void nextSerialNo();
+    void nextSerialNoReadsOnlyToday();
     void loadColumnValues();
     void loadColumnValuesWithoutConnection();
     void showMessage_data();
@@ -182,6 +184,50 @@ void TestBast::nextSerialNo()
     for (const QString &v : existing)
         db().exec(u"insert into 消费单 (单号) values (?)"_s, {v});
     QTEST(m_bast->NextSerialNo(u"消费单"_s, u"单号"_s, 4), "next");
+}
+
+void TestBast::nextSerialNoReadsOnlyToday()
+{
+    // Other days' bills, some sorting after today's, and today's own.
+    for (const QString &v : {u"202612150001"_s, u"2026121510000"_s, u"202612170001"_s, u"202612199999"_s,
+                             u"202612160004"_s, u"202612160005"_s})
+        db().exec(u"insert into 消费单 (单号) values (?)"_s, {v});
+
+    if (db().engine() == Engine::SQLite) {
+        QStringList reads;
+        db().setStatementObserver([&](const QString &sql) {
+            if (sql.contains(u"消费单"_s))
+                reads << sql;
+        });
+        QCOMPARE(m_bast->NextSerialNo(u"消费单"_s, u"单号"_s, 4), u"202612160006"_s);
+        db().setStatementObserver({});
+        QCOMPARE(reads.size(), 1);
+        // The plan does not depend on the values; any will do.
+        const QVariantList values(reads.front().count(u'?'), QVariant(u"0"_s));
+        QStringList plan;
+        for (const QSqlRecord &r : db().rows(u"explain query plan "_s + reads.front(), values))
+            plan << r.value(u"detail"_s).toString();
+        const QString text = plan.join(u" | "_s);
+        QVERIFY2(text.contains(u"SEARCH 消费单 USING"_s) && !text.contains(u"SCAN 消费单"_s), qPrintable(text));
+    } else {
+        // Told to avoid whole-table reads, the server can only keep to them when the condition
+        // leaves it no other way.
+        // This connection's counts of the table's reads, not yet handed to the statistics.
+        auto reads = [&] {
+            const auto rows = db().rows(
+                u"select seq_scan, idx_scan from pg_stat_xact_user_tables where relname = ?"_s, {u"消费单"_s});
+            return rows.size() == 1 ? std::pair(rows.front().value(0).toLongLong(), rows.front().value(1).toLongLong())
+                                    : std::pair(qint64(-1), qint64(-1));
+        };
+        Transaction tx(db());
+        db().exec(u"set local enable_seqscan = off"_s);
+        const auto before = reads();
+        QCOMPARE(m_bast->NextSerialNo(u"消费单"_s, u"单号"_s, 4), u"202612160006"_s);
+        const auto after = reads();
+        QVERIFY(before.first >= 0);
+        QCOMPARE(after.first - before.first, 0); // no whole-table read
+        QVERIFY(after.second > before.second);
+    }
 }
 
 void TestBast::loadColumnValues()

@@ -78,7 +78,7 @@ private Q_SLOTS:
     void portNames();
     void builtInDevicePaths_data();
     void builtInDevicePaths();
-    void plainFileIsRewritten();
+    void plainFileKeepsEveryJob();
     void gbkLinesAreExactBytes();
     void serialPortGetsBytesUnchanged();
     void stalledDeviceTimesOut_data();
@@ -215,11 +215,14 @@ void TestDevices::builtInDevicePaths()
     QCOMPARE(Devices::devicePath(port).value_or(QString()), device);
 }
 
-void TestDevices::plainFileIsRewritten()
+void TestDevices::plainFileKeepsEveryJob()
 {
-    writeFile(devicePath(u"LPT1"_s), QByteArray(1000, 'o'));
+    writeFile(devicePath(u"LPT1"_s), "old\r\n");
     QVERIFY(Devices::write(u"LPT1"_s, "new").ok());
-    QCOMPARE(readAll(devicePath(u"LPT1"_s)), QByteArray("new"));
+    QVERIFY(Devices::writeLines(u"LPT1"_s, {u"receipt"_s}).ok());
+    // A receipt followed by the drawer's pulse on the same port: both stay in the file.
+    QVERIFY(CashDrawer::pulse(u"LPT1"_s).ok());
+    QCOMPARE(readAll(devicePath(u"LPT1"_s)), QByteArray("old\r\nnewreceipt\r\n") + CashDrawer::pulseBytes());
 }
 
 void TestDevices::gbkLinesAreExactBytes()

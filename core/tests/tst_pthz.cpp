@@ -64,6 +64,9 @@ void TestPtHz::shortCode_data()
     QTest::newRow("symbol of another row") << u"※℃"_s << QString();
     QTest::newRow("kana") << u"ぁア"_s << QString();
     QTest::newRow("ideograph without a reading") << u"兙克"_s << u"K"_s;
+    QTest::newRow("outside GBK skipped") << u"辣子鸡🌶"_s << u"LZJ"_s;
+    QTest::newRow("outside GBK between, question mark kept") << u"?🌶鱼😀Ｘ🍜"_s << u"?YX"_s;
+    QTest::newRow("lone surrogate skipped") << (u"鱼"_s + QChar(char16_t(0xD83C)) + u"肉"_s) << u"YR"_s;
 }
 
 void TestPtHz::shortCode()
@@ -87,6 +90,7 @@ void TestPtHz::spell_data()
     QTest::newRow("full-width forms as ASCII") << u"Ａｚ（９）"_s << u"A z ( 9 )"_s;
     QTest::newRow("greek") << u"ΑΗΘΧωψ"_s << u"a e th kh o ps"_s;
     QTest::newRow("nothing to spell") << u" ,/"_s << QString();
+    QTest::newRow("outside GBK skipped") << u"辣子鸡🌶"_s << u"la zi ji"_s;
     QTest::newRow("empty") << QString() << QString();
 }
 

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void pagingWalksThePages();
     void pagingFetchesOnlyOnePage();
     void pagingOfEmptyQuery();
+    void pageCountLeavesTheOrderOut();
+    void finalOrderOfASelect_data();
+    void finalOrderOfASelect();
     void timeWindowOnTheEngine_data();
     void timeWindowOnTheEngine();
     void sortByColumnToggles();
@@ -250,6 +253,56 @@ void TestServices::pagingFetchesOnlyOnePage()
     query.show(RecordPager::Last, model, label, m_prompter);
     db().setStatementObserver({});
     QCOMPARE(seen, QStringList{u"select 单号 from 消费单 where 人数 > ? order by 单号 limit ? offset ?"_s});
+}
+
+void TestServices::pageCountLeavesTheOrderOut()
+{
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= 1001; ++i)
+            db().exec(u"insert into 消费单 (单号, 人数) values (?, ?)"_s, {u"B%1"_s.arg(i, 5, 10, QChar(u'0')), i % 7});
+        tx.commit();
+    }
+    RecordPager query(db(), u"select 单号, 人数 from 消费单 where 人数 > ? order by 人数 desc, 单号"_s, {0});
+    QStringList seen;
+    db().setStatementObserver([&](const QString &s) { seen << s; });
+    QCOMPARE(query.countPages(), 1); // 858 rows
+    db().setStatementObserver({});
+    QCOMPARE(seen, QStringList{u"select count(*) from (select 单号, 人数 from 消费单 where 人数 > ?) paged"_s});
+}
+
+void TestServices::finalOrderOfASelect_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("counted");
+    const QString plain = u"select 单号 from 消费单"_s;
+    QTest::newRow("no order") << plain << plain;
+    QTest::newRow("final order") << plain + u" order by 单号"_s << plain;
+    QTest::newRow("upper case over lines") << plain + u"\nORDER\n  BY 单号 DESC"_s << plain;
+    QTest::newRow("order inside a subquery kept")
+        << u"select * from (select 单号 from 消费单 order by 单号 limit 5) x"_s
+        << u"select * from (select 单号 from 消费单 order by 单号 limit 5) x"_s;
+    QTest::newRow("only the final one")
+        << u"select 单号, row_number() over (order by 人数) from 消费单 order by 单号"_s
+        << u"select 单号, row_number() over (order by 人数) from 消费单"_s;
+    QTest::newRow("inside a text") << u"select 单号 from 消费单 where 备注 = ' order by x'"_s
+                                   << u"select 单号 from 消费单 where 备注 = ' order by x'"_s;
+    QTest::newRow("text with quotes before the order")
+        << u"select 单号 from 消费单 where 备注 <> 'it''s' order by 单号"_s
+        << u"select 单号 from 消费单 where 备注 <> 'it''s'"_s;
+    QTest::newRow("bound value in the order kept") << plain + u" order by abs(人数 - ?)"_s
+                                                   << plain + u" order by abs(人数 - ?)"_s;
+    QTest::newRow("bound value before the order")
+        << u"select 单号 from 消费单 where 人数 > ? order by 单号"_s << u"select 单号 from 消费单 where 人数 > ?"_s;
+    QTest::newRow("a limit of its own kept") << plain + u" order by 单号 limit 3"_s << plain + u" order by 单号 limit 3"_s;
+    QTest::newRow("column named like it") << u"select orderby, 单号 from 消费单"_s << u"select orderby, 单号 from 消费单"_s;
+}
+
+void TestServices::finalOrderOfASelect()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, counted);
+    QCOMPARE(RecordPager::withoutFinalOrder(sql), counted);
 }
 
 void TestServices::pagingOfEmptyQuery()

@@ -4,9 +4,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace Qt::StringLiterals;
 
@@ -17,40 +18,72 @@ bool isMaskChar(QChar c)
     return c == u'0' || c == u'#' || c == u'.' || c == u',';
 }
 
-} // namespace
+// A display format is fixed text, a mask, fixed text; without a mask the number follows the text.
+struct FormatParts {
+    QString before;
+    QString mask;
+    QString after;
+};
 
-QString DisplayFormat::number(double value, const QString &mask)
-{
-    const qsizetype dot = mask.indexOf(u'.');
-    const int decimals = dot < 0 ? 0 : int(mask.size() - dot - 1);
-    // Half away from zero, as the masks of the grids round; the tiny bias absorbs binary noise
-    // (2.675 stored as 2.67499999...).
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::abs(value) * scale;
-    double rounded = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / scale;
-    if (value < 0)
-        rounded = -rounded;
-    if (rounded == 0)
-        rounded = 0; // no "-0.00"
-    if (mask.contains(u',')) {
-        QLocale grouped(QLocale::C);
-        grouped.setNumberOptions(QLocale::DefaultNumberOptions);
-        return grouped.toString(rounded, 'f', decimals);
-    }
-    return QString::number(rounded, 'f', decimals);
-}
-
-QString DisplayFormat::apply(double value, const QString &format)
+FormatParts splitFormat(const QString &format)
 {
     qsizetype start = 0;
     while (start < format.size() && !isMaskChar(format.at(start)))
         ++start;
     if (start == format.size())
-        return format + number(value, u"0"_s);
+        return {format, u"0"_s, QString()};
     qsizetype end = start;
     while (end < format.size() && isMaskChar(format.at(end)))
         ++end;
-    return format.left(start) + number(value, format.mid(start, end - start)) + format.mid(end);
+    return {format.left(start), format.mid(start, end - start), format.mid(end)};
+}
+
+} // namespace
+
+QString DisplayFormat::number(const Money &value, const QString &mask)
+{
+    const qsizetype dot = mask.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : int(mask.size() - dot - 1);
+    // Money keeps four decimals; a longer mask shows zeros after them.
+    const int exact = std::min(decimals, 4);
+    const Money rounded = value.rounded(exact);
+    const std::int64_t units = rounded.units() < 0 ? -rounded.units() : rounded.units();
+    QString text = QString::number(units / Money::Scale);
+    if (mask.contains(u',')) {
+        for (qsizetype at = text.size() - 3; at > 0; at -= 3)
+            text.insert(at, u',');
+    }
+    if (decimals > 0) {
+        std::int64_t step = 1;
+        for (int i = exact; i < 4; ++i)
+            step *= 10;
+        text += u'.' + QString::number((units % Money::Scale) / step).rightJustified(exact, u'0')
+            + QString(decimals - exact, u'0');
+    }
+    // No "-0.00": the sign goes only with a value that still shows.
+    return rounded.units() < 0 ? u'-' + text : text;
+}
+
+QString DisplayFormat::number(double value, const QString &mask)
+{
+    // Beyond what Money holds (about 9e14) only plain rounding is left.
+    if (!std::isfinite(value) || std::abs(value) >= 9e14) {
+        const qsizetype dot = mask.indexOf(u'.');
+        return QString::number(value, 'f', dot < 0 ? 0 : int(mask.size() - dot - 1));
+    }
+    return number(Money::fromDouble(value), mask);
+}
+
+QString DisplayFormat::apply(const Money &value, const QString &format)
+{
+    const FormatParts p = splitFormat(format);
+    return p.before + number(value, p.mask) + p.after;
+}
+
+QString DisplayFormat::apply(double value, const QString &format)
+{
+    const FormatParts p = splitFormat(format);
+    return p.before + number(value, p.mask) + p.after;
 }
 
 QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const QString &mask)
@@ -66,6 +99,11 @@ QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const 
         const double d = value.toDouble(&ok);
         if (!ok || mask.isEmpty())
             return value.toString();
+        // Numeric text (PostgreSQL's numeric) is rounded from its digits, not from a double.
+        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+            if (const auto exact = Money::parse(value.toString()))
+                return number(*exact, mask);
+        }
         return number(d, mask);
     }
     case GridColumn::Kind::Money:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridColumn.h"
+#include "Money.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,7 +13,10 @@ public:
     static QString text(const QVariant &value, GridColumn::Kind kind, const QString &mask = QString());
     // A number inside a display format with fixed text around its mask: "合计:0.00元" with 12.5
     // gives "合计:12.50元", "总计:0" with 3 gives "总计:3". Rounds half away from zero.
+    static QString apply(const Money &value, const QString &format);
     static QString apply(double value, const QString &format);
-    // A number with a bare mask: "0", "0.0", "0.00" ... ("," groups thousands).
+    // A number with a bare mask: "0", "0.0", "0.00" ... ("," groups thousands). Rounds exactly, as
+    // Money does; a double goes through its shortest decimal text.
+    static QString number(const Money &value, const QString &mask);
     static QString number(double value, const QString &mask);
 };

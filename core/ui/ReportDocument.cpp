@@ -1,6 +1,7 @@
 #include "ReportDocument.h"
 
 #include "DisplayFormat.h"
+#include "Money.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -47,12 +48,13 @@ QStringList ReportDocument::cells(const QSqlRecord &row) const
 
 QString ReportDocument::totalText(const ReportTotal &total) const
 {
-    double value = 0;
+    // Summed exactly: a sum of doubles drifts and then rounds the wrong way.
+    Money value;
     if (total.kind == ReportTotal::Kind::Count) {
-        value = double(m_rows.size());
+        value = Money::fromYuan(std::int64_t(m_rows.size()));
     } else {
         for (const QSqlRecord &r : m_rows)
-            value += r.value(total.field).toDouble();
+            value += Money::fromVariant(r.value(total.field));
     }
     return DisplayFormat::apply(value, total.format);
 }

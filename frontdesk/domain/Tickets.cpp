@@ -6,9 +6,8 @@
 #include "Gbk.h"
 #include "IniIo.h"
 #include "Devices.h"
+#include "Money.h"
 #include "Transaction.h"
-
-#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +44,8 @@ QByteArray cell(const QString &text, int pad, int bytes)
     return b.left(bytes);
 }
 
-QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
+// Quantities print as the masks show them, rounded half away from zero.
+Money quantity(double v) { return Money::fromDouble(v); }
 
 } // namespace
 
@@ -84,28 +84,30 @@ QStringList categoriesOfName(Database &db, const QString &name)
 
 void replaceTicketPrinters(Database &db, const QString &workstation, const QList<PrinterChoice> &printers)
 {
-    Transaction tx(db);
-    db.exec(u"delete from 打印类别 where 打印机 in (select ID from 打印机 where 打印类型 = ? and 菜品类型 = ?)"_s,
-            {ticketKind(), workstation});
-    db.exec(u"delete from 打印机 where 打印类型 = ? and 菜品类型 = ?"_s, {ticketKind(), workstation});
-    for (const PrinterChoice &p : printers)
-        db.exec(u"insert into 打印机 (打印机名称, 打印类型, 序号, 菜品类型) values (?, ?, ?, ?)"_s,
-                {p.name.trimmed(), ticketKind(), p.index, workstation});
-    tx.commit();
+    runCommand(db, [&](Transaction &tx) {
+        db.exec(u"delete from 打印类别 where 打印机 in (select ID from 打印机 where 打印类型 = ? and 菜品类型 = ?)"_s,
+                {ticketKind(), workstation});
+        db.exec(u"delete from 打印机 where 打印类型 = ? and 菜品类型 = ?"_s, {ticketKind(), workstation});
+        for (const PrinterChoice &p : printers)
+            db.exec(u"insert into 打印机 (打印机名称, 打印类型, 序号, 菜品类型) values (?, ?, ?, ?)"_s,
+                    {p.name.trimmed(), ticketKind(), p.index, workstation});
+        tx.commit();
+    });
 }
 
 bool setCategories(Database &db, const QString &name, const QStringList &categories)
 {
-    Transaction tx(db);
-    const QVariant id =
-        db.scalar(u"select ID from 打印机 where 打印类型 = ? and 打印机名称 = ? order by ID"_s, {ticketKind(), name});
-    if (!id.isValid())
-        return false;
-    db.exec(u"delete from 打印类别 where 打印机 = ?"_s, {id.toInt()});
-    for (const QString &c : categories)
-        db.exec(u"insert into 打印类别 (打印机, 类型) values (?, ?)"_s, {id.toInt(), c});
-    tx.commit();
-    return true;
+    return runCommand(db, [&](Transaction &tx) {
+        const QVariant id = db.scalar(u"select ID from 打印机 where 打印类型 = ? and 打印机名称 = ? order by ID"_s,
+                                      {ticketKind(), name});
+        if (!id.isValid())
+            return false;
+        db.exec(u"delete from 打印类别 where 打印机 = ?"_s, {id.toInt()});
+        for (const QString &c : categories)
+            db.exec(u"insert into 打印类别 (打印机, 类型) values (?, ?)"_s, {id.toInt(), c});
+        tx.commit();
+        return true;
+    });
 }
 
 void selectPrinter(TCustPrinter &printer, const PrinterRow &row)
@@ -162,7 +164,7 @@ QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList 
               : QString(u"菜名"_s + QString(10, u' ') + u"数量"_s + QString(9, u' ') + u"状态"_s));
     out.append(rule);
 
-    double groupedTotal = 0;
+    Money groupedTotal;
     for (const QString &group : groups) {
         if (!hasLinesFor(ticket, {group}))
             continue;
@@ -171,13 +173,13 @@ QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList 
         for (const DishLine &l : ticket.lines) {
             if (l.category != group)
                 continue;
-            groupedTotal += l.quantity;
+            groupedTotal += quantity(l.quantity);
             add(u"单号:"_s + ticket.billNo + u"  台号:"_s + ticket.table);
             if (order)
-                out.append(cell(l.name, 22, 22) + cell(QString::number(l.quantity, 'f', 2), 3, 3) +
+                out.append(cell(l.name, 22, 22) + cell(quantity(l.quantity).format(u"0.00"_s), 3, 3) +
                            Gbk::encode(l.unit));
             else
-                out.append(cell(l.name, 12, 14) + cell(oneDecimal(l.quantity) + l.unit, 13, 13) +
+                out.append(cell(l.name, 12, 14) + cell(quantity(l.quantity).format(u"0.0"_s) + l.unit, 13, 13) +
                            Gbk::encode(l.state));
             if (settings.lineFlag)
                 out.append(QByteArray());
@@ -187,16 +189,16 @@ QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList 
     out.append(rule);
 
     // The port counts every line, also those of categories it does not know.
-    double total = groupedTotal;
+    Money total = groupedTotal;
     if (port) {
-        total = 0;
+        total = {};
         for (const DishLine &l : ticket.lines)
-            total += l.quantity;
+            total += quantity(l.quantity);
     }
-    add(u"***总数:"_s + oneDecimal(total) + u"***"_s);
-    const QLocale locale;
-    add(u"下单时间:"_s + locale.toString(ticket.at.date(), QLocale::ShortFormat) + u"   "_s +
-        locale.toString(ticket.at.time(), QLocale::LongFormat));
+    add(u"***总数:"_s + total.format(u"0.0"_s) + u"***"_s);
+    // Fixed formats, whatever the locale: a long time with its zone would not fit 58 mm paper.
+    add(u"下单时间:"_s + ticket.at.date().toString(u"yyyy-MM-dd"_s) + u"   "_s +
+        ticket.at.time().toString(u"hh:mm:ss"_s));
     return out;
 }
 

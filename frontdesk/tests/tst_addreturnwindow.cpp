@@ -977,10 +977,11 @@ void TestAddReturnWindow::reasonGridEditing()
 
 // ---- The ticket of the changes -----------------------------------------------------------------
 
+// The clock stands at 2026-12-16 12:30:15.
 static QString timeLine(const QDateTime &at)
 {
-    const QLocale l;
-    return u"下单时间:"_s + l.toString(at.date(), QLocale::ShortFormat) + u"   "_s + l.toString(at.time(), QLocale::LongFormat);
+    Q_ASSERT(at == QDateTime(QDate(2026, 12, 16), QTime(12, 30, 15)));
+    return u"下单时间:2026-12-16   12:30:15"_s;
 }
 
 void TestAddReturnWindow::printToThePort()

@@ -204,11 +204,11 @@ QString TestDemoFlow::boardState(TMaindlg &m, const QString &table)
     return items.size() == 1 ? items.front()->data(Qt::UserRole).toString() : QString();
 }
 
-// The time line of a kitchen ticket, in the locale the program prints with.
+// The date and time on a kitchen ticket: the clock stands at 2026-12-16 11:45:00 all day.
 static QString stamp(const QDateTime &at)
 {
-    const QLocale l;
-    return l.toString(at.date(), QLocale::ShortFormat) + u"   "_s + l.toString(at.time(), QLocale::LongFormat);
+    Q_ASSERT(at == QDateTime(QDate(2026, 12, 16), QTime(11, 45, 0)));
+    return u"2026-12-16   11:45:00"_s;
 }
 
 void TestDemoFlow::cashierRunsTheDay()

@@ -110,6 +110,11 @@ private Q_SLOTS:
     void serverGoesAwayAndComesBack();
     void closeReleasesSockets();
     void connectionsAreCapped();
+    void silentConnectionsAreDropped();
+    void quietClientsStay();
+    void keepAliveBesideANoticeIsNoGarbage_data();
+    void keepAliveBesideANoticeIsNoGarbage();
+    void idleSocketsDoNotLockOutWorkstations();
     void noSocketWithoutSharedDatabase_data();
     void noSocketWithoutSharedDatabase();
     void closingFromItsOwnSignalsIsSafe();
@@ -332,6 +337,9 @@ void TestPeerLink::clientIgnoresMergedNoticesAndNeverForwards()
     std::unique_ptr<QTcpSocket> toClient(relay.nextPendingConnection());
     QTRY_VERIFY_WITH_TIMEOUT(client.link->isConnected(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(client.prompter.texts(), QStringList{ClientConnected}, 3000);
+    // The keep-alive it says on connecting.
+    QTRY_VERIFY_WITH_TIMEOUT(toClient->bytesAvailable() > 0, 3000);
+    QCOMPARE(toClient->readAll(), QByteArray("\n"));
 
     toClient->write("diddid");
     toClient->flush();
@@ -618,6 +626,134 @@ void TestPeerLink::connectionsAreCapped()
     client.link->open();
     QTRY_VERIFY_WITH_TIMEOUT(client.link->isConnected(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections, 3000);
+}
+
+void TestPeerLink::silentConnectionsAreDropped()
+{
+    PeerLink::Config c = config(u"SVER"_s, 0);
+    c.idleLimitMs = 300;
+    Station server(c);
+    server.link->open();
+    RawPeer silent(server.link->serverPort());
+    RawPeer garbage(server.link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 2, 3000);
+    QElapsedTimer t;
+    t.start();
+    garbage.send("hello");
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 0, 3000);
+    QVERIFY2(t.elapsed() >= 250, "dropped before the idle limit");
+    QTRY_COMPARE_WITH_TIMEOUT(silent.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(garbage.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+}
+
+void TestPeerLink::quietClientsStay()
+{
+    PeerLink::Config sc = config(u"SVER"_s, 0);
+    sc.idleLimitMs = 300;
+    m_server = std::make_unique<Station>(sc);
+    m_server->link->open();
+    QVERIFY(m_server->link->isListening());
+    for (int i = 0; i < 2; ++i) {
+        PeerLink::Config cc = config(u"CLIENT"_s, m_server->link->serverPort());
+        cc.keepAliveMs = 100;
+        m_clients.push_back(std::make_unique<Station>(cc));
+        m_clients.back()->link->open();
+    }
+    QSignalSpy changes(m_clients[0]->link.get(), &PeerLink::connectedChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 2, 3000);
+    for (const auto &client : m_clients)
+        QTRY_VERIFY_WITH_TIMEOUT(client->link->isConnected(), 3000);
+
+    // Quiet for several idle limits, as workstations are between two changes.
+    QTest::qWait(4 * 300);
+    QCOMPARE(m_server->link->connectionCount(), 2);
+    for (const auto &client : m_clients) {
+        QVERIFY(client->link->isConnected());
+        QCOMPARE(client->rebuilds.count(), 0); // a keep-alive is no notice
+        QCOMPARE(client->prompter.texts(), QStringList{ClientConnected});
+    }
+    QCOMPARE(changes.count(), 1); // the connection came up once and stayed
+    QCOMPARE(m_server->rebuilds.count(), 0);
+
+    m_clients[0]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
+    for (const auto &client : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 1, 3000);
+}
+
+void TestPeerLink::keepAliveBesideANoticeIsNoGarbage_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("keep-alive then notice") << QByteArray("\ndid") << true;
+    QTest::newRow("notice then keep-alive") << QByteArray("did\n") << true;
+    QTest::newRow("keep-alives only") << QByteArray("\n\n") << false;
+    QTest::newRow("two notices") << QByteArray("\ndid\ndid") << false;
+    QTest::newRow("with carriage return") << QByteArray("did\r\n") << false;
+}
+
+void TestPeerLink::keepAliveBesideANoticeIsNoGarbage()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(bool, notice);
+    Station server(config(u"SVER"_s, 0));
+    server.link->open();
+    RawPeer peer(server.link->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 1, 3000);
+    peer.send(read);
+    if (notice) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("did"), 3000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(peer.socket.bytesToWrite(), 0, 3000);
+        QTest::qWait(Quiet);
+        QCOMPARE(server.rebuilds.count(), 0);
+        QCOMPARE(peer.received, QByteArray());
+    }
+}
+
+void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
+{
+    Station server(config(u"SVER"_s, 0));
+    server.link->open();
+    // Sockets that connect and never speak fill every place.
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int i = 0; i < PeerLink::MaxConnections; ++i)
+        idle.push_back(std::make_unique<RawPeer>(server.link->serverPort()));
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections, 3000);
+
+    std::vector<std::unique_ptr<Station>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, server.link->serverPort())));
+        clients.back()->link->open();
+    }
+    for (const auto &client : clients)
+        QTRY_COMPARE_WITH_TIMEOUT(client->prompter.texts(), QStringList{ClientConnected}, 3000);
+    const auto dropped = [&] {
+        return int(std::count_if(idle.begin(), idle.end(), [](const auto &p) {
+            return p->socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+    };
+    // Idle sockets made room.
+    QTRY_COMPARE_WITH_TIMEOUT(dropped(), 2, 3000);
+    QTest::qWait(Quiet);
+    QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
+    for (const auto &client : clients)
+        QVERIFY(client->link->isConnected());
+
+    // More idle sockets push out idle ones, never the workstations.
+    std::vector<std::unique_ptr<RawPeer>> more;
+    for (int i = 0; i < 3; ++i)
+        more.push_back(std::make_unique<RawPeer>(server.link->serverPort()));
+    QTRY_COMPARE_WITH_TIMEOUT(dropped(), 5, 3000);
+    QTest::qWait(Quiet);
+    for (const auto &client : clients)
+        QVERIFY(client->link->isConnected());
+
+    clients[0]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 1, 3000);
+    for (const auto &client : clients)
+        QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 1, 3000);
 }
 
 void TestPeerLink::noSocketWithoutSharedDatabase_data()

@@ -419,6 +419,7 @@ void TestPrinterSettings::portTestPrint()
     QFETCH(bool, wide);
     QFETCH(QStringList, lines);
     const QString device = m_devices.filePath(u"com3.bin"_s);
+    QFile::remove(device); // the file keeps every job; this row's starts empty
     qputenv("HOTEL_DEVICE_COM3", QFile::encodeName(device));
     QVERIFY(open(u"XPRINTKIND=1\n[POS]\nPORT1=COM3\n"_s + (wide ? u"XPOS=76\n"_s : u"XPOS=58\n"_s)));
     auto *w = show<Txiadanpossetdlg>();

@@ -1,5 +1,6 @@
 #include "CustPrinter.h"
 #include "DbFixture.h"
+#include "Race.h"
 #include "Devices.h"
 #include "Gbk.h"
 #include "RecordingPrinter.h"
@@ -29,12 +30,19 @@ private Q_SLOTS:
     void addReturnWithoutScratchRows();
     void nameWinsOverIndex();
     void replacingPrintersDropsTheirRouting();
+    void timeLineIgnoresTheLocale_data();
+    void timeLineIgnoresTheLocale();
+    void quantitiesRoundHalfAway_data();
+    void quantitiesRoundHalfAway();
+    void replacingPrintersRace();
+    void settingCategoriesRace();
 
 private:
     Database &db() { return m_fx->db(); }
     Ticket orderTicket() const;
     QString timeLine(const Ticket &t) const;
     void routeTwoPrinters();
+    QStringList printerNames(const QString &workstation);
     std::unique_ptr<DbFixture> m_fx;
     QTemporaryDir m_dir;
 };
@@ -52,6 +60,7 @@ void TestTickets::init()
 void TestTickets::cleanup()
 {
     m_fx.reset();
+    QLocale::setDefault(QLocale::c());
     qunsetenv("HOTEL_DEVICE_COM2");
 }
 
@@ -71,9 +80,17 @@ Ticket TestTickets::orderTicket() const
 
 QString TestTickets::timeLine(const Ticket &t) const
 {
-    const QLocale l;
-    return u"下单时间:"_s + l.toString(t.at.date(), QLocale::ShortFormat) + u"   "_s +
-           l.toString(t.at.time(), QLocale::LongFormat);
+    // Every ticket of these tests is stamped 2024-03-05 18:07:09.
+    Q_ASSERT(t.at == QDateTime(QDate(2024, 3, 5), QTime(18, 7, 9)));
+    return u"下单时间:2024-03-05   18:07:09"_s;
+}
+
+QStringList TestTickets::printerNames(const QString &workstation)
+{
+    QStringList names;
+    for (const PrinterRow &row : ticketPrinters(db(), workstation))
+        names.append(row.name);
+    return names;
 }
 
 static QByteArray crlf(const QStringList &lines)
@@ -343,6 +360,108 @@ void TestTickets::replacingPrintersDropsTheirRouting()
     QVERIFY_THROWS_EXCEPTION(DbError, replaceTicketPrinters(db(), u"WS1"_s, {{u"A"_s, 0}, {u"B"_s, 1}}));
     db().failAtStatement(0);
     QCOMPARE(ticketPrinters(db(), u"WS1"_s).at(0).name, u"P-New"_s);
+}
+
+void TestTickets::timeLineIgnoresTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << u"C"_s;
+    QTest::newRow("zh_CN") << u"zh_CN"_s;
+    QTest::newRow("en_US") << u"en_US"_s;
+    QTest::newRow("de_DE") << u"de_DE"_s;
+}
+
+void TestTickets::timeLineIgnoresTheLocale()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    Ticket t = orderTicket();
+    t.at = QDateTime(QDate(2024, 11, 25), QTime(9, 5, 3));
+    Settings s;
+    s.width = 32;
+    const QList<QByteArray> lines = layout(t, Output::Port, {u"热菜"_s}, s);
+    QCOMPARE(Gbk::decodeLossy(lines.last()), u"下单时间:2024-11-25   09:05:03"_s);
+    // It fits the 58 mm paper.
+    QVERIFY(lines.last().size() <= 32);
+}
+
+void TestTickets::quantitiesRoundHalfAway_data()
+{
+    QTest::addColumn<bool>("order");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("dishLine");
+    QTest::addColumn<QString>("totalLine");
+    // The order ticket shows two decimals cut to three characters.
+    QTest::newRow("order 0.995") << true << 0.995 << u"菜                    1.0份"_s << u"***总数:1.0***"_s;
+    QTest::newRow("order 9.995") << true << 9.995 << u"菜                    10.份"_s << u"***总数:10.0***"_s;
+    QTest::newRow("order 0.35") << true << 0.35 << u"菜                    0.3份"_s << u"***总数:0.4***"_s;
+    QTest::newRow("add/return 0.35") << false << 0.35 << u"菜            0.4份        加菜"_s << u"***总数:0.4***"_s;
+    QTest::newRow("add/return 1.15") << false << 1.15 << u"菜            1.2份        加菜"_s << u"***总数:1.2***"_s;
+    QTest::newRow("add/return -0.35") << false << -0.35 << u"菜            -0.4份       加菜"_s
+                                      << u"***总数:-0.4***"_s;
+}
+
+void TestTickets::quantitiesRoundHalfAway()
+{
+    QFETCH(bool, order);
+    QFETCH(double, quantity);
+    QFETCH(QString, dishLine);
+    QFETCH(QString, totalLine);
+    Ticket t = orderTicket();
+    t.kind = order ? Kind::Order : Kind::AddReturn;
+    t.lines = {{u"菜"_s, quantity, u"份"_s, u"加菜"_s, u"热菜"_s}};
+    const QList<QByteArray> lines = layout(t, Output::Port, {u"热菜"_s}, Settings{});
+    QCOMPARE(Gbk::decodeLossy(lines.at(8)), dishLine);
+    QCOMPARE(Gbk::decodeLossy(lines.at(11)), totalLine);
+}
+
+void TestTickets::replacingPrintersRace()
+{
+    const QStringList mine{u"P-Mine1"_s, u"P-Mine2"_s};
+    const QStringList theirs{u"P-Theirs"_s};
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db().exec(u"delete from 打印类别"_s);
+            db().exec(u"delete from 打印机"_s);
+            routeTwoPrinters();
+        },
+        [&](Database &d) { replaceTicketPrinters(d, u"WS1"_s, {{mine.at(0), 0}, {mine.at(1), 1}}); },
+        [&](Database &d) { replaceTicketPrinters(d, u"WS1"_s, {{theirs.at(0), 3}}); },
+        [&](qint64) {
+            // One of the two lists, never both or a mix; the old rows' routing is gone.
+            const QStringList names = printerNames(u"WS1"_s);
+            QVERIFY2(names == mine || names == theirs, qPrintable(names.join(u',')));
+            QCOMPARE(printerNames(u"WS2"_s), QStringList{u"P-Hot"_s});
+            QCOMPARE(db().scalar(u"select count(*) from 打印类别"_s).toInt(), 0);
+        });
+}
+
+void TestTickets::settingCategoriesRace()
+{
+    const QStringList mine{u"热菜"_s, u"凉菜"_s};
+    const QStringList theirs{u"酒水"_s};
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db().exec(u"delete from 打印类别"_s);
+            db().exec(u"delete from 打印机"_s);
+            routeTwoPrinters();
+        },
+        [&](Database &d) { QVERIFY(setCategories(d, u"P-Hot"_s, mine)); },
+        [&](Database &d) {
+            if (!setCategories(d, u"P-Hot"_s, theirs))
+                throw AppError(u"no printer P-Hot"_s);
+        },
+        [&](qint64) {
+            QStringList hot = categoriesOfName(db(), u"P-Hot"_s);
+            hot.sort();
+            QStringList a = mine, b = theirs;
+            a.sort();
+            b.sort();
+            QVERIFY2(hot == a || hot == b, qPrintable(hot.join(u',')));
+            QCOMPARE(categoriesOfName(db(), u"P-Drink"_s), QStringList{u"酒水"_s});
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestTickets)

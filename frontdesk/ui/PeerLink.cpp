@@ -23,10 +23,13 @@ const QString Section = u"TAVRO"_s;
 const QString Caption = u"提示"_s;
 constexpr char Message[] = "did";
 constexpr qsizetype MessageSize = sizeof(Message) - 1;
+constexpr char KeepAlive = '\n';
 
 // A pause of zero would turn a dead server into a busy loop of attempts.
 constexpr int MinRetryIntervalMs = 50;
 constexpr int MinConnectTimeoutMs = 100;
+constexpr int MinIdleLimitMs = 100;
+constexpr int MinKeepAliveMs = 20;
 
 } // namespace
 
@@ -61,11 +64,14 @@ PeerLink::PeerLink(Config config, Prompter &prompter, QObject *parent)
     m_config.retryIntervalMs = std::max(m_config.retryIntervalMs, MinRetryIntervalMs);
     m_config.connectTimeoutMs = std::max(m_config.connectTimeoutMs, MinConnectTimeoutMs);
     m_config.rebuildGapMs = std::max(m_config.rebuildGapMs, 0);
+    m_config.idleLimitMs = std::max(m_config.idleLimitMs, MinIdleLimitMs);
+    m_config.keepAliveMs = std::max(m_config.keepAliveMs, MinKeepAliveMs);
 
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &PeerLink::startAttempt);
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &PeerLink::clientLost);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &PeerLink::sendKeepAlive);
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &PeerLink::fireRebuild);
 }
@@ -111,6 +117,7 @@ void PeerLink::close()
         m_server->deleteLater();
         m_server = nullptr;
     }
+    m_heard.clear();
     const QList<QTcpSocket *> connections = std::exchange(m_connections, {});
     for (QTcpSocket *socket : connections)
         closeSocket(socket, this);
@@ -177,7 +184,7 @@ void PeerLink::acceptConnections()
         if (!socket)
             break;
         socket->setParent(this);
-        if (m_connections.size() >= MaxConnections) {
+        if (m_connections.size() >= MaxConnections && !makeRoom()) {
             qCWarning(lcPeerLink) << "refusing a connection from" << socket->peerAddress().toString()
                                   << ": already" << MaxConnections << "connections";
             closeSocket(socket, this);
@@ -187,15 +194,45 @@ void PeerLink::acceptConnections()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         m_connections.append(socket);
+        // Owned by the socket, so it goes when the socket goes.
+        auto *idle = new QTimer(socket);
+        idle->setObjectName(u"idle"_s);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, [this, socket] {
+            qCInfo(lcPeerLink) << "dropping" << socket->peerAddress().toString() << ": silent for"
+                               << m_config.idleLimitMs << "ms";
+            dropConnection(socket);
+        });
+        idle->start(m_config.idleLimitMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serverRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropConnection(socket); });
     }
 }
 
+bool PeerLink::makeRoom()
+{
+    // The oldest connection that never sent a notice or a keep-alive is not a workstation of ours.
+    for (QTcpSocket *socket : std::as_const(m_connections)) {
+        if (!m_heard.contains(socket)) {
+            qCWarning(lcPeerLink) << "dropping a connection from" << socket->peerAddress().toString()
+                                  << "that never spoke, to make room for a new one";
+            dropConnection(socket);
+            return true;
+        }
+    }
+    return false;
+}
+
 void PeerLink::serverRead(QTcpSocket *socket)
 {
-    if (!isMessage(socket->readAll()))
+    const Read read = classify(socket->readAll());
+    if (read == Read::Other)
+        return;
+    m_heard.insert(socket);
+    if (auto *idle = socket->findChild<QTimer *>(u"idle"_s, Qt::FindDirectChildrenOnly))
+        idle->start(m_config.idleLimitMs);
+    if (read != Read::Notice)
         return;
     requestRebuild();
     for (QTcpSocket *client : std::as_const(m_connections))
@@ -204,6 +241,7 @@ void PeerLink::serverRead(QTcpSocket *socket)
 
 void PeerLink::dropConnection(QTcpSocket *socket)
 {
+    m_heard.remove(socket);
     if (m_connections.removeOne(socket))
         closeSocket(socket, this);
 }
@@ -243,10 +281,14 @@ void PeerLink::clientConnected()
     if (m_everConnected)
         qCInfo(lcPeerLink) << "connected again to" << m_config.host << m_config.port;
 
+    // Say something at once, so the server counts us as a workstation; a pending notice does it.
     if (m_notifyPending) {
         m_notifyPending = false;
         send(m_client);
+    } else {
+        sendKeepAlive();
     }
+    m_keepAliveTimer.start(m_config.keepAliveMs);
     // Notices sent while we were away are lost; our board may be behind.
     if (m_everConnected)
         requestRebuild();
@@ -289,8 +331,19 @@ void PeerLink::clientRead()
         requestRebuild();
 }
 
+void PeerLink::sendKeepAlive()
+{
+    if (!m_clientUp || !m_client || m_client->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_client->bytesToWrite() == 0) {
+        m_client->write(&KeepAlive, 1);
+        m_client->flush();
+    }
+}
+
 void PeerLink::discardClient()
 {
+    m_keepAliveTimer.stop();
     m_clientUp = false;
     if (m_client) {
         closeSocket(m_client, this);
@@ -310,6 +363,9 @@ void PeerLink::send(QTcpSocket *socket)
     if (socket->bytesToWrite() > 0)
         return;
     socket->write(Message, MessageSize);
+    // A notice tells the server we are there as well as a keep-alive does.
+    if (socket == m_client)
+        m_keepAliveTimer.start(m_config.keepAliveMs);
 }
 
 void PeerLink::requestRebuild()
@@ -340,4 +396,18 @@ void PeerLink::closeSocket(QTcpSocket *socket, QObject *receiver)
 bool PeerLink::isMessage(const QByteArray &read)
 {
     return read.size() == MessageSize && read == QByteArrayView(Message, MessageSize);
+}
+
+PeerLink::Read PeerLink::classify(const QByteArray &read)
+{
+    // A keep-alive may arrive in one read with a notice; it is no part of it.
+    qsizetype from = 0;
+    qsizetype to = read.size();
+    while (from < to && read.at(from) == KeepAlive)
+        ++from;
+    while (to > from && read.at(to - 1) == KeepAlive)
+        --to;
+    if (from == to)
+        return read.isEmpty() ? Read::Other : Read::KeepAlive;
+    return isMessage(read.sliced(from, to - from)) ? Read::Notice : Read::Other;
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -16,12 +17,18 @@ class TIniIo;
 // boards. One workstation listens, the others connect to it; the only message is the three bytes
 // "did". Everything runs on the UI thread with asynchronous sockets: nothing here ever waits, and a
 // relay that is down only delays what the other boards show until their next rebuild.
+//
+// A client also sends a keep-alive (one LF) when it connects and whenever it has been quiet for a
+// while; the server drops a connection that has sent neither within its idle limit, and at the cap
+// makes room for a newcomer by dropping a connection that never said anything, so that sockets
+// left open by something else cannot lock the workstations out.
 class PeerLink : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 DefaultPort = 8888;
-    // More connections than any restaurant has workstations; beyond it new ones are refused so that
-    // a misbehaving peer cannot use up the program's file handles.
+    // More connections than any restaurant has workstations; beyond it a newcomer takes the place of
+    // a connection that never spoke, or is refused, so that a misbehaving peer cannot use up the
+    // program's file handles.
     static constexpr int MaxConnections = 64;
     // The most a connection buffers between two reads; a read longer than "did" is discarded anyway.
     static constexpr qint64 ReadBufferCap = 4096;
@@ -36,6 +43,8 @@ public:
         int retryIntervalMs = 5000;  // pause between two connection attempts of a client
         int connectTimeoutMs = 5000; // an attempt that has not connected by then is given up
         int rebuildGapMs = 250;      // least time between the starts of two rebuilds caused by peers
+        int idleLimitMs = 60000;     // a server drops a connection that sent nothing valid for this long
+        int keepAliveMs = 20000;     // a client that has been quiet this long sends a keep-alive
     };
 
     // The relay's part of the settings. `role` is the text the main window read from TAVRO.PORT.
@@ -76,6 +85,7 @@ private:
     void acceptConnections();
     void serverRead(QTcpSocket *socket);
     void dropConnection(QTcpSocket *socket);
+    bool makeRoom();
 
     void startAttempt();
     void scheduleAttempt();
@@ -83,12 +93,15 @@ private:
     void clientLost();
     void clientRead();
     void discardClient();
+    void sendKeepAlive();
 
     void send(QTcpSocket *socket);
     void requestRebuild();
     void fireRebuild();
     static void closeSocket(QTcpSocket *socket, QObject *receiver);
     static bool isMessage(const QByteArray &read);
+    enum class Read { Notice, KeepAlive, Other };
+    static Read classify(const QByteArray &read);
 
     Config m_config;
     Prompter &m_prompter;
@@ -96,11 +109,13 @@ private:
     bool m_open = false;
 
     QTcpServer *m_server = nullptr;
-    QList<QTcpSocket *> m_connections;
+    QList<QTcpSocket *> m_connections; // in the order they were accepted
+    QSet<QTcpSocket *> m_heard;        // connections that sent a notice or a keep-alive
 
     QTcpSocket *m_client = nullptr;
     QTimer m_retryTimer;
     QTimer m_connectTimer;
+    QTimer m_keepAliveTimer;
     bool m_clientUp = false;
     bool m_announced = false;     // the success message of this opening was shown
     bool m_everConnected = false; // a later connection is a reconnection after an outage
