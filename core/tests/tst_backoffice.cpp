@@ -783,12 +783,12 @@ void TestBackOffice::reportTotalsAreExact()
         r.setValue(0, v);
         rows.push_back(r);
     }
-    ReportSpec spec;
-    spec.title = u"合计"_s;
-    spec.columns = {ReportColumn(u"金额"_s, u"金额"_s, GridColumn::Kind::Money, u"0.00"_s)};
+    ReportSpec report;
+    report.title = u"合计"_s;
+    report.columns = {ReportColumn(u"金额"_s, u"金额"_s, GridColumn::Kind::Money, u"0.00"_s)};
     const ReportTotal total(ReportTotal::Kind::Sum, u"金额"_s, 0, format);
-    spec.totals = {total};
-    const ReportDocument doc(spec, rows);
+    report.totals = {total};
+    const ReportDocument doc(report, rows);
     QCOMPARE(doc.totalText(total), text);
 }
 
