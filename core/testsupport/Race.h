@@ -2,7 +2,10 @@
 
 #include "Database.h"
 
+#include <QStringList>
+
 #include <functional>
+#include <mutex>
 
 class DbFixture;
 
@@ -36,3 +39,25 @@ void raceAtEveryStatement(DbFixture &fx, const std::function<void()> &prepare, c
 // before and `check` after each round. Stops at the first failed round.
 void concurrentRounds(DbFixture &fx, int rounds, const std::function<void()> &prepare, const Race::Command &first,
                       const Race::Command &second, const std::function<void(int round)> &check);
+
+// What the two workstations were told, collected from both threads; `take` gives them sorted, so that
+// a check does not depend on which one finished first.
+class RaceTexts {
+public:
+    void add(const QString &text)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_texts << text;
+    }
+    QStringList take()
+    {
+        std::scoped_lock lock(m_mutex);
+        QStringList out = std::exchange(m_texts, {});
+        out.sort();
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_texts;
+};

@@ -20,35 +20,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(DishNameList::Kind)
 
 namespace {
-
-// What the two workstations were told, collected from both threads.
-class Told {
-public:
-    void add(const QString &text)
-    {
-        std::scoped_lock lock(m_mutex);
-        m_texts << text;
-    }
-    QStringList take()
-    {
-        std::scoped_lock lock(m_mutex);
-        QStringList out = m_texts;
-        out.sort();
-        m_texts.clear();
-        return out;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_texts;
-};
 
 // A workstation's own number helper: each connection has its own, as each program has.
 struct Station {
@@ -109,7 +86,7 @@ private:
     static ConsumptionSlots ruleSlots();
 
     std::unique_ptr<DbFixture> m_fx;
-    Told m_told;
+    RaceTexts m_told;
 };
 
 void TestMasterDataRaces::init()

@@ -9,33 +9,10 @@
 
 #include <QtTest>
 
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// What the two workstations were told, collected from both threads.
-class Told {
-public:
-    void add(const QString &text)
-    {
-        std::scoped_lock lock(m_mutex);
-        m_texts << text;
-    }
-    QStringList take()
-    {
-        std::scoped_lock lock(m_mutex);
-        QStringList out = m_texts;
-        out.sort();
-        m_texts.clear();
-        return out;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_texts;
-};
 
 QString textOf(DutyStore::SaveResult r)
 {
@@ -72,7 +49,7 @@ private:
     static EmployeeStore::Draft draft(const QString &name);
 
     std::unique_ptr<DbFixture> m_fx;
-    Told m_told;
+    RaceTexts m_told;
 };
 
 void TestStaffRaces::init()

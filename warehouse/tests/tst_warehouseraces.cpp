@@ -6,35 +6,12 @@
 
 #include <QtTest>
 
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(WarehouseLists::List)
 
 namespace {
-
-// What the two workstations were told, collected from both threads.
-class Told {
-public:
-    void add(const QString &text)
-    {
-        std::scoped_lock lock(m_mutex);
-        m_texts << text;
-    }
-    QStringList take()
-    {
-        std::scoped_lock lock(m_mutex);
-        QStringList out = m_texts;
-        out.sort();
-        m_texts.clear();
-        return out;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_texts;
-};
 
 QString textOf(WarehouseLists::SaveResult r)
 {
@@ -89,7 +66,7 @@ private:
     Money valueOf(qint64 id) { return Money::fromVariant(db().scalar(u"select 总价值 from 库存表 where ID = ?"_s, {id})); }
 
     std::unique_ptr<DbFixture> m_fx;
-    Told m_told;
+    RaceTexts m_told;
 };
 
 void TestWarehouseRaces::init()
