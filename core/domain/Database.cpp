@@ -111,14 +111,19 @@ void Database::connectNow()
         throw DbError(u"无法连接数据库。"_s, e.text(), QString());
     }
     db = QSqlDatabase();
-    if (m_params.engine == Engine::SQLite) {
-        // Reading the schema proves that the file is an SQLite database at all. The journal mode is
-        // written into the file, so only a new database or one of ours is switched to WAL.
-        if (SchemaUpgrade::mayChange(tableNames()))
-            exec(u"PRAGMA journal_mode=WAL"_s);
-        exec(u"PRAGMA synchronous=NORMAL"_s);
-    } else {
-        exec(u"SET client_min_messages TO warning"_s);
+    try {
+        if (m_params.engine == Engine::SQLite) {
+            // Reading the schema proves that the file is an SQLite database at all. The journal mode is
+            // written into the file, so only a new database or one of ours is switched to WAL.
+            if (SchemaUpgrade::mayChange(tableNames()))
+                exec(u"PRAGMA journal_mode=WAL"_s);
+            exec(u"PRAGMA synchronous=NORMAL"_s);
+        } else {
+            exec(u"SET client_min_messages TO warning"_s);
+        }
+    } catch (const DbError &) {
+        release();
+        throw;
     }
 }
 
@@ -147,14 +152,22 @@ void Database::reconnect(const QString &sql)
 {
     if (m_depth > 0)
         throw DbError(u"与数据库服务器的连接中断，本次操作没有完成，请重试。"_s, u"connection lost in a transaction"_s, sql);
+    const QString failed = u"与数据库服务器的连接已中断，重新连接没有成功。请检查网络和数据库服务器后重试。"_s;
+    // Once per statement: a connection that dies again while it is being set up is not chased.
+    thread_local bool reconnecting = false;
+    if (reconnecting)
+        throw DbError(failed, u"connection lost again while reconnecting"_s, sql);
+    reconnecting = true;
     release();
     // Without a connection lost() stays true, so a failure here leaves the next statement to try again.
     m_lost = false;
     try {
         connectNow();
     } catch (const DbError &e) {
-        throw DbError(u"与数据库服务器的连接已中断，重新连接没有成功。请检查网络和数据库服务器后重试。"_s, e.driverText(), sql);
+        reconnecting = false;
+        throw DbError(failed, e.driverText(), sql);
     }
+    reconnecting = false;
 }
 
 void Database::beforeStatement(const QString &sql)
