@@ -1,10 +1,16 @@
 #include "Database.h"
 
+#include "SchemaUpgrade.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QFileInfo>
 
 #include <atomic>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +48,7 @@ bool Database::isOpen() const
     return QSqlDatabase::contains(m_name) && connection().isOpen();
 }
 
-void Database::close()
+void Database::release()
 {
     if (QSqlDatabase::contains(m_name)) {
         {
@@ -51,6 +57,13 @@ void Database::close()
         }
         QSqlDatabase::removeDatabase(m_name);
     }
+}
+
+void Database::close()
+{
+    release();
+    m_opened = false;
+    m_lost = false;
     m_depth = 0;
 }
 
@@ -58,8 +71,23 @@ void Database::open(const ConnectionParams &params)
 {
     close();
     m_params = params;
+    connectNow();
+    m_opened = true;
+}
+
+void Database::connectNow()
+{
+    const ConnectionParams &params = m_params;
     QSqlDatabase db;
     if (params.engine == Engine::SQLite) {
+        // A new database file is the owner's alone, as the settings file is; SQLite gives its journal
+        // files the same permissions.
+        const QByteArray path = QFile::encodeName(params.sqlitePath);
+        if (!path.isEmpty() && !QFileInfo::exists(params.sqlitePath)) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
         db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         db.setDatabaseName(params.sqlitePath);
         // hotel and velmar write the same file: wait for the other writer instead of failing at once.
@@ -79,18 +107,67 @@ void Database::open(const ConnectionParams &params)
     if (!db.open()) {
         const QSqlError e = db.lastError();
         db = QSqlDatabase();
-        close();
+        release();
         throw DbError(u"无法连接数据库。"_s, e.text(), QString());
     }
     db = QSqlDatabase();
-    if (m_params.engine == Engine::SQLite) {
-        // Reading the schema proves that the file is an SQLite database at all.
-        scalar(u"select count(*) from sqlite_master"_s);
-        exec(u"PRAGMA journal_mode=WAL"_s);
-        exec(u"PRAGMA synchronous=NORMAL"_s);
-    } else {
-        exec(u"SET client_min_messages TO warning"_s);
+    try {
+        if (m_params.engine == Engine::SQLite) {
+            // Reading the schema proves that the file is an SQLite database at all. The journal mode is
+            // written into the file, so only a new database or one of ours is switched to WAL.
+            if (SchemaUpgrade::mayChange(tableNames()))
+                exec(u"PRAGMA journal_mode=WAL"_s);
+            exec(u"PRAGMA synchronous=NORMAL"_s);
+        } else {
+            exec(u"SET client_min_messages TO warning"_s);
+        }
+    } catch (const DbError &) {
+        release();
+        throw;
     }
+}
+
+bool Database::connectionBroken(const QSqlError &error) const
+{
+    if (!isOpen())
+        return true;
+    if (m_params.engine != Engine::PostgreSQL)
+        return false;
+    // The server ends sessions with these when it shuts down or an administrator ends them; the
+    // client library reports a connection that vanished without a code.
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s)
+        return true;
+    const QString text = error.text();
+    for (const QString &sign : {u"server closed the connection"_s, u"no connection to the server"_s,
+                                u"connection to server was lost"_s, u"could not send data to server"_s,
+                                u"could not receive data from server"_s, u"terminating connection"_s})
+        if (text.contains(sign, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The server dropped the connection. Outside a transaction nothing is lost by connecting again.
+void Database::reconnect(const QString &sql)
+{
+    if (m_depth > 0)
+        throw DbError(u"与数据库服务器的连接中断，本次操作没有完成，请重试。"_s, u"connection lost in a transaction"_s, sql);
+    const QString failed = u"与数据库服务器的连接已中断，重新连接没有成功。请检查网络和数据库服务器后重试。"_s;
+    // Once per statement: a connection that dies again while it is being set up is not chased.
+    thread_local bool reconnecting = false;
+    if (reconnecting)
+        throw DbError(failed, u"connection lost again while reconnecting"_s, sql);
+    reconnecting = true;
+    release();
+    // Without a connection lost() stays true, so a failure here leaves the next statement to try again.
+    m_lost = false;
+    try {
+        connectNow();
+    } catch (const DbError &e) {
+        reconnecting = false;
+        throw DbError(failed, e.driverText(), sql);
+    }
+    reconnecting = false;
 }
 
 void Database::beforeStatement(const QString &sql)
@@ -122,23 +199,35 @@ QSqlQuery Database::execScrollable(const QString &sql, const QVariantList &value
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
 {
+    if (lost())
+        reconnect(sql);
     if (!isOpen())
         throw DbError(u"数据库尚未连接。"_s, u"not open"_s, sql);
     beforeStatement(sql);
-    QSqlQuery q(connection());
-    q.setForwardOnly(forwardOnly);
-    if (values.isEmpty()) {
-        if (!q.exec(sql))
+    auto execute = [&](QSqlQuery &q) {
+        q.setForwardOnly(forwardOnly);
+        if (values.isEmpty())
+            return q.exec(sql);
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec();
+    };
+    {
+        QSqlQuery q(connection());
+        if (execute(q))
+            return q;
+        if (!connectionBroken(q.lastError()))
             fail(sql, q.lastError());
-        return q;
+        m_lost = true;
     }
-    if (!q.prepare(sql))
-        fail(sql, q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(sql, q.lastError());
-    return q;
+    // Found dead only now (the server restarted while the connection sat idle).
+    reconnect(sql);
+    QSqlQuery again(connection());
+    if (!execute(again))
+        fail(sql, again.lastError());
+    return again;
 }
 
 std::vector<QSqlRecord> Database::rows(const QString &sql, const QVariantList &values)

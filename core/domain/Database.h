@@ -35,7 +35,8 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Throws DbError when the database cannot be opened or does not answer.
+    // Throws DbError when the database cannot be opened or does not answer. An embedded file that
+    // holds tables of another program is only read: its journal mode is left as it is.
     void open(const ConnectionParams &params);
     void close();
     bool isOpen() const;
@@ -43,7 +44,10 @@ public:
     const ConnectionParams &params() const { return m_params; }
     QSqlDatabase connection() const;
 
-    // Runs one statement with positional "?" values. Throws DbError on failure.
+    // Runs one statement with positional "?" values. Throws DbError on failure. When the server has
+    // dropped the connection (it restarted), a statement outside a transaction connects again once
+    // and runs; inside a transaction the statement fails, since the transaction died with the
+    // connection.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // The same, positioned before the first row and able to move both ways, for item models.
     QSqlQuery execScrollable(const QString &sql, const QVariantList &values = {});
@@ -76,12 +80,19 @@ private:
     [[noreturn]] void fail(const QString &sql, const QSqlError &error);
     QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
     void beforeStatement(const QString &sql);
+    void connectNow();
+    void release();
+    void reconnect(const QString &sql);
+    bool lost() const { return m_opened && (m_lost || !isOpen()); }
+    bool connectionBroken(const QSqlError &error) const;
 
     QString m_name;
     ConnectionParams m_params;
     qint64 m_statements = 0;
     qint64 m_failAt = 0;
     int m_depth = 0;
+    bool m_opened = false; // opened by open() and not closed since: a lost connection may come back
+    bool m_lost = false;   // the server ended the connection
     std::function<void(const QString &)> m_observer;
 };
 

@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +33,73 @@ QString unquote(const QString &v)
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
+}
+
+QString cannotWrite(const QString &path)
+{
+    return u"设置文件无法写入："_s + QDir::toNativeSeparators(path);
+}
+
+// The writers' lock of one settings file, held while the object lives. The settings file itself is
+// replaced on every write, so the lock lives in a file of its own that stays. flock() belongs to the
+// open file: two programs, or two objects in one program, exclude each other, and the lock goes
+// with a program that ends in any way.
+class WriterLock {
+public:
+    explicit WriterLock(const QString &settingsPath)
+    {
+        const QByteArray name = QFile::encodeName(settingsPath + u".lock"_s);
+        m_fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw IniError(cannotWrite(settingsPath));
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                throw IniError(cannotWrite(settingsPath));
+            }
+        }
+    }
+    ~WriterLock() { ::close(m_fd); }
+    WriterLock(const WriterLock &) = delete;
+    WriterLock &operator=(const WriterLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+bool breaksLine(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0));
+}
+
+// A name as it can be shown in one line of a message.
+QString shown(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t)
+        if (c == u'\n' || c == u'\r' || c == QChar(0))
+            c = u' ';
+    return t;
+}
+
+// Everything written must stay one line of its kind, or it would add keys and sections of its own.
+void checkSection(const QString &section)
+{
+    if (section.trimmed().isEmpty() || breaksLine(section) || section.contains(u'[') || section.contains(u']'))
+        throw IniError(u"设置节名“%1”不能为空，也不能含有方括号或换行，无法写入设置文件。"_s.arg(shown(section)));
+}
+
+void checkKey(const QString &key)
+{
+    const QString t = key.trimmed();
+    if (t.isEmpty() || breaksLine(key) || key.contains(u'=') || t.startsWith(u'[') || t.startsWith(u';'))
+        throw IniError(u"设置项名“%1”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s.arg(shown(key)));
+}
+
+void checkValue(const QString &section, const QString &key, const QString &value)
+{
+    if (breaksLine(value))
+        throw IniError(u"设置 %1.%2 的值含有换行，无法写入设置文件。"_s.arg(shown(section), shown(key)));
 }
 
 std::optional<long long> parseInteger(const QString &text)
@@ -101,7 +174,18 @@ void TIniIo::save(const Content &c) const
         data += line.raw + c.eol;
     // Write beside the file and rename over it, so a crash never leaves half a settings file.
     if (!writeFileAtomically(m_path, data))
-        throw IniError(u"设置文件无法写入："_s + QDir::toNativeSeparators(m_path));
+        throw IniError(cannotWrite(m_path));
+}
+
+void TIniIo::update(const std::function<void(Content &)> &change)
+{
+    if (m_path.trimmed().isEmpty() || !QFileInfo(m_path).isFile())
+        throw IniError(MissingFileText);
+    // Read again under the lock: what the other program wrote meanwhile stays.
+    const WriterLock lock(m_path);
+    Content c = load();
+    change(c);
+    save(c);
 }
 
 int TIniIo::findSection(const Content &c, const QString &section)
@@ -177,26 +261,27 @@ QString TIniIo::ReadStringFrom(const QString &path, const QString &section, cons
 
 void TIniIo::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    Content c = load();
-    Line line = parseLine(Gbk::encode(key) + '=' + Gbk::encode(value));
-    int header = findSection(c, section);
-    if (header < 0) {
-        if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
-            c.lines.append(parseLine({}));
-        c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
-        c.lines.append(line);
-        save(c);
-        return;
-    }
-    for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i) {
-        if (c.lines[i].kind == Line::Key && sameName(c.lines[i].key, key)) {
-            c.lines[i] = line;
-            save(c);
+    checkSection(section);
+    checkKey(key);
+    checkValue(section, key, value);
+    const Line line = parseLine(Gbk::encode(key) + '=' + Gbk::encode(value));
+    update([&](Content &c) {
+        const int header = findSection(c, section);
+        if (header < 0) {
+            if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
+                c.lines.append(parseLine({}));
+            c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+            c.lines.append(line);
             return;
         }
-    }
-    c.lines.insert(sectionEnd(c, header), line);
-    save(c);
+        for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i) {
+            if (c.lines[i].kind == Line::Key && sameName(c.lines[i].key, key)) {
+                c.lines[i] = line;
+                return;
+            }
+        }
+        c.lines.insert(sectionEnd(c, header), line);
+    });
 }
 
 void TIniIo::WriteBool(const QString &section, const QString &key, bool value)
@@ -229,38 +314,41 @@ QStringList TIniIo::ReadSection(const QString &section) const
 
 void TIniIo::RewriteSection(const QString &section, const QStringList &keys)
 {
-    Content c = load();
-    QList<Line> replacement;
+    checkSection(section);
     for (const QString &k : keys)
-        replacement.append(parseLine(Gbk::encode(k) + '='));
-    int header = findSection(c, section);
-    if (header >= 0) {
-        int end = header + 1;
-        while (end < c.lines.size() && c.lines[end].kind != Line::Header)
-            ++end;
-        // Keep the blank line that separates this section from the next one.
-        QList<Line> tail;
-        if (end < c.lines.size())
-            tail.append(parseLine({}));
-        c.lines.erase(c.lines.begin() + header + 1, c.lines.begin() + end);
-        if (keys.isEmpty()) {
-            c.lines.removeAt(header);
-            if (header < c.lines.size() && c.lines[header].raw.trimmed().isEmpty() && header > 0
-                && c.lines[header - 1].raw.trimmed().isEmpty())
+        checkKey(k);
+    update([&](Content &c) {
+        QList<Line> replacement;
+        for (const QString &k : keys)
+            replacement.append(parseLine(Gbk::encode(k) + '='));
+        int header = findSection(c, section);
+        if (header >= 0) {
+            int end = header + 1;
+            while (end < c.lines.size() && c.lines[end].kind != Line::Header)
+                ++end;
+            // Keep the blank line that separates this section from the next one.
+            QList<Line> tail;
+            if (end < c.lines.size())
+                tail.append(parseLine({}));
+            c.lines.erase(c.lines.begin() + header + 1, c.lines.begin() + end);
+            if (keys.isEmpty()) {
                 c.lines.removeAt(header);
-        } else {
-            for (int i = 0; i < replacement.size(); ++i)
-                c.lines.insert(header + 1 + i, replacement[i]);
-            if (!tail.isEmpty())
-                c.lines.insert(header + 1 + replacement.size(), tail.front());
+                if (header < c.lines.size() && c.lines[header].raw.trimmed().isEmpty() && header > 0
+                    && c.lines[header - 1].raw.trimmed().isEmpty())
+                    c.lines.removeAt(header);
+            } else {
+                for (int i = 0; i < replacement.size(); ++i)
+                    c.lines.insert(header + 1 + i, replacement[i]);
+                if (!tail.isEmpty())
+                    c.lines.insert(header + 1 + replacement.size(), tail.front());
+            }
+        } else if (!keys.isEmpty()) {
+            if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
+                c.lines.append(parseLine({}));
+            c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+            c.lines.append(replacement);
         }
-    } else if (!keys.isEmpty()) {
-        if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
-            c.lines.append(parseLine({}));
-        c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
-        c.lines.append(replacement);
-    }
-    save(c);
+    });
 }
 
 void TIniIo::createEmpty(const QString &path)
@@ -268,6 +356,26 @@ void TIniIo::createEmpty(const QString &path)
     if (QFileInfo::exists(path))
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!writeFileAtomically(path, {}))
-        throw IniError(u"设置文件无法写入："_s + QDir::toNativeSeparators(path));
+    // It may come to hold the server's password.
+    if (!writeFileAtomically(path, {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw IniError(cannotWrite(path));
+}
+
+void TIniIo::removeLeftovers() const
+{
+    if (m_path.trimmed().isEmpty() || !QFileInfo(m_path).isFile())
+        return;
+    // No write is under way while the lock is held: every temporary found is a leftover.
+    const WriterLock lock(m_path);
+    const QFileInfo file(m_path);
+    const QDir folder = file.absoluteDir();
+    const QString prefix = file.fileName() + u'.';
+    for (const QString &name : folder.entryList({prefix + u"??????"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // The names that writeFileAtomically() gives its temporaries: six letters or digits.
+        const QString suffix = name.mid(prefix.size());
+        if (!name.startsWith(prefix) || suffix.size() != 6
+            || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+            continue;
+        QFile::remove(folder.filePath(name));
+    }
 }

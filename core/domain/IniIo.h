@@ -5,11 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Typed access to the settings file shared by both programs: Windows INI layout in GBK, keys in file
 // order, every write at once. Reads return fixed defaults when a key is missing or unreadable. Any
-// operation on a path that is blank or names no file throws IniError.
+// operation on a path that is blank or names no file throws IniError. A write that the file cannot
+// hold as one line (a line break in a value, INI syntax in a key or section name) is refused with
+// IniError. Writers of both programs take turns through a lock file beside the settings file, and
+// each applies its change to the file as it is then.
 class TIniIo {
 public:
     static const QString MissingFileText; // "INI文件不存在,请先指定要访问的INI文件"
@@ -34,8 +38,12 @@ public:
     QStringList ReadSection(const QString &section) const;
     void RewriteSection(const QString &section, const QStringList &keys);
 
-    // Creates an empty settings file (and its folder) when none exists; used by first-time set-up.
+    // Creates an empty settings file (and its folder) when none exists, readable by its owner only;
+    // used by first-time set-up.
     static void createEmpty(const QString &path);
+
+    // Removes the temporary files that writes broken off by a crash left beside the settings file.
+    void removeLeftovers() const;
 
 private:
     struct Line {
@@ -52,6 +60,8 @@ private:
 
     Content load() const;
     void save(const Content &content) const;
+    // Reads the file, applies `change` and writes it back, all under the writers' lock.
+    void update(const std::function<void(Content &)> &change);
     static Line parseLine(const QByteArray &raw);
     static int findSection(const Content &c, const QString &section);
     static int sectionEnd(const Content &c, int header);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,41 @@ int addNumberKey(Database &db, const QString &table, const QString &column, int 
     return renumbered;
 }
 
+// Runs one step in a transaction of its own. Another workstation may be upgrading the same database
+// at the same time: when the step fails and a fresh look finds its work done, the other one did it,
+// and that is no failure. `work` returns what it changed, counted only once it was committed.
+int runStep(Database &db, const std::function<int()> &work, const std::function<bool()> &done)
+{
+    try {
+        return runCommand(db, [&](Transaction &tx) {
+            const int changed = work();
+            tx.commit();
+            return changed;
+        });
+    } catch (const DbError &) {
+        bool finished = false;
+        try {
+            finished = done();
+        } catch (const DbError &) {
+        }
+        if (!finished)
+            throw;
+        return 0;
+    }
+}
+
+bool hasAll(Database &db, const QString &table, const QStringList &columns)
+{
+    const QStringList have = db.columnNames(table);
+    return std::all_of(columns.begin(), columns.end(), [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
+}
+
+bool hasNone(Database &db, const QString &table, const QStringList &columns)
+{
+    const QStringList have = db.columnNames(table);
+    return std::none_of(columns.begin(), columns.end(), [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
+}
+
 void writeVersion(Database &db, bool tableExists)
 {
     if (!tableExists)
@@ -107,6 +144,11 @@ State inspect(Database &db, const QStringList &tables, int &version)
     return version > CurrentVersion ? State::Newer : State::Ours;
 }
 } // namespace
+
+bool mayChange(const QStringList &tables)
+{
+    return tables.isEmpty() || tables.contains(OperatorTable, Qt::CaseInsensitive);
+}
 
 State inspect(Database &db)
 {
@@ -204,39 +246,45 @@ Report run(Database &db, TBast &bast)
             missing.push_back(&t);
     if (!missing.empty()) {
         // Tables that a database of an older layout may lack entirely.
-        Transaction tx(db);
-        for (const TableDef *t : missing) {
-            if (db.hasTable(t->name))
-                continue;
-            for (const QString &statement : createTableSql(db.engine(), *t))
-                db.exec(statement);
-            ++report.tablesCreated;
-        }
-        tx.commit();
+        report.tablesCreated += runStep(
+            db,
+            [&] {
+                int created = 0;
+                for (const TableDef *t : missing) {
+                    if (db.hasTable(t->name))
+                        continue;
+                    for (const QString &statement : createTableSql(db.engine(), *t))
+                        db.exec(statement);
+                    ++created;
+                }
+                return created;
+            },
+            [&] {
+                const QStringList now = db.tableNames();
+                return std::all_of(missing.begin(), missing.end(),
+                                   [&](const TableDef *t) { return now.contains(t->name, Qt::CaseInsensitive); });
+            });
     }
 
     for (const Step &step : steps()) {
         switch (step.kind) {
         case Step::AddColumns:
-            if (lacksAny(step.table, step.columns)) {
-                Transaction tx(db);
-                report.columnsAdded += bast.AddMissingColumns(step.table, step.columns);
-                tx.commit();
-            }
+            if (lacksAny(step.table, step.columns))
+                report.columnsAdded += runStep(
+                    db, [&] { return bast.AddMissingColumns(step.table, step.columns); },
+                    [&] { return hasAll(db, step.table, step.columns); });
             break;
         case Step::CreateTable:
-            if (!hasTable(step.table)) {
-                Transaction tx(db);
-                report.tablesCreated += bast.CreateTableIfMissing(step.table) ? 1 : 0;
-                tx.commit();
-            }
+            if (!hasTable(step.table))
+                report.tablesCreated += runStep(
+                    db, [&] { return bast.CreateTableIfMissing(step.table) ? 1 : 0; },
+                    [&] { return db.hasTable(step.table); });
             break;
         case Step::DropColumns:
-            if (hasAny(step.table, step.columns)) {
-                Transaction tx(db);
-                report.columnsDropped += bast.DropColumnsIfPresent(step.table, step.columns);
-                tx.commit();
-            }
+            if (hasAny(step.table, step.columns))
+                report.columnsDropped += runStep(
+                    db, [&] { return bast.DropColumnsIfPresent(step.table, step.columns); },
+                    [&] { return hasNone(db, step.table, step.columns); });
             break;
         case Step::AddNumberKey: {
             const QString &column = step.columns.front();
@@ -266,12 +314,15 @@ Report run(Database &db, TBast &bast)
             const QString &right = step.columns.front();
             if (lacksAny(step.table, step.columns)) {
                 // The new column starts false for everyone; the operators who exist now receive the right.
-                Transaction tx(db);
-                if (bast.AddMissingColumns(step.table, step.columns) > 0) {
-                    ++report.columnsAdded;
-                    db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue());
-                }
-                tx.commit();
+                report.columnsAdded += runStep(
+                    db,
+                    [&] {
+                        if (bast.AddMissingColumns(step.table, step.columns) == 0)
+                            return 0;
+                        db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue());
+                        return 1;
+                    },
+                    [&] { return hasAll(db, step.table, step.columns); });
             }
             // No right is ever left without a value: the login relies on it.
             db.exec(u"update "_s + step.table + u" set "_s + right + u"="_s + bast.SqlTrue() + u" where "_s + right
@@ -282,9 +333,13 @@ Report run(Database &db, TBast &bast)
     }
 
     if (version != CurrentVersion) {
-        Transaction tx(db);
-        writeVersion(db, hasTable(VersionTable));
-        tx.commit();
+        runStep(
+            db,
+            [&] {
+                writeVersion(db, db.hasTable(VersionTable));
+                return 0;
+            },
+            [&] { return storedVersion(db, db.tableNames()) == CurrentVersion; });
     }
     return report;
 }

@@ -22,6 +22,8 @@ enum class State {
 };
 
 State inspect(Database &db);
+// Whether a database holding these tables may be changed at all: a new one, or one of ours.
+bool mayChange(const QStringList &tables);
 
 // Creates every table and records the version, in one transaction.
 void createNew(Database &db);

@@ -6,6 +6,7 @@
 #include "Secrets.h"
 #include "Services.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -23,6 +24,22 @@ void note(const QString &text)
 {
     // For the one who runs the program from a terminal; users see the prompter's texts.
     std::fprintf(stderr, "hotel: %s\n", text.toUtf8().constData());
+}
+
+// A password typed into the settings file by hand is stored protected once it has proved right.
+void protectPassword(Services &s)
+{
+    TIniIo &ini = s.IniIo1;
+    try {
+        if (ini.ReadBool(Section, u"ISNT"_s) || !ini.ReadSection(Section).contains(u"PWD"_s, Qt::CaseInsensitive))
+            return;
+        const QString stored = ini.ReadString(Section, u"PWD"_s);
+        if (Secrets::isProtected(stored))
+            return;
+        ini.WriteString(Section, u"PWD"_s, Secrets::protect(stored, s.keyFile()));
+    } catch (const AppError &e) {
+        note(e.text());
+    }
 }
 
 bool connect(Services &s, const ConnectionParams &params)
@@ -131,10 +148,20 @@ StartupResult runStartup(Services &s)
     ConnectionParams params;
     bool settingsUsable = true;
     try {
+        // What a write broken off by a crash left behind.
+        ini.removeLeftovers();
+    } catch (const IniError &e) {
+        note(e.text());
+    }
+    try {
         ini.ReadString(Section, u"DATAOBJECT"_s);
         firstRun = ini.ReadBool(Section, u"ISFIRSTRUN"_s);
         if (firstRun) {
             ini.WriteBool(Section, u"ISFIRSTRUN"_s, false);
+        } else if (!ini.ReadSection(Section).contains(u"DATAOBJECT"_s, Qt::CaseInsensitive)) {
+            // Empty, cut short or overwritten: every setting would read as its default.
+            throw IniError(u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(ini.IniFilePath())
+                           + u"。请从备份中恢复设置文件，或重新配置数据库。"_s);
         } else {
             try {
                 params = connectionFromSettings(s);
@@ -169,6 +196,9 @@ StartupResult runStartup(Services &s)
         result.hideLoginBeforeWizard = !quit;
         return result;
     }
+
+    if (params.engine == Engine::PostgreSQL)
+        protectPassword(s);
 
     try {
         SchemaUpgrade::run(s.ADOConnection1, s.Bast1);

@@ -20,7 +20,9 @@ struct StartupResult {
 };
 
 // The set-up the login window runs when it is created (and again after a shift handover): settings,
-// dialect, connection, schema upgrade. Questions and messages go through the services' prompter.
+// dialect, connection, schema upgrade. Questions and messages go through the services' prompter. A
+// settings file without the database setting is reported as damaged; a server password found in the
+// clear is stored protected once the connection has succeeded.
 StartupResult runStartup(Services &services);
 
 // The connection the settings describe. Throws AppError when they cannot describe one (a protected

@@ -10,6 +10,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,13 @@ private Q_SLOTS:
     void bytesThatAreNotGbkSurviveAWrite();
     void failedWriteLeavesFileIntact();
     void createEmpty();
+    void writeThatIsNotOneLineIsRefused_data();
+    void writeThatIsNotOneLineIsRefused();
+    void rewriteSectionRefusesKeysThatAreNotOneKey_data();
+    void rewriteSectionRefusesKeysThatAreNotOneKey();
+    void twoProcessesWritingAtOnceLoseNothing();
+    void leftoversOfBrokenWritesAreRemoved();
+    void newFileIsReadableByItsOwnerOnly();
 
 private:
     static QByteArray gbk(const QString &s) { return Gbk::encode(s); }
@@ -270,7 +280,7 @@ void TestIniIo::failedWriteLeavesFileIntact()
     setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(failed);
     QCOMPARE(home.settingsBytes(), before);
-    QCOMPARE(QDir(home.databaseFolder()).entryList(QDir::Files), QStringList{u"collocate.ini"_s});
+    QCOMPARE(QDir(home.databaseFolder()).entryList(QDir::Files), QStringList({u"collocate.ini"_s, u"collocate.ini.lock"_s}));
 }
 
 void TestIniIo::createEmpty()
@@ -283,6 +293,152 @@ void TestIniIo::createEmpty()
     ini.WriteBool(u"TAVRO"_s, u"ISFIRSTRUN"_s, false);
     TIniIo::createEmpty(path); // never empties an existing file
     QCOMPARE(ini.ReadString(u"TAVRO"_s, u"ISFIRSTRUN"_s), u"0"_s);
+}
+
+void TestIniIo::writeThatIsNotOneLineIsRefused_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString valueMessage = u"设置 TAVRO.SERVER 的值含有换行，无法写入设置文件。"_s;
+    QTest::newRow("line feed in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\nDATAOBJECT=MSSQL"_s << valueMessage;
+    QTest::newRow("carriage return in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\rDATAOBJECT=MSSQL"_s << valueMessage;
+    QTest::newRow("both in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\r\nDATAOBJECT=MSSQL"_s << valueMessage;
+    QTest::newRow("new section in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\n[TAVRO]\nDATAOBJECT=MSSQL"_s << valueMessage;
+    QTest::newRow("equals sign in a key")
+        << u"TAVRO"_s << u"DATAOBJECT=MSSQL"_s << u""_s
+        << u"设置项名“DATAOBJECT=MSSQL”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
+    QTest::newRow("line break in a key")
+        << u"TAVRO"_s << u"X\nDATAOBJECT"_s << u"MSSQL"_s
+        << u"设置项名“X DATAOBJECT”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
+    QTest::newRow("key that is a header")
+        << u"TAVRO"_s << u"[TAVRO]"_s << u""_s
+        << u"设置项名“[TAVRO]”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
+    QTest::newRow("key that is a comment")
+        << u"TAVRO"_s << u";DATAOBJECT"_s << u"x"_s
+        << u"设置项名“;DATAOBJECT”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
+    QTest::newRow("blank key") << u"TAVRO"_s << u"  "_s << u"x"_s
+                               << u"设置项名“  ”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
+    QTest::newRow("section that closes early")
+        << u"POS]\n[TAVRO"_s << u"DATAOBJECT"_s << u"MSSQL"_s
+        << u"设置节名“POS] [TAVRO”不能为空，也不能含有方括号或换行，无法写入设置文件。"_s;
+    QTest::newRow("blank section") << u""_s << u"DATAOBJECT"_s << u"MSSQL"_s
+                                   << u"设置节名“”不能为空，也不能含有方括号或换行，无法写入设置文件。"_s;
+}
+
+void TestIniIo::writeThatIsNotOneLineIsRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nSERVER=a\nDATAOBJECT=ACCESS\n"_s);
+    const QByteArray before = home.settingsBytes();
+    TIniIo ini(home.settingsPath());
+    try {
+        ini.WriteString(section, key, value);
+        QFAIL("the write was accepted");
+    } catch (const IniError &e) {
+        QCOMPARE(e.text(), message);
+    }
+    QCOMPARE(home.settingsBytes(), before);
+    QCOMPARE(ini.ReadString(u"TAVRO"_s, u"DATAOBJECT"_s), u"ACCESS"_s);
+}
+
+void TestIniIo::rewriteSectionRefusesKeysThatAreNotOneKey_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("line break") << QStringList({u"买菜"_s, u"x\n[TAVRO]\nDATAOBJECT=MSSQL"_s});
+    QTest::newRow("equals sign") << QStringList({u"DATAOBJECT=MSSQL"_s});
+    QTest::newRow("header") << QStringList({u"[TAVRO]"_s});
+    QTest::newRow("empty") << QStringList({QString()});
+}
+
+void TestIniIo::rewriteSectionRefusesKeysThatAreNotOneKey()
+{
+    QFETCH(QStringList, keys);
+    TempHome home;
+    home.writeSettings(u"[SPENDMEMO]\n旧=\n\n[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    const QByteArray before = home.settingsBytes();
+    TIniIo ini(home.settingsPath());
+    QVERIFY_THROWS_EXCEPTION(IniError, ini.RewriteSection(u"SPENDMEMO"_s, keys));
+    QCOMPARE(home.settingsBytes(), before);
+}
+
+void TestIniIo::twoProcessesWritingAtOnceLoseNothing()
+{
+    // velmar writes the same file as hotel: each write must keep what the other wrote meanwhile.
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    constexpr int Writes = 150;
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    const auto writeAll = [&](const QString &prefix) {
+        TIniIo ini(home.settingsPath());
+        for (int i = 0; i < Writes; ++i)
+            ini.WriteInteger(u"RACE"_s, prefix + QString::number(i), i);
+    };
+    if (child == 0) {
+        try {
+            writeAll(u"A"_s);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    writeAll(u"B"_s);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    TIniIo ini(home.settingsPath());
+    QCOMPARE(ini.ReadSection(u"RACE"_s).size(), 2 * Writes);
+    for (int i = 0; i < Writes; ++i) {
+        QCOMPARE(ini.ReadInteger(u"RACE"_s, u"A"_s + QString::number(i)), i);
+        QCOMPARE(ini.ReadInteger(u"RACE"_s, u"B"_s + QString::number(i)), i);
+    }
+    QCOMPARE(ini.ReadString(u"TAVRO"_s, u"DATAOBJECT"_s), u"ACCESS"_s);
+}
+
+void TestIniIo::leftoversOfBrokenWritesAreRemoved()
+{
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    const QDir folder(home.databaseFolder());
+    for (const QString &name : {u"collocate.ini.a1B2c3"_s, u"collocate.ini.ZZZZZZ"_s, u"collocate.ini.bak"_s,
+                                u"collocate.ini.backup1"_s, u"food.db.x1y2z3"_s, u"other.txt"_s}) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    TIniIo ini(home.settingsPath());
+    ini.removeLeftovers();
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+             QStringList({u"collocate.ini"_s, u"collocate.ini.backup1"_s, u"collocate.ini.bak"_s,
+                          u"collocate.ini.lock"_s, u"food.db.x1y2z3"_s, u"other.txt"_s}));
+    QCOMPARE(ini.ReadString(u"TAVRO"_s, u"DATAOBJECT"_s), u"ACCESS"_s);
+    // Nothing to do without a settings file, and nothing is created.
+    TIniIo missing(home.path() + u"/nowhere/collocate.ini"_s);
+    missing.removeLeftovers();
+    QVERIFY(!QFileInfo::exists(home.path() + u"/nowhere"_s));
+}
+
+void TestIniIo::newFileIsReadableByItsOwnerOnly()
+{
+    TempHome home;
+    const mode_t savedMask = umask(022);
+    const QString path = home.path() + u"/fresh/database/collocate.ini"_s;
+    TIniIo::createEmpty(path);
+    umask(savedMask);
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Writes keep it so.
+    TIniIo ini(path);
+    ini.WriteString(u"TAVRO"_s, u"PWD"_s, u"x"_s);
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QTEST_APPLESS_MAIN(TestIniIo)

@@ -11,7 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,17 +34,21 @@ private Q_SLOTS:
     void missingSettingsFileEndsWithItsMessage();
     void failedConnectionAsks_data();
     void failedConnectionAsks();
-    void emptySettingsFileMeansAServerThatIsNotThere();
+    void damagedSettingsFileIsReportedAsDamaged_data();
+    void damagedSettingsFileIsReportedAsDamaged();
+    void leftoversOfBrokenSettingsWritesAreRemovedAtStart();
     void connectsAndUpgradesOnTheEngine();
     void newEmbeddedDatabaseIsCreatedWhole();
     void embeddedFileThatIsNotADatabaseIsLeftAlone();
     void embeddedPathThatIsAFolderFails();
     void foreignEmbeddedDatabaseIsLeftAlone();
+    void foreignEmbeddedFileKeepsItsJournalMode();
     void olderEmbeddedDatabaseIsUpgraded();
     void newerDatabaseIsRefused();
     void lockedDatabaseReportsAndKeepsData();
     void serverWithProtectedPassword();
     void serverWithWrongPassword();
+    void clearServerPasswordIsProtectedOnceItWorks();
     void serverWithOperatingSystemLogin();
     void embeddedDatabasePasswordSetting();
 
@@ -162,15 +170,51 @@ void TestStartup::failedConnectionAsks()
     QCOMPARE(s.Bast1.DBObject(), pMSSQL);
 }
 
-void TestStartup::emptySettingsFileMeansAServerThatIsNotThere()
+void TestStartup::damagedSettingsFileIsReportedAsDamaged_data()
 {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short") << QByteArray("[TAV");
+    QTest::newRow("cut inside the section") << QByteArray("[TAVRO]\r\nDATAOB");
+    QTest::newRow("garbage") << QByteArray("\x00\x13\xff\xfe\x81\x30 binary \x00\x00", 16);
+    QTest::newRow("another section only") << QByteArray("[POS]\r\nPORT=COM1\r\n");
+}
+
+void TestStartup::damagedSettingsFileIsReportedAsDamaged()
+{
+    QFETCH(QByteArray, content);
     TempHome home;
-    home.writeSettings(QString());
+    {
+        QFile f(home.settingsPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
     ScriptedPrompter prompter;
     Services s(home.path(), prompter);
     const StartupResult r = runStartup(s);
     QCOMPARE(r.outcome, StartupOutcome::Quit);
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.texts(), QStringList{u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(home.settingsPath())
+                                           + u"。请从备份中恢复设置文件，或重新配置数据库。"_s});
+    QCOMPARE(prompter.messages().front().icon, Prompter::Icon::Error);
+    QVERIFY(!s.ADOConnection1.isOpen());
+    QCOMPARE(home.settingsBytes(), content);
+}
+
+void TestStartup::leftoversOfBrokenSettingsWritesAreRemovedAtStart()
+{
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\nISFIRSTRUN=1\n"_s);
+    const QString leftover = home.databaseFolder() + u"/collocate.ini.Qx7Zp2"_s;
+    {
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[TAVRO]\r\nDATAOB");
+    }
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Wizard);
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(home.settingsPath()));
 }
 
 void TestStartup::connectsAndUpgradesOnTheEngine()
@@ -202,9 +246,15 @@ void TestStartup::newEmbeddedDatabaseIsCreatedWhole()
     ScriptedPrompter prompter;
     Services s(home.path(), prompter);
     QVERIFY(!QFile::exists(home.sqlitePath()));
-    QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    const mode_t savedMask = umask(022);
+    const StartupOutcome outcome = runStartup(s).outcome;
+    umask(savedMask);
+    QCOMPARE(outcome, StartupOutcome::Ready);
     QVERIFY(QFile::exists(home.sqlitePath()));
     QCOMPARE(s.ADOConnection1.tableNames().size(), 53);
+    // It may hold the operators' data: the owner's alone.
+    QCOMPARE(QFileInfo(home.sqlitePath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestStartup::embeddedFileThatIsNotADatabaseIsLeftAlone()
@@ -266,6 +316,39 @@ void TestStartup::foreignEmbeddedDatabaseIsLeftAlone()
     p.sqlitePath = home.sqlitePath();
     check.open(p);
     QCOMPARE(check.tableNames(), QStringList{u"invoices"_s});
+}
+
+void TestStartup::foreignEmbeddedFileKeepsItsJournalMode()
+{
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("embedded database only");
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    {
+        // Another program's file, in SQLite's usual rollback-journal mode.
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"foreign"_s);
+        other.setDatabaseName(home.sqlitePath());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(u"create table invoices (id integer)"_s));
+        QVERIFY(q.exec(u"insert into invoices values (1)"_s));
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"foreign"_s);
+    const auto fileBytes = [&] {
+        QFile f(home.sqlitePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    QCOMPARE(before.at(18), char(1)); // rollback journal, not WAL
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    Services s(home.path(), prompter);
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(fileBytes(), before);
+    QVERIFY(!QFile::exists(home.sqlitePath() + u"-wal"_s));
 }
 
 void TestStartup::olderEmbeddedDatabaseIsUpgraded()
@@ -366,6 +449,36 @@ void TestStartup::serverWithWrongPassword()
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
     // The server's own text (which names the user) is not shown.
     QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    // A password that did not work is left as it was typed.
+    QCOMPARE(TIniIo(home.settingsPath()).ReadString(u"TAVRO"_s, u"PWD"_s), u"wrong"_s);
+}
+
+void TestStartup::clearServerPasswordIsProtectedOnceItWorks()
+{
+    if (TestEngine::current() != Engine::PostgreSQL)
+        QSKIP("server database only");
+    TempHome home;
+    DbFixture fx(&home);
+    home.writeSettings(fx.settingsText());
+    const QByteArray clear = fx.params().password.toUtf8();
+    QVERIFY(home.settingsBytes().contains(QByteArray("PWD=" + clear)));
+    {
+        ScriptedPrompter prompter;
+        Services s(home.path(), prompter);
+        s.serverDatabaseName = fx.databaseName();
+        QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+        QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    }
+    QVERIFY(!home.settingsBytes().contains(clear));
+    const QString stored = TIniIo(home.settingsPath()).ReadString(u"TAVRO"_s, u"PWD"_s);
+    QVERIFY(Secrets::isProtected(stored));
+    QCOMPARE(Secrets::unprotect(stored, home.databaseFolder() + u"/secret.key"_s), std::optional<QString>(fx.params().password));
+    // The next start reads the protected value and leaves it as it is.
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    QCOMPARE(TIniIo(home.settingsPath()).ReadString(u"TAVRO"_s, u"PWD"_s), stored);
 }
 
 void TestStartup::serverWithOperatingSystemLogin()

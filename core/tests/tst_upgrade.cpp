@@ -31,6 +31,7 @@ private Q_SLOTS:
     void repeatedOperatorNumbersGiveWay_data();
     void repeatedOperatorNumbersGiveWay();
     void twoStartsAddTheNumberKeyAtOnce();
+    void twoWorkstationsUpgradeAtOnce();
 
 private:
     void reset();
@@ -343,6 +344,40 @@ void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
             QCOMPARE(rows, (QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s}));
             QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(u"0003"_s, u"新人"_s));
         });
+}
+
+void TestUpgrade::twoWorkstationsUpgradeAtOnce()
+{
+    // Both find the older layout at start; the other one finishes any step before this one's next
+    // statement. Neither fails, and the rights are granted once, to the operators who existed.
+    const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
+    auto prepare = [&] {
+        reset();
+        createOlderSchema(db());
+        addOldOperator(u"0001"_s, u"老王"_s);
+        addOldOperator(u"0002"_s, u"小李"_s);
+    };
+    auto upgrade = [](Database &on) {
+        ScriptedPrompter prompter;
+        FakeClock clock;
+        TBast bast(on, prompter, clock);
+        bast.setDBObject(on.engine() == Engine::SQLite ? pAccess : pMSSQL);
+        SchemaUpgrade::run(on, bast);
+    };
+    raceAtEveryStatement(*m_fx, prepare, upgrade, upgrade, [&](qint64 at) {
+        const QString round = u" (the other let in before statement %1)"_s.arg(at);
+        for (const TableDef &t : schemaTables()) {
+            QVERIFY2(db().hasTable(t.name), qPrintable(t.name + round));
+            const QStringList columns = db().columnNames(t.name);
+            for (const ColumnDef &c : t.columns)
+                QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
+        }
+        QVERIFY2(!db().columnNames(u"菜品"_s).contains(u"特价"_s), qPrintable(round));
+        for (const QString &right : rights)
+            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);
+        QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+    });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

@@ -1,19 +1,13 @@
 // hotel-demo DIR: prepares DIR as a home folder with settings for an embedded installation and a
-// database holding a small restaurant. It never touches a home that already has either.
+// database holding a small restaurant. It never touches a home that already has either, and a run
+// broken off leaves nothing that a second run would refuse.
 
-#include "Bast.h"
-#include "Clock.h"
-#include "Database.h"
 #include "DemoData.h"
 #include "Errors.h"
-#include "IniIo.h"
 #include "Prompter.h"
-#include "SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -36,31 +30,6 @@ public:
     }
 };
 
-void writeSettings(const QString &path)
-{
-    TIniIo::createEmpty(path);
-    TIniIo ini(path);
-    const QString t = u"TAVRO"_s;
-    ini.WriteString(t, u"DATAOBJECT"_s, u"ACCESS"_s);
-    ini.WriteBool(t, u"ISFIRSTRUN"_s, false);
-    ini.WriteString(t, u"PORT"_s, u"SINGLE"_s);
-    ini.WriteString(t, u"COMPUTERNAME"_s, u"stand-alone"_s);
-    ini.WriteString(t, u"VIRTUAL"_s, u"0.00"_s);
-    ini.WriteString(t, u"POINT_COUNT"_s, u"0"_s);
-    ini.WriteBool(t, u"OPENSHIFT"_s, false);
-    // With shifts off the main window may always close through the exit dialog.
-    ini.WriteBool(t, u"SHIFT"_s, true);
-    ini.WriteBool(u"SKIN"_s, u"FLAG"_s, false);
-    ini.WriteString(u"INFO"_s, u"NAME"_s, u"悦来酒家"_s);
-    const QString pos = u"POS"_s;
-    ini.WriteString(pos, u"JPOS"_s, u"58"_s);
-    ini.WriteString(pos, u"XPOS"_s, u"58"_s);
-    ini.WriteString(pos, u"PORT"_s, u"COM1"_s);
-    ini.WriteString(pos, u"PORT1"_s, u"COM2"_s);
-    // Kitchen tickets go raw to the ticket printer's port (scripts/run makes it a file).
-    ini.WriteBool(t, u"XPRINTKIND"_s, true);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,59 +45,14 @@ int main(int argc, char *argv[])
     }
 
     const QString home = QDir(args[1]).absolutePath();
-    const QString databaseFolder = home + u"/database"_s;
-    const QString dbPath = databaseFolder + u"/food.db"_s;
-    const QString settingsPath = databaseFolder + u"/collocate.ini"_s;
-
-    for (const QString &existing : {dbPath, settingsPath}) {
-        if (QFileInfo::exists(existing)) {
-            say(QDir::toNativeSeparators(existing) + u" already exists; nothing was changed."_s);
-            return 1;
-        }
-    }
-    if (!QDir().mkpath(databaseFolder) || !QDir().mkpath(home + u"/backup"_s)) {
-        say(u"cannot create the folders of "_s + QDir::toNativeSeparators(home));
-        return 1;
-    }
-
-    // Claim the database file first, so that a second run started meanwhile cannot share it.
-    {
-        QFile claim(dbPath);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            say(QDir::toNativeSeparators(dbPath) + u" already exists or cannot be created; nothing was changed."_s);
-            return 1;
-        }
-    }
-
-    bool settingsWritten = false;
     try {
-        if (QFileInfo::exists(settingsPath))
-            throw AppError(QDir::toNativeSeparators(settingsPath) + u" appeared meanwhile; nothing was changed."_s);
-        writeSettings(settingsPath);
-        settingsWritten = true;
-
-        Database db;
-        ConnectionParams params;
-        params.engine = Engine::SQLite;
-        params.sqlitePath = dbPath;
-        db.open(params);
-        SchemaUpgrade::createNew(db);
-
         StderrPrompter prompter;
-        TBast bast(db, prompter, Clock::system());
-        bast.setDBObject(pAccess);
-        DemoData::fill(db, bast);
-        db.close();
+        DemoData::createHome(home, prompter);
     } catch (const AppError &e) {
         QString text = e.text();
         if (const auto *dbError = dynamic_cast<const DbError *>(&e); dbError && !dbError->driverText().isEmpty())
             text += u" ("_s + dbError->driverText() + u')';
         say(text);
-        // Leave no half-made home behind: only what this run created goes.
-        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s, u"-journal"_s})
-            QFile::remove(dbPath + suffix);
-        if (settingsWritten)
-            QFile::remove(settingsPath);
         return 1;
     }
 

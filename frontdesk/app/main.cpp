@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         prompter.information(u"提示"_s,
                              u"本版本尚未提供数据库配置向导。请在设置文件 %1 的 [TAVRO] 节中设置数据库"
                              u"（DATAOBJECT=ACCESS 为本机数据库，否则为服务器数据库：SERVER、UID、PWD 或 ISNT），"
-                             u"然后重新启动程序。"_s.arg(QDir::toNativeSeparators(login.services().settingsPath())));
+                             u"然后重新启动程序。PWD 第一次连接成功后即改为加密保存。"_s.arg(QDir::toNativeSeparators(login.services().settingsPath())));
         return 0;
     }
 

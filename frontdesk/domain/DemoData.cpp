@@ -1,14 +1,23 @@
 #include "DemoData.h"
 
 #include "Bast.h"
+#include "Clock.h"
 #include "Database.h"
+#include "Errors.h"
+#include "IniIo.h"
 #include "Money.h"
 #include "Operators.h"
+#include "SchemaUpgrade.h"
 #include "Secrets.h"
 #include "Transaction.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -193,6 +202,75 @@ void fill(Database &db, TBast &)
         insert(db, u"退菜原因"_s, {u"退菜原因"_s}, {reason});
 
     tx.commit();
+}
+
+namespace {
+void writeSettings(const QString &path)
+{
+    TIniIo::createEmpty(path);
+    TIniIo ini(path);
+    const QString t = u"TAVRO"_s;
+    ini.WriteString(t, u"DATAOBJECT"_s, u"ACCESS"_s);
+    ini.WriteBool(t, u"ISFIRSTRUN"_s, false);
+    ini.WriteString(t, u"PORT"_s, u"SINGLE"_s);
+    ini.WriteString(t, u"COMPUTERNAME"_s, u"stand-alone"_s);
+    ini.WriteString(t, u"VIRTUAL"_s, u"0.00"_s);
+    ini.WriteString(t, u"POINT_COUNT"_s, u"0"_s);
+    ini.WriteBool(t, u"OPENSHIFT"_s, false);
+    // With shifts off the main window may always close through the exit dialog.
+    ini.WriteBool(t, u"SHIFT"_s, true);
+    ini.WriteBool(u"SKIN"_s, u"FLAG"_s, false);
+    ini.WriteString(u"INFO"_s, u"NAME"_s, u"悦来酒家"_s);
+    const QString pos = u"POS"_s;
+    ini.WriteString(pos, u"JPOS"_s, u"58"_s);
+    ini.WriteString(pos, u"XPOS"_s, u"58"_s);
+    ini.WriteString(pos, u"PORT"_s, u"COM1"_s);
+    ini.WriteString(pos, u"PORT1"_s, u"COM2"_s);
+    // Kitchen tickets go raw to the ticket printer's port (scripts/run makes it a file).
+    ini.WriteBool(t, u"XPRINTKIND"_s, true);
+}
+
+QString nothingChanged(const QString &path, const QString &what)
+{
+    return QDir::toNativeSeparators(path) + what + u"; nothing was changed."_s;
+}
+} // namespace
+
+void createHome(const QString &homeFolder, Prompter &prompter, const std::function<void(const QString &)> &observer)
+{
+    const QString home = QDir(homeFolder).absolutePath();
+    const QString databaseFolder = home + u"/database"_s;
+    for (const QString &existing : QStringList{databaseFolder + u"/food.db"_s, databaseFolder + u"/collocate.ini"_s})
+        if (QFileInfo::exists(existing))
+            throw AppError(nothingChanged(existing, u" already exists"_s));
+    if (QFileInfo(databaseFolder).isDir() && !QDir(databaseFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        throw AppError(nothingChanged(databaseFolder, u" is not empty"_s));
+    if (!QDir().mkpath(home) || !QDir().mkpath(home + u"/backup"_s))
+        throw AppError(u"cannot create the folders of "_s + QDir::toNativeSeparators(home));
+
+    QTemporaryDir building(home + u"/.database-XXXXXX"_s);
+    if (!building.isValid())
+        throw AppError(u"cannot create a temporary folder in "_s + QDir::toNativeSeparators(home));
+    writeSettings(building.path() + u"/collocate.ini"_s);
+    {
+        Database db;
+        ConnectionParams params;
+        params.engine = Engine::SQLite;
+        params.sqlitePath = building.path() + u"/food.db"_s;
+        db.open(params);
+        db.setStatementObserver(observer);
+        SchemaUpgrade::createNew(db);
+        TBast bast(db, prompter, Clock::system());
+        bast.setDBObject(pAccess);
+        fill(db, bast);
+        db.setStatementObserver({});
+        db.close();
+    }
+    // An empty database folder gives way; one that another run filled meanwhile does not.
+    QDir().rmdir(databaseFolder);
+    if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(databaseFolder).constData()) != 0)
+        throw AppError(nothingChanged(databaseFolder, u" appeared meanwhile"_s));
+    building.setAutoRemove(false);
 }
 
 } // namespace DemoData

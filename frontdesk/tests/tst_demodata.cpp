@@ -2,17 +2,24 @@
 #include "Clock.h"
 #include "DbFixture.h"
 #include "DemoData.h"
+#include "IniIo.h"
 #include "Money.h"
 #include "Operators.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -229,6 +236,78 @@ private Q_SLOTS:
             QCOMPARE(rowCount(db, table), expected);
         // The failures surfaced as exceptions only, nothing was answered with a message and carried on.
         QCOMPARE(prompter.texts(), QStringList());
+    }
+
+    // hotel-demo killed at any point leaves no home that a second run would refuse.
+    void brokenOffHomeLeavesNothingInTheWay()
+    {
+        if (TestEngine::current() != Engine::SQLite)
+            QSKIP("the demo home is always embedded");
+        QTemporaryDir parent;
+        const QString home = parent.path() + u"/demo"_s;
+        qint64 total = 0;
+        {
+            QTemporaryDir counting;
+            ScriptedPrompter prompter;
+            DemoData::createHome(counting.path(), prompter, [&](const QString &) { ++total; });
+        }
+        QVERIFY(total > 50);
+        for (const qint64 killAt : {qint64(1), total / 2, total}) {
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                qint64 seen = 0;
+                try {
+                    ScriptedPrompter prompter;
+                    DemoData::createHome(home, prompter, [&](const QString &) {
+                        if (++seen == killAt)
+                            ::raise(SIGKILL);
+                    });
+                } catch (...) {
+                }
+                _exit(0);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status));
+            QVERIFY2(!QFileInfo::exists(home + u"/database/food.db"_s), qPrintable(u"killed at %1"_s.arg(killAt)));
+            QVERIFY(!QFileInfo::exists(home + u"/database/collocate.ini"_s));
+        }
+        ScriptedPrompter prompter;
+        DemoData::createHome(home, prompter);
+        const QString settings = home + u"/database/collocate.ini"_s;
+        const QString file = home + u"/database/food.db"_s;
+        QCOMPARE(TIniIo(settings).ReadString(u"TAVRO"_s, u"DATAOBJECT"_s), u"ACCESS"_s);
+        for (const QString &path : {settings, file})
+            QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(QFileInfo(home + u"/backup"_s).isDir());
+        Database db;
+        ConnectionParams params;
+        params.sqlitePath = file;
+        db.open(params);
+        for (const auto &[table, expected] : filledTables())
+            QCOMPARE(rowCount(db, table), expected);
+    }
+
+    void finishedHomeIsNeverTouchedAgain()
+    {
+        if (TestEngine::current() != Engine::SQLite)
+            QSKIP("the demo home is always embedded");
+        QTemporaryDir home;
+        ScriptedPrompter prompter;
+        DemoData::createHome(home.path(), prompter);
+        const QString file = home.path() + u"/database/food.db"_s;
+        const QDateTime written = QFileInfo(file).lastModified();
+        try {
+            DemoData::createHome(home.path(), prompter);
+            QFAIL("a second run went ahead");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), QDir::toNativeSeparators(file) + u" already exists; nothing was changed."_s);
+        }
+        QCOMPARE(QFileInfo(file).lastModified(), written);
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({u"backup"_s, u"database"_s}));
     }
 
 private:
