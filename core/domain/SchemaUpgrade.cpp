@@ -303,9 +303,14 @@ Report run(Database &db, TBast &bast)
                     report.rowsRenumbered += *renumbered;
                 }
             } catch (const DbError &e) {
-                // A repeat stored by another workstation meanwhile defeats the key: the start goes on,
-                // and a later one adds it.
-                if (!isUniqueViolation(e))
+                // Another workstation declared the key at the same moment; or a repeat it stored
+                // meanwhile defeats the key: the start goes on, and a later one adds it.
+                bool keyed = false;
+                try {
+                    keyed = hasUniqueKey(db, step.table, column);
+                } catch (const DbError &) {
+                }
+                if (!keyed && !isUniqueViolation(e))
                     throw;
             }
             break;
