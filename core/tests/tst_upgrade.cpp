@@ -366,17 +366,29 @@ void TestUpgrade::twoWorkstationsUpgradeAtOnce()
     };
     raceAtEveryStatement(*m_fx, prepare, upgrade, upgrade, [&](qint64 at) {
         const QString round = u" (the other let in before statement %1)"_s.arg(at);
+        // One catalogue read a round: the check runs once for every statement of the upgrade.
+        QHash<QString, QStringList> present;
+        const auto byTable = db().columnsByTable();
+        for (auto it = byTable.begin(); it != byTable.end(); ++it)
+            present.insert(it.key().toLower(), it.value());
         for (const TableDef &t : schemaTables()) {
-            QVERIFY2(db().hasTable(t.name), qPrintable(t.name + round));
-            const QStringList columns = db().columnNames(t.name);
+            QVERIFY2(present.contains(t.name.toLower()), qPrintable(t.name + round));
+            const QStringList &columns = present[t.name.toLower()];
             for (const ColumnDef &c : t.columns)
                 QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
         }
-        QVERIFY2(!db().columnNames(u"菜品"_s).contains(u"特价"_s), qPrintable(round));
+        QVERIFY2(!present[u"菜品"_s].contains(u"特价"_s, Qt::CaseInsensitive), qPrintable(round));
         for (const QString &right : rights)
             QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
         QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);
         QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+    },
+    // Each round rebuilds the older database: the other workstation comes in where a step begins and
+    // before each change of the layout, which is where it can finish a step this one is running.
+    [](const QStringList &statements, qsizetype i) {
+        const QString &s = statements[i];
+        return i == 0 || s.startsWith(u"BEGIN"_s) || s.startsWith(u"ALTER"_s, Qt::CaseInsensitive)
+            || s.startsWith(u"CREATE"_s, Qt::CaseInsensitive);
     });
 }
 

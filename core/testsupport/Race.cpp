@@ -85,6 +85,20 @@ qint64 Race::statementsOf(Database &db, const Command &first)
     return db.statementCount() - before;
 }
 
+QStringList Race::statementTextsOf(Database &db, const Command &first)
+{
+    QStringList texts;
+    db.setStatementObserver([&](const QString &sql) { texts << sql; });
+    try {
+        first(db);
+    } catch (...) {
+        db.setStatementObserver({});
+        throw;
+    }
+    db.setStatementObserver({});
+    return texts;
+}
+
 void Race::run(const Command &first, const Command &second, qint64 at)
 {
     Database &db = m_fx.db();
@@ -136,13 +150,17 @@ void Race::run(const Command &first, const Command &second, qint64 at)
 }
 
 void raceAtEveryStatement(DbFixture &fx, const std::function<void()> &prepare, const Race::Command &first,
-                          const Race::Command &second, const std::function<void(qint64 at)> &check)
+                          const Race::Command &second, const std::function<void(qint64 at)> &check,
+                          const RacePoints &only)
 {
     prepare();
-    const qint64 count = Race::statementsOf(fx.db(), first);
+    const QStringList statements = Race::statementTextsOf(fx.db(), first);
+    const qint64 count = statements.size();
     QVERIFY(count > 0);
     Race race(fx);
     for (qint64 at = 1; at <= count + 1; ++at) {
+        if (only && at <= count && !only(statements, at - 1))
+            continue;
         prepare();
         race.run(first, second, at);
         check(at);

@@ -23,6 +23,7 @@ public:
 
     // The statements `first` runs when it is alone.
     static qint64 statementsOf(Database &db, const Command &first);
+    static QStringList statementTextsOf(Database &db, const Command &first);
 
 private:
     DbFixture &m_fx;
@@ -32,8 +33,13 @@ private:
 // Races `first` against `second` once before each of `first`'s statements and once after its last:
 // `prepare` sets the data up before every round (and before the lone run that counts the statements),
 // `check` asserts the rows after it and gets the round. Stops at the first failed round.
+// `only`, when given, picks the statements to race before: it gets the statements `first` ran alone
+// and the index of one of them (the race after the last statement always runs). For long sequences
+// whose rounds are costly.
+using RacePoints = std::function<bool(const QStringList &statements, qsizetype index)>;
 void raceAtEveryStatement(DbFixture &fx, const std::function<void()> &prepare, const Race::Command &first,
-                          const Race::Command &second, const std::function<void(qint64 at)> &check);
+                          const Race::Command &second, const std::function<void(qint64 at)> &check,
+                          const RacePoints &only = {});
 
 // `rounds` rounds of `first` and `second` started at the same moment on two connections, `prepare`
 // before and `check` after each round. Stops at the first failed round.
