@@ -4,6 +4,7 @@
 #include "Prompter.h"
 #include "Schema.h"
 #include "SchemaSql.h"
+#include "Transaction.h"
 
 #include <QRegularExpression>
 
@@ -115,7 +116,11 @@ QString TBast::NextNumber(const QString &table, const QString &column, int width
     QString last;
     try {
         last = lastNumericValue(table, column, QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Inside a command the transaction is lost with the read: the command fails, or runs again
+        // when it lost to another workstation, instead of going on with a made-up number.
+        if (m_db->transactionDepth() > 0 || isSerializationFailure(e))
+            throw;
         m_prompter->error(u"系统提示"_s,
                           u"SQL内容:"_s + QString(u"select "_s + column + u" from "_s + table + u" order by "_s + column).trimmed()
                               + u"参数有误！"_s);

@@ -9,6 +9,7 @@
 #include "TableBoard.h"
 #include "TempHome.h"
 #include "Workstation.h"
+#include "Race.h"
 
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void loginStepsWithStartCash();
     void loginStepsEndedAtStartCash();
     void shiftNumbersCountUp();
+    void twoWorkstationsOpenShiftsAtOnce();
 
 private:
     Shifts::Context context() { return {db(), *m_bast, *m_ini, m_clock, u" 老王 "_s}; }
@@ -272,6 +274,42 @@ void TestFrontdeskRecords::shiftNumbersCountUp()
     auto c = context();
     Shifts::ShiftRefresh(c, startCash);
     QCOMPARE(m_ini->ReadString(u"TAVRO"_s, u"BIANHAO"_s), u"10000"_s);
+}
+
+void TestFrontdeskRecords::twoWorkstationsOpenShiftsAtOnce()
+{
+    // The other workstation has a settings file of its own, as each program has.
+    TempHome otherHome;
+    otherHome.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台二\n"_s);
+    TIniIo otherIni(otherHome.settingsPath());
+    raceAtEveryStatement(
+        *m_fx, [&] { db().exec(u"delete from 交班表"_s); },
+        [&](Database &db) {
+            Money cash;
+            Shifts::Context c{db, *m_bast, *m_ini, m_clock, u"老王"_s};
+            Shifts::ShiftRefresh(c, cash);
+        },
+        [&](Database &db) {
+            ScriptedPrompter prompter;
+            FakeClock clock;
+            TBast bast(db, prompter, clock);
+            bast.setDBObject(db.engine() == Engine::SQLite ? pAccess : pMSSQL);
+            Money cash;
+            Shifts::Context c{db, bast, otherIni, clock, u"小李"_s};
+            Shifts::ShiftRefresh(c, cash);
+        },
+        [&](qint64) {
+            QStringList rows;
+            for (const QSqlRecord &r : db().rows(u"select 编号, 客户机编号 from 交班表 order by 编号"_s))
+                rows << r.value(1).toString() + u' ' + r.value(0).toString();
+            rows.sort();
+            // Two shifts with two numbers, and each workstation keeps its own.
+            QCOMPARE(rows.size(), 2);
+            const QString mine = m_ini->ReadString(u"TAVRO"_s, u"BIANHAO"_s);
+            const QString theirs = otherIni.ReadString(u"TAVRO"_s, u"BIANHAO"_s);
+            QCOMPARE(QSet<QString>({mine, theirs}), QSet<QString>({u"0001"_s, u"0002"_s}));
+            QCOMPARE(rows, (QStringList{u"前台一 "_s + mine, u"前台二 "_s + theirs}));
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestFrontdeskRecords)
