@@ -62,7 +62,7 @@ OrderStore::Dish dish(int i)
 
 OrderStore::OrderHeader header(const QString &bill)
 {
-    return {bill, u"A1"_s, u"大厅"_s, u"6"_s, u"王芳"_s, u"前台一"_s, u"19:05:32"_s, QDate(2026, 12, 16)};
+    return {bill, u"A1"_s, u"大厅"_s, u"6"_s, u"王芳"_s, u"前台一"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()};
 }
 
 QList<OrderStore::Line> orderLines()

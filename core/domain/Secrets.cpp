@@ -9,6 +9,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,13 +96,24 @@ bool isHashed(const QString &stored)
     return stored.startsWith(u"$argon2"_s);
 }
 
+namespace {
+std::atomic<bool> minimumCost{false};
+}
+
+void useMinimumHashCostForTests()
+{
+    minimumCost = true;
+}
+
 QString hashPassword(const QString &password)
 {
     initSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    const bool cheap = minimumCost;
+    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()),
+                          cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw AppError(u"内存不足，无法保存口令。"_s);
     return QString::fromLatin1(out);

@@ -17,6 +17,9 @@ bool isProtected(const QString &stored);
 
 // A salted, slow hash of a password (Argon2id), in its standard text form.
 QString hashPassword(const QString &password);
+// New hashes at the library's minimum cost from now on. For test runs only, which hash hundreds of
+// passwords; the programs never call it.
+void useMinimumHashCostForTests();
 // Whether `password` matches `stored`: a hash is verified, anything else is compared as clear text.
 bool verifyPassword(const QString &password, const QString &stored);
 bool isHashed(const QString &stored);

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "Secrets.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,9 @@ ConnectionParams serverParams()
 
 namespace {
 std::atomic<int> counter{0};
+
+// Hundreds of passwords are hashed in a run; the cost the program uses would take most of its time.
+const bool cheapHashes = (Secrets::useMinimumHashCostForTests(), true);
 
 void adminExec(const QString &sql)
 {

@@ -228,7 +228,7 @@ void TestOrders::placeOrderWritesHeaderAndLines()
     OrderList list;
     list.add(dish(u"凉拌黄瓜"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 2);
-    OrderHeader h{bill, u"A1"_s, u"大厅"_s, u" 4 "_s, u" 王芳 "_s, u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16)};
+    OrderHeader h{bill, u"A1"_s, u"大厅"_s, u" 4 "_s, u" 王芳 "_s, u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()};
     QVERIFY(!isOrdered(db(), bill));
     const OrderOutcome out = placeOrder(db(), h, list.lines());
     QVERIFY(isOrdered(db(), bill));
@@ -276,7 +276,7 @@ void TestOrders::placeOrderRefusedAfterAnotherWorkstationCancelled()
     list.add(dish(u"米饭"_s), 1);
     const auto before = snapshot();
     const OrderOutcome out =
-        placeOrder(db(), {bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16)}, list.lines());
+        placeOrder(db(), {bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()}, list.lines());
     QVERIFY(out.refusal);
     QCOMPARE(out.refusal->text, u"“202612160001”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s);
     QCOMPARE(snapshot(), before);
@@ -290,7 +290,7 @@ void TestOrders::placeOrderSkipsDishesGoneFromTheMenu()
     list.add(dish(u"米饭"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 1);
     db().exec(u"delete from 菜品 where 菜品全名 = '米饭'"_s);
-    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16)};
+    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
     const OrderOutcome out = placeOrder(db(), h, list.lines());
     QVERIFY(!out.refusal);
     QCOMPARE(out.missing, QStringList{u"米饭"_s});
@@ -302,7 +302,7 @@ void TestOrders::placeOrderSkipsDishesGoneFromTheMenu()
     OrderList gone;
     gone.add(Dish{u"10"_s, u"米饭"_s, u"主食"_s, u"家常"_s, Money::fromYuan(2), u"份"_s}, 1);
     const auto before = snapshot();
-    const OrderOutcome none = placeOrder(db(), {bill2, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16)},
+    const OrderOutcome none = placeOrder(db(), {bill2, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()},
                                          gone.lines());
     QVERIFY(none.refusal);
     QCOMPARE(snapshot(), before);
@@ -316,7 +316,7 @@ void TestOrders::placeOrderFailsAtEveryStatement()
     list.add(dish(u"凉拌黄瓜"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 2);
     list.add(dish(u"米饭"_s), 4);
-    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"4"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16)};
+    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"4"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
     failAtEveryStatement(db(), [&] { QVERIFY(!placeOrder(db(), h, list.lines()).refusal); }, [&] { return snapshot(); });
     QCOMPARE(lines(u"消费菜品明细"_s, bill).size(), 3);
 }
