@@ -57,7 +57,10 @@ int main(int argc, char *argv[])
     }
 
     std::printf("Demo home ready: %s\n", QDir::toNativeSeparators(home).toUtf8().constData());
-    std::printf("Start it with: hotel --home %s\n", QDir::toNativeSeparators(home).toUtf8().constData());
+    // hotel is built beside this program; it is not on the PATH.
+    const QString hotel = QDir(QCoreApplication::applicationDirPath()).filePath(u"hotel"_s);
+    std::printf("Start it with: %s --home %s\n", QDir::toNativeSeparators(hotel).toUtf8().constData(),
+                QDir::toNativeSeparators(home).toUtf8().constData());
     std::printf("Operator: %s  password: %s\n", DemoData::OperatorName, DemoData::OperatorPassword);
     std::printf("Clock-in password of every employee: %s\n", DemoData::ClockInPassword);
     return 0;
