@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonTexts.h"
 #include "GridColumn.h"
 #include "Prompter.h"
 
@@ -87,8 +88,7 @@ struct EditorConfig {
 
     Prompter::Message emptyModifyMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
                                          QStringLiteral("数据为空，没有可以修改的数据！"), Prompter::Ok, Prompter::Ok};
-    Prompter::Message emptyDeleteMessage{Prompter::Icon::Information, QStringLiteral("提示"),
-                                         QStringLiteral("记录已经为空！"), Prompter::Ok, Prompter::Ok};
+    Prompter::Message emptyDeleteMessage = CommonMessages::emptyRecord();
     std::optional<Prompter::Message> deleteQuestion; // empty: deleted at once
     // Shown when the post fails because the key or a unique name repeats an existing row.
     Prompter::Message duplicateMessage{Prompter::Icon::Warning, QStringLiteral("警告"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonTexts.h"
 #include "FinderWindow.h"
 #include "GridColumn.h"
 #include "Prompter.h"
@@ -62,8 +63,7 @@ struct ListWindowConfig {
     // The key columns of the default delete ("delete from table where key = ?") and of the stored
     // row that an editor opens.
     QStringList keyColumns;
-    Prompter::Message emptyDeleteMessage{Prompter::Icon::Information, QStringLiteral("提示"),
-                                         QStringLiteral("记录已经为空！"), Prompter::Ok, Prompter::Ok};
+    Prompter::Message emptyDeleteMessage = CommonMessages::emptyRecord();
     // Asked before a delete; the row goes on Yes or OK, and Enter answers the safe button. Empty: no question.
     std::optional<Prompter::Message> deleteQuestion = Prompter::Message{
         Prompter::Icon::Question, QStringLiteral("确认"), QStringLiteral("您确实要删除此条记录吗？"),

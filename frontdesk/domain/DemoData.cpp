@@ -2,6 +2,7 @@
 
 #include "Bast.h"
 #include "Clock.h"
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
@@ -152,7 +153,7 @@ void fill(Database &db, TBast &)
         insert(db, u"台位区域设置"_s, {u"区域名"_s}, {a.name});
         for (int n = 1; n <= a.tables; ++n)
             insert(db, u"台位信息"_s, {u"名称"_s, u"座位数"_s, u"位置"_s, u"状态"_s, u"单号"_s, u"最低消费"_s, u"类型"_s, u"id"_s},
-                   {QString(a.prefix + QString::number(n).rightJustified(2, u'0')), a.seats, a.name, u"空闲"_s, u""_s,
+                   {QString(a.prefix + QString::number(n).rightJustified(2, u'0')), a.seats, a.name, TableStates::Free, u""_s,
                     QVariant(false), u""_s, 0});
     }
 

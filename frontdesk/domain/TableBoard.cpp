@@ -1,5 +1,7 @@
 #include "TableBoard.h"
 
+#include "CommonTexts.h"
+
 #include "Database.h"
 
 #include <cmath>
@@ -9,9 +11,9 @@ using namespace Qt::StringLiterals;
 namespace TableBoard {
 
 const QString AllTables = u"所有台位"_s;
-const QString Free = u"空闲"_s;
-const QString Occupied = u"占用"_s;
-const QString Reserved = u"预定"_s;
+const QString Free = TableStates::Free;
+const QString Occupied = TableStates::Occupied;
+const QString Reserved = TableStates::Reserved;
 
 int stateIcon(const QString &state)
 {

@@ -1,4 +1,5 @@
 #include "AreaStore.h"
+#include "CommonTexts.h"
 
 #include "Database.h"
 #include "TableUse.h"
@@ -141,7 +142,7 @@ Prompter::Message AreaStore::emptyModifyMessage()
 
 Prompter::Message AreaStore::emptyDeleteMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"记录已经为空！"_s);
+    return CommonMessages::emptyRecord();
 }
 
 Prompter::Message AreaStore::deleteQuestion()

@@ -1,4 +1,5 @@
 #include "DishNameList.h"
+#include "CommonTexts.h"
 
 #include "Database.h"
 #include "Transaction.h"
@@ -74,7 +75,7 @@ Prompter::Message DishNameList::emptyModifyMessage()
 
 Prompter::Message DishNameList::emptyDeleteMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"记录已经为空！"_s, Prompter::Ok, Prompter::Ok};
+    return CommonMessages::emptyRecord();
 }
 
 // Each write is one statement; through runCommand it also joins a caller's command as a savepoint.

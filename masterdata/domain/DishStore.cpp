@@ -1,4 +1,5 @@
 #include "DishStore.h"
+#include "CommonTexts.h"
 
 #include "Bast.h"
 #include "Database.h"
@@ -33,7 +34,6 @@ const QString Columns = u"菜品编号, 菜品全名, 菜品简称, 单价, 单�
 // A line of the dish on a bill whose table is still occupied; binds the dish number, then the state.
 const QString OnOpenBill = u"exists (select 1 from 消费菜品 l join 台位信息 t on t.单号 = l.消费单号 "
                            u"where l.菜品编号 = ? and t.状态 = ?)"_s;
-const QString Occupied = u"占用"_s;
 
 DishStore::Dish readDish(const QSqlQuery &q)
 {
@@ -165,7 +165,7 @@ std::optional<DishStore::Refusal> DishStore::save(const Draft &draft, const QStr
                 if (renumbering) {
                     // The open-bill test sits in the update itself, so a line ordered meanwhile still counts.
                     sql += u" and not "_s + OnOpenBill;
-                    values << original << Occupied;
+                    values << original << TableStates::Occupied;
                 }
                 if (m_db.write(sql, values) == 0) {
                     if (renumbering && isOnOpenBill(original))
@@ -196,7 +196,7 @@ std::optional<DishStore::Refusal> DishStore::remove(const QString &number)
 {
     const QString n = number.trimmed();
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
-        if (m_db.write(u"delete from 菜品 where 菜品编号 = ? and not "_s + OnOpenBill, {n, n, Occupied}) == 0) {
+        if (m_db.write(u"delete from 菜品 where 菜品编号 = ? and not "_s + OnOpenBill, {n, n, TableStates::Occupied}) == 0) {
             if (isOnOpenBill(n))
                 return Refusal{inUseDeleteMessage(), Field::None};
             return std::nullopt;
@@ -212,7 +212,7 @@ bool DishStore::isOnOpenBill(const QString &number)
 {
     return m_db.scalar(u"select count(*) from 消费菜品 l join 台位信息 t on t.单号 = l.消费单号 "
                        u"where l.菜品编号 = ? and t.状态 = ?"_s,
-                       {number.trimmed(), Occupied})
+                       {number.trimmed(), TableStates::Occupied})
                .toInt()
         > 0;
 }
@@ -258,7 +258,7 @@ Prompter::Message DishStore::modifyEmptyMessage()
 
 Prompter::Message DishStore::deleteEmptyMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"记录已经为空！"_s);
+    return CommonMessages::emptyRecord();
 }
 
 Prompter::Message DishStore::deleteQuestion()

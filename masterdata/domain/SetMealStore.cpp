@@ -1,4 +1,5 @@
 #include "SetMealStore.h"
+#include "CommonTexts.h"
 
 #include "Bast.h"
 #include "Database.h"
@@ -211,7 +212,7 @@ Prompter::Message SetMealStore::saveFailedMessage()
 
 Prompter::Message SetMealStore::deleteEmptyMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"记录已经为空！"_s);
+    return CommonMessages::emptyRecord();
 }
 
 Prompter::Message SetMealStore::deleteQuestion()

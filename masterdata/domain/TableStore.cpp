@@ -1,4 +1,5 @@
 #include "TableStore.h"
+#include "CommonTexts.h"
 
 #include "Database.h"
 #include "TableUse.h"
@@ -255,5 +256,5 @@ Prompter::Message TableStore::batchAddedMessage()
 
 Prompter::Message TableStore::emptyDeleteMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"记录已经为空！"_s);
+    return CommonMessages::emptyRecord();
 }

@@ -1,12 +1,14 @@
 #include "TableUse.h"
 
+#include "CommonTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace TableUse {
 
-const QString Free = u"空闲"_s;
-const QString Occupied = u"占用"_s;
-const QString Reserved = u"预定"_s;
+const QString Free = TableStates::Free;
+const QString Occupied = TableStates::Occupied;
+const QString Reserved = TableStates::Reserved;
 
 QString condition(const QString &row)
 {

@@ -1,4 +1,5 @@
 #include "DutyStore.h"
+#include "CommonTexts.h"
 
 #include "Database.h"
 #include "EmployeeStore.h"
@@ -77,5 +78,5 @@ Prompter::Message DutyStore::duplicateMessage()
 
 Prompter::Message DutyStore::deleteEmptyMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"记录已经为空！"_s, Prompter::Ok, Prompter::Ok};
+    return CommonMessages::emptyRecord();
 }

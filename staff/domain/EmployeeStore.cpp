@@ -1,4 +1,5 @@
 #include "EmployeeStore.h"
+#include "CommonTexts.h"
 
 #include "Bast.h"
 #include "Database.h"
@@ -191,7 +192,7 @@ Prompter::Message EmployeeStore::modifyEmptyMessage()
 
 Prompter::Message EmployeeStore::deleteEmptyMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"记录已经为空！"_s);
+    return CommonMessages::emptyRecord();
 }
 
 Prompter::Message EmployeeStore::deleteQuestion()

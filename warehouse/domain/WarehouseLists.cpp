@@ -1,4 +1,5 @@
 #include "WarehouseLists.h"
+#include "CommonTexts.h"
 
 #include "Database.h"
 #include "Transaction.h"
@@ -102,5 +103,5 @@ Prompter::Message WarehouseLists::modifyEmptyMessage()
 
 Prompter::Message WarehouseLists::deleteEmptyMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"记录已经为空！"_s, Prompter::Ok, Prompter::Ok};
+    return CommonMessages::emptyRecord();
 }
