@@ -112,41 +112,41 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return runCommand(db, [&](Transaction &tx) {
-    OpenOutcome out;
-    const auto table = readTable(db, tableName);
-    if (!table) {
-        out.refusal = tableGone(tableName);
-        return out;
-    }
-    out.area = table->area;
-    if ((out.refusal = stateRefusal(Action::Open, table->state, tableName)))
-        return out;
-
-    QString number = bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
-            Transaction insert(db);
-            db.exec(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
-            insert.commit();
-            break;
-        } catch (const DbError &e) {
-            if (!isUniqueViolation(e) || attempt >= NumberAttempts)
-                throw;
-            number = nextBillNo(number);
+        OpenOutcome out;
+        const auto table = readTable(db, tableName);
+        if (!table) {
+            out.refusal = tableGone(tableName);
+            return out;
         }
-    }
+        out.area = table->area;
+        if ((out.refusal = stateRefusal(Action::Open, table->state, tableName)))
+            return out;
 
-    const int taken = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
-                               {TableBoard::Occupied, number, tableName, TableBoard::Free});
-    if (taken != 1) {
-        out.refusal = changedElsewhere(tableName);
+        QString number = bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
+                Transaction insert(db);
+                db.exec(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
+                insert.commit();
+                break;
+            } catch (const DbError &e) {
+                if (!isUniqueViolation(e) || attempt >= NumberAttempts)
+                    throw;
+                number = nextBillNo(number);
+            }
+        }
+
+        const int taken = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
+                                   {TableBoard::Occupied, number, tableName, TableBoard::Free});
+        if (taken != 1) {
+            out.refusal = changedElsewhere(tableName);
+            return out;
+        }
+        tx.commit();
+        out.billNo = number;
+        out.token = token;
         return out;
-    }
-    tx.commit();
-    out.billNo = number;
-    out.token = token;
-    return out;
     });
 }
 
@@ -159,36 +159,36 @@ Prompter::Message cancelQuestion(const QString &tableName)
 CancelOutcome cancelBill(Database &db, const QString &tableName, const std::optional<BillRef> &billSeen)
 {
     return runCommand(db, [&](Transaction &tx) {
-    CancelOutcome out;
-    const auto table = readTable(db, tableName);
-    if (!table) {
-        out.refusal = tableGone(tableName);
+        CancelOutcome out;
+        const auto table = readTable(db, tableName);
+        if (!table) {
+            out.refusal = tableGone(tableName);
+            return out;
+        }
+        if ((out.refusal = stateRefusal(Action::CancelBill, table->state, tableName)))
+            return out;
+        const QString billNo = table->billNo.trimmed();
+        if (billNo.isEmpty() || (billSeen && billSeen->number.trimmed() != billNo)
+            || (billSeen && db.scalar(u"select count(*) from 消费单 where "_s + billCondition(), billValues(*billSeen)).toInt() == 0)) {
+            out.refusal = changedElsewhere(tableName);
+            return out;
+        }
+        const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
+                                   {TableBoard::Free, QString(u""_s), tableName, TableBoard::Occupied, table->billNo});
+        if (freed != 1) {
+            out.refusal = changedElsewhere(tableName);
+            return out;
+        }
+        db.exec(u"delete from 消费单 where 单号 = ?"_s, {billNo});
+        db.exec(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
+        db.exec(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {billNo});
+        db.exec(u"delete from 退菜记录 where 所属单号 = ?"_s, {billNo});
+        // The day's next bill may get this number again; stale scratch rows would then belong to it.
+        db.exec(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+        tx.commit();
+        out.billNo = billNo;
+        out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
         return out;
-    }
-    if ((out.refusal = stateRefusal(Action::CancelBill, table->state, tableName)))
-        return out;
-    const QString billNo = table->billNo.trimmed();
-    if (billNo.isEmpty() || (billSeen && billSeen->number.trimmed() != billNo)
-        || (billSeen && db.scalar(u"select count(*) from 消费单 where "_s + billCondition(), billValues(*billSeen)).toInt() == 0)) {
-        out.refusal = changedElsewhere(tableName);
-        return out;
-    }
-    const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
-                               {TableBoard::Free, QString(u""_s), tableName, TableBoard::Occupied, table->billNo});
-    if (freed != 1) {
-        out.refusal = changedElsewhere(tableName);
-        return out;
-    }
-    db.exec(u"delete from 消费单 where 单号 = ?"_s, {billNo});
-    db.exec(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
-    db.exec(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {billNo});
-    db.exec(u"delete from 退菜记录 where 所属单号 = ?"_s, {billNo});
-    // The day's next bill may get this number again; stale scratch rows would then belong to it.
-    db.exec(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
-    tx.commit();
-    out.billNo = billNo;
-    out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
-    return out;
     });
 }
 
@@ -201,23 +201,23 @@ Prompter::Message cancelReservationQuestion(const QString &tableName)
 ReservationOutcome cancelReservation(Database &db, const QString &tableName)
 {
     return runCommand(db, [&](Transaction &tx) {
-    ReservationOutcome out;
-    const auto table = readTable(db, tableName);
-    if (!table) {
-        out.refusal = tableGone(tableName);
+        ReservationOutcome out;
+        const auto table = readTable(db, tableName);
+        if (!table) {
+            out.refusal = tableGone(tableName);
+            return out;
+        }
+        if ((out.refusal = stateRefusal(Action::CancelReservation, table->state, tableName)))
+            return out;
+        if (db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
+                     {TableBoard::Free, tableName, TableBoard::Reserved}) != 1) {
+            out.refusal = changedElsewhere(tableName);
+            return out;
+        }
+        db.exec(u"update 预定台位 set 是否过期 = ?, 是否撤消 = ? where 台位编号 = ?"_s, {true, true, tableName});
+        tx.commit();
+        out.done = box(tableName + u"的预定信息已经被撤消！"_s);
         return out;
-    }
-    if ((out.refusal = stateRefusal(Action::CancelReservation, table->state, tableName)))
-        return out;
-    if (db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
-                 {TableBoard::Free, tableName, TableBoard::Reserved}) != 1) {
-        out.refusal = changedElsewhere(tableName);
-        return out;
-    }
-    db.exec(u"update 预定台位 set 是否过期 = ?, 是否撤消 = ? where 台位编号 = ?"_s, {true, true, tableName});
-    tx.commit();
-    out.done = box(tableName + u"的预定信息已经被撤消！"_s);
-    return out;
     });
 }
 

@@ -257,63 +257,63 @@ OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Lin
 {
     const BillRef bill{header.billNo, header.token};
     return runCommand(db, [&](Transaction &tx) {
-    OrderOutcome out;
-    if (!billIsOpen(db, bill)) {
-        out.refusal = billClosedMessage(header.billNo);
-        return out;
-    }
-    const int written = db.write(
-        u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
-        u"营业日期 = ?, 备注 = ? where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
-        QVariantList{header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(),
-                     header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date,
-                     QString::fromUtf16(OrderedMark)}
-            + BillStore::billValues(bill) + QVariantList{QString::fromUtf16(OrderedMark)});
-    if (written != 1) {
-        out.refusal = billClosedMessage(header.billNo);
-        return out;
-    }
-    for (const Line &l : lines) {
-        const QVariant number = db.scalar(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {l.name});
-        if (!number.isValid() || number.toString().trimmed().isEmpty()) {
-            out.missing << l.name;
-            continue;
+        OrderOutcome out;
+        if (!billIsOpen(db, bill)) {
+            out.refusal = billClosedMessage(header.billNo);
+            return out;
         }
-        const QVariantList values{header.billNo, number.toString().trimmed(), l.quantity, l.amount.toVariant()};
-        db.exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
-        db.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
-    }
-    if (out.missing.size() == lines.size()) {
-        // Nothing would be on the bill: leave it unordered, so the cashier can choose again.
-        out.refusal = box(u"点菜单上的菜品已经从菜谱中删除，请您重新选择菜品！"_s, Prompter::Icon::Warning);
+        const int written = db.write(
+            u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
+            u"营业日期 = ?, 备注 = ? where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
+            QVariantList{header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(),
+                         header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date,
+                         QString::fromUtf16(OrderedMark)}
+                + BillStore::billValues(bill) + QVariantList{QString::fromUtf16(OrderedMark)});
+        if (written != 1) {
+            out.refusal = billClosedMessage(header.billNo);
+            return out;
+        }
+        for (const Line &l : lines) {
+            const QVariant number = db.scalar(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {l.name});
+            if (!number.isValid() || number.toString().trimmed().isEmpty()) {
+                out.missing << l.name;
+                continue;
+            }
+            const QVariantList values{header.billNo, number.toString().trimmed(), l.quantity, l.amount.toVariant()};
+            db.exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+            db.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+        }
+        if (out.missing.size() == lines.size()) {
+            // Nothing would be on the bill: leave it unordered, so the cashier can choose again.
+            out.refusal = box(u"点菜单上的菜品已经从菜谱中删除，请您重新选择菜品！"_s, Prompter::Icon::Warning);
+            return out;
+        }
+        tx.commit();
         return out;
-    }
-    tx.commit();
-    return out;
     });
 }
 
 bool giveBack(Database &db, const QString &table, const BillRef &bill)
 {
     return runCommand(db, [&](Transaction &tx) {
-    const QString mark = QString::fromUtf16(OrderedMark);
-    const QVariantList which = BillStore::billValues(bill);
-    // Only this bill, unordered: an order placed meanwhile (the same bill on another workstation)
-    // keeps it and its table, and the next guests' bill of the same number is none of ours.
-    const int ours = db.scalar(u"select count(*) from 消费单 where "_s + BillStore::billCondition() +
-                                   u" and (备注 is null or 备注 <> ?)"_s,
-                               which + QVariantList{mark})
-                         .toInt();
-    if (ours == 0)
-        return false;
-    const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
-                               {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, bill.number.trimmed()});
-    // The empty bill goes unless another table holds it now.
-    if (freed == 1 || !billIsOpen(db, bill))
-        db.exec(u"delete from 消费单 where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
-                which + QVariantList{mark});
-    tx.commit();
-    return freed == 1;
+        const QString mark = QString::fromUtf16(OrderedMark);
+        const QVariantList which = BillStore::billValues(bill);
+        // Only this bill, unordered: an order placed meanwhile (the same bill on another workstation)
+        // keeps it and its table, and the next guests' bill of the same number is none of ours.
+        const int ours = db.scalar(u"select count(*) from 消费单 where "_s + BillStore::billCondition() +
+                                       u" and (备注 is null or 备注 <> ?)"_s,
+                                   which + QVariantList{mark})
+                             .toInt();
+        if (ours == 0)
+            return false;
+        const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
+                                   {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, bill.number.trimmed()});
+        // The empty bill goes unless another table holds it now.
+        if (freed == 1 || !billIsOpen(db, bill))
+            db.exec(u"delete from 消费单 where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
+                    which + QVariantList{mark});
+        tx.commit();
+        return freed == 1;
     });
 }
 
@@ -355,46 +355,46 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
 {
     const QString billNo = bill.number.trimmed();
     return runCommand(db, [&](Transaction &tx) {
-    ChangeOutcome out;
-    if (!billIsOpen(db, bill)) {
-        out.refusal = billClosedMessage(billNo);
-        return out;
-    }
-    addScratch(db, billNo, dish.name, quantity, dish.unit, QString::fromUtf16(Added), dish.category);
-    const Money added = dish.price.times(quantity);
-    const QString firstRow = rowId(db) + u" = (select "_s + rowId(db) +
-                             u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + rowId(db) + u" limit 1)"_s;
-    std::optional<StoredRow> live;
-    if (shown) {
-        live = storedRow(db, u"消费菜品"_s, billNo, dish.number, shown->quantity, shown->amount);
-    } else {
-        const auto rows = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow, {billNo, dish.number});
-        if (!rows.empty())
-            live = StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
-    }
-    const bool first = !shown;
-    if (!live) {
-        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-            db.exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                    {billNo, dish.number, quantity, added.toVariant()});
-        out.quantity = quantity;
-        out.amount = added;
+        ChangeOutcome out;
+        if (!billIsOpen(db, bill)) {
+            out.refusal = billClosedMessage(billNo);
+            return out;
+        }
+        addScratch(db, billNo, dish.name, quantity, dish.unit, QString::fromUtf16(Added), dish.category);
+        const Money added = dish.price.times(quantity);
+        const QString firstRow = rowId(db) + u" = (select "_s + rowId(db) +
+                                 u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + rowId(db) + u" limit 1)"_s;
+        std::optional<StoredRow> live;
+        if (shown) {
+            live = storedRow(db, u"消费菜品"_s, billNo, dish.number, shown->quantity, shown->amount);
+        } else {
+            const auto rows = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow, {billNo, dish.number});
+            if (!rows.empty())
+                live = StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
+        }
+        const bool first = !shown;
+        if (!live) {
+            for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+                db.exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                        {billNo, dish.number, quantity, added.toVariant()});
+            out.quantity = quantity;
+            out.amount = added;
+            tx.commit();
+            return out;
+        }
+        out.quantity = shownQuantity(live->quantity + quantity);
+        out.amount = shownAmount(asShown(live->amount, moneyFormat) + added);
+        if (first)
+            db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
+                    {out.quantity, out.amount.toVariant(), billNo, dish.number});
+        else
+            db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
+                    {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
+        // The kept row that matches the live one follows it.
+        db.exec(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品明细"_s),
+                {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
         tx.commit();
         return out;
-    }
-    out.quantity = shownQuantity(live->quantity + quantity);
-    out.amount = shownAmount(asShown(live->amount, moneyFormat) + added);
-    if (first)
-        db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
-                {out.quantity, out.amount.toVariant(), billNo, dish.number});
-    else
-        db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
-                {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
-    // The kept row that matches the live one follows it.
-    db.exec(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品明细"_s),
-            {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
-    tx.commit();
-    return out;
     });
 }
 
@@ -409,43 +409,43 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 {
     const QString billNo = r.bill.number.trimmed();
     return runCommand(db, [&](Transaction &tx) {
-    ChangeOutcome out;
-    if (!billIsOpen(db, r.bill)) {
-        out.refusal = billClosedMessage(billNo);
-        return out;
-    }
-    const auto live = storedRow(db, u"消费菜品"_s, billNo, r.line.dishNo, r.line.quantity, r.line.amount);
-    if (!live) {
-        out.refusal = box(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, Prompter::Icon::Warning);
-        return out;
-    }
-    const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo}).toInt();
-    if (lineCount == 1 && live->quantity <= r.quantity + Epsilon) {
-        out.refusal = emptiesBillMessage(billNo, r.line.name);
-        return out;
-    }
-    db.exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
-            {billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
-             r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
-    addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
+        ChangeOutcome out;
+        if (!billIsOpen(db, r.bill)) {
+            out.refusal = billClosedMessage(billNo);
+            return out;
+        }
+        const auto live = storedRow(db, u"消费菜品"_s, billNo, r.line.dishNo, r.line.quantity, r.line.amount);
+        if (!live) {
+            out.refusal = box(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, Prompter::Icon::Warning);
+            return out;
+        }
+        const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo}).toInt();
+        if (lineCount == 1 && live->quantity <= r.quantity + Epsilon) {
+            out.refusal = emptiesBillMessage(billNo, r.line.name);
+            return out;
+        }
+        db.exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
+                {billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
+                 r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
+        addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
 
-    const auto dish = dishByName(db, r.line.name);
-    const Money price = dish ? dish->price : Money();
-    const double remaining = live->quantity - r.quantity;
-    const QVariantList which{billNo, r.line.dishNo, live->quantity, live->amount.toVariant()};
-    if (remaining > Epsilon) {
-        out.quantity = shownQuantity(remaining);
-        out.amount = shownAmount(asShown(live->amount, r.moneyFormat) - price.times(r.quantity));
-        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-            db.exec(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
-                    QVariantList{out.quantity, out.amount.toVariant()} + which);
-    } else {
-        out.removed = true;
-        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-            db.exec(u"delete from "_s + table + u" where "_s + rowOfLine(db, table), which);
-    }
-    tx.commit();
-    return out;
+        const auto dish = dishByName(db, r.line.name);
+        const Money price = dish ? dish->price : Money();
+        const double remaining = live->quantity - r.quantity;
+        const QVariantList which{billNo, r.line.dishNo, live->quantity, live->amount.toVariant()};
+        if (remaining > Epsilon) {
+            out.quantity = shownQuantity(remaining);
+            out.amount = shownAmount(asShown(live->amount, r.moneyFormat) - price.times(r.quantity));
+            for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+                db.exec(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
+                        QVariantList{out.quantity, out.amount.toVariant()} + which);
+        } else {
+            out.removed = true;
+            for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+                db.exec(u"delete from "_s + table + u" where "_s + rowOfLine(db, table), which);
+        }
+        tx.commit();
+        return out;
     });
 }
 
