@@ -1,6 +1,12 @@
 # Flags every target of the project carries.
 add_library(project_flags INTERFACE)
-target_compile_options(project_flags INTERFACE -Wall -Wextra -pedantic -Werror=return-type)
+target_compile_options(project_flags INTERFACE -Wall -Wextra -pedantic -Wshadow -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough -Wcast-qual -Werror=return-type)
+# CI builds with every warning an error, so that the build stays free of them.
+option(LUNET_WERROR "Treat warnings as errors" OFF)
+if(LUNET_WERROR)
+  target_compile_options(project_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(project_flags INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)

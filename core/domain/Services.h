@@ -13,8 +13,9 @@ class Prompter;
 // What the login window holds for the whole run and lends to every other window: the connection,
 // the settings file, the dialect helper and the paths of the home folder.
 struct Services {
-    Services(const QString &homeFolder, Prompter &prompter, const Clock &clock = Clock::system())
-        : home(QDir(homeFolder).absolutePath()), prompter(prompter), clock(clock), Bast1(ADOConnection1, prompter, clock)
+    Services(const QString &homeFolder, Prompter &prompterValue, const Clock &clockValue = Clock::system())
+        : home(QDir(homeFolder).absolutePath()), prompter(prompterValue), clock(clockValue),
+          Bast1(ADOConnection1, prompterValue, clockValue)
     {
     }
 

@@ -37,8 +37,9 @@ struct EditorField {
         Check,    // a check box ("True"/"False" as the stored flag)
     };
     EditorField() = default;
-    EditorField(QString objectName, QString caption, QString column, Kind kind = Kind::Text)
-        : objectName(std::move(objectName)), caption(std::move(caption)), column(std::move(column)), kind(kind)
+    EditorField(QString objectNameValue, QString captionValue, QString columnValue, Kind kindValue = Kind::Text)
+        : objectName(std::move(objectNameValue)), caption(std::move(captionValue)), column(std::move(columnValue)),
+          kind(kindValue)
     {
     }
 

@@ -36,11 +36,12 @@ struct FinderField {
         DateRange,     // two dates: inclusive range, only with both
     };
     FinderField() = default;
-    FinderField(QString column, QString caption, Kind kind, QString objectName, QString secondName = QString(),
-                QString secondCaption = QStringLiteral("至"), QString suffix = QString(), QString listSql = QString())
-        : column(std::move(column)), caption(std::move(caption)), kind(kind), objectName(std::move(objectName)),
-          secondName(std::move(secondName)), secondCaption(std::move(secondCaption)), suffix(std::move(suffix)),
-          listSql(std::move(listSql))
+    FinderField(QString columnValue, QString captionValue, Kind kindValue, QString objectNameValue,
+                QString secondNameValue = QString(), QString secondCaptionValue = QStringLiteral("至"),
+                QString suffixValue = QString(), QString listSqlValue = QString())
+        : column(std::move(columnValue)), caption(std::move(captionValue)), kind(kindValue),
+          objectName(std::move(objectNameValue)), secondName(std::move(secondNameValue)),
+          secondCaption(std::move(secondCaptionValue)), suffix(std::move(suffixValue)), listSql(std::move(listSqlValue))
     {
     }
 

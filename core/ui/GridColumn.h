@@ -14,10 +14,10 @@ struct GridColumn {
     };
 
     GridColumn() = default;
-    GridColumn(QString field, QString caption = QString(), int width = 90, Kind kind = Kind::Text,
-               QString mask = QString(), bool visible = true)
-        : field(std::move(field)), caption(std::move(caption)), width(width), kind(kind), mask(std::move(mask)),
-          visible(visible)
+    GridColumn(QString fieldValue, QString captionValue = QString(), int widthValue = 90, Kind kindValue = Kind::Text,
+               QString maskValue = QString(), bool visibleValue = true)
+        : field(std::move(fieldValue)), caption(std::move(captionValue)), width(widthValue), kind(kindValue),
+          mask(std::move(maskValue)), visible(visibleValue)
     {
     }
 

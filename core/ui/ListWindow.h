@@ -26,10 +26,10 @@ class TLogin;
 struct ListCommand {
     enum class Role { Add, Modify, Delete, Refresh, Find, First, Prior, Next, Last, Excel, Print, Exit, Custom };
     ListCommand() = default;
-    ListCommand(Role role, QString objectName, QString caption, std::function<void(TListWindow &)> handler = {},
-                bool gapBefore = false)
-        : role(role), objectName(std::move(objectName)), caption(std::move(caption)), handler(std::move(handler)),
-          gapBefore(gapBefore)
+    ListCommand(Role roleValue, QString objectNameValue, QString captionValue,
+                std::function<void(TListWindow &)> handlerValue = {}, bool gapBeforeValue = false)
+        : role(roleValue), objectName(std::move(objectNameValue)), caption(std::move(captionValue)),
+          handler(std::move(handlerValue)), gapBefore(gapBeforeValue)
     {
     }
 

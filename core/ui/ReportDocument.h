@@ -18,10 +18,11 @@ class QTextDocument;
 // One column of a printed list.
 struct ReportColumn {
     ReportColumn() = default;
-    ReportColumn(QString field, QString caption, GridColumn::Kind kind = GridColumn::Kind::Text,
-                 QString mask = QString(), int stretch = 1, std::function<QString(const QSqlRecord &)> text = {})
-        : field(std::move(field)), caption(std::move(caption)), kind(kind), mask(std::move(mask)), stretch(stretch),
-          text(std::move(text))
+    ReportColumn(QString fieldValue, QString captionValue, GridColumn::Kind kindValue = GridColumn::Kind::Text,
+                 QString maskValue = QString(), int stretchValue = 1,
+                 std::function<QString(const QSqlRecord &)> textValue = {})
+        : field(std::move(fieldValue)), caption(std::move(captionValue)), kind(kindValue), mask(std::move(maskValue)),
+          stretch(stretchValue), text(std::move(textValue))
     {
     }
 
@@ -38,8 +39,8 @@ struct ReportColumn {
 struct ReportTotal {
     enum class Kind { Sum, Count };
     ReportTotal() = default;
-    ReportTotal(Kind kind, QString field, int column, QString format)
-        : kind(kind), field(std::move(field)), column(column), format(std::move(format))
+    ReportTotal(Kind kindValue, QString fieldValue, int columnValue, QString formatValue)
+        : kind(kindValue), field(std::move(fieldValue)), column(columnValue), format(std::move(formatValue))
     {
     }
 

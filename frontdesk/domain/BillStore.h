@@ -37,8 +37,10 @@ Prompter::Message tableGone(const QString &tableName);
 // name the next guests' bill after a cancellation. Bills opened by older versions have no mark; a
 // reference made from a number alone names only such a bill.
 struct BillRef {
-    BillRef(QString number = QString(), QString token = QString())
-        : number(std::move(number)), token(std::move(token)) {}
+    BillRef(QString numberValue = QString(), QString tokenValue = QString())
+        : number(std::move(numberValue)), token(std::move(tokenValue))
+    {
+    }
     QString number;
     QString token;
 };

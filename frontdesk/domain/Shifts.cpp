@@ -39,13 +39,13 @@ void ShiftRefresh(Context &c, Money &startCash)
     }
     const QDateTime now = c.clock.now();
     const QString number = runCommand(c.db, [&](Transaction &tx) {
-        const QString number = c.bast.NextNumber(u"交班表"_s, u"编号"_s, 4);
-        c.db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款) "
-                  u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {number, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
+        const QString next = c.bast.NextNumber(u"交班表"_s, u"编号"_s, 4);
+        c.db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, "
+                  u"是否交班, 是否结款) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                  {next, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
                    initial.toVariant(), false, false});
         tx.commit();
-        return number;
+        return next;
     });
     c.ini.WriteString(T, u"BIANHAO"_s, number);
     if (resetRemain)

@@ -30,8 +30,8 @@ EditorConfig areaConfig()
 
     c.refusablePost = [](Database &db, const EditorRow &row) -> std::optional<EditorRefusal> {
         AreaStore areas(db);
-        const QString name = row.values.value(u"区域名"_s).toString();
-        const auto refusal = row.adding ? areas.add(name) : areas.rename(row.key.toInt(), name);
+        const QString areaName = row.values.value(u"区域名"_s).toString();
+        const auto refusal = row.adding ? areas.add(areaName) : areas.rename(row.key.toInt(), areaName);
         if (!refusal)
             return std::nullopt;
         return EditorRefusal{refusal->message, u"DBEdit1"_s};
