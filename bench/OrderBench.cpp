@@ -126,6 +126,14 @@ public:
         return q.next() ? q.value(0) : QVariant();
     }
 
+    // Done with every result, as a client is when it commits (an SQLite read left open would hold
+    // its snapshot).
+    void finish()
+    {
+        for (auto &[text, q] : m_prepared)
+            q.finish();
+    }
+
 private:
     QSqlDatabase m_c;
     std::map<QString, QSqlQuery> m_prepared; // nodes stay put while a caller reads one
@@ -215,6 +223,7 @@ void bare(Database &db, Bare &b, const QString &bill)
     shown = lines();
     ret(shown[4], 1);
     ret(shown[5], shown[5].quantity);
+    b.finish();
     b.control(u"COMMIT"_s);
 }
 
@@ -238,10 +247,10 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     auto freeTable = [&] { db.exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1'"_s); };
     for (const int lines : {20, 100}) {
         OrderLines = lines;
-        // A connection of its own, so that the first run pays every prepare as a workstation's first
-        // order does.
-        Database commands;
-        commands.open(params);
+        // A new connection, so that the first run pays every prepare as a workstation's first order does.
+        db.close();
+        db.open(params);
+        Database &commands = db;
         Bare b(db.connection());
         double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
         qint64 statements = 0, firstTrips = 0, trips = 0;
