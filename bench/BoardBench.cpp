@@ -756,25 +756,35 @@ ListWindowConfig customerList()
     return c;
 }
 
+// The rows read as the list window reads them: on PostgreSQL the whole result arrives at once and a
+// value is converted only when a cell is shown; SQLite's driver converts every value as it steps.
 void bareRows(const QSqlDatabase &c, const QString &sql, const QVariantList &values, int expected)
 {
+    const bool server = c.driverName() == u"QPSQL"_s;
     QSqlQuery q(c);
-    q.setForwardOnly(true);
+    q.setForwardOnly(!server);
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
     q.exec();
-    std::vector<QVariantList> rows;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << q.value(i);
-        rows.push_back(std::move(row));
+    int read = 0;
+    if (server) {
+        while (q.next())
+            ++read;
+    } else {
+        std::vector<QVariantList> rows;
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            rows.push_back(std::move(row));
+        }
+        read = int(rows.size());
     }
-    if (expected >= 0 && int(rows.size()) != expected)
-        fail(u"the bare query read %1 rows, not %2"_s.arg(rows.size()).arg(expected));
+    if (expected >= 0 && read != expected)
+        fail(u"the bare query read %1 rows, not %2"_s.arg(read).arg(expected));
 }
 
 bool timeListWindow(Station &s, const QString &label, int runs)

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -22,8 +23,9 @@ namespace OrderBench {
 namespace {
 
 constexpr double Goal = 2.0;
+constexpr double TripsGoal = 1.2; // round trips per statement of the commands
 constexpr int Dishes = 200;
-constexpr int OrderLines = 20;
+int OrderLines = 20;
 
 QString dishNo(int i)
 {
@@ -100,12 +102,18 @@ public:
         if (!q.exec(sql))
             throw std::runtime_error(q.lastError().text().toStdString());
     }
-    QSqlQuery run(const QString &sql, const QVariantList &values)
+    // Each text prepared once on the connection, as a minimal client would.
+    QSqlQuery &run(const QString &sql, const QVariantList &values)
     {
-        QSqlQuery q(m_c);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            QSqlQuery fresh(m_c);
+            fresh.setForwardOnly(true);
+            if (!fresh.prepare(sql))
+                throw std::runtime_error(fresh.lastError().text().toStdString());
+            it = m_prepared.try_emplace(sql, std::move(fresh)).first;
+        }
+        QSqlQuery &q = it->second;
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
         if (!q.exec())
@@ -114,20 +122,29 @@ public:
     }
     QVariant value(const QString &sql, const QVariantList &values)
     {
-        QSqlQuery q = run(sql, values);
+        QSqlQuery &q = run(sql, values);
         return q.next() ? q.value(0) : QVariant();
+    }
+
+    // Done with every result, as a client is when it commits (an SQLite read left open would hold
+    // its snapshot).
+    void finish()
+    {
+        for (auto &[text, q] : m_prepared)
+            q.finish();
     }
 
 private:
     QSqlDatabase m_c;
+    std::map<QString, QSqlQuery> m_prepared; // nodes stay put while a caller reads one
+
 };
 
 // The statements of `ours`, with the same values, in one transaction and nothing else.
-void bare(Database &db, const QString &bill)
+void bare(Database &db, Bare &b, const QString &bill)
 {
     const bool pg = db.engine() == Engine::PostgreSQL;
     const QString id = pg ? u"ctid"_s : u"rowid"_s;
-    Bare b(db.connection());
     b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     const QString open = u"select count(*) from 台位信息 where 状态 = ? and 单号 = ?"_s;
     const QString byLine = id + u" = (select "_s + id +
@@ -149,7 +166,7 @@ void bare(Database &db, const QString &bill)
     }
     auto lines = [&] {
         QList<OrderStore::BillLine> out;
-        QSqlQuery q = b.run(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
+        QSqlQuery &q = b.run(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
                             u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s + id,
                             {bill});
         while (q.next())
@@ -161,7 +178,7 @@ void bare(Database &db, const QString &bill)
         b.value(open, {TableBoard::Occupied, bill});
         b.run(scratch, {bill, d.name, quantity, d.unit, u"加菜"_s, d.category});
         const Money added = d.price.times(quantity);
-        QSqlQuery q = shown ? b.run(u"select 数量, 价格 from 消费菜品 where "_s + byLine.arg(u"消费菜品"_s),
+        QSqlQuery &q = shown ? b.run(u"select 数量, 价格 from 消费菜品 where "_s + byLine.arg(u"消费菜品"_s),
                                     {bill, d.number, shown->quantity, shown->amount.toVariant()})
                             : b.run(u"select 数量, 价格 from 消费菜品 where "_s + first, {bill, d.number});
         if (!q.next()) {
@@ -179,7 +196,7 @@ void bare(Database &db, const QString &bill)
     };
     auto ret = [&](const OrderStore::BillLine &l, double quantity) {
         b.value(open, {TableBoard::Occupied, bill});
-        QSqlQuery q = b.run(u"select 数量, 价格 from 消费菜品 where "_s + byLine.arg(u"消费菜品"_s),
+        QSqlQuery &q = b.run(u"select 数量, 价格 from 消费菜品 where "_s + byLine.arg(u"消费菜品"_s),
                             {bill, l.dishNo, l.quantity, l.amount.toVariant()});
         q.next();
         const double storedQ = q.value(0).toDouble();
@@ -206,6 +223,7 @@ void bare(Database &db, const QString &bill)
     shown = lines();
     ret(shown[4], 1);
     ret(shown[5], shown[5].quantity);
+    b.finish();
     b.control(u"COMMIT"_s);
 }
 
@@ -223,38 +241,61 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     db.open(params);
     buildMenu(db);
 
-    double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
-    qint64 statements = 0;
+    bool met = true;
     int counter = 0;
     auto nextBill = [&]() -> QString { return u"20261216"_s + padded(++counter, 4); };
     auto freeTable = [&] { db.exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1'"_s); };
-    // Interleaved, so that a slow phase of the machine touches both alike.
-    for (int r = 0; r < runs * 3; ++r) {
-        QString bill = nextBill();
-        openBill(db, bill);
-        const qint64 before = db.statementCount();
-        QElapsedTimer t;
-        t.start();
-        ours(db, bill);
-        oursMs = std::min(oursMs, double(t.nsecsElapsed()) / 1e6);
-        statements = db.statementCount() - before;
-        freeTable();
+    for (const int lines : {20, 100}) {
+        OrderLines = lines;
+        // A new connection, so that the first run pays every prepare as a workstation's first order does.
+        db.close();
+        db.open(params);
+        Database &commands = db;
+        Bare b(db.connection());
+        double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
+        qint64 statements = 0, firstTrips = 0, trips = 0;
+        // Interleaved, so that a slow phase of the machine touches both alike.
+        for (int r = 0; r < runs * 3; ++r) {
+            QString bill = nextBill();
+            openBill(db, bill);
+            const qint64 before = commands.statementCount(), tripsBefore = commands.roundTrips();
+            QElapsedTimer t;
+            t.start();
+            ours(commands, bill);
+            oursMs = std::min(oursMs, double(t.nsecsElapsed()) / 1e6);
+            statements = commands.statementCount() - before;
+            trips = commands.roundTrips() - tripsBefore;
+            if (r == 0)
+                firstTrips = trips;
+            freeTable();
 
-        bill = nextBill();
-        openBill(db, bill);
-        t.restart();
-        bare(db, bill);
-        bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
-        freeTable();
+            bill = nextBill();
+            openBill(db, bill);
+            t.restart();
+            bare(db, b, bill);
+            bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
+            freeTable();
+        }
+        const double ratio = oursMs / bareMs;
+        const double firstPerStatement = double(firstTrips) / double(statements);
+        const double perStatement = double(trips) / double(statements);
+        const bool ok = ratio <= Goal && firstPerStatement <= TripsGoal && perStatement <= TripsGoal;
+        met = met && ok;
+        out(u"order of %1 dishes, 5 additions, 2 returns %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s
+                .arg(OrderLines)
+                .arg(label, ms(oursMs), ms(bareMs), ratioText(ratio))
+                .arg(Goal, 0, 'f', 0)
+                .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
+        out(u"  %1 statements in the commands, transactions and savepoints included; round trips %2 on a new "
+            u"connection, %3 after (%4 and %5 a statement, goal <= %6) %7"_s.arg(statements)
+                .arg(firstTrips)
+                .arg(trips)
+                .arg(firstPerStatement, 0, 'f', 2)
+                .arg(perStatement, 0, 'f', 2)
+                .arg(TripsGoal, 0, 'f', 1)
+                .arg(firstPerStatement <= TripsGoal && perStatement <= TripsGoal ? u"OK"_s : u"MISSED"_s));
     }
-    const double ratio = oursMs / bareMs;
-    out(u"order of %1 dishes, 5 additions, 2 returns %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s
-            .arg(OrderLines)
-            .arg(label, ms(oursMs), ms(bareMs), ratioText(ratio))
-            .arg(Goal, 0, 'f', 0)
-            .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
-    out(u"  %1 statements in the commands, transactions and savepoints included"_s.arg(statements));
-    return ratio <= Goal;
+    return met;
 }
 
 } // namespace OrderBench

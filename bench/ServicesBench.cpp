@@ -62,8 +62,9 @@ double firstPage(const ConnectionParams &params, int runs)
     db.open(params);
     SilentPrompter prompter;
     return best(runs, [&] {
+        // Counted first, as every caller does before the first page.
         RecordPager pager(db, PageQuery);
-        pager.PageCount = 1000;
+        pager.PageCount = pager.countPages();
         PageModel model;
         QString label;
         pager.show(RecordPager::First, model, label, prompter);
@@ -78,6 +79,11 @@ double bareFirstPage(const ConnectionParams &params, int runs)
     db.open(params);
     QSqlDatabase c = db.connection();
     return best(runs, [&] {
+        QSqlQuery count(c);
+        count.setForwardOnly(true);
+        if (!count.exec(u"select count(*) from 消费菜品明细"_s) || !count.next()
+            || count.value(0).toLongLong() <= 0)
+            throw std::runtime_error("the bare count failed");
         QSqlQuery q(c);
         q.setForwardOnly(true);
         q.prepare(PageQuery + u" limit ? offset ?"_s);

@@ -49,7 +49,8 @@ constexpr double StartupGoal = 3.0; // start-up may cost at most this many bare 
 constexpr double PageGoal = 2.0;    // the first page of a paged query against the bare limited query
 constexpr double ExportGoal = 1.5;  // an export against a bare libxlsxwriter loop
 constexpr int ExportRows = 100000;
-constexpr double FlatTolerance = 1.3; // full/small within this factor either way counts as flat
+// full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
+constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int OperatorCount = 12;
 
 
@@ -463,7 +464,7 @@ bool measure(const DataSet &full, const DataSet &small, const Options &o)
         missed = missed || !ok;
         return ok ? u"OK"_s : u"MISSED"_s;
     };
-    auto flat = [](double r) { return r <= FlatTolerance && r >= 1 / FlatTolerance; };
+    auto flat = [](double r) { return r >= FlatLow && r <= FlatHigh; };
 
     const double ratio = startup / bare;
     out(u"startup %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s.arg(full.label, ms(startup), ms(bare), ratioText(ratio))

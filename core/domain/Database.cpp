@@ -50,6 +50,8 @@ bool Database::isOpen() const
 
 void Database::release()
 {
+    // Prepared statements belong to the connection and go with it.
+    m_prepared.clear();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -197,63 +199,127 @@ QSqlQuery Database::execScrollable(const QString &sql, const QVariantList &value
     return run(sql, values, false);
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
+namespace {
+// Statements that change tables: a prepared query on PostgreSQL keeps the row type it was planned for.
+bool changesSchema(const QString &sql)
+{
+    const QString t = sql.trimmed().left(6).toLower();
+    return t.startsWith(u"create"_s) || t.startsWith(u"alter"_s) || t.startsWith(u"drop"_s);
+}
+
+} // namespace
+
+void Database::dropPrepared()
+{
+    // Each query deallocates its statement on the server as it goes.
+    if (isOpen())
+        m_roundTrips += m_prepared.size();
+    m_prepared.clear();
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly, bool reuse)
 {
     if (lost())
         reconnect(sql);
     if (!isOpen())
         throw DbError(u"数据库尚未连接。"_s, u"not open"_s, sql);
     beforeStatement(sql);
-    auto execute = [&](QSqlQuery &q) {
+    if (values.isEmpty() && changesSchema(sql))
+        dropPrepared();
+    reuse = reuse && !values.isEmpty();
+    auto execute = [&](QSqlQuery &q, bool prepared) {
         q.setForwardOnly(forwardOnly);
+        ++m_roundTrips;
         if (values.isEmpty())
             return q.exec(sql);
-        if (!q.prepare(sql))
-            return false;
-        for (const QVariant &v : values)
-            q.addBindValue(v);
+        if (!prepared) {
+            ++m_prepares;
+            // A query that is not kept deallocates its statement when it goes.
+            if (!reuse)
+                ++m_roundTrips;
+            if (!q.prepare(sql))
+                return false;
+            ++m_roundTrips;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
         return q.exec();
     };
     {
         QSqlQuery q(connection());
-        if (execute(q))
+        bool prepared = false;
+        if (reuse) {
+            // Taken out while in use: a nested use of the same text prepares a query of its own.
+            const auto it = m_prepared.find(sql);
+            if (it != m_prepared.end()) {
+                q = std::move(it.value());
+                m_prepared.erase(it);
+                prepared = true;
+            }
+        }
+        if (execute(q, prepared))
             return q;
-        if (!connectionBroken(q.lastError()))
-            fail(sql, q.lastError());
+        const QSqlError error = q.lastError();
+        // A failed query is not kept: the next use prepares afresh whatever the failure did to it.
+        if (!connectionBroken(error))
+            fail(sql, error);
         m_lost = true;
     }
     // Found dead only now (the server restarted while the connection sat idle).
     reconnect(sql);
     QSqlQuery again(connection());
-    if (!execute(again))
+    if (!execute(again, false))
         fail(sql, again.lastError());
     return again;
 }
 
+// Back into the store once the caller is done with its result.
+void Database::keep(const QString &sql, QSqlQuery &&query)
+{
+    query.finish();
+    if (!isOpen() || m_prepared.contains(sql)) {
+        ++m_roundTrips;
+        return;
+    }
+    // Texts made per call (a list of marks per value) would otherwise pile up.
+    if (m_prepared.size() >= MaxPrepared)
+        dropPrepared();
+    m_prepared.insert(sql, std::move(query));
+}
+
 std::vector<QSqlRecord> Database::rows(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql, values);
+    QSqlQuery q = run(sql, values, true, true);
     std::vector<QSqlRecord> out;
     while (q.next())
         out.push_back(q.record());
     if (q.lastError().isValid())
         fail(sql, q.lastError());
+    if (!values.isEmpty())
+        keep(sql, std::move(q));
     return out;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql, values);
+    QSqlQuery q = run(sql, values, true, true);
+    QVariant value;
     if (q.next())
-        return q.value(0);
-    if (q.lastError().isValid())
+        value = q.value(0);
+    else if (q.lastError().isValid())
         fail(sql, q.lastError());
-    return {};
+    if (!values.isEmpty())
+        keep(sql, std::move(q));
+    return value;
 }
 
 int Database::write(const QString &sql, const QVariantList &values)
 {
-    return exec(sql, values).numRowsAffected();
+    QSqlQuery q = run(sql, values, true, true);
+    const int changed = q.numRowsAffected();
+    if (!values.isEmpty())
+        keep(sql, std::move(q));
+    return changed;
 }
 
 QStringList Database::tableNames()

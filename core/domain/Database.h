@@ -67,6 +67,12 @@ public:
 
     // Counting and fault injection for tests.
     qint64 statementCount() const { return m_statements; }
+    // Requests the driver sends for the statements: a prepare, an execute, a deallocate each count one
+    // (on SQLite they are calls into the library, counted alike).
+    qint64 roundTrips() const { return m_roundTrips; }
+    // Statements prepared so far; a statement that rows(), scalar() or write() ran before is not
+    // prepared again on the same connection.
+    qint64 prepareCount() const { return m_prepares; }
     // Makes the n-th statement from now fail as a lost connection would (1: the next one); 0: off.
     void failAtStatement(qint64 n) { m_failAt = n > 0 ? m_statements + n : 0; }
     // Called with each statement's text before it runs (values are never passed).
@@ -78,7 +84,10 @@ public:
 private:
     friend class Transaction;
     [[noreturn]] void fail(const QString &sql, const QSqlError &error);
-    QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
+    QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly, bool reuse = false);
+    void dropPrepared();
+    void keep(const QString &sql, QSqlQuery &&query);
+    static constexpr int MaxPrepared = 200;
     void beforeStatement(const QString &sql);
     void connectNow();
     void release();
@@ -90,6 +99,12 @@ private:
     ConnectionParams m_params;
     qint64 m_statements = 0;
     qint64 m_failAt = 0;
+    qint64 m_roundTrips = 0;
+    qint64 m_prepares = 0;
+    // Prepared statements of this connection by text, lent only to rows(), scalar() and write(), which
+    // are done with the result before they return. A query in use is out of the store, so it is never
+    // lent twice.
+    QHash<QString, QSqlQuery> m_prepared;
     int m_depth = 0;
     bool m_opened = false; // opened by open() and not closed since: a lost connection may come back
     bool m_lost = false;   // the server ended the connection

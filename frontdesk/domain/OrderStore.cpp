@@ -82,7 +82,7 @@ bool billIsOpen(Database &db, const BillRef &bill)
 void addScratch(Database &db, const QString &billNo, const QString &name, double quantity, const QString &unit,
                 const QString &state, const QString &category)
 {
-    db.exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
+    db.write(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
             {billNo, name, quantity, unit, state, category});
 }
 
@@ -280,8 +280,8 @@ OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Lin
                 continue;
             }
             const QVariantList values{header.billNo, number.toString().trimmed(), l.quantity, l.amount.toVariant()};
-            db.exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
-            db.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+            db.write(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+            db.write(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
         }
         if (out.missing.size() == lines.size()) {
             // Nothing would be on the bill: leave it unordered, so the cashier can choose again.
@@ -310,7 +310,7 @@ bool giveBack(Database &db, const QString &table, const BillRef &bill)
                                    {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, bill.number.trimmed()});
         // The empty bill goes unless another table holds it now.
         if (freed == 1 || !billIsOpen(db, bill))
-            db.exec(u"delete from 消费单 where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
+            db.write(u"delete from 消费单 where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
                     which + QVariantList{mark});
         tx.commit();
         return freed == 1;
@@ -375,7 +375,7 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         const bool first = !shown;
         if (!live) {
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-                db.exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                db.write(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
                         {billNo, dish.number, quantity, added.toVariant()});
             out.quantity = quantity;
             out.amount = added;
@@ -385,13 +385,13 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         out.quantity = shownQuantity(live->quantity + quantity);
         out.amount = shownAmount(asShown(live->amount, moneyFormat) + added);
         if (first)
-            db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
+            db.write(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
                     {out.quantity, out.amount.toVariant(), billNo, dish.number});
         else
-            db.exec(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
+            db.write(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
                     {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
         // The kept row that matches the live one follows it.
-        db.exec(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品明细"_s),
+        db.write(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品明细"_s),
                 {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
         tx.commit();
         return out;
@@ -424,7 +424,7 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
             out.refusal = emptiesBillMessage(billNo, r.line.name);
             return out;
         }
-        db.exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
+        db.write(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
                 {billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
                  r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
         addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
@@ -437,12 +437,12 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
             out.quantity = shownQuantity(remaining);
             out.amount = shownAmount(asShown(live->amount, r.moneyFormat) - price.times(r.quantity));
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-                db.exec(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
+                db.write(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
                         QVariantList{out.quantity, out.amount.toVariant()} + which);
         } else {
             out.removed = true;
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-                db.exec(u"delete from "_s + table + u" where "_s + rowOfLine(db, table), which);
+                db.write(u"delete from "_s + table + u" where "_s + rowOfLine(db, table), which);
         }
         tx.commit();
         return out;
@@ -451,7 +451,7 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 
 void clearScratch(Database &db, const BillRef &bill)
 {
-    db.exec(u"delete from 加菜退菜零时表 where 单号 = ? and not exists (select 1 from 消费单 where 单号 = ? and "_s
+    db.write(u"delete from 加菜退菜零时表 where 单号 = ? and not exists (select 1 from 消费单 where 单号 = ? and "_s
                 u"coalesce(开单标识, '') <> ?)"_s,
             QVariantList{bill.number.trimmed()} + BillStore::billValues(bill));
 }
