@@ -73,8 +73,7 @@ private:
 void TestServices::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText() + u"[POS]\nJPOS=58\n"_s);
     m_prompter.clear();
     m_desktop = FakeDesktop();

@@ -118,8 +118,7 @@ void TestAddReturnWindow::writeSettings(const QString &tavro, const QString &mor
 void TestAddReturnWindow::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     writeSettings();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('A01', '大厅', '空闲', ''), "

@@ -66,8 +66,7 @@ private:
 
 void TestBills::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);

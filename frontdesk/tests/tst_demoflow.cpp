@@ -80,8 +80,7 @@ private:
 void TestDemoFlow::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     {
         TBast bast(db(), m_prompter, Clock::system());
         bast.setDBObject(m_fx->engine() == Engine::SQLite ? pAccess : pMSSQL);

@@ -79,8 +79,7 @@ private:
 void TestMaindlg::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s);
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅'), ('包间')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values "

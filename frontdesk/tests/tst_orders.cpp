@@ -55,8 +55,7 @@ private:
 
 void TestOrders::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     addDish(u"1"_s, u"宫保鸡丁"_s, 28, u"热菜"_s, u"川菜"_s, u"GBJD"_s);
     addDish(u"2"_s, u"凉拌黄瓜"_s, 12.34, u"凉菜"_s, u"家常"_s, u"LBHG"_s);
     addDish(u"10"_s, u"米饭"_s, 2, u"主食"_s, u"家常"_s, u"MF"_s);

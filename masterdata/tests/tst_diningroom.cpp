@@ -95,8 +95,7 @@ private:
 
 void TestDiningRoom::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
 }
 
 void TestDiningRoom::cleanup()
