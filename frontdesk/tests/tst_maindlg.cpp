@@ -9,6 +9,7 @@
 #include "Secrets.h"
 #include "Skins.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -490,13 +491,7 @@ void TestMaindlg::passwordChangeAndLockFromTheMenus()
     m_login->Edit1->setText(u"1"_s);
     QTest::mouseClick(m_login->Button1, Qt::LeftButton);
     auto m = makeMain();
-    auto onModal = [](std::function<void(QWidget *)> f) {
-        QTimer::singleShot(100, [f] {
-            QWidget *w = QApplication::activeModalWidget();
-            QVERIFY(w);
-            f(w);
-        });
-    };
+    auto onModal = [](std::function<void(QWidget *)> f) { WindowTesting::onModal(qApp, std::move(f)); };
     onModal([](QWidget *w) {
         QCOMPARE(w->windowTitle(), u"口令修改"_s);
         w->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"1"_s);

@@ -2,6 +2,7 @@
 #include "FaultInjection.h"
 #include "OrderStore.h"
 #include "SchemaUpgrade.h"
+#include "TestData.h"
 
 #include <QtTest>
 
@@ -102,19 +103,7 @@ QStringList TestOrders::lines(const QString &table, const QString &bill)
 
 QStringList TestOrders::snapshot()
 {
-    QStringList out;
-    for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s}) {
-        QStringList rows;
-        for (const QSqlRecord &r : db().rows(u"select * from "_s + t)) {
-            QStringList cells;
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.fieldName(i) + u'=' + (r.isNull(i) ? u"<null>"_s : r.value(i).toString());
-            rows << cells.join(u'|');
-        }
-        rows.sort();
-        out << t << rows;
-    }
-    return out;
+    return TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
 }
 
 void TestOrders::orderListSumsAndRounds()

@@ -17,6 +17,7 @@
 #include "ListWindow.h"
 #include "Tablenumdlg.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,12 +144,7 @@ QString TestTableActions::state(const QString &table)
 
 void TestTableActions::onModal(std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(100, this, [this, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        m_modalSeen = true;
-        f(w);
-    });
+    WindowTesting::onModal(this, std::move(f), &m_modalSeen);
 }
 
 void TestTableActions::cancelWithTheRight()
