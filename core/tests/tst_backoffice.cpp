@@ -15,6 +15,8 @@
 #include "ScriptedPrompter.h"
 #include "SearchFilter.h"
 #include "TempHome.h"
+#include "TestData.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,31 +41,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString sheetXml(const QString &path)
-{
-    QProcess unzip;
-    unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
-    unzip.waitForFinished(10000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
-
 std::optional<Prompter::Message> requireText(const QString &value, const QString &text)
 {
     if (!value.isEmpty())
         return std::nullopt;
     return Prompter::Message{Prompter::Icon::Warning, u"警告"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
-// Types text as key presses, also characters that have no key of their own (Chinese).
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
 }
 
 // The enabled state of the four moves, as "第一条 上一条 下一条 last" flags ("1101").
@@ -156,8 +138,7 @@ private:
 void TestBackOffice::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText());
     m_prompter.clear();
     m_desktop = FakeDesktop();
@@ -659,7 +640,7 @@ void TestBackOffice::excelExportsTheListShown()
     QTest::mouseClick(w.command(u"ToolButton9"_s), Qt::LeftButton);
     QCOMPARE(m_desktop.opened, QStringList{path});
     QVERIFY(m_prompter.proposedSavePaths().front().contains(u"样品清单"_s));
-    const QString xml = sheetXml(path);
+    const QString xml = TestData::sheetXml(path);
     QVERIFY2(xml.contains(u"<t>样品名称</t>"_s), qPrintable(xml));
     QVERIFY(xml.contains(u"<t>鱼香肉丝</t>"_s));
     QVERIFY(xml.contains(u"<t>麻婆豆腐</t>"_s));
@@ -1084,10 +1065,10 @@ void TestBackOffice::pickerNarrowsAsYouType()
     TPickList picker(db(), m_prompter, p);
     QCOMPARE(picker.visibleRows(), 3);
     QLineEdit *filter = picker.findChild<QLineEdit *>(u"Edit1"_s);
-    typeText(filter, u"肉"_s);
+    WindowTesting::typeText(filter, u"肉"_s);
     QCOMPARE(picker.visibleRows(), 1);
     filter->clear();
-    typeText(filter, u"腐"_s);
+    WindowTesting::typeText(filter, u"腐"_s);
     QCOMPARE(picker.visibleRows(), 1);
     filter->clear();
     QCOMPARE(picker.visibleRows(), 3);
@@ -1105,7 +1086,7 @@ void TestBackOffice::pickerWithNothingToChoose()
     p.statement = u"select * from 样品 order by ID"_s;
     p.columns = {{u"名称"_s, u"名称"_s, 160}};
     TPickList picker(db(), m_prompter, p);
-    typeText(picker.filterEdit(), u"红烧"_s);
+    WindowTesting::typeText(picker.filterEdit(), u"红烧"_s);
     QCOMPARE(picker.visibleRows(), 0);
     QTest::mouseClick(picker.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"数据为空，没有可以选择的对象！"_s});

@@ -46,8 +46,7 @@ private:
 
 void TestBast::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_prompter.clear();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);

@@ -15,6 +15,7 @@
 #include "Transaction.h"
 #include "Tuidanpasdlg.h"
 #include "Wakeupdlg.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,13 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Types text key by key, as a person would (QTest::keyClicks only knows Latin-1).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // Empties a box with the keyboard and types `text`.
 void retype(QLineEdit *edit, const QString &text)
 {
@@ -48,7 +42,7 @@ void retype(QLineEdit *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_End);
     while (!edit->text().isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
-    typeText(edit, text);
+    WindowTesting::typeText(edit, text);
 }
 
 // Shows a window and waits until it is the active one (the offscreen platform leaves a dialog over
@@ -175,8 +169,7 @@ private:
 void TestOperators::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText());
     m_prompter.clear();
     m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
@@ -330,7 +323,7 @@ void TestOperators::browseAndEditLayouts()
     QCOMPARE(focusName(), u"Edit2"_s);
     // The number is not typed; entering the box shows the made number again.
     dlg.Edit1->setFocus();
-    typeText(dlg.Edit1, u"77"_s);
+    WindowTesting::typeText(dlg.Edit1, u"77"_s);
     dlg.Edit1->setText(u"9999"_s);
     dlg.Edit2->setFocus();
     dlg.Edit1->setFocus();
@@ -363,7 +356,7 @@ void TestOperators::lastNumberNotANumber()
     QVERIFY(dlg.isEditing());
     QVERIFY(dlg.Edit1->text().isEmpty());
     m_prompter.clear();
-    typeText(dlg.Edit2, u"小张"_s);
+    WindowTesting::typeText(dlg.Edit2, u"小张"_s);
     retype(dlg.Edit3, u"abc"_s);
     retype(dlg.Edit4, u"abc"_s);
     QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
@@ -414,7 +407,7 @@ void TestOperators::saveChecksInOrder()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
-    typeText(dlg.Edit2, name);
+    WindowTesting::typeText(dlg.Edit2, name);
     retype(dlg.Edit3, password);
     retype(dlg.Edit4, confirmation);
     QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
@@ -436,7 +429,7 @@ void TestOperators::newOperatorStoredWithHashAndRights()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
-    typeText(dlg.Edit2, u"小张"_s);
+    WindowTesting::typeText(dlg.Edit2, u"小张"_s);
     retype(dlg.Edit3, u"pw 1"_s);
     retype(dlg.Edit4, u"pw 1"_s);
     const QStringList withheld{u"系统管理"_s, u"退单"_s, u"库存修改"_s};
@@ -482,7 +475,7 @@ void TestOperators::newOperatorWithoutRights()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
-    typeText(dlg.Edit2, u"学徒"_s);
+    WindowTesting::typeText(dlg.Edit2, u"学徒"_s);
     retype(dlg.Edit3, u"p"_s);
     retype(dlg.Edit4, u"p"_s);
     for (QCheckBox *box : std::as_const(dlg.rightBoxes))
@@ -506,7 +499,7 @@ void TestOperators::duplicateNameRefused()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
-    typeText(dlg.Edit2, u"老王"_s);
+    WindowTesting::typeText(dlg.Edit2, u"老王"_s);
     retype(dlg.Edit3, u"p"_s);
     retype(dlg.Edit4, u"p"_s);
     QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
@@ -529,7 +522,7 @@ void TestOperators::numberTakenMeanwhileGivesWay()
     // Another workstation adds an operator with the same number first.
     auto other = m_fx->openAnother();
     other->exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0002', '别人', 'y')"_s);
-    typeText(dlg.Edit2, u"小张"_s);
+    WindowTesting::typeText(dlg.Edit2, u"小张"_s);
     retype(dlg.Edit3, u"p"_s);
     retype(dlg.Edit4, u"p"_s);
     QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
@@ -579,7 +572,7 @@ void TestOperators::modifyKeepsNumberAndPassword()
 
     // Entering the number box and typing changes nothing.
     QTest::mouseClick(dlg.Edit1, Qt::LeftButton);
-    typeText(dlg.Edit1, u"9999"_s);
+    WindowTesting::typeText(dlg.Edit1, u"9999"_s);
     QCOMPARE(dlg.Edit1->text(), u"0002"_s);
 
     retype(dlg.Edit2, newName);
@@ -989,7 +982,7 @@ void TestOperators::passwordChangeChecksInOrder()
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(dlg.windowTitle(), u"口令修改"_s);
     QCOMPARE(focusName(), u"Edit1"_s);
-    typeText(dlg.Edit1, oldPassword);
+    WindowTesting::typeText(dlg.Edit1, oldPassword);
     retype(dlg.Edit2, newPassword);
     retype(dlg.Edit3, confirmation);
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
@@ -1014,9 +1007,9 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
         TMPasdlg dlg(*m_login);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        typeText(dlg.Edit1, u"old"_s);
-        typeText(dlg.Edit2, u"新口令1"_s);
-        typeText(dlg.Edit3, u"新口令1"_s);
+        WindowTesting::typeText(dlg.Edit1, u"old"_s);
+        WindowTesting::typeText(dlg.Edit2, u"新口令1"_s);
+        WindowTesting::typeText(dlg.Edit3, u"新口令1"_s);
         QTest::keyClick(dlg.Edit3, Qt::Key_Return);
         QCOMPARE(m_prompter.texts(), QStringList{u"您的新口令已经生效，请您记牢！"_s});
         QCOMPARE(m_prompter.messages().front().caption, u"修改成功"_s);
@@ -1054,9 +1047,9 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
     TMPasdlg again(*m_login);
     again.show();
     QVERIFY(QTest::qWaitForWindowActive(&again));
-    typeText(again.Edit1, u"old"_s);
-    typeText(again.Edit2, u"third"_s);
-    typeText(again.Edit3, u"third"_s);
+    WindowTesting::typeText(again.Edit1, u"old"_s);
+    WindowTesting::typeText(again.Edit2, u"third"_s);
+    WindowTesting::typeText(again.Edit3, u"third"_s);
     QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"您的口令不正确，请您重新输入！"_s});
     retype(again.Edit1, u"新口令1"_s);
@@ -1077,7 +1070,7 @@ void TestOperators::lockRefusesWrongPassword()
     TPausedlg pause(*m_login, &main);
     QVERIFY(showActive(pause));
     QCOMPARE(pause.windowTitle(), u"挂起离开"_s);
-    typeText(pause.Edit1, u"pw "_s);
+    WindowTesting::typeText(pause.Edit1, u"pw "_s);
     WakeupDriver driver([](TWakeupdlg &) {});
     QTest::keyClick(pause.Edit1, Qt::Key_Return);
     QVERIFY(!driver.seen);
@@ -1095,7 +1088,7 @@ void TestOperators::lockCancelled()
     TPausedlg pause(*m_login);
     pause.show();
     QVERIFY(QTest::qWaitForWindowActive(&pause));
-    typeText(pause.Edit1, u"pw"_s);
+    WindowTesting::typeText(pause.Edit1, u"pw"_s);
     WakeupDriver driver([](TWakeupdlg &) {});
     QTest::mouseClick(pause.BitBtn2, Qt::LeftButton);
     QVERIFY(!pause.isVisible());
@@ -1135,7 +1128,7 @@ void TestOperators::wakeupRefusesClose()
 
     TPausedlg pause(*m_login, &main);
     QVERIFY(showActive(pause));
-    typeText(pause.Edit1, u"pw"_s);
+    WindowTesting::typeText(pause.Edit1, u"pw"_s);
     QStringList seen;
     QRect covered;
     WakeupDriver driver([&](TWakeupdlg &w) {
@@ -1271,8 +1264,8 @@ void TestOperators::authorisation()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QVERIFY(dlg.ComboBox1->currentText().isEmpty());
-    typeText(dlg.ComboBox1->lineEdit(), name);
-    typeText(dlg.Edit1, password);
+    WindowTesting::typeText(dlg.ComboBox1->lineEdit(), name);
+    WindowTesting::typeText(dlg.Edit1, password);
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     m_login->ADOConnection1().setStatementObserver({});
 
@@ -1309,7 +1302,7 @@ void TestOperators::authorisationCancelled()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.ComboBox1->setCurrentIndex(0);
-    typeText(dlg.Edit1, u"boss"_s);
+    WindowTesting::typeText(dlg.Edit1, u"boss"_s);
     QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
@@ -1338,8 +1331,8 @@ void TestOperators::lookOfTheWindows()
     QVERIFY(admin.grab().save(folder + u"/operators-modify.png"_s));
     QTest::mouseClick(admin.ToolButton6, Qt::LeftButton);
     QTest::mouseClick(admin.ToolButton1, Qt::LeftButton);
-    typeText(admin.Edit2, u"新来的"_s);
-    typeText(admin.Edit3, u"abc"_s);
+    WindowTesting::typeText(admin.Edit2, u"新来的"_s);
+    WindowTesting::typeText(admin.Edit3, u"abc"_s);
     QVERIFY(admin.grab().save(folder + u"/operators-add.png"_s));
     admin.close();
 

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void duplicateNamesAreRefused();
     void repeatedDishLinesAreAllowed();
     void versionIsRecorded();
+    void templateCopiesHoldTheNewLayout();
 
 private:
     std::unique_ptr<DbFixture> m_fx;
@@ -189,6 +190,27 @@ void TestSchema::versionIsRecorded()
 {
     QCOMPARE(db().scalar(u"select 版本 from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
     QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Ours);
+}
+
+// Most tests take their database from the fixture's template instead of creating it: each copy must be
+// what a new database gets, keys included, and a database of its own.
+void TestSchema::templateCopiesHoldTheNewLayout()
+{
+    DbFixture first(DbFixture::WithSchema);
+    DbFixture second(DbFixture::WithSchema);
+    QCOMPARE(folded(first.db().tableNames()), folded(db().tableNames()));
+    const auto expected = db().columnsByTable();
+    const auto copied = first.db().columnsByTable();
+    QCOMPARE(copied.size(), expected.size());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(copied.value(it.key()), it.value());
+    QCOMPARE(first.db().scalar(u"select 版本 from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+    QCOMPARE(SchemaUpgrade::inspect(first.db()), SchemaUpgrade::State::Ours);
+
+    first.db().exec(u"insert into 菜品单位 (单位) values ('份')"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, first.db().exec(u"insert into 菜品单位 (单位) values ('份')"_s));
+    QCOMPARE(second.db().scalar(u"select count(*) from 菜品单位"_s).toInt(), 0);
+    QCOMPARE(db().scalar(u"select count(*) from 菜品单位"_s).toInt(), 0);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestSchema)

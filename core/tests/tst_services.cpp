@@ -7,6 +7,7 @@
 #include "SharedServices.h"
 #include "SpreadsheetExport.h"
 #include "TempHome.h"
+#include "TestData.h"
 #include "Transaction.h"
 #include "XlsxExport.h"
 
@@ -23,16 +24,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString sheetXml(const QString &path)
-{
-    QProcess unzip;
-    unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
-    unzip.waitForFinished(10000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
-} // namespace
 
 // The services of the login window that every list and report uses.
 class TestServices : public QObject {
@@ -73,8 +64,7 @@ private:
 void TestServices::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText() + u"[POS]\nJPOS=58\n"_s);
     m_prompter.clear();
     m_desktop = FakeDesktop();
@@ -106,7 +96,7 @@ void TestServices::exportDataSetWritesHeaderAndRows()
     QVERIFY(m_login->ExportDataSetToExcel(model, 0, 2));
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(m_desktop.opened, QStringList{path});
-    const QString xml = sheetXml(path);
+    const QString xml = TestData::sheetXml(path);
     QVERIFY2(xml.contains(u"<t>菜品名称</t>"_s), qPrintable(xml));
     QVERIFY(xml.contains(u"<t>宫保鸡丁</t>"_s));
     QVERIFY(xml.contains(u"<t>可乐 &amp; &lt;冰&gt;</t>"_s));
@@ -124,7 +114,7 @@ void TestServices::exportOfQueryKeepsNumbersAndChinese()
     const QString path = m_home->path() + u"/bills.xlsx"_s;
     m_prompter.answerSaveFile(path);
     QVERIFY(m_login->ExportDataSetToExcel(model, 1, -1));
-    const QString xml = sheetXml(path);
+    const QString xml = TestData::sheetXml(path);
     QVERIFY2(xml.contains(u"<t>台位编号</t>"_s), qPrintable(xml));
     QVERIFY(!xml.contains(u"<t>单号</t>"_s)); // only from the second field on
     QVERIFY(xml.contains(u"<t>大厅A01</t>"_s));
@@ -142,7 +132,7 @@ void TestServices::exportListView()
     const QString path = m_home->path() + u"/tables.xlsx"_s;
     m_prompter.answerSaveFile(path);
     QVERIFY(m_login->ExportListViewToExcel(list));
-    const QString xml = sheetXml(path);
+    const QString xml = TestData::sheetXml(path);
     QVERIFY(xml.contains(u"<t>状态</t>"_s));
     QVERIFY(xml.contains(u"<t>占用</t>"_s));
     QVERIFY(xml.contains(u"<c r=\"C2\"><v>4</v></c>"_s));

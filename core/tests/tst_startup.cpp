@@ -370,8 +370,7 @@ void TestStartup::olderEmbeddedDatabaseIsUpgraded()
 void TestStartup::newerDatabaseIsRefused()
 {
     TempHome home;
-    DbFixture fx(&home);
-    SchemaUpgrade::createNew(fx.db());
+    DbFixture fx(&home, DbFixture::WithSchema);
     fx.db().exec(u"update "_s + SchemaUpgrade::VersionTable + u" set 版本 = 99"_s);
     home.writeSettings(fx.settingsText());
     ScriptedPrompter prompter;

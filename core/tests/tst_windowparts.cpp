@@ -3,6 +3,7 @@
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
 #include "WidgetPrompter.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,14 +60,14 @@ void TestWindowParts::cleanup()
 
 void TestWindowParts::onModal(std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(50, this, [this, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        m_seen = true;
-        f(w);
-        if (w->isVisible())
-            w->close();
-    });
+    WindowTesting::onModal(
+        this,
+        [f](QWidget *w) {
+            f(w);
+            if (w->isVisible())
+                w->close();
+        },
+        &m_seen, 50);
 }
 
 void TestWindowParts::boxBelongsToTheActiveWindow()

@@ -22,7 +22,13 @@ ConnectionParams serverParams(); // the server of HOTEL_TEST_PG, on its maintena
 // temporary folder); PostgreSQL: a database of its own on the test server, dropped afterwards.
 class DbFixture {
 public:
-    explicit DbFixture(const TempHome *home = nullptr);
+    // Asks for a database that already holds the new schema, as SchemaUpgrade::createNew leaves it.
+    // It is copied from a template made once (a file per process on SQLite, a database per server
+    // and layout on PostgreSQL), which costs far less than creating every table again.
+    enum Contents { Empty, WithSchema };
+
+    explicit DbFixture(const TempHome *home = nullptr, Contents contents = Empty);
+    explicit DbFixture(Contents contents) : DbFixture(nullptr, contents) {}
     ~DbFixture();
 
     Engine engine() const { return m_params.engine; }

@@ -4,11 +4,14 @@
 #include "Schema.h"
 #include "SchemaSql.h"
 #include "SchemaUpgrade.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 
 void createOlderSchema(Database &db, const QStringList &dishExtras)
 {
+    // One transaction: the upgrade tests rebuild this layout for every statement they interrupt.
+    Transaction tx(db);
     for (const TableDef &t : schemaTables()) {
         if (t.addedByUpgrade)
             continue;
@@ -40,4 +43,5 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
         for (const QString &statement : createTableSql(db.engine(), old))
             db.exec(statement);
     }
+    tx.commit();
 }

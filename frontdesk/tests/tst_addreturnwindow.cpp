@@ -9,11 +9,13 @@
 #include "Operators.h"
 #include "RecordingPrinter.h"
 #include "SchemaUpgrade.h"
+#include "TestData.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "TempHome.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
+#include "WindowTesting.h"
 #include "Workstation.h"
 
 #include <QAction>
@@ -86,8 +88,6 @@ private:
     static std::function<void(QWidget *)> chooseReason(const QString &reason);
     static void selectDish(TAddM &w, const QString &name);
     static void selectLine(TAddM &w, int index);
-    // QTest's double click sends no press before it; item views need one.
-    static void doubleClick(QWidget *viewport, QPoint at);
     QStringList listLines(const TAddM &w) const;
     QStringList stored(const QString &table, const QString &bill);
     QStringList scratch(const QString &bill);
@@ -118,29 +118,16 @@ void TestAddReturnWindow::writeSettings(const QString &tavro, const QString &mor
 void TestAddReturnWindow::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     writeSettings();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('A01', '大厅', '空闲', ''), "
               u"('A02', '大厅', '占用', ?), ('B01', '大厅', '预定', ''), ('A05', '大厅', '占用', ?)"_s,
               {Bill1, Bill2});
-    for (const QString &c : {u"热菜"_s, u"凉菜"_s, u"主食"_s})
-        db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
-    for (const QString &c : {u"川菜"_s, u"家常"_s})
-        db().exec(u"insert into 菜品小类 (小类) values (?)"_s, {c});
-    const struct {
-        const char16_t *number, *name, *code;
-        double price;
-        const char16_t *unit, *category, *small;
-    } dishes[] = {{u"000001", u"宫保鸡丁", u"GBJD", 28, u"份", u"热菜", u"川菜"},
-                  {u"000002", u"拍黄瓜", u"PHG", 12.3, u"盘", u"凉菜", u"家常"},
-                  {u"000003", u"米饭", u"MF", 2, u"碗", u"主食", u"家常"}};
-    for (const auto &d : dishes)
-        db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                  {QString::fromUtf16(d.number), QString::fromUtf16(d.name), QString::fromUtf16(d.code),
-                   Money::fromDouble(d.price).toVariant(), QString::fromUtf16(d.unit), QString::fromUtf16(d.category),
-                   QString::fromUtf16(d.small)});
+    TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"主食"_s}, {u"川菜"_s, u"家常"_s});
+    TestData::addDishes(db(), {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                             {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"凉菜"_s, u"家常"_s},
+                             {u"000003"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"家常"_s}});
     // A02: 3 宫保鸡丁 and 1 拍黄瓜; A05: 2 宫保鸡丁 only.
     db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 人数, 开单服务员) values "
               u"(?, ?, '09:54:50', 'A02', 4, '小张'), (?, ?, '10:20:00', 'A05', 2, '小刘')"_s,
@@ -236,14 +223,6 @@ void TestAddReturnWindow::selectLine(TAddM &w, int index)
     QVERIFY(item);
     w.ListView1->setCurrentItem(item);
     QVERIFY(item->isSelected());
-}
-
-void TestAddReturnWindow::doubleClick(QWidget *viewport, QPoint at)
-{
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
 QStringList TestAddReturnWindow::listLines(const TAddM &w) const
@@ -494,7 +473,7 @@ void TestAddReturnWindow::add()
         } else if (way == u"double click"_s) {
             QTreeWidget *list = w->Menu->ListView2;
             const QRect r = list->visualItemRect(list->currentItem());
-            doubleClick(list->viewport(), r.center());
+            WindowTesting::doubleClick(list->viewport(), r.center());
         } else if (way == u"menu 3"_s) {
             w->PopupMenu1->findChild<QAction *>(u"PopupMenu1_3"_s)->trigger();
         } else if (way == u"ctrl menu 2"_s) {
@@ -585,7 +564,7 @@ void TestAddReturnWindow::returnWithTheRight()
     } else if (way == u"double click"_s) {
         onModal(chooseReason(u"客人不要了"_s));
         const QRect r = w->ListView1->visualItemRect(w->ListView1->topLevelItem(0));
-        doubleClick(w->ListView1->viewport(), r.center());
+        WindowTesting::doubleClick(w->ListView1->viewport(), r.center());
     } else if (way.startsWith(u"menu "_s)) {
         onModal(chooseReason(u"客人不要了"_s));
         w->PopupMenu2->findChild<QAction *>(u"PopupMenu2_"_s + way.mid(5))->trigger();
@@ -860,7 +839,7 @@ void TestAddReturnWindow::reasonWindowChoice()
         QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
     } else if (how.startsWith(u"double click "_s)) {
         QTableWidgetItem *item = grid->findItems(how.mid(13), Qt::MatchExactly).front();
-        doubleClick(grid->viewport(), grid->visualItemRect(item).center());
+        WindowTesting::doubleClick(grid->viewport(), grid->visualItemRect(item).center());
     } else if (how.startsWith(u"type "_s)) {
         // Down on the last row opens a new row for typing; 选择 takes what is typed.
         grid->setFocus();
@@ -1026,8 +1005,8 @@ void TestAddReturnWindow::printToThePort()
     QTest::keyClick(w, Qt::Key_F8);
     QTest::keyClick(w, Qt::Key_F9);
     QTest::keyClick(w, Qt::Key_F10);
-    doubleClick(w->Menu->ListView2->viewport(), w->Menu->ListView2->visualItemRect(w->Menu->ListView2->currentItem()).center());
-    doubleClick(w->ListView1->viewport(), w->ListView1->visualItemRect(w->ListView1->topLevelItem(0)).center());
+    WindowTesting::doubleClick(w->Menu->ListView2->viewport(), w->Menu->ListView2->visualItemRect(w->Menu->ListView2->currentItem()).center());
+    WindowTesting::doubleClick(w->ListView1->viewport(), w->ListView1->visualItemRect(w->ListView1->topLevelItem(0)).center());
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(m_modals.size(), 2);

@@ -59,8 +59,7 @@ private:
 
 void TestBillRaces::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
     const auto dishRow = [&](const QString &no, const QString &name, double price) {

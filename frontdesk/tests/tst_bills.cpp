@@ -5,6 +5,7 @@
 #include "FaultInjection.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
+#include "TestData.h"
 
 #include <QtTest>
 
@@ -66,8 +67,7 @@ private:
 
 void TestBills::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
@@ -98,19 +98,7 @@ QString TestBills::tableBill(const QString &name)
 // Every row of the bill tables and the tables, as text in a fixed order.
 QStringList TestBills::snapshot()
 {
-    QStringList out;
-    for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s}) {
-        QStringList rows;
-        for (const QSqlRecord &r : db().rows(u"select * from "_s + t)) {
-            QStringList cells;
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.fieldName(i) + u'=' + (r.isNull(i) ? u"<null>"_s : r.value(i).toString());
-            rows << cells.join(u'|');
-        }
-        rows.sort();
-        out << t << rows;
-    }
-    return out;
+    return TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
 }
 
 void TestBills::stateRefusal_data()

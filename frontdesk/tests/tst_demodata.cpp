@@ -63,9 +63,8 @@ class TestDemoData : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_fx = std::make_unique<DbFixture>();
+        m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
         Database &db = m_fx->db();
-        SchemaUpgrade::createNew(db);
         TBast bast(db, m_prompter, Clock::system());
         bast.setDBObject(dialectOf(*m_fx));
         const qint64 before = db.statementCount();
@@ -213,9 +212,8 @@ private Q_SLOTS:
     // A failure at any point leaves the new database as empty as it was, and a later fill works.
     void failureLeavesNothingBehind()
     {
-        DbFixture fx;
+        DbFixture fx(DbFixture::WithSchema);
         Database &db = fx.db();
-        SchemaUpgrade::createNew(db);
         ScriptedPrompter prompter;
         TBast bast(db, prompter, Clock::system());
         bast.setDBObject(dialectOf(fx));

@@ -18,6 +18,7 @@
 #include "TempHome.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
+#include "WindowTesting.h"
 #include "Workstation.h"
 
 #include <QApplication>
@@ -53,7 +54,6 @@ private:
     // failed check cannot leave a modal loop running.
     void onModal(std::function<void(QWidget *)> f);
     std::function<void(QWidget *)> authorise(const QString &mode);
-    static void doubleClick(QWidget *viewport, QPoint at);
     // "name quantity amount" per row of a line table, sorted.
     QStringList stored(const QString &table);
     // Rows of the bill in its header, line and return tables.
@@ -80,8 +80,7 @@ private:
 void TestDemoFlow::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     {
         TBast bast(db(), m_prompter, Clock::system());
         bast.setDBObject(m_fx->engine() == Engine::SQLite ? pAccess : pMSSQL);
@@ -164,14 +163,6 @@ std::function<void(QWidget *)> TestDemoFlow::authorise(const QString &mode)
     };
 }
 
-void TestDemoFlow::doubleClick(QWidget *viewport, QPoint at)
-{
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-}
-
 QStringList TestDemoFlow::stored(const QString &table)
 {
     QStringList out;
@@ -251,7 +242,7 @@ void TestDemoFlow::cashierRunsTheDay()
         const auto found = menu->ListView2->findItems(dish, Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
         menu->ListView2->scrollToItem(found.front());
-        doubleClick(menu->ListView2->viewport(), menu->ListView2->visualItemRect(found.front()).center());
+        WindowTesting::doubleClick(menu->ListView2->viewport(), menu->ListView2->visualItemRect(found.front()).center());
     }
     QStringList lines;
     for (int i = 0; i < order->ListView1->topLevelItemCount(); ++i)

@@ -52,8 +52,7 @@ private:
 void TestFrontdeskRecords::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台一\n"_s);
     m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));

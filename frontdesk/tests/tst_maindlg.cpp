@@ -9,6 +9,7 @@
 #include "Secrets.h"
 #include "Skins.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,8 +80,7 @@ private:
 void TestMaindlg::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s);
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅'), ('包间')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values "
@@ -491,13 +491,7 @@ void TestMaindlg::passwordChangeAndLockFromTheMenus()
     m_login->Edit1->setText(u"1"_s);
     QTest::mouseClick(m_login->Button1, Qt::LeftButton);
     auto m = makeMain();
-    auto onModal = [](std::function<void(QWidget *)> f) {
-        QTimer::singleShot(100, [f] {
-            QWidget *w = QApplication::activeModalWidget();
-            QVERIFY(w);
-            f(w);
-        });
-    };
+    auto onModal = [](std::function<void(QWidget *)> f) { WindowTesting::onModal(qApp, std::move(f)); };
     onModal([](QWidget *w) {
         QCOMPARE(w->windowTitle(), u"口令修改"_s);
         w->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"1"_s);

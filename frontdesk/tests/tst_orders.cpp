@@ -2,6 +2,7 @@
 #include "FaultInjection.h"
 #include "OrderStore.h"
 #include "SchemaUpgrade.h"
+#include "TestData.h"
 
 #include <QtTest>
 
@@ -55,8 +56,7 @@ private:
 
 void TestOrders::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     addDish(u"1"_s, u"宫保鸡丁"_s, 28, u"热菜"_s, u"川菜"_s, u"GBJD"_s);
     addDish(u"2"_s, u"凉拌黄瓜"_s, 12.34, u"凉菜"_s, u"家常"_s, u"LBHG"_s);
     addDish(u"10"_s, u"米饭"_s, 2, u"主食"_s, u"家常"_s, u"MF"_s);
@@ -103,19 +103,7 @@ QStringList TestOrders::lines(const QString &table, const QString &bill)
 
 QStringList TestOrders::snapshot()
 {
-    QStringList out;
-    for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s}) {
-        QStringList rows;
-        for (const QSqlRecord &r : db().rows(u"select * from "_s + t)) {
-            QStringList cells;
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.fieldName(i) + u'=' + (r.isNull(i) ? u"<null>"_s : r.value(i).toString());
-            rows << cells.join(u'|');
-        }
-        rows.sort();
-        out << t << rows;
-    }
-    return out;
+    return TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
 }
 
 void TestOrders::orderListSumsAndRounds()

@@ -9,9 +9,11 @@
 #include "Operators.h"
 #include "RecordingPrinter.h"
 #include "SchemaUpgrade.h"
+#include "TestData.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 #include "Workstation.h"
 
 #include <QAction>
@@ -85,10 +87,6 @@ private:
     // Opens a quantity menu and clicks one of its items.
     void clickMenuItem(QMenu *menu, const QString &item);
     void fillHeader(TMListDlg &w, const QString &guests, const QString &waiter);
-    // Press, release and double click, as a real mouse sends them.
-    void doubleClick(QWidget *viewport, const QPoint &at);
-    // Types text that need not be ASCII.
-    void type(QWidget *w, const QString &text);
     QStringList orderLines(const TMListDlg &w) const;
     QStringList storedLines(const QString &table, const QString &bill);
     QString tableState(const QString &table);
@@ -123,29 +121,16 @@ void TestOrderWindow::writeSettings(const QString &extra)
 void TestOrderWindow::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     writeSettings();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A01', '大厅', '空闲', '', 4), "
               u"('A02', '大厅', '空闲', '', 8)"_s);
-    for (const QString &c : {u"热菜"_s, u"凉菜"_s, u"主食"_s})
-        db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
-    for (const QString &c : {u"川菜"_s, u"家常"_s})
-        db().exec(u"insert into 菜品小类 (小类) values (?)"_s, {c});
-    const struct {
-        const char16_t *number, *name, *code;
-        double price;
-        const char16_t *unit, *big, *small;
-    } dishes[] = {{u"1", u"宫保鸡丁", u"GBJD", 28, u"份", u"热菜", u"川菜"},
-                  {u"2", u"凉拌黄瓜", u"LBHG", 12.34, u"盘", u"凉菜", u"家常"},
-                  {u"3", u"鱼香肉丝", u"YXRS", 24, u"份", u"热菜", u"川菜"},
-                  {u"10", u"米饭", u"MF", 2, u"碗", u"主食", u"家常"}};
-    for (const auto &d : dishes)
-        db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                  {QString::fromUtf16(d.number), QString::fromUtf16(d.name), QString::fromUtf16(d.code),
-                   Money::fromDouble(d.price).toVariant(), QString::fromUtf16(d.unit), QString::fromUtf16(d.big),
-                   QString::fromUtf16(d.small)});
+    TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"主食"_s}, {u"川菜"_s, u"家常"_s});
+    TestData::addDishes(db(), {{u"1"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                             {u"2"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"盘"_s, u"凉菜"_s, u"家常"_s},
+                             {u"3"_s, u"鱼香肉丝"_s, u"YXRS"_s, 24, u"份"_s, u"热菜"_s, u"川菜"_s},
+                             {u"10"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"家常"_s}});
     // Listed by number, not by insertion.
     db().exec(u"insert into 员工信息 (编号, 姓名) values ('0002', '小张'), ('0001', '老刘')"_s);
     db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 运营管理, 退单) values ('0001', '老李', ?, ?, ?)"_s,
@@ -237,19 +222,6 @@ void TestOrderWindow::fillHeader(TMListDlg &w, const QString &guests, const QStr
     w.ComboBox2->setEditText(waiter);
 }
 
-void TestOrderWindow::doubleClick(QWidget *viewport, const QPoint &at)
-{
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-}
-
-void TestOrderWindow::type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // "name quantity amount unit category" per line, in list order.
 QStringList TestOrderWindow::orderLines(const TMListDlg &w) const
 {
@@ -298,12 +270,7 @@ int TestOrderWindow::billCount(const QString &bill)
 
 void TestOrderWindow::onModal(std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(100, this, [this, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        m_modalSeen = true;
-        f(w);
-    });
+    WindowTesting::onModal(this, std::move(f), &m_modalSeen);
 }
 
 // ---- Opening ---------------------------------------------------------------------------------
@@ -456,7 +423,7 @@ void TestOrderWindow::addDish()
         pick(*w, u"宫保鸡丁"_s);
     const QRect row = menu->visualItemRect(menu->currentItem());
     if (how == u"double click"_s) {
-        doubleClick(menu->viewport(), row.center());
+        WindowTesting::doubleClick(menu->viewport(), row.center());
     } else if (how == u"F8"_s) {
         QTest::keyClick(menu, Qt::Key_F8);
     } else if (how == u"button"_s) {
@@ -564,7 +531,7 @@ void TestOrderWindow::removeFromLine()
     } else if (how == u"button"_s) {
         QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
     } else if (how == u"double click"_s) {
-        doubleClick(list->viewport(), row.center());
+        WindowTesting::doubleClick(list->viewport(), row.center());
     } else if (how == u"own"_s) {
         onModal([](QWidget *d) {
             QCOMPARE(static_cast<Tcountdlg *>(d)->Mode, u"删除"_s);
@@ -1160,7 +1127,7 @@ void TestOrderWindow::finderWithSeveralHits()
 
     // The search button of the name finder does what Enter does; one hit opens the quantity dialog.
     QTest::keyClick(w->Edit10, Qt::Key_F6);
-    type(p->Edit2, u"肉丝"_s);
+    WindowTesting::typeText(p->Edit2, u"肉丝"_s);
     QVERIFY(p->Edit1->text().isEmpty());
     onModal([](QWidget *d) { QTest::mouseClick(d->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton); });
     QTest::mouseClick(p->SpeedButton3, Qt::LeftButton);
@@ -1186,7 +1153,7 @@ void TestOrderWindow::windowTakesKeysFirst()
 
     // Ctrl+S from a finder opens the remove menu.
     w->ListView1->setCurrentItem(w->ListView1->topLevelItem(0));
-    type(w->Menu->Edit2, u"饭"_s);
+    WindowTesting::typeText(w->Menu->Edit2, u"饭"_s);
     QTest::keyClick(w->Menu->Edit2, Qt::Key_S, Qt::ControlModifier);
     clickMenuItem(w->PopupMenu2, u"数量=1"_s);
     QCOMPARE(orderLines(*w), QStringList({u"米饭 3.00 6.0 碗 主食"_s}));

@@ -17,6 +17,7 @@
 #include "ListWindow.h"
 #include "Tablenumdlg.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,8 +82,7 @@ const QString Question = u"您确实要退掉为“A02”台位所开的单吗�
 void TestTableActions::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('A01', '大厅', '空闲', ''), "
@@ -144,12 +144,7 @@ QString TestTableActions::state(const QString &table)
 
 void TestTableActions::onModal(std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(100, this, [this, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        m_modalSeen = true;
-        f(w);
-    });
+    WindowTesting::onModal(this, std::move(f), &m_modalSeen);
 }
 
 void TestTableActions::cancelWithTheRight()

@@ -51,8 +51,7 @@ void TestTickets::initTestCase() { QLocale::setDefault(QLocale::c()); }
 
 void TestTickets::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     for (const QString &c : {u"热菜"_s, u"凉菜"_s, u"酒水"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
 }

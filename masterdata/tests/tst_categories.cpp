@@ -12,6 +12,7 @@
 #include "TempHome.h"
 #include "Transaction.h"
 #include "Unitesetdlg.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,20 +23,6 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(DishNameList::Kind)
-
-namespace {
-
-// Types text as key presses, also characters that have no key of their own (Chinese).
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-} // namespace
 
 // The editors of big categories, small categories and units, driven as a manager would.
 class TestCategories : public QObject {
@@ -217,7 +204,7 @@ void TestCategories::savedNames()
     QLineEdit *e = entry(*w);
     QVERIFY(e->isEnabled());
     QVERIFY(!w->grid()->isEnabled());
-    typeText(e, typed);
+    WindowTesting::typeText(e, typed);
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'|')));
     QCOMPARE(stored(kind), QStringList{saved});
@@ -250,7 +237,7 @@ void TestCategories::blankNames()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
     QLineEdit *e = entry(*w);
-    typeText(e, typed);
+    WindowTesting::typeText(e, typed);
     w->ToolButton5->setFocus();
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     if (refusal.isEmpty()) {
@@ -288,7 +275,7 @@ void TestCategories::duplicateName()
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-    typeText(entry(*w), typed);
+    WindowTesting::typeText(entry(*w), typed);
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{message});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
@@ -458,7 +445,7 @@ void TestCategories::cancelGivesUp()
     addName(kind, u"凉菜"_s);
     auto w = open(kind);
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-    typeText(entry(*w), u"海鲜"_s);
+    WindowTesting::typeText(entry(*w), u"海鲜"_s);
     QTest::mouseClick(w->ToolButton6, Qt::LeftButton);
     QCOMPARE(stored(kind), QStringList{u"凉菜"_s});
     QVERIFY(!w->isEditing());
@@ -482,7 +469,7 @@ void TestCategories::enterSavesCategories()
     QFETCH(bool, saves);
     auto w = open(kind);
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-    typeText(entry(*w), u"汤"_s);
+    WindowTesting::typeText(entry(*w), u"汤"_s);
     QTest::keyClick(entry(*w), Qt::Key_Return);
     QCOMPARE(stored(kind), saves ? QStringList{u"汤"_s} : QStringList());
     QCOMPARE(w->isEditing(), !saves);
@@ -492,7 +479,7 @@ void TestCategories::smallCategoryKeepsTheLastName()
 {
     auto w = open(DishNameList::Kind::SmallCategory);
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-    typeText(entry(*w), u"粤菜"_s);
+    WindowTesting::typeText(entry(*w), u"粤菜"_s);
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     QCOMPARE(entry(*w)->text(), u"粤菜"_s);
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
@@ -506,7 +493,7 @@ void TestCategories::bigCategoryStartsEmpty()
 {
     auto w = open(DishNameList::Kind::BigCategory);
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
-    typeText(entry(*w), u"粤菜"_s);
+    WindowTesting::typeText(entry(*w), u"粤菜"_s);
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     QVERIFY(entry(*w)->text().isEmpty());
     QTest::mouseClick(w->ToolButton2, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "Race.h"
 #include "SchemaUpgrade.h"
 #include "TableStore.h"
+#include "TestData.h"
 #include "Transaction.h"
 #include "VoucherRights.h"
 
@@ -95,8 +96,7 @@ private:
 
 void TestDiningRoom::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
 }
 
 void TestDiningRoom::cleanup()
@@ -156,19 +156,7 @@ int TestDiningRoom::count(const QString &sql, const QVariantList &values)
 
 QStringList TestDiningRoom::snapshot()
 {
-    QStringList out;
-    for (const QString &table : {u"台位区域设置"_s, u"台位信息"_s, u"最低消费设置"_s, u"代金券权限"_s, u"预定台位"_s}) {
-        QStringList rows;
-        for (const QSqlRecord &r : db().rows(u"select * from "_s + table)) {
-            QStringList fields;
-            for (int i = 0; i < r.count(); ++i)
-                fields << r.fieldName(i) + u'=' + (r.isNull(i) ? u"<null>"_s : r.value(i).toString());
-            rows << table + u": "_s + fields.join(u", "_s);
-        }
-        rows.sort();
-        out << rows;
-    }
-    return out;
+    return TestData::tableSnapshot(db(), {u"台位区域设置"_s, u"台位信息"_s, u"最低消费设置"_s, u"代金券权限"_s, u"预定台位"_s});
 }
 
 template <typename Command> void TestDiningRoom::failEveryStatement(Command command)

@@ -6,6 +6,7 @@
 #include "RecipeStore.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
+#include "TestData.h"
 
 #include <QtTest>
 
@@ -68,8 +69,7 @@ private:
 
 void TestDishes::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
     m_dishes = std::make_unique<DishStore>(db(), *m_bast);
@@ -131,23 +131,10 @@ QString TestDishes::recipeRow(const QString &dish, const QString &name)
 
 QStringList TestDishes::snapshot()
 {
-    QStringList out;
-    const QStringList statements = {
-        u"select 菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类, 成本, 不打折 from 菜品 order by 菜品编号"_s,
-        u"select id, 所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存 from 套餐成分 order by id"_s,
-        u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s,
-    };
-    for (const QString &sql : statements) {
-        QSqlQuery q = db().exec(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-        out << u"--"_s;
-    }
-    return out;
+    return TestData::querySnapshot(
+        db(), {u"select 菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类, 成本, 不打折 from 菜品 order by 菜品编号"_s,
+               u"select id, 所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存 from 套餐成分 order by id"_s,
+               u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s});
 }
 
 void TestDishes::numbersPastTheWidth()

@@ -91,8 +91,7 @@ private:
 
 void TestMasterDataRaces::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_told.take();
 }
 

@@ -6,6 +6,7 @@
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "SetMealStore.h"
+#include "TestData.h"
 
 #include <QtTest>
 
@@ -51,8 +52,7 @@ private:
 
 void TestSetMeals::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
     m_store = std::make_unique<SetMealStore>(db(), *m_bast);
@@ -100,19 +100,8 @@ QStringList TestSetMeals::members(const QString &number)
 
 QStringList TestSetMeals::snapshot()
 {
-    QStringList out;
-    for (const QString &sql : {u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 order by 编号"_s,
-                               u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s}) {
-        QSqlQuery q = db().exec(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-        out << u"--"_s;
-    }
-    return out;
+    return TestData::querySnapshot(db(), {u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 order by 编号"_s,
+                                          u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s});
 }
 
 void TestSetMeals::numbersAndShortName()

@@ -12,6 +12,7 @@
 #include "SetDishdlg.h"
 #include "SetMealStore.h"
 #include "TempHome.h"
+#include "TestData.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,18 +31,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString sheetXml(const QString &path)
-{
-    QProcess unzip;
-    unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
-    unzip.waitForFinished(10000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
-
-} // namespace
 
 // The set-meal list, its two editors and its search, driven through their widgets.
 class TestSetMealWindows : public QObject {
@@ -99,8 +88,7 @@ private:
 void TestSetMealWindows::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
     m_prompter.clear();
     m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
@@ -731,10 +719,10 @@ void TestSetMealWindows::excelExportsBothLists()
     m_prompter.answerSaveFile(members);
     click(list.command(u"ToolButton8"_s));
     QCOMPARE(desktop.opened, (QStringList{meals, members}));
-    const QString first = sheetXml(meals);
+    const QString first = TestData::sheetXml(meals);
     QVERIFY2(first.contains(u"<t>情侣套餐</t>"_s) && first.contains(u"<t>双人套餐</t>"_s), qPrintable(first));
     QVERIFY2(first.contains(u"<t>周末供应</t>"_s), qPrintable(first));
-    const QString second = sheetXml(members);
+    const QString second = TestData::sheetXml(members);
     for (const QString &cell : {u"套菜编号"_s, u"白切鸡"_s, u"宫保鸡丁"_s, u"鱼香肉丝"_s, u"000002"_s})
         QVERIFY2(second.contains(u"<t>"_s + cell + u"</t>"_s), qPrintable(cell));
     // The members by set meal.

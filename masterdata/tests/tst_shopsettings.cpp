@@ -39,8 +39,7 @@ private:
 void TestShopSettings::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
     m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
     for (const QString &w : {u"一号库"_s, u"二号库"_s})

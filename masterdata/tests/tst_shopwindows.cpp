@@ -64,8 +64,7 @@ private:
 void TestShopWindows::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get());
-    SchemaUpgrade::createNew(m_fx->db());
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     writeSettings({});
     m_prompter.clear();
     m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);

@@ -49,8 +49,7 @@ private:
 
 void TestStaff::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
     m_store = std::make_unique<EmployeeStore>(db(), *m_bast);

@@ -54,8 +54,7 @@ private:
 
 void TestStaffRaces::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
 }
 
 void TestStaffRaces::cleanup()

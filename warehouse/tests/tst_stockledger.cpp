@@ -61,8 +61,7 @@ private:
 
 void TestStockLedger::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_ledger = std::make_unique<StockLedger>(db());
 }
 

@@ -32,8 +32,7 @@ private:
 
 void TestWarehouseLists::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_lists = std::make_unique<WarehouseLists>(db());
 }
 

@@ -71,8 +71,7 @@ private:
 
 void TestWarehouseRaces::init()
 {
-    m_fx = std::make_unique<DbFixture>();
-    SchemaUpgrade::createNew(db());
+    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
 }
 
 void TestWarehouseRaces::cleanup()

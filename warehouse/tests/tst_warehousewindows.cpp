@@ -8,6 +8,7 @@
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -25,17 +26,6 @@ using List = WarehouseLists::List;
 Q_DECLARE_METATYPE(WarehouseLists::List)
 
 namespace {
-
-// Types text as key presses, also characters that have no key of their own (Chinese).
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 // The first button number of each tab: 添加, 修改, 删除 at +0..2, 保存, 取消 at +4, +5, 退出 at +7.
 int firstButton(List list)
@@ -247,7 +237,7 @@ void TestWarehouseWindows::addStoresAsTyped()
     QVERIFY(s.entry->isEnabled());
     QVERIFY(s.entry->hasFocus());
     QVERIFY(s.entry->text().isEmpty());
-    typeText(s.entry, typed);
+    WindowTesting::typeText(s.entry, typed);
     click(w, list, Save);
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(stored(list), (QStringList{u"原有"_s, typed}));
@@ -305,7 +295,7 @@ void TestWarehouseWindows::repeatedNameIsRefused()
     Tdeportdlg::Sheet &s = w.sheet(list);
 
     click(w, list, Add);
-    typeText(s.entry, u"乙"_s);
+    WindowTesting::typeText(s.entry, u"乙"_s);
     click(w, list, Save);
     // The current row is 甲: renaming it to 乙 repeats a name as well.
     s.grid->moveTo(0);
@@ -451,7 +441,7 @@ void TestWarehouseWindows::changingTabDiscardsTheNewUnit()
     showTab(w, List::StockUnits);
     Tdeportdlg::Sheet &units = w.sheet(List::StockUnits);
     click(w, List::StockUnits, Add);
-    typeText(units.entry, u"斤"_s);
+    WindowTesting::typeText(units.entry, u"斤"_s);
     showTab(w, List::GoodsTypes);
     QVERIFY(!w.isEditing());
     QVERIFY(button(w, List::GoodsTypes, Add)->isEnabled());
@@ -539,7 +529,7 @@ void TestWarehouseWindows::pickerFilter()
     addStock(u"大米"_s, u"粮油"_s, u"一号库"_s, u"袋"_s, u"50"_s);
     addStock(u"白菜"_s, u"蔬菜"_s, u"二号库"_s, u"斤"_s, u"1.2"_s);
     Tgoodsdlg w(m_login->services(), u"stockedit"_s);
-    typeText(w.Edit1, filter);
+    WindowTesting::typeText(w.Edit1, filter);
     QStringList names;
     for (int r = 0; r < w.DBGrid1->rowCount(); ++r)
         names << w.ADOQuery1->value(r, u"货名"_s).toString();
@@ -633,7 +623,7 @@ void TestWarehouseWindows::pickerDoubleClickTakesTheRow()
     Tgoodsdlg w(m_login->services(), u"instocka"_s);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    typeText(w.Edit1, u"肉"_s);
+    WindowTesting::typeText(w.Edit1, u"肉"_s);
     QCOMPARE(w.DBGrid1->rowCount(), 1);
     const QRect cell = w.DBGrid1->visualRect(w.ADOQuery1->index(0, w.ADOQuery1->fieldIndex(u"货名"_s)));
     QVERIFY(cell.isValid());

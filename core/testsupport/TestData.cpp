@@ -1,0 +1,70 @@
+#include "TestData.h"
+
+#include "Database.h"
+#include "Money.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace TestData {
+
+QStringList tableSnapshot(Database &db, const QStringList &tables)
+{
+    QStringList out;
+    for (const QString &t : tables) {
+        QStringList rows;
+        for (const QSqlRecord &r : db.rows(u"select * from "_s + t)) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.fieldName(i) + u'=' + (r.isNull(i) ? u"<null>"_s : r.value(i).toString());
+            rows << cells.join(u'|');
+        }
+        rows.sort();
+        out << t << rows;
+    }
+    return out;
+}
+
+QStringList querySnapshot(Database &db, const QStringList &statements)
+{
+    QStringList out;
+    for (const QString &sql : statements) {
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString();
+            out << cells.join(u'|');
+        }
+        out << u"--"_s;
+    }
+    return out;
+}
+
+QString sheetXml(const QString &path)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+void addCategories(Database &db, const QStringList &big, const QStringList &small)
+{
+    for (const QString &c : big)
+        db.exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
+    for (const QString &c : small)
+        db.exec(u"insert into 菜品小类 (小类) values (?)"_s, {c});
+}
+
+void addDishes(Database &db, const std::initializer_list<Dish> &dishes)
+{
+    for (const Dish &d : dishes)
+        db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                {d.number, d.name, d.code, Money::fromDouble(d.price).toVariant(), d.unit, d.big, d.small});
+}
+
+} // namespace TestData
