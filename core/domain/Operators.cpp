@@ -67,7 +67,7 @@ bool createFirstAdministrator(Database &db, const QString &name, const QString &
         // Another workstation may have created one meanwhile: only the first one counts.
         if (count(db) > 0)
             return false;
-        db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+        db.write(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
         tx.commit();
         return true;
     });

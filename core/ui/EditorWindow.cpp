@@ -412,7 +412,7 @@ bool TEditorWindow::defaultPost(Database &db, const EditorRow &row)
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << u"?"_s;
-        db.exec(u"insert into "_s + m_config.table + u" ("_s + columns.join(u", "_s) + u") values ("_s
+        db.write(u"insert into "_s + m_config.table + u" ("_s + columns.join(u", "_s) + u") values ("_s
                     + marks.join(u", "_s) + u')',
                 values);
         return true;

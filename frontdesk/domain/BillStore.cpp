@@ -127,7 +127,7 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
             try {
                 // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
                 Transaction insert(db);
-                db.exec(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
+                db.write(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
                 insert.commit();
                 break;
             } catch (const DbError &e) {
@@ -179,12 +179,12 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const std::opti
             out.refusal = changedElsewhere(tableName);
             return out;
         }
-        db.exec(u"delete from 消费单 where 单号 = ?"_s, {billNo});
-        db.exec(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
-        db.exec(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {billNo});
-        db.exec(u"delete from 退菜记录 where 所属单号 = ?"_s, {billNo});
+        db.write(u"delete from 消费单 where 单号 = ?"_s, {billNo});
+        db.write(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
+        db.write(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {billNo});
+        db.write(u"delete from 退菜记录 where 所属单号 = ?"_s, {billNo});
         // The day's next bill may get this number again; stale scratch rows would then belong to it.
-        db.exec(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+        db.write(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
         tx.commit();
         out.billNo = billNo;
         out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
@@ -214,7 +214,7 @@ ReservationOutcome cancelReservation(Database &db, const QString &tableName)
             out.refusal = changedElsewhere(tableName);
             return out;
         }
-        db.exec(u"update 预定台位 set 是否过期 = ?, 是否撤消 = ? where 台位编号 = ?"_s, {true, true, tableName});
+        db.write(u"update 预定台位 set 是否过期 = ?, 是否撤消 = ? where 台位编号 = ?"_s, {true, true, tableName});
         tx.commit();
         out.done = box(tableName + u"的预定信息已经被撤消！"_s);
         return out;

@@ -40,7 +40,7 @@ void ShiftRefresh(Context &c, Money &startCash)
     const QDateTime now = c.clock.now();
     const QString number = runCommand(c.db, [&](Transaction &tx) {
         const QString next = c.bast.NextNumber(u"交班表"_s, u"编号"_s, 4);
-        c.db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, "
+        c.db.write(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, "
                   u"是否交班, 是否结款) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                   {next, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
                    initial.toVariant(), false, false});
@@ -59,7 +59,7 @@ bool runLoginSteps(Context &c, Money &startCash, const std::function<StartCash()
             return false;
     }
     // A shift left open without a handover (and the one the start-cash dialog just opened) goes.
-    c.db.exec(u"delete from 交班表 where 是否交班 = "_s + c.bast.SqlFalse() + u" and 客户机编号 = ?"_s,
+    c.db.write(u"delete from 交班表 where 是否交班 = "_s + c.bast.SqlFalse() + u" and 客户机编号 = ?"_s,
               {c.ini.ReadString(T, u"COMPUTERNAME"_s).trimmed()});
     ShiftRefresh(c, startCash);
     c.ini.WriteBool(T, u"SHIFT"_s, false);

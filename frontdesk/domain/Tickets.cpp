@@ -85,11 +85,11 @@ QStringList categoriesOfName(Database &db, const QString &name)
 void replaceTicketPrinters(Database &db, const QString &workstation, const QList<PrinterChoice> &printers)
 {
     runCommand(db, [&](Transaction &tx) {
-        db.exec(u"delete from 打印类别 where 打印机 in (select ID from 打印机 where 打印类型 = ? and 菜品类型 = ?)"_s,
+        db.write(u"delete from 打印类别 where 打印机 in (select ID from 打印机 where 打印类型 = ? and 菜品类型 = ?)"_s,
                 {ticketKind(), workstation});
-        db.exec(u"delete from 打印机 where 打印类型 = ? and 菜品类型 = ?"_s, {ticketKind(), workstation});
+        db.write(u"delete from 打印机 where 打印类型 = ? and 菜品类型 = ?"_s, {ticketKind(), workstation});
         for (const PrinterChoice &p : printers)
-            db.exec(u"insert into 打印机 (打印机名称, 打印类型, 序号, 菜品类型) values (?, ?, ?, ?)"_s,
+            db.write(u"insert into 打印机 (打印机名称, 打印类型, 序号, 菜品类型) values (?, ?, ?, ?)"_s,
                     {p.name.trimmed(), ticketKind(), p.index, workstation});
         tx.commit();
     });
@@ -102,9 +102,9 @@ bool setCategories(Database &db, const QString &name, const QStringList &categor
                                       {ticketKind(), name});
         if (!id.isValid())
             return false;
-        db.exec(u"delete from 打印类别 where 打印机 = ?"_s, {id.toInt()});
+        db.write(u"delete from 打印类别 where 打印机 = ?"_s, {id.toInt()});
         for (const QString &c : categories)
-            db.exec(u"insert into 打印类别 (打印机, 类型) values (?, ?)"_s, {id.toInt(), c});
+            db.write(u"insert into 打印类别 (打印机, 类型) values (?, ?)"_s, {id.toInt(), c});
         tx.commit();
         return true;
     });

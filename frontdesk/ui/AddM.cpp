@@ -529,9 +529,9 @@ void Ttsdlg::deleteRow()
         if (item && item->data(IsStoredRole).toBool()) {
             const QVariant stored = item->data(StoredRole);
             if (stored.isNull())
-                m_db.exec(u"delete from 退菜原因 where 退菜原因 is null"_s);
+                m_db.write(u"delete from 退菜原因 where 退菜原因 is null"_s);
             else
-                m_db.exec(u"delete from 退菜原因 where 退菜原因 = ?"_s, {stored});
+                m_db.write(u"delete from 退菜原因 where 退菜原因 = ?"_s, {stored});
         }
     } catch (const DbError &e) {
         m_prompter.error(u"错误"_s, e.text());
@@ -553,9 +553,9 @@ bool Ttsdlg::post(int row)
         return true; // an empty new row is not worth storing
     try {
         if (stored)
-            m_db.exec(u"update 退菜原因 set 退菜原因 = ? where 退菜原因 = ?"_s, {text, item->data(StoredRole)});
+            m_db.write(u"update 退菜原因 set 退菜原因 = ? where 退菜原因 = ?"_s, {text, item->data(StoredRole)});
         else
-            m_db.exec(u"insert into 退菜原因 (退菜原因) values (?)"_s, {text});
+            m_db.write(u"insert into 退菜原因 (退菜原因) values (?)"_s, {text});
     } catch (const DbError &e) {
         m_prompter.warning(SystemCaption, isUniqueViolation(e) ? u"退菜原因“"_s + text + u"”已经存在！"_s : e.text());
         m_loading = true;

@@ -56,7 +56,7 @@ std::optional<AreaStore::Refusal> AreaStore::add(const QString &name)
         return refusal(u"不能添加空纪录！"_s, Field::Name);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
         try {
-            m_db.exec(u"insert into 台位区域设置 (区域名) values (?)"_s, {n});
+            m_db.write(u"insert into 台位区域设置 (区域名) values (?)"_s, {n});
         } catch (const DbError &e) {
             if (!isUniqueViolation(e))
                 throw;
@@ -121,10 +121,10 @@ std::optional<AreaStore::Refusal> AreaStore::remove(int id)
         // workstation), and then nothing is deleted.
         QVariantList values{name};
         values << TableUse::values();
-        m_db.exec(u"delete from 台位信息 where 位置 = ? and not "_s + TableUse::condition(u"台位信息"_s), values);
+        m_db.write(u"delete from 台位信息 where 位置 = ? and not "_s + TableUse::condition(u"台位信息"_s), values);
         if (m_db.scalar(inUseCount(), values).toInt() > 0)
             return refusal(RemoveInUse);
-        m_db.exec(u"delete from 台位区域设置 where ID = ?"_s, {id});
+        m_db.write(u"delete from 台位区域设置 where ID = ?"_s, {id});
         tx.commit();
         return std::nullopt;
     });

@@ -82,7 +82,7 @@ Prompter::Message DishNameList::emptyDeleteMessage()
 void DishNameList::add(const QString &typed)
 {
     runCommand(m_db, [&](Transaction &tx) {
-        m_db.exec(u"insert into "_s + table() + u" ("_s + column() + u") values (?)"_s, {stored(m_kind, typed)});
+        m_db.write(u"insert into "_s + table() + u" ("_s + column() + u") values (?)"_s, {stored(m_kind, typed)});
         tx.commit();
     });
 }
@@ -100,7 +100,7 @@ bool DishNameList::rename(const QVariant &id, const QString &typed)
 void DishNameList::remove(const QVariant &id)
 {
     runCommand(m_db, [&](Transaction &tx) {
-        m_db.exec(u"delete from "_s + table() + u" where ID = ?"_s, {id});
+        m_db.write(u"delete from "_s + table() + u" where ID = ?"_s, {id});
         tx.commit();
     });
 }

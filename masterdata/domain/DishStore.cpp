@@ -156,7 +156,7 @@ std::optional<DishStore::Refusal> DishStore::save(const Draft &draft, const QStr
             if (auto refusal = checkDuplicate(draft, original))
                 return refusal;
             if (adding) {
-                m_db.exec(u"insert into 菜品 ("_s + Columns + u") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, fields);
+                m_db.write(u"insert into 菜品 ("_s + Columns + u") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, fields);
             } else {
                 QString sql = u"update 菜品 set 菜品编号 = ?, 菜品全名 = ?, 菜品简称 = ?, 单价 = ?, 单位 = ?, 大类 = ?, "
                               u"小类 = ?, 成本 = ?, 不打折 = ? where 菜品编号 = ?"_s;
@@ -175,11 +175,11 @@ std::optional<DishStore::Refusal> DishStore::save(const Draft &draft, const QStr
             }
             if (adding || renumbering) {
                 // Saved rows under a number that had no dish belong to no dish: never to this one.
-                m_db.exec(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {number, true});
+                m_db.write(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {number, true});
             }
             if (renumbering) {
-                m_db.exec(u"update 套餐成分 set 所属编号 = ? where 所属编号 = ?"_s, {number, original});
-                m_db.exec(u"update 套菜与菜品 set 菜品编号 = ? where 菜品编号 = ?"_s, {number, original});
+                m_db.write(u"update 套餐成分 set 所属编号 = ? where 所属编号 = ?"_s, {number, original});
+                m_db.write(u"update 套菜与菜品 set 菜品编号 = ? where 菜品编号 = ?"_s, {number, original});
             }
             recipes.markSaved(number);
             tx.commit();
@@ -201,8 +201,8 @@ std::optional<DishStore::Refusal> DishStore::remove(const QString &number)
                 return Refusal{inUseDeleteMessage(), Field::None};
             return std::nullopt;
         }
-        m_db.exec(u"delete from 套餐成分 where 所属编号 = ?"_s, {n});
-        m_db.exec(u"delete from 套菜与菜品 where 菜品编号 = ?"_s, {n});
+        m_db.write(u"delete from 套餐成分 where 所属编号 = ?"_s, {n});
+        m_db.write(u"delete from 套菜与菜品 where 菜品编号 = ?"_s, {n});
         tx.commit();
         return std::nullopt;
     });

@@ -153,7 +153,7 @@ std::optional<MinimumConsumption::Refusal> MinimumConsumption::save(int id, cons
                 QStringList marks;
                 for (qsizetype i = 0; i < columns.size(); ++i)
                     marks << u"?"_s;
-                m_db.exec(u"insert into 最低消费设置 ("_s + columns.join(u", "_s) + u") values ("_s
+                m_db.write(u"insert into 最低消费设置 ("_s + columns.join(u", "_s) + u") values ("_s
                               + marks.join(u", "_s) + u')',
                           values);
                 tx.commit();
@@ -177,8 +177,8 @@ std::optional<MinimumConsumption::Refusal> MinimumConsumption::save(int id, cons
 void MinimumConsumption::remove(int id)
 {
     runCommand(m_db, [&](Transaction &tx) {
-        m_db.exec(u"update 台位信息 set 最低消费 = ?, 类型 = ?, id = 0 where id = ?"_s, {QVariant(false), u""_s, id});
-        m_db.exec(u"delete from 最低消费设置 where id = ?"_s, {id});
+        m_db.write(u"update 台位信息 set 最低消费 = ?, 类型 = ?, id = 0 where id = ?"_s, {QVariant(false), u""_s, id});
+        m_db.write(u"delete from 最低消费设置 where id = ?"_s, {id});
         tx.commit();
     });
 }

@@ -111,7 +111,7 @@ std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRo
             const Money total = quantityOf(found.value(2).toString()) + quantity;
             const Money cost = Money::fromVariant(found.value(3)) + ownCost.times(quantity.toDouble());
             found = QSqlQuery();
-            m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
+            m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
         } else {
             found = QSqlQuery();
             id = m_db.scalar(u"insert into 套餐成分 (所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存) "
@@ -136,10 +136,10 @@ void RecipeStore::removeOne(qint64 componentId)
         const Money unitCost = Money::fromVariant(q.value(2));
         q = QSqlQuery();
         if (quantity > Money::fromYuan(1))
-            m_db.exec(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
+            m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
                       {quantityText(quantity - Money::fromYuan(1)), (cost - unitCost).toVariant(), componentId});
         else
-            m_db.exec(u"delete from 套餐成分 where id = ?"_s, {componentId});
+            m_db.write(u"delete from 套餐成分 where id = ?"_s, {componentId});
         tx.commit();
     });
 }
@@ -161,5 +161,5 @@ int RecipeStore::discardUnsaved(const QString &dishNumber)
 
 void RecipeStore::markSaved(const QString &dishNumber)
 {
-    m_db.exec(u"update 套餐成分 set 保存 = ? where 所属编号 = ?"_s, {true, dishNumber.trimmed()});
+    m_db.write(u"update 套餐成分 set 保存 = ? where 所属编号 = ?"_s, {true, dishNumber.trimmed()});
 }

@@ -165,17 +165,17 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
             const QVariantList values{draft.name.trimmed(), shortName(draft.name), price->toVariant(),
                                       cost->toVariant(), text(draft.remark)};
             if (original.isEmpty()) {
-                m_db.exec(u"insert into 套菜 (编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注) values (?, ?, ?, ?, ?, ?)"_s,
+                m_db.write(u"insert into 套菜 (编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注) values (?, ?, ?, ?, ?, ?)"_s,
                           QVariantList{number} + values);
             } else {
                 if (m_db.write(u"update 套菜 set 套菜名称 = ?, 套菜简名 = ?, 单价 = ?, 成本单价 = ?, 备注 = ? where 编号 = ?"_s,
                                values + QVariantList{original})
                     == 0)
                     return Refusal{saveFailedMessage(), Field::None};
-                m_db.exec(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {original});
+                m_db.write(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {original});
             }
             for (const QString &dish : draft.members)
-                m_db.exec(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values (?, ?)"_s, {number, dish.trimmed()});
+                m_db.write(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values (?, ?)"_s, {number, dish.trimmed()});
             tx.commit();
             return std::nullopt;
         });
@@ -189,8 +189,8 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
 void SetMealStore::remove(const QString &number)
 {
     runCommand(m_db, [&](Transaction &tx) {
-        m_db.exec(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {number.trimmed()});
-        m_db.exec(u"delete from 套菜 where 编号 = ?"_s, {number.trimmed()});
+        m_db.write(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {number.trimmed()});
+        m_db.write(u"delete from 套菜 where 编号 = ?"_s, {number.trimmed()});
         tx.commit();
     });
 }

@@ -54,9 +54,9 @@ void StockDeduction::saveAssigned(const QString &warehouse, const QStringList &t
 {
     const QString name = warehouse.trimmed();
     runCommand(m_db, [&](Transaction &tx) {
-        m_db.exec(u"delete from 区域与库房 where 库房 = ?"_s, {name});
+        m_db.write(u"delete from 区域与库房 where 库房 = ?"_s, {name});
         for (const QString &area : tickedAreas)
-            m_db.exec(u"insert into 区域与库房 (区域, 库房) values (?, ?)"_s, {area.trimmed(), name});
+            m_db.write(u"insert into 区域与库房 (区域, 库房) values (?, ?)"_s, {area.trimmed(), name});
         tx.commit();
     });
     // The settings file is no part of the database: written once the rows are.

@@ -27,9 +27,9 @@ std::vector<VoucherRights::Item> VoucherRights::items()
 void VoucherRights::replace(const QStringList &allowed)
 {
     runCommand(m_db, [&](Transaction &tx) {
-        m_db.exec(u"delete from 代金券权限"_s);
+        m_db.write(u"delete from 代金券权限"_s);
         for (const QString &category : allowed)
-            m_db.exec(u"insert into 代金券权限 (获准类型) values (?)"_s, {category});
+            m_db.write(u"insert into 代金券权限 (获准类型) values (?)"_s, {category});
         tx.commit();
     });
 }

@@ -33,7 +33,7 @@ DutyStore::SaveResult DutyStore::add(const QString &name)
         return SaveResult::Duplicate;
     try {
         return runCommand(m_db, [&](Transaction &tx) {
-            m_db.exec(u"insert into 职务设置 (员工职务) values (?)"_s, {name.trimmed()});
+            m_db.write(u"insert into 职务设置 (员工职务) values (?)"_s, {name.trimmed()});
             tx.commit();
             return SaveResult::Saved;
         });

@@ -112,7 +112,7 @@ EmployeeStore::SaveResult EmployeeStore::insert(const Draft &draft, QString *use
             if (n.isEmpty()
                 || m_db.scalar(u"select count(*) from 员工信息 where 编号 = ?"_s, {n}).toInt() > 0)
                 n = nextFreeNumber();
-            m_db.exec(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
+            m_db.write(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
                       {n, draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone),
                        text(hash), text(draft.remark)});
             tx.commit();

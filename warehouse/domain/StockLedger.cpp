@@ -167,7 +167,7 @@ qint64 StockLedger::receive(const Receipt &r)
         qint64 id = 0;
         if (current) {
             const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount, r.unitPrice);
-            m_db.exec(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
+            m_db.write(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
                       u"where ID = ?"_s,
                       {moneyOfText(avg.cost).toVariant(), avg.quantity.toDouble(), moneyOfText(avg.value).toVariant(),
                        r.date, r.purchaseId, code, current->id});
@@ -207,7 +207,7 @@ StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &targ
         m.value = valueMoved(quantity, source->unitCost);
         const StockKey key = StockKey::ofTransfer(source->goods, source->unit, to, source->unitCost);
         if (const auto targetId = firstId(key)) {
-            m_db.exec(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
+            m_db.write(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
                       {quantity, m.value.toVariant(), today, *targetId});
             m.targetId = *targetId;
         } else {
@@ -217,7 +217,7 @@ StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &targ
                                       source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
                              .toLongLong();
         }
-        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
                   {quantity, m.value.toVariant(), sourceId});
         tx.commit();
         return m;
@@ -240,7 +240,7 @@ StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
         }
         // The row loses the very amount the log shows.
         m.value = valueMoved(quantity, source->unitCost);
-        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
                   {quantity, m.value.toVariant(), rowId});
         tx.commit();
         return m;
@@ -264,7 +264,7 @@ std::optional<qint64> StockLedger::deductSold(const QString &goods, const QStrin
         if (!current)
             return std::nullopt;
         const double q = fourDecimals(quantity);
-        m_db.exec(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
                   {q, valueSold(q, current->unitCost).toVariant(), current->id});
         tx.commit();
         return current->id;

@@ -55,7 +55,7 @@ WarehouseLists::SaveResult WarehouseLists::add(List list, const QString &name)
 {
     try {
         return runCommand(m_db, [&](Transaction &tx) {
-            m_db.exec(u"insert into "_s + tableOf(list) + u" ("_s + columnOf(list) + u") values (?)"_s, {name});
+            m_db.write(u"insert into "_s + tableOf(list) + u" ("_s + columnOf(list) + u") values (?)"_s, {name});
             tx.commit();
             return SaveResult::Saved;
         });
