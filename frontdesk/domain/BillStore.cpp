@@ -1,6 +1,7 @@
 #include "BillStore.h"
 
 #include "Bast.h"
+#include "BillRecords.h"
 #include "Database.h"
 #include "TableBoard.h"
 #include "Transaction.h"
@@ -179,12 +180,7 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const std::opti
             out.refusal = changedElsewhere(tableName);
             return out;
         }
-        db.write(u"delete from 消费单 where 单号 = ?"_s, {billNo});
-        db.write(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
-        db.write(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {billNo});
-        db.write(u"delete from 退菜记录 where 所属单号 = ?"_s, {billNo});
-        // The day's next bill may get this number again; stale scratch rows would then belong to it.
-        db.write(u"delete from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+        BillRecords::deleteWholeBill(db, billNo);
         tx.commit();
         out.billNo = billNo;
         out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
