@@ -5,6 +5,7 @@
 #include "IniIo.h"
 #include "Login.h"
 #include "Prompter.h"
+#include "RightCheck.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
 #include "Workstation.h"
@@ -292,22 +293,11 @@ void TAddM::Action9Execute()
     if (!BitBtn1->isEnabled())
         return;
     Prompter &prompter = m_login.services().prompter;
-    // The right as stored now: one revoked since the login no longer returns dishes.
-    BillStore::OneShotAuthorization returns = BillStore::OneShotAuthorization::returns();
-    returns.grant(ReturnAuthoriser);
-    bool allowed = false;
-    try {
-        allowed = returns.allows(m_login.ADOConnection1(), m_login.ADOQuery2().value(u"姓名"_s).toString());
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
+    // The right as stored now (one revoked since the login no longer returns dishes), or a
+    // supervisor's authorisation got at the press before.
+    if (!mayRunNow(m_login.services(), m_login.ADOQuery2().value(u"姓名"_s).toString(),
+                   BillStore::OneShotAuthorization::returns(), ReturnAuthoriser, this))
         return;
-    }
-    if (!allowed) {
-        // A supervisor authorises the next return; this press ends here.
-        Ttuidanpasdlg authorise(m_login.services(), returns.mode(), ReturnAuthoriser, this);
-        authorise.exec();
-        return;
-    }
     if (!chooseReason()) {
         prompter.ask(notice(u"退菜操作取消！"_s, u"系统提示"_s));
         return;

@@ -8,6 +8,7 @@
 #include "Frmlong.h"
 #include "Linecontroldlg.h"
 #include "MListDlg.h"
+#include "RightCheck.h"
 #include "OrderStore.h"
 #include "Xiadanpossetdlg.h"
 #include "Tuidanpasdlg.h"
@@ -1042,22 +1043,11 @@ void TMaindlg::Action7Execute()
     const QString name = table->name;
     Prompter &prompter = m_login.services().prompter;
     Database &db = m_login.ADOConnection1();
-    // The right as stored now: one revoked since the login no longer cancels.
-    BillStore::OneShotAuthorization cancel = BillStore::OneShotAuthorization::cancel();
-    cancel.grant(CancelAuthorized);
-    bool allowed = false;
-    try {
-        allowed = cancel.allows(db, m_login.ADOQuery2().value(u"姓名"_s).toString());
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
+    // The right as stored now (one revoked since the login no longer cancels), or an authorisation
+    // for this F11 got at the one before.
+    if (!mayRunNow(m_login.services(), m_login.ADOQuery2().value(u"姓名"_s).toString(),
+                   BillStore::OneShotAuthorization::cancel(), CancelAuthorized, this))
         return;
-    }
-    if (!allowed) {
-        // The authorisation holds for the next F11; this one ends here.
-        Ttuidanpasdlg authorise(m_login.services(), cancel.mode(), CancelAuthorized, this);
-        authorise.exec();
-        return;
-    }
     const bool yes = prompter.ask(BillStore::cancelQuestion(name)) == Prompter::Yes;
     // Asked once: the authorisation is spent whatever the answer.
     CancelAuthorized.clear();
