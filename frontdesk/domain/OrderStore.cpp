@@ -471,4 +471,30 @@ QStringList reasons(Database &db)
     return out;
 }
 
+QVariantList storedReasons(Database &db)
+{
+    QVariantList out;
+    for (const QSqlRecord &r : db.rows(u"select 退菜原因 from 退菜原因 order by 退菜原因"_s))
+        out << r.value(0);
+    return out;
+}
+
+void addReason(Database &db, const QString &text)
+{
+    db.write(u"insert into 退菜原因 (退菜原因) values (?)"_s, {text});
+}
+
+void renameReason(Database &db, const QVariant &stored, const QString &text)
+{
+    db.write(u"update 退菜原因 set 退菜原因 = ? where 退菜原因 = ?"_s, {text, stored});
+}
+
+void deleteReason(Database &db, const QVariant &stored)
+{
+    if (stored.isNull())
+        db.write(u"delete from 退菜原因 where 退菜原因 is null"_s);
+    else
+        db.write(u"delete from 退菜原因 where 退菜原因 = ?"_s, {stored});
+}
+
 } // namespace OrderStore

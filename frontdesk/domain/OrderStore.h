@@ -204,5 +204,11 @@ Prompter::Message billClosedMessage(const QString &billNo);
 
 // Preset return reasons, sorted.
 QStringList reasons(Database &db);
+// The reasons as the reason window edits them: stored values (an empty one may be null), sorted.
+QVariantList storedReasons(Database &db);
+// Each one statement; a reason that exists already fails as a unique violation (DbError).
+void addReason(Database &db, const QString &text);
+void renameReason(Database &db, const QVariant &stored, const QString &text);
+void deleteReason(Database &db, const QVariant &stored);
 
 } // namespace OrderStore

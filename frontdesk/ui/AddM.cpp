@@ -480,11 +480,11 @@ void Ttsdlg::load()
     DBGridEh1->setRowCount(0);
     ReasonChosen = false;
     try {
-        const auto rows = m_db.rows(u"select 退菜原因 from 退菜原因 order by 退菜原因"_s);
+        const QVariantList rows = OrderStore::storedReasons(m_db);
         DBGridEh1->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
-            auto *item = new QTableWidgetItem(rows[size_t(r)].value(0).toString());
-            item->setData(StoredRole, rows[size_t(r)].value(0));
+            auto *item = new QTableWidgetItem(rows[r].toString());
+            item->setData(StoredRole, rows[r]);
             item->setData(IsStoredRole, true);
             DBGridEh1->setItem(r, 0, item);
         }
@@ -517,11 +517,7 @@ void Ttsdlg::deleteRow()
     QTableWidgetItem *item = DBGridEh1->item(r, 0);
     try {
         if (item && item->data(IsStoredRole).toBool()) {
-            const QVariant stored = item->data(StoredRole);
-            if (stored.isNull())
-                m_db.write(u"delete from 退菜原因 where 退菜原因 is null"_s);
-            else
-                m_db.write(u"delete from 退菜原因 where 退菜原因 = ?"_s, {stored});
+            OrderStore::deleteReason(m_db, item->data(StoredRole));
         }
     } catch (const DbError &e) {
         m_prompter.error(u"错误"_s, e.text());
@@ -543,9 +539,9 @@ bool Ttsdlg::post(int row)
         return true; // an empty new row is not worth storing
     try {
         if (stored)
-            m_db.write(u"update 退菜原因 set 退菜原因 = ? where 退菜原因 = ?"_s, {text, item->data(StoredRole)});
+            OrderStore::renameReason(m_db, item->data(StoredRole), text);
         else
-            m_db.write(u"insert into 退菜原因 (退菜原因) values (?)"_s, {text});
+            OrderStore::addReason(m_db, text);
     } catch (const DbError &e) {
         m_prompter.warning(SystemCaption, isUniqueViolation(e) ? u"退菜原因“"_s + text + u"”已经存在！"_s : e.text());
         m_loading = true;
