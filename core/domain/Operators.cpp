@@ -37,6 +37,12 @@ int count(Database &db)
     return db.scalar(u"select count(*) from 管理员设置"_s).toInt();
 }
 
+QSqlRecord row(Database &db, const QString &name)
+{
+    const auto rows = db.rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
+    return rows.empty() ? QSqlRecord() : rows.front();
+}
+
 QString checkFirstAdministrator(const QString &name, const QString &password, const QString &repeated)
 {
     if (name.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@ namespace Operators {
 QStringList rightColumns();
 QStringList names(Database &db);
 int count(Database &db);
+// The operator's whole row (rights included) by the name, which is unique; an empty record when
+// there is none.
+QSqlRecord row(Database &db, const QString &name);
 
 // Why a first administrator cannot be created with these values; empty when it can.
 QString checkFirstAdministrator(const QString &name, const QString &password, const QString &repeated);

@@ -209,9 +209,7 @@ void TLogin::Button1Click()
     const QString name = operatorName();
     QSqlRecord row;
     try {
-        const auto rows = ADOConnection1().rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
-        if (!rows.empty())
-            row = rows.front();
+        row = Operators::row(ADOConnection1(), name);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
