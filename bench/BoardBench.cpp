@@ -17,6 +17,7 @@
 #include "Startup.h"
 #include "TableBoard.h"
 #include "Transaction.h"
+#include "SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -43,6 +44,8 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Info = Settings::Info;
 using namespace BenchOutput;
 
 namespace BoardBench {
@@ -200,26 +203,25 @@ void writeSettings(const QString &home, const ConnectionParams &params)
     const QString path = folder + u"/collocate.ini"_s;
     TIniIo::createEmpty(path);
     TIniIo ini(path);
-    const QString section = u"TAVRO"_s;
     if (params.engine == Engine::SQLite) {
-        ini.WriteString(section, u"DATAOBJECT"_s, u"ACCESS"_s);
+        ini.WriteString(Tavro::Section, Tavro::DataObject, u"ACCESS"_s);
     } else {
-        ini.WriteString(section, u"DATAOBJECT"_s, u"MSSQL"_s);
+        ini.WriteString(Tavro::Section, Tavro::DataObject, u"MSSQL"_s);
         QString server = params.host.isEmpty() ? u"localhost"_s : params.host;
         if (params.port > 0)
             server += u':' + QString::number(params.port);
-        ini.WriteString(section, u"SERVER"_s, server);
-        ini.WriteString(section, u"UID"_s, params.user);
-        ini.WriteString(section, u"PWD"_s, Secrets::protect(params.password, folder + u"/secret.key"_s));
-        ini.WriteBool(section, u"ISNT"_s, false);
+        ini.WriteString(Tavro::Section, Tavro::Server, server);
+        ini.WriteString(Tavro::Section, Tavro::Uid, params.user);
+        ini.WriteString(Tavro::Section, Tavro::Pwd, Secrets::protect(params.password, folder + u"/secret.key"_s));
+        ini.WriteBool(Tavro::Section, Tavro::IsNt, false);
     }
-    ini.WriteBool(section, u"ISFIRSTRUN"_s, false);
-    ini.WriteString(section, u"VIRTUAL"_s, u"0.00"_s);
-    ini.WriteString(section, u"POINT_COUNT"_s, u"0"_s);
+    ini.WriteBool(Tavro::Section, Tavro::IsFirstRun, false);
+    ini.WriteString(Tavro::Section, Tavro::Virtual, u"0.00"_s);
+    ini.WriteString(Tavro::Section, Tavro::PointCount, u"0"_s);
     // The windows' own relays stay off: the bench runs relays of its own with a short rebuild gap.
-    ini.WriteString(section, u"PORT"_s, u"SINGLE"_s);
-    ini.WriteString(section, u"COMPUTERNAME"_s, u"前台一"_s);
-    ini.WriteString(u"INFO"_s, u"NAME"_s, u"龙门酒家"_s);
+    ini.WriteString(Tavro::Section, Tavro::Port, u"SINGLE"_s);
+    ini.WriteString(Tavro::Section, Tavro::ComputerName, u"前台一"_s);
+    ini.WriteString(Info::Section, Info::Name, u"龙门酒家"_s);
 }
 
 QSqlRecord allRights()

@@ -17,6 +17,7 @@
 #include "Services.h"
 #include "Startup.h"
 #include "Transaction.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,6 +41,7 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
 using namespace BenchOutput;
 
 namespace {
@@ -108,21 +110,20 @@ void writeSettings(const DataSet &set)
     const QString path = folder + u"/collocate.ini"_s;
     TIniIo::createEmpty(path);
     TIniIo ini(path);
-    const QString section = u"TAVRO"_s;
     if (set.params.engine == Engine::SQLite) {
-        ini.WriteString(section, u"DATAOBJECT"_s, u"ACCESS"_s);
+        ini.WriteString(Tavro::Section, Tavro::DataObject, u"ACCESS"_s);
     } else {
-        ini.WriteString(section, u"DATAOBJECT"_s, u"MSSQL"_s);
+        ini.WriteString(Tavro::Section, Tavro::DataObject, u"MSSQL"_s);
         QString server = set.params.host.isEmpty() ? u"localhost"_s : set.params.host;
         if (set.params.port > 0)
             server += u':' + QString::number(set.params.port);
-        ini.WriteString(section, u"SERVER"_s, server);
-        ini.WriteString(section, u"UID"_s, set.params.user);
+        ini.WriteString(Tavro::Section, Tavro::Server, server);
+        ini.WriteString(Tavro::Section, Tavro::Uid, set.params.user);
         // Stored as the wizard stores it, so the start-up opens it as it would in use.
-        ini.WriteString(section, u"PWD"_s, Secrets::protect(set.params.password, folder + u"/secret.key"_s));
-        ini.WriteBool(section, u"ISNT"_s, false);
+        ini.WriteString(Tavro::Section, Tavro::Pwd, Secrets::protect(set.params.password, folder + u"/secret.key"_s));
+        ini.WriteBool(Tavro::Section, Tavro::IsNt, false);
     }
-    ini.WriteBool(section, u"ISFIRSTRUN"_s, false);
+    ini.WriteBool(Tavro::Section, Tavro::IsFirstRun, false);
 }
 
 // Multi-row inserts with bound values, each statement prepared once and reused.

@@ -3,8 +3,10 @@
 #include "Errors.h"
 #include "IniIo.h"
 #include "Prompter.h"
+#include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
+namespace Pos = Settings::Pos;
 
 const QString CashDrawer::FailureCaption = u"警告"_s;
 const QString CashDrawer::FailureText = u"没有找到钱箱，或者POS机电源没有打开，请您检查设备！"_s;
@@ -18,7 +20,7 @@ QByteArray CashDrawer::pulseBytes()
 std::optional<QString> CashDrawer::configuredPort(const TIniIo &ini)
 {
     try {
-        return ini.ReadString(u"POS"_s, u"PORT"_s).trimmed();
+        return ini.ReadString(Pos::Section, Pos::Port).trimmed();
     } catch (const IniError &) {
         return std::nullopt;
     }

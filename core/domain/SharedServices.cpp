@@ -3,10 +3,12 @@
 #include "Database.h"
 #include "Gbk.h"
 #include "IniIo.h"
+#include "SettingsKeys.h"
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
+namespace Pos = Settings::Pos;
 
 namespace SharedServices {
 
@@ -29,7 +31,7 @@ QString centerPad(const QString &text, int lineWidth)
 
 QString centerPad(const QString &text, const TIniIo &ini)
 {
-    return centerPad(text, ini.ReadString(u"POS"_s, u"JPOS"_s).trimmed() == u"58"_s ? 32 : 42);
+    return centerPad(text, ini.ReadString(Pos::Section, Pos::JPos).trimmed() == u"58"_s ? 32 : 42);
 }
 
 bool isDiscountable(Database &db, const QString &dishName)

@@ -5,6 +5,7 @@
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
 #include "Services.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,10 +17,9 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
 
 namespace {
-const QString Section = u"TAVRO"_s;
-
 void note(const QString &text)
 {
     // For the one who runs the program from a terminal; users see the prompter's texts.
@@ -31,12 +31,13 @@ void protectPassword(Services &s)
 {
     TIniIo &ini = s.IniIo1;
     try {
-        if (ini.ReadBool(Section, u"ISNT"_s) || !ini.ReadSection(Section).contains(u"PWD"_s, Qt::CaseInsensitive))
+        if (ini.ReadBool(Tavro::Section, Tavro::IsNt)
+            || !ini.ReadSection(Tavro::Section).contains(Tavro::Pwd, Qt::CaseInsensitive))
             return;
-        const QString stored = ini.ReadString(Section, u"PWD"_s);
+        const QString stored = ini.ReadString(Tavro::Section, Tavro::Pwd);
         if (Secrets::isProtected(stored))
             return;
-        ini.WriteString(Section, u"PWD"_s, Secrets::protect(stored, s.keyFile()));
+        ini.WriteString(Tavro::Section, Tavro::Pwd, Secrets::protect(stored, s.keyFile()));
     } catch (const AppError &e) {
         note(e.text());
     }
@@ -107,11 +108,11 @@ void parseServer(const QString &server, QString &host, int &port)
 ConnectionParams connectionFromSettings(Services &s)
 {
     TIniIo &ini = s.IniIo1;
-    const QString dataObject = ini.ReadString(Section, u"DATAOBJECT"_s);
-    const QString uid = ini.ReadString(Section, u"UID"_s);
-    const QString pwd = ini.ReadString(Section, u"PWD"_s);
-    const QString server = ini.ReadString(Section, u"SERVER"_s);
-    const bool osLogin = ini.ReadBool(Section, u"ISNT"_s);
+    const QString dataObject = ini.ReadString(Tavro::Section, Tavro::DataObject);
+    const QString uid = ini.ReadString(Tavro::Section, Tavro::Uid);
+    const QString pwd = ini.ReadString(Tavro::Section, Tavro::Pwd);
+    const QString server = ini.ReadString(Tavro::Section, Tavro::Server);
+    const bool osLogin = ini.ReadBool(Tavro::Section, Tavro::IsNt);
 
     ConnectionParams p;
     if (dataObject.trimmed() == u"ACCESS"_s) {
@@ -154,11 +155,11 @@ StartupResult runStartup(Services &s)
         note(e.text());
     }
     try {
-        ini.ReadString(Section, u"DATAOBJECT"_s);
-        firstRun = ini.ReadBool(Section, u"ISFIRSTRUN"_s);
+        ini.ReadString(Tavro::Section, Tavro::DataObject);
+        firstRun = ini.ReadBool(Tavro::Section, Tavro::IsFirstRun);
         if (firstRun) {
-            ini.WriteBool(Section, u"ISFIRSTRUN"_s, false);
-        } else if (!ini.ReadSection(Section).contains(u"DATAOBJECT"_s, Qt::CaseInsensitive)) {
+            ini.WriteBool(Tavro::Section, Tavro::IsFirstRun, false);
+        } else if (!ini.ReadSection(Tavro::Section).contains(Tavro::DataObject, Qt::CaseInsensitive)) {
             // Empty, cut short or overwritten: every setting would read as its default.
             throw IniError(u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(ini.IniFilePath())
                            + u"。请从备份中恢复设置文件，或重新配置数据库。"_s);
@@ -212,6 +213,6 @@ StartupResult runStartup(Services &s)
 
 QString embeddedDatabasePassword(const TIniIo &ini)
 {
-    const QString value = ini.ReadString(Section, u"DBPASSWORD"_s);
+    const QString value = ini.ReadString(Tavro::Section, Tavro::DbPassword);
     return value == u"NULL"_s ? u"wusel5813"_s : value;
 }

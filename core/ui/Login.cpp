@@ -9,6 +9,7 @@
 #include "QtPrintBackend.h"
 #include "Skins.h"
 #include "SpreadsheetExport.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,12 +31,11 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Skin = Settings::Skin;
+namespace SetCard = Settings::SetCard;
 
 TLogin *Login = nullptr;
-
-namespace {
-const QString Tavro = u"TAVRO"_s;
-}
 
 TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_services(std::make_unique<Services>(home, prompter, clock)),
@@ -162,10 +162,10 @@ void TLogin::FormShow()
 {
     TIniIo &ini = IniIo1();
     try {
-        CheckBox1->setChecked(ini.ReadBool(Tavro, u"OPENCARD"_s));
-        m_services->CardPort = ini.ReadInteger(u"SETCARD"_s, u"COMPOST"_s);
-        m_custPrinter->setPrinterFontSize(ini.ReadInteger(Tavro, u"SIZE"_s));
-        applySkin(ini.ReadBool(u"SKIN"_s, u"FLAG"_s), ini.ReadInteger(u"SKIN"_s, u"KIND"_s));
+        CheckBox1->setChecked(ini.ReadBool(Tavro::Section, Tavro::OpenCard));
+        m_services->CardPort = ini.ReadInteger(SetCard::Section, SetCard::ComPost);
+        m_custPrinter->setPrinterFontSize(ini.ReadInteger(Tavro::Section, Tavro::Size));
+        applySkin(ini.ReadBool(Skin::Section, Skin::Flag), ini.ReadInteger(Skin::Section, Skin::Kind));
     } catch (const IniError &e) {
         m_services->prompter.error(u"错误"_s, e.text());
     }
@@ -184,7 +184,7 @@ void TLogin::showEvent(QShowEvent *event)
 void TLogin::CheckBox1Click()
 {
     try {
-        IniIo1().WriteBool(Tavro, u"OPENCARD"_s, CheckBox1->isChecked());
+        IniIo1().WriteBool(Tavro::Section, Tavro::OpenCard, CheckBox1->isChecked());
     } catch (const IniError &e) {
         m_services->prompter.error(u"错误"_s, e.text());
     }
@@ -201,7 +201,7 @@ void TLogin::Button1Click()
     // The reader is opened on every press while it is switched on; its failure does not stop the login.
     bool openCard = false;
     try {
-        openCard = IniIo1().ReadBool(Tavro, u"OPENCARD"_s);
+        openCard = IniIo1().ReadBool(Tavro::Section, Tavro::OpenCard);
     } catch (const IniError &) {
     }
     if (openCard && HCE300_Open(m_services->CardPort) != 0)

@@ -11,6 +11,7 @@
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
 #include "Transaction.h"
+#include "SettingsKeys.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,6 +24,10 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Pos = Settings::Pos;
+namespace Info = Settings::Info;
+namespace Skin = Settings::Skin;
 
 namespace DemoData {
 
@@ -210,25 +215,23 @@ void writeSettings(const QString &path)
 {
     TIniIo::createEmpty(path);
     TIniIo ini(path);
-    const QString t = u"TAVRO"_s;
-    ini.WriteString(t, u"DATAOBJECT"_s, u"ACCESS"_s);
-    ini.WriteBool(t, u"ISFIRSTRUN"_s, false);
-    ini.WriteString(t, u"PORT"_s, u"SINGLE"_s);
-    ini.WriteString(t, u"COMPUTERNAME"_s, u"stand-alone"_s);
-    ini.WriteString(t, u"VIRTUAL"_s, u"0.00"_s);
-    ini.WriteString(t, u"POINT_COUNT"_s, u"0"_s);
-    ini.WriteBool(t, u"OPENSHIFT"_s, false);
+    ini.WriteString(Tavro::Section, Tavro::DataObject, u"ACCESS"_s);
+    ini.WriteBool(Tavro::Section, Tavro::IsFirstRun, false);
+    ini.WriteString(Tavro::Section, Tavro::Port, u"SINGLE"_s);
+    ini.WriteString(Tavro::Section, Tavro::ComputerName, u"stand-alone"_s);
+    ini.WriteString(Tavro::Section, Tavro::Virtual, u"0.00"_s);
+    ini.WriteString(Tavro::Section, Tavro::PointCount, u"0"_s);
+    ini.WriteBool(Tavro::Section, Tavro::OpenShift, false);
     // With shifts off the main window may always close through the exit dialog.
-    ini.WriteBool(t, u"SHIFT"_s, true);
-    ini.WriteBool(u"SKIN"_s, u"FLAG"_s, false);
-    ini.WriteString(u"INFO"_s, u"NAME"_s, u"悦来酒家"_s);
-    const QString pos = u"POS"_s;
-    ini.WriteString(pos, u"JPOS"_s, u"58"_s);
-    ini.WriteString(pos, u"XPOS"_s, u"58"_s);
-    ini.WriteString(pos, u"PORT"_s, u"COM1"_s);
-    ini.WriteString(pos, u"PORT1"_s, u"COM2"_s);
+    ini.WriteBool(Tavro::Section, Tavro::Shift, true);
+    ini.WriteBool(Skin::Section, Skin::Flag, false);
+    ini.WriteString(Info::Section, Info::Name, u"悦来酒家"_s);
+    ini.WriteString(Pos::Section, Pos::JPos, u"58"_s);
+    ini.WriteString(Pos::Section, Pos::XPos, u"58"_s);
+    ini.WriteString(Pos::Section, Pos::Port, u"COM1"_s);
+    ini.WriteString(Pos::Section, Pos::Port1, u"COM2"_s);
     // Kitchen tickets go raw to the ticket printer's port (scripts/run makes it a file).
-    ini.WriteBool(t, u"XPRINTKIND"_s, true);
+    ini.WriteBool(Tavro::Section, Tavro::XPrintKind, true);
 }
 
 QString nothingChanged(const QString &path, const QString &what)

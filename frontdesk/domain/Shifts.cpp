@@ -5,29 +5,29 @@
 #include "Database.h"
 #include "IniIo.h"
 #include "Transaction.h"
+#include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
 
 namespace Shifts {
 
 namespace {
-const QString T = u"TAVRO"_s;
-
 Money readMoney(const TIniIo &ini, const QString &key)
 {
-    const double v = ini.ReadFloat(T, key);
+    const double v = ini.ReadFloat(Tavro::Section, key);
     return v < 0 ? Money() : Money::fromDouble(v);
 }
 } // namespace
 
 void ShiftRefresh(Context &c, Money &startCash)
 {
-    const bool reckoning = c.ini.ReadBool(T, u"RECKONING"_s);
-    const bool fixedAmount = c.ini.ReadBool(T, u"AUTO"_s);
-    const QString workstation = c.ini.ReadString(T, u"COMPUTERNAME"_s);
+    const bool reckoning = c.ini.ReadBool(Tavro::Section, Tavro::Reckoning);
+    const bool fixedAmount = c.ini.ReadBool(Tavro::Section, Tavro::Auto);
+    const QString workstation = c.ini.ReadString(Tavro::Section, Tavro::ComputerName);
     Money initial;
     bool resetRemain = false;
-    Money cash = readMoney(c.ini, u"CASH"_s);
+    Money cash = readMoney(c.ini, Tavro::Cash);
     if (reckoning) {
         if (fixedAmount)
             startCash = cash;
@@ -35,7 +35,7 @@ void ShiftRefresh(Context &c, Money &startCash)
         startCash = Money();
         resetRemain = true;
     } else {
-        initial = readMoney(c.ini, u"REMAIN"_s);
+        initial = readMoney(c.ini, Tavro::Remain);
     }
     const QDateTime now = c.clock.now();
     const QString number = runCommand(c.db, [&](Transaction &tx) {
@@ -47,33 +47,33 @@ void ShiftRefresh(Context &c, Money &startCash)
         tx.commit();
         return next;
     });
-    c.ini.WriteString(T, u"BIANHAO"_s, number);
+    c.ini.WriteString(Tavro::Section, Tavro::BianHao, number);
     if (resetRemain)
-        c.ini.WriteFloat(T, u"REMAIN"_s, cash.toDouble());
+        c.ini.WriteFloat(Tavro::Section, Tavro::Remain, cash.toDouble());
 }
 
 bool runLoginSteps(Context &c, Money &startCash, const std::function<StartCash()> &askStartCash)
 {
-    if (!c.ini.ReadBool(T, u"AUTO"_s) && c.ini.ReadBool(T, u"RECKONING"_s)) {
+    if (!c.ini.ReadBool(Tavro::Section, Tavro::Auto) && c.ini.ReadBool(Tavro::Section, Tavro::Reckoning)) {
         if (askStartCash() == StartCash::Quit)
             return false;
     }
     // A shift left open without a handover (and the one the start-cash dialog just opened) goes.
     c.db.write(u"delete from 交班表 where 是否交班 = "_s + c.bast.SqlFalse() + u" and 客户机编号 = ?"_s,
-              {c.ini.ReadString(T, u"COMPUTERNAME"_s).trimmed()});
+              {c.ini.ReadString(Tavro::Section, Tavro::ComputerName).trimmed()});
     ShiftRefresh(c, startCash);
-    c.ini.WriteBool(T, u"SHIFT"_s, false);
-    c.ini.WriteBool(T, u"RECKONING"_s, false);
+    c.ini.WriteBool(Tavro::Section, Tavro::Shift, false);
+    c.ini.WriteBool(Tavro::Section, Tavro::Reckoning, false);
     return true;
 }
 
 void confirmStartCash(Context &c, Money &startCash, Money amount)
 {
     startCash = amount;
-    c.ini.WriteFloat(T, u"CASH"_s, amount.toDouble());
+    c.ini.WriteFloat(Tavro::Section, Tavro::Cash, amount.toDouble());
     ShiftRefresh(c, startCash);
-    c.ini.WriteBool(T, u"SHIFT"_s, false);
-    c.ini.WriteBool(T, u"RECKONING"_s, false);
+    c.ini.WriteBool(Tavro::Section, Tavro::Shift, false);
+    c.ini.WriteBool(Tavro::Section, Tavro::Reckoning, false);
 }
 
 } // namespace Shifts

@@ -8,8 +8,11 @@
 #include "Devices.h"
 #include "Money.h"
 #include "Transaction.h"
+#include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Pos = Settings::Pos;
 
 namespace Tickets {
 
@@ -120,16 +123,16 @@ Settings Settings::read(const TIniIo &ini)
 {
     Settings s;
     try {
-        s.rawPort = ini.ReadBool(u"TAVRO"_s, u"XPRINTKIND"_s);
-        s.port = ini.ReadString(u"POS"_s, u"PORT1"_s);
-        s.width = ini.ReadString(u"POS"_s, u"XPOS"_s).trimmed() == u"58"_s ? 32 : 42;
-        s.lineFlag = ini.ReadBool(u"POS"_s, u"LINEFLAG"_s);
-        s.lineControl = ini.ReadInteger(u"POS"_s, u"LINECONTROL"_s);
+        s.rawPort = ini.ReadBool(Tavro::Section, Tavro::XPrintKind);
+        s.port = ini.ReadString(Pos::Section, Pos::Port1);
+        s.width = ini.ReadString(Pos::Section, Pos::XPos).trimmed() == u"58"_s ? 32 : 42;
+        s.lineFlag = ini.ReadBool(Pos::Section, Pos::LineFlag);
+        s.lineControl = ini.ReadInteger(Pos::Section, Pos::LineControl);
     } catch (const IniError &) {
         s = Settings{};
     }
     try {
-        s.pageLength = ini.ReadInteger(u"TAVRO"_s, u"LCOUNT"_s);
+        s.pageLength = ini.ReadInteger(Tavro::Section, Tavro::LCount);
     } catch (const IniError &) {
         s.pageLength = 0;
     }

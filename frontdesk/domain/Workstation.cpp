@@ -1,10 +1,13 @@
 #include "Workstation.h"
 
 #include "IniIo.h"
+#include "SettingsKeys.h"
 
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Info = Settings::Info;
 
 namespace Workstation {
 
@@ -15,24 +18,23 @@ QString localComputerName()
 
 void updateIdentity(TIniIo &ini, const QString &localName)
 {
-    const QString t = u"TAVRO"_s;
-    const QString kind = ini.ReadString(t, u"DATAOBJECT"_s);
-    const QString role = ini.ReadString(t, u"PORT"_s);
+    const QString kind = ini.ReadString(Tavro::Section, Tavro::DataObject);
+    const QString role = ini.ReadString(Tavro::Section, Tavro::Port);
     if (kind == u"ACCESS"_s) {
-        ini.WriteString(t, u"COMPUTERNAME"_s, u"stand-alone"_s);
+        ini.WriteString(Tavro::Section, Tavro::ComputerName, u"stand-alone"_s);
     } else if (kind == u"MSSQL"_s && role == u"SVER"_s) {
-        ini.WriteString(t, u"COMPUTERNAME"_s, u"服务器"_s);
+        ini.WriteString(Tavro::Section, Tavro::ComputerName, u"服务器"_s);
     } else if (kind == u"MSSQL"_s && role == u"CLIENT"_s) {
-        if (ini.ReadString(t, u"COMPUTERNAME"_s) == u"0"_s)
-            ini.WriteString(t, u"COMPUTERNAME"_s, localName);
+        if (ini.ReadString(Tavro::Section, Tavro::ComputerName) == u"0"_s)
+            ini.WriteString(Tavro::Section, Tavro::ComputerName, localName);
     }
 }
 
 QString shownName(const TIniIo &ini)
 {
-    if (ini.ReadString(u"TAVRO"_s, u"DATAOBJECT"_s).trimmed() == u"ACCESS"_s)
+    if (ini.ReadString(Tavro::Section, Tavro::DataObject).trimmed() == u"ACCESS"_s)
         return u"单机版"_s;
-    return ini.ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
+    return ini.ReadString(Tavro::Section, Tavro::ComputerName);
 }
 
 } // namespace Workstation

@@ -7,6 +7,7 @@
 #include "PrinterList.h"
 #include "Prompter.h"
 #include "Tickets.h"
+#include "SettingsKeys.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
 
 namespace {
 
@@ -99,7 +101,7 @@ void Tfrmlong::BitBtn1Click()
         return;
     }
     try {
-        m_login.IniIo1().WriteInteger(u"TAVRO"_s, u"LCOUNT"_s, lines);
+        m_login.IniIo1().WriteInteger(Tavro::Section, Tavro::LCount, lines);
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
         return;

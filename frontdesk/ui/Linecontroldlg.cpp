@@ -5,6 +5,7 @@
 #include "Login.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
+#include "SettingsKeys.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,12 +18,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString Pos = u"POS"_s;
-
-} // namespace
+namespace Pos = Settings::Pos;
 
 Tlinecontroldlg::Tlinecontroldlg(TLogin &login, QWidget *parent)
     : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
@@ -88,8 +84,8 @@ void Tlinecontroldlg::FormShow()
 {
     try {
         // A key never saved reads as -1.
-        Edit1->setText(QString::number(m_login.IniIo1().ReadInteger(Pos, u"LINECONTROL"_s)));
-        (m_login.IniIo1().ReadBool(Pos, u"LINEFLAG"_s) ? RadioButton1 : RadioButton2)->setChecked(true);
+        Edit1->setText(QString::number(m_login.IniIo1().ReadInteger(Pos::Section, Pos::LineControl)));
+        (m_login.IniIo1().ReadBool(Pos::Section, Pos::LineFlag) ? RadioButton1 : RadioButton2)->setChecked(true);
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
     }
@@ -107,8 +103,8 @@ void Tlinecontroldlg::BitBtn1Click()
         return;
     }
     try {
-        m_login.IniIo1().WriteInteger(Pos, u"LINECONTROL"_s, lines);
-        m_login.IniIo1().WriteBool(Pos, u"LINEFLAG"_s, RadioButton1->isChecked());
+        m_login.IniIo1().WriteInteger(Pos::Section, Pos::LineControl, lines);
+        m_login.IniIo1().WriteBool(Pos::Section, Pos::LineFlag, RadioButton1->isChecked());
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
         return;

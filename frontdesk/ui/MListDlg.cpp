@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "Tickets.h"
 #include "Workstation.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
 
 TMListDlg *MListDlg = nullptr;
 
@@ -350,7 +352,7 @@ void TMListDlg::Action3Execute()
         return;
     }
     try {
-        header.workstation = m_login.IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
+        header.workstation = m_login.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
     } catch (const IniError &e) {
         prompter.error(u"错误"_s, e.text());
         return;

@@ -40,6 +40,7 @@
 #include "Unitesetdlg.h"
 #include "Inicashboxdlg.h"
 #include "Workstation.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,12 +72,13 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Info = Settings::Info;
+namespace Skin = Settings::Skin;
 
 TMaindlg *Maindlg = nullptr;
 
 namespace {
-const QString Tavro = u"TAVRO"_s;
-
 // "￥1,234.50" and "-￥1,234.50".
 QString yuan(const Money &m)
 {
@@ -628,8 +630,8 @@ void TMaindlg::FormShow()
     Prompter &prompter = m_login.services().prompter;
     FirstActivation = true;
     try {
-        QuantityFormat = ini.ReadString(Tavro, u"POINT_COUNT"_s);
-        MoneyFormat = ini.ReadString(Tavro, u"VIRTUAL"_s);
+        QuantityFormat = ini.ReadString(Tavro::Section, Tavro::PointCount);
+        MoneyFormat = ini.ReadString(Tavro::Section, Tavro::Virtual);
     } catch (const IniError &e) {
         prompter.error(u"错误"_s, e.text());
     }
@@ -644,7 +646,7 @@ void TMaindlg::FormShow()
 
     QString shop;
     try {
-        shop = ini.ReadString(u"INFO"_s, u"NAME"_s);
+        shop = ini.ReadString(Info::Section, Info::Name);
     } catch (const IniError &) {
     }
     m_shopName = shop == u"NULL"_s ? QString() : shop;
@@ -656,7 +658,7 @@ void TMaindlg::FormShow()
     StatusOperator->setText(u"操作人员："_s + m_login.operatorName());
 
     try {
-        Role = ini.ReadString(Tavro, u"PORT"_s);
+        Role = ini.ReadString(Tavro::Section, Tavro::Port);
         Label8->setText(Workstation::shownName(ini));
         m_peers = std::make_unique<PeerLink>(Role, ini, prompter);
         connect(m_peers.get(), &PeerLink::rebuildRequested, this, &TMaindlg::RebuildTableBoard);
@@ -684,13 +686,14 @@ void TMaindlg::FormActivate()
     TIniIo &ini = m_login.IniIo1();
     Database &db = m_login.ADOConnection1();
     try {
-        if (ini.ReadBool(Tavro, u"BIRTHWARN"_s) && openBirthdayReminder
-            && Reminders::hasBirthdayDue(db, m_login.services().clock.today(), ini.ReadInteger(Tavro, u"WARNDATE"_s)))
+        if (ini.ReadBool(Tavro::Section, Tavro::BirthWarn) && openBirthdayReminder
+            && Reminders::hasBirthdayDue(db, m_login.services().clock.today(),
+                                         ini.ReadInteger(Tavro::Section, Tavro::WarnDate)))
             openBirthdayReminder();
-        if (ini.ReadBool(Tavro, u"STORE"_s) && openLowStockReminder
-            && Reminders::hasLowStock(db, ini.ReadFloat(Tavro, u"STORENUM"_s)))
+        if (ini.ReadBool(Tavro::Section, Tavro::Store) && openLowStockReminder
+            && Reminders::hasLowStock(db, ini.ReadFloat(Tavro::Section, Tavro::StoreNum)))
             openLowStockReminder();
-        if (ini.ReadBool(Tavro, u"UPTYPE"_s) && checkCustomerUpgrades)
+        if (ini.ReadBool(Tavro::Section, Tavro::UpType) && checkCustomerUpgrades)
             checkCustomerUpgrades(false);
     } catch (const AppError &e) {
         m_login.services().prompter.error(u"错误"_s, e.text());
@@ -1115,12 +1118,12 @@ void TMaindlg::chooseSkin(int kind)
     TIniIo &ini = m_login.IniIo1();
     try {
         if (kind < 0) {
-            ini.WriteBool(u"SKIN"_s, u"FLAG"_s, false);
+            ini.WriteBool(Skin::Section, Skin::Flag, false);
             TLogin::applySkin(false, -1);
         } else {
-            if (!ini.ReadBool(u"SKIN"_s, u"FLAG"_s))
-                ini.WriteBool(u"SKIN"_s, u"FLAG"_s, true);
-            ini.WriteInteger(u"SKIN"_s, u"KIND"_s, kind);
+            if (!ini.ReadBool(Skin::Section, Skin::Flag))
+                ini.WriteBool(Skin::Section, Skin::Flag, true);
+            ini.WriteInteger(Skin::Section, Skin::Kind, kind);
             TLogin::applySkin(true, kind);
         }
     } catch (const IniError &e) {
@@ -1135,7 +1138,7 @@ void TMaindlg::reconfigure()
                         u"您确信要重新配制系统？这样软件将自动关闭，您需要重新启动软件！确信请按Yes,退出请按No！"_s, Prompter::No))
         return;
     try {
-        m_login.IniIo1().WriteBool(Tavro, u"ISFIRSTRUN"_s, true);
+        m_login.IniIo1().WriteBool(Tavro::Section, Tavro::IsFirstRun, true);
     } catch (const IniError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
@@ -1175,7 +1178,7 @@ void TMaindlg::closeEvent(QCloseEvent *event)
     Prompter &prompter = m_login.services().prompter;
     bool shiftDone = false;
     try {
-        shiftDone = m_login.IniIo1().ReadBool(Tavro, u"SHIFT"_s);
+        shiftDone = m_login.IniIo1().ReadBool(Tavro::Section, Tavro::Shift);
     } catch (const IniError &) {
     }
     if (!shiftDone) {
@@ -1201,7 +1204,7 @@ bool TMaindlg::runFromLogin(TLogin &login)
     main->applyRights(login.ADOQuery2());
     try {
         Workstation::updateIdentity(ini, Workstation::localComputerName());
-        if (ini.ReadBool(Tavro, u"OPENSHIFT"_s)) {
+        if (ini.ReadBool(Tavro::Section, Tavro::OpenShift)) {
             Shifts::Context context{login.ADOConnection1(), login.Bast1(), ini, login.services().clock, login.operatorName()};
             const bool goOn = Shifts::runLoginSteps(context, login.StartCash, [&] {
                 Tinicashboxdlg dialog(context, login.StartCash, prompter, &login);

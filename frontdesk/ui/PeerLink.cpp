@@ -3,6 +3,7 @@
 #include "IniIo.h"
 #include "Prompter.h"
 #include "Startup.h"
+#include "SettingsKeys.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -14,12 +15,12 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
 
 Q_LOGGING_CATEGORY(lcPeerLink, "hotel.peerlink")
 
 namespace {
 
-const QString Section = u"TAVRO"_s;
 const QString Caption = u"提示"_s;
 constexpr char Message[] = "did";
 constexpr qsizetype MessageSize = sizeof(Message) - 1;
@@ -37,16 +38,16 @@ PeerLink::Config PeerLink::configFromSettings(const QString &role, const TIniIo 
 {
     Config c;
     c.role = role;
-    c.serverDatabase = ini.ReadString(Section, u"DATAOBJECT"_s).trimmed() == u"MSSQL"_s;
+    c.serverDatabase = ini.ReadString(Tavro::Section, Tavro::DataObject).trimmed() == u"MSSQL"_s;
 
     // The setting may carry the database's port or name the database's socket folder; the relay
     // only needs the machine.
     int databasePort = 0;
-    parseServer(ini.ReadString(Section, u"SERVER"_s), c.host, databasePort);
+    parseServer(ini.ReadString(Tavro::Section, Tavro::Server), c.host, databasePort);
     if (c.host.isEmpty() || c.host.startsWith(u'/'))
         c.host = u"localhost"_s;
 
-    const int port = ini.ReadInteger(Section, u"PEERPORT"_s); // -1 when missing or not a number
+    const int port = ini.ReadInteger(Tavro::Section, Tavro::PeerPort); // -1 when missing or not a number
     c.port = port >= 1 && port <= 65535 ? quint16(port) : DefaultPort;
     return c;
 }

@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "Tickets.h"
 #include "Workstation.h"
+#include "SettingsKeys.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -22,12 +23,12 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+namespace Pos = Settings::Pos;
 
 namespace {
 
 const QString Hint = u"提示"_s;
-const QString Pos = u"POS"_s;
-const QString Tavro = u"TAVRO"_s;
 
 QRadioButton *radio(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -148,14 +149,14 @@ void Txiadanpossetdlg::FormShow()
     TIniIo &ini = m_login.IniIo1();
     bool rawPort = false;
     try {
-        const std::optional<QString> port = Devices::portName(ini.ReadString(Pos, u"PORT1"_s));
+        const std::optional<QString> port = Devices::portName(ini.ReadString(Pos::Section, Pos::Port1));
         RadioButton1->setChecked(true);
         for (QRadioButton *b : m_ports)
             if (port && b->text() == *port)
                 b->setChecked(true);
-        const bool wide = ini.ReadString(Pos, u"XPOS"_s).trimmed() == u"76"_s;
+        const bool wide = ini.ReadString(Pos::Section, Pos::XPos).trimmed() == u"76"_s;
         (wide ? RadioButton10 : RadioButton9)->setChecked(true);
-        rawPort = ini.ReadBool(Tavro, u"XPRINTKIND"_s);
+        rawPort = ini.ReadBool(Tavro::Section, Tavro::XPrintKind);
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
     }
@@ -205,13 +206,13 @@ void Txiadanpossetdlg::BitBtn1Click()
 {
     TIniIo &ini = m_login.IniIo1();
     try {
-        ini.WriteString(Pos, u"XPOS"_s, RadioButton9->isChecked() ? u"58"_s : u"76"_s);
+        ini.WriteString(Pos::Section, Pos::XPos, RadioButton9->isChecked() ? u"58"_s : u"76"_s);
         if (RadioButton8->isChecked()) {
-            ini.WriteBool(Tavro, u"XPRINTKIND"_s, true);
+            ini.WriteBool(Tavro::Section, Tavro::XPrintKind, true);
             if (!m_prompter.yesNo(Prompter::Icon::Question, Hint, u"是否已经确定好端口？"_s))
                 return;
             const QString port = checkedPort();
-            ini.WriteString(Pos, u"PORT1"_s, port);
+            ini.WriteString(Pos::Section, Pos::Port1, port);
             m_prompter.information(Hint, u"POS机端口已经成功设置为"_s + port + u"端口"_s);
             accept();
             return;
@@ -223,7 +224,7 @@ void Txiadanpossetdlg::BitBtn1Click()
         }
         // The printers go first: when they cannot be saved the tickets keep going where they went.
         Tickets::replaceTicketPrinters(m_login.ADOConnection1(), workstation(), printers);
-        ini.WriteBool(Tavro, u"XPRINTKIND"_s, false);
+        ini.WriteBool(Tavro::Section, Tavro::XPrintKind, false);
     } catch (const AppError &e) {
         m_prompter.error(u"错误"_s, e.text());
         return;

@@ -1,21 +1,21 @@
 #include "ShopInfo.h"
 
 #include "IniIo.h"
+#include "SettingsKeys.h"
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
+namespace Info = Settings::Info;
 
 namespace {
-
-const QString Section = u"INFO"_s;
 
 QString readText(const TIniIo &ini, const QStringList &present, const QString &key)
 {
     // ReadString answers "NULL" for a missing key; only the keys the section holds are read.
     if (!present.contains(key, Qt::CaseInsensitive))
         return {};
-    return ini.ReadString(Section, key);
+    return ini.ReadString(Info::Section, key);
 }
 
 QString oneLine(const QString &text)
@@ -28,15 +28,15 @@ QString oneLine(const QString &text)
 
 ShopInfo ShopInfo::read(const TIniIo &ini, const QDate &today)
 {
-    const QStringList present = ini.ReadSection(Section);
+    const QStringList present = ini.ReadSection(Info::Section);
     ShopInfo info;
-    info.name = readText(ini, present, u"NAME"_s);
-    info.boss = readText(ini, present, u"BOSS"_s);
-    info.telephone = readText(ini, present, u"TEL"_s);
-    info.mail = readText(ini, present, u"MAIL"_s);
-    info.address = readText(ini, present, u"ADD"_s);
-    info.description = readText(ini, present, u"MEMO"_s);
-    const QString bt = readText(ini, present, u"BT"_s).trimmed();
+    info.name = readText(ini, present, Info::Name);
+    info.boss = readText(ini, present, Info::Boss);
+    info.telephone = readText(ini, present, Info::Tel);
+    info.mail = readText(ini, present, Info::Mail);
+    info.address = readText(ini, present, Info::Add);
+    info.description = readText(ini, present, Info::Memo);
+    const QString bt = readText(ini, present, Info::Bt).trimmed();
     QDate date = QDate::fromString(bt, u"yyyy-MM-dd"_s);
     if (!date.isValid())
         date = QDate::fromString(bt, u"yyyy-M-d"_s); // files written with a Windows short date
@@ -48,13 +48,13 @@ ShopInfo ShopInfo::read(const TIniIo &ini, const QDate &today)
 
 void ShopInfo::write(TIniIo &ini, const ShopInfo &info)
 {
-    ini.WriteString(Section, u"NAME"_s, oneLine(info.name));
-    ini.WriteString(Section, u"BOSS"_s, oneLine(info.boss));
-    ini.WriteString(Section, u"TEL"_s, oneLine(info.telephone));
-    ini.WriteString(Section, u"MAIL"_s, oneLine(info.mail));
-    ini.WriteString(Section, u"ADD"_s, oneLine(info.address));
-    ini.WriteString(Section, u"BT"_s, info.established.toString(u"yyyy-MM-dd"_s));
-    ini.WriteString(Section, u"MEMO"_s, oneLine(info.description));
+    ini.WriteString(Info::Section, Info::Name, oneLine(info.name));
+    ini.WriteString(Info::Section, Info::Boss, oneLine(info.boss));
+    ini.WriteString(Info::Section, Info::Tel, oneLine(info.telephone));
+    ini.WriteString(Info::Section, Info::Mail, oneLine(info.mail));
+    ini.WriteString(Info::Section, Info::Add, oneLine(info.address));
+    ini.WriteString(Info::Section, Info::Bt, info.established.toString(u"yyyy-MM-dd"_s));
+    ini.WriteString(Info::Section, Info::Memo, oneLine(info.description));
 }
 
 Prompter::Message ShopInfo::savedMessage()

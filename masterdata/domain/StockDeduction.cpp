@@ -3,19 +3,16 @@
 #include "Database.h"
 #include "IniIo.h"
 #include "Transaction.h"
+#include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString Tavro = u"TAVRO"_s;
-const QString AutoDec = u"AUTODEC"_s;
-} // namespace
+namespace Tavro = Settings::Tavro;
 
 StockDeduction::StockDeduction(Database &db, TIniIo &ini) : m_db(db), m_ini(ini) {}
 
 bool StockDeduction::fromAnyWarehouse() const
 {
-    return m_ini.ReadBool(Tavro, AutoDec);
+    return m_ini.ReadBool(Tavro::Section, Tavro::AutoDec);
 }
 
 QStringList StockDeduction::warehouses()
@@ -47,7 +44,7 @@ QStringList StockDeduction::areasOf(const QString &warehouse)
 
 void StockDeduction::saveAnyWarehouse()
 {
-    m_ini.WriteBool(Tavro, AutoDec, true);
+    m_ini.WriteBool(Tavro::Section, Tavro::AutoDec, true);
 }
 
 void StockDeduction::saveAssigned(const QString &warehouse, const QStringList &tickedAreas)
@@ -60,7 +57,7 @@ void StockDeduction::saveAssigned(const QString &warehouse, const QStringList &t
         tx.commit();
     });
     // The settings file is no part of the database: written once the rows are.
-    m_ini.WriteBool(Tavro, AutoDec, false);
+    m_ini.WriteBool(Tavro::Section, Tavro::AutoDec, false);
 }
 
 Prompter::Message StockDeduction::savedMessage()

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+
+// Section and key names of the settings file, exactly as stored: both programs and files written by
+// earlier versions share them, so the texts must never change.
+namespace Settings {
+
+namespace Tavro {
+inline const QString Section = QStringLiteral("TAVRO");
+// Database kind: "ACCESS" or "MSSQL".
+inline const QString DataObject = QStringLiteral("DATAOBJECT");
+// Database host, port or socket folder.
+inline const QString Server = QStringLiteral("SERVER");
+inline const QString Uid = QStringLiteral("UID");
+// Database password, stored protected.
+inline const QString Pwd = QStringLiteral("PWD");
+// Log in to the database as the system user.
+inline const QString IsNt = QStringLiteral("ISNT");
+// Password of the stand-alone database.
+inline const QString DbPassword = QStringLiteral("DBPASSWORD");
+inline const QString IsFirstRun = QStringLiteral("ISFIRSTRUN");
+// Workstation role: "SINGLE", "SVER" or "CLIENT".
+inline const QString Port = QStringLiteral("PORT");
+// Workstation name kept with shifts and bills.
+inline const QString ComputerName = QStringLiteral("COMPUTERNAME");
+// TCP port of the relay between workstations.
+inline const QString PeerPort = QStringLiteral("PEERPORT");
+// Display format of amounts.
+inline const QString Virtual = QStringLiteral("VIRTUAL");
+// Display format of quantities.
+inline const QString PointCount = QStringLiteral("POINT_COUNT");
+// Card reader in use.
+inline const QString OpenCard = QStringLiteral("OPENCARD");
+// Font size of receipts on a system printer.
+inline const QString Size = QStringLiteral("SIZE");
+// Shifts are kept.
+inline const QString OpenShift = QStringLiteral("OPENSHIFT");
+// The shift is handed over, so the program may end.
+inline const QString Shift = QStringLiteral("SHIFT");
+// The shift is settled; the next one asks for start cash.
+inline const QString Reckoning = QStringLiteral("RECKONING");
+// Every shift starts with the fixed amount in CASH.
+inline const QString Auto = QStringLiteral("AUTO");
+// Start cash of a shift.
+inline const QString Cash = QStringLiteral("CASH");
+// Cash left in the drawer by the last shift.
+inline const QString Remain = QStringLiteral("REMAIN");
+// Number of the current shift.
+inline const QString BianHao = QStringLiteral("BIANHAO");
+// Order tickets go to the port in POS/PORT1, not to printers.
+inline const QString XPrintKind = QStringLiteral("XPRINTKIND");
+// Page length of order tickets in lines.
+inline const QString LCount = QStringLiteral("LCOUNT");
+// Remind of customers' birthdays.
+inline const QString BirthWarn = QStringLiteral("BIRTHWARN");
+// Days ahead for the birthday reminder.
+inline const QString WarnDate = QStringLiteral("WARNDATE");
+// Remind of low stock.
+inline const QString Store = QStringLiteral("STORE");
+// Stock level below which the reminder shows.
+inline const QString StoreNum = QStringLiteral("STORENUM");
+// Check customers due for a higher type.
+inline const QString UpType = QStringLiteral("UPTYPE");
+// Sales deduct stock by recipe.
+inline const QString AutoDec = QStringLiteral("AUTODEC");
+} // namespace Tavro
+
+namespace Pos {
+inline const QString Section = QStringLiteral("POS");
+// Receipt printer and cash drawer port.
+inline const QString Port = QStringLiteral("PORT");
+// Receipt paper width: "58" or "76".
+inline const QString JPos = QStringLiteral("JPOS");
+// Order ticket port.
+inline const QString Port1 = QStringLiteral("PORT1");
+// Order ticket paper width: "58" or "76".
+inline const QString XPos = QStringLiteral("XPOS");
+// A blank line after each dish on order tickets.
+inline const QString LineFlag = QStringLiteral("LINEFLAG");
+// Lines fed after an order ticket on the port.
+inline const QString LineControl = QStringLiteral("LINECONTROL");
+} // namespace Pos
+
+namespace Info {
+// The restaurant's own details.
+inline const QString Section = QStringLiteral("INFO");
+inline const QString Name = QStringLiteral("NAME");
+inline const QString Boss = QStringLiteral("BOSS");
+inline const QString Tel = QStringLiteral("TEL");
+inline const QString Mail = QStringLiteral("MAIL");
+// Address.
+inline const QString Add = QStringLiteral("ADD");
+// Date of establishment.
+inline const QString Bt = QStringLiteral("BT");
+inline const QString Memo = QStringLiteral("MEMO");
+} // namespace Info
+
+namespace Skin {
+inline const QString Section = QStringLiteral("SKIN");
+// A skin is in use.
+inline const QString Flag = QStringLiteral("FLAG");
+// Which of the built-in skins.
+inline const QString Kind = QStringLiteral("KIND");
+} // namespace Skin
+
+namespace SetCard {
+inline const QString Section = QStringLiteral("SETCARD");
+// Serial port number of the card reader.
+inline const QString ComPost = QStringLiteral("COMPOST");
+} // namespace SetCard
+
+} // namespace Settings
