@@ -78,13 +78,6 @@ Race::Race(DbFixture &fx) : m_fx(fx)
 
 Race::~Race() = default;
 
-qint64 Race::statementsOf(Database &db, const Command &first)
-{
-    const qint64 before = db.statementCount();
-    first(db);
-    return db.statementCount() - before;
-}
-
 QStringList Race::statementTextsOf(Database &db, const Command &first)
 {
     QStringList texts;

@@ -22,7 +22,6 @@ public:
     void run(const Command &first, const Command &second, qint64 at);
 
     // The statements `first` runs when it is alone.
-    static qint64 statementsOf(Database &db, const Command &first);
     static QStringList statementTextsOf(Database &db, const Command &first);
 
 private:
