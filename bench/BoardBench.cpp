@@ -263,7 +263,7 @@ std::unique_ptr<Station> openStation(const QString &home, const ConnectionParams
         s->login->services().serverDatabaseName = params.database;
     if (s->login->FormCreate().outcome != StartupOutcome::Ready)
         fail(u"start-up on %1 did not end ready"_s.arg(label));
-    s->main = std::make_unique<TMaindlg>(*s->login);
+    s->main = std::make_unique<TMaindlg>(s->login->context());
     s->main->applyRights(allRights());
     s->main->show();
     if (!waitUntil([&] { return s->main->windowHandle() && s->main->windowHandle()->isExposed(); }, 5000))
@@ -802,7 +802,7 @@ bool timeListWindow(Station &s, const QString &label, int runs)
         settle(5);
         QElapsedTimer t;
         t.start();
-        auto window = std::make_unique<TListWindow>(*s.login, customerList(), s.main.get());
+        auto window = std::make_unique<TListWindow>(s.login->context(), customerList(), s.main.get());
         window->show();
         QCoreApplication::processEvents();
         if (window->rowCount() != Customers)

@@ -254,7 +254,7 @@ void TestBackOffice::moves()
     QFETCH(QString, state);
     ListWindowConfig c = listConfig();
     c.moveRule = ListWindowConfig::MoveRule(rule);
-    TListWindow w(*m_login, c);
+    TListWindow w(m_login->context(), c);
     QCOMPARE(w.currentRow(), 0);
     QCOMPARE(moveState(w), u"1111"_s);
     for (const QString &caption : clicks) {
@@ -275,7 +275,7 @@ void TestBackOffice::movesOnEmptyList()
     db().exec(u"delete from 样品"_s);
     ListWindowConfig c = listConfig();
     c.navStateOnOpen = true;
-    TListWindow w(*m_login, c);
+    TListWindow w(m_login->context(), c);
     QCOMPARE(w.rowCount(), 0);
     QCOMPARE(moveState(w), u"0000"_s);
     // Moves on an empty list are silent, whatever their buttons say.
@@ -307,7 +307,7 @@ void TestBackOffice::deleteAsksFirst()
     QFETCH(int, answer);
     QFETCH(QStringList, left);
     QFETCH(QString, current);
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     w.moveNext();
     m_prompter.answer(Prompter::Button(answer));
     QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
@@ -327,7 +327,7 @@ void TestBackOffice::deleteAsksFirst()
 void TestBackOffice::deleteOnEmptyList()
 {
     db().exec(u"delete from 样品"_s);
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"记录已经为空！"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
@@ -345,7 +345,7 @@ void TestBackOffice::deleteRefusedByTheWindow()
         db.exec(u"delete from 样品 where ID = ?"_s, {row.value(u"ID"_s)});
         return std::nullopt;
     };
-    TListWindow w(*m_login, c);
+    TListWindow w(m_login->context(), c);
     w.deleteCurrent();
     QCOMPARE(m_prompter.texts(), QStringList{u"此样品有效，无法删除！"_s});
     QCOMPARE(samples(), 3);
@@ -358,7 +358,7 @@ void TestBackOffice::deleteRefusedByTheWindow()
 
 void TestBackOffice::refreshBringsTheFullListBack()
 {
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     QCOMPARE(w.statement(), u"select * from 样品 order by ID"_s);
     QCOMPARE(w.showStatement(u"select * from 样品 where 数量 > ? order by ID"_s, {4}), 2);
     addSample(u"炒青菜"_s, 1, 8, QDate(2026, 3, 2), false);
@@ -371,7 +371,7 @@ void TestBackOffice::refreshBringsTheFullListBack()
 
 void TestBackOffice::gridShowsConfiguredColumns()
 {
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     RecordGrid *grid = w.findChild<RecordGrid *>(u"dxDBGrid1"_s);
     QVERIFY(grid);
     RecordListModel *m = w.model();
@@ -416,7 +416,7 @@ void TestBackOffice::search()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, found);
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     f.order = u"ID"_s;
@@ -439,7 +439,7 @@ void TestBackOffice::search()
 
 void TestBackOffice::emptySearchIsRefused()
 {
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     TFinderWindow finder(db(), m_prompter, f, w);
@@ -465,7 +465,7 @@ void TestBackOffice::emptyResult_data()
 void TestBackOffice::emptyResult()
 {
     QFETCH(bool, closeOnEmpty);
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     f.closeOnEmptyResult = closeOnEmpty;
@@ -495,7 +495,7 @@ void TestBackOffice::searchValuesAreBound()
              "and 日期 <= ? order by ID"_s);
     QCOMPARE(f.values(), (QVariantList{u"%x'\\%%"_s, 1, 2, QDate(2026, 1, 1), QDate(2026, 1, 31)}));
     // A quote in the text is looked for, never read as SQL.
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     addSample(u"老干妈's"_s, 1, 1, QDate(2026, 3, 3), false);
     SearchFilter g;
     g.contains(u"名称"_s, u"'s"_s);
@@ -527,7 +527,7 @@ void TestBackOffice::searchTextIsLiteral()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     addLiteralSamples();
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     f.order = u"ID"_s;
@@ -557,7 +557,7 @@ void TestBackOffice::unsearchableTextIsRefused()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     TFinderWindow finder(db(), m_prompter, f, w);
@@ -588,7 +588,7 @@ void TestBackOffice::listCommandFailureIsShown()
                           [](TListWindow &) { throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s); }});
     c.commands.push_back({ListCommand::Role::Custom, u"ToolButton21"_s, u"越界"_s,
                           [](TListWindow &) { throw std::out_of_range("index 7"); }});
-    TListWindow w(*m_login, c);
+    TListWindow w(m_login->context(), c);
     w.show();
     QTest::mouseClick(w.command(u"ToolButton20"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
@@ -633,7 +633,7 @@ void TestBackOffice::editorCommandFailureIsShown()
 
 void TestBackOffice::excelExportsTheListShown()
 {
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     w.showStatement(u"select * from 样品 where 数量 > ? order by ID"_s, {4});
     const QString path = m_home->path() + u"/样品.xlsx"_s;
     m_prompter.answerSaveFile(path);
@@ -652,7 +652,7 @@ void TestBackOffice::excelExportsTheListShown()
 
 void TestBackOffice::printShowsTheReport()
 {
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     QString text;
     std::vector<QStringList> cells;
     w.setReportViewer([&](ReportDocument &doc) {
@@ -673,7 +673,7 @@ void TestBackOffice::reportToPdf()
 {
     for (int i = 0; i < 120; ++i)
         addSample(u"菜品"_s + QString::number(i), i, i * 1.5, QDate(2026, 4, 1), false);
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     ReportDocument doc = w.report();
     const QString path = m_home->path() + u"/样品.pdf"_s;
     QVERIFY(doc.savePdf(path));
@@ -1015,7 +1015,7 @@ void TestBackOffice::editorDeleteNeverWhileAdding()
 
 void TestBackOffice::listEditorOpensTheStoredRow()
 {
-    TListWindow w(*m_login, listConfig());
+    TListWindow w(m_login->context(), listConfig());
     w.grid()->moveTo(1);
     QCOMPARE(w.storedCurrentRecord().value(u"数量"_s).toInt(), 5);
     m_fx->openAnother()->exec(u"update 样品 set 数量 = 6 where 名称 = ?"_s, {u"鱼香肉丝"_s});
@@ -1131,7 +1131,7 @@ void TestBackOffice::lookOfTheWindows()
     if (folder.isEmpty())
         QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
     ListWindowConfig c = listConfig();
-    TListWindow list(*m_login, c);
+    TListWindow list(m_login->context(), c);
     list.resize(1000, 420);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));

@@ -248,7 +248,7 @@ void TestOperators::logIn(const QString &name, const QString &password)
 
 bool TestOperators::lock(QWidget &main, const QString &password, const std::function<void(TWakeupdlg &)> &drive)
 {
-    TPausedlg pause(*m_login, &main);
+    TPausedlg pause(m_login->context(), &main);
     if (!showActive(pause))
         return false;
     retype(pause.Edit1, password);
@@ -977,7 +977,7 @@ void TestOperators::passwordChangeChecksInOrder()
     addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"old pw"_s), Operators::rightColumns());
     logIn(u"老王"_s, u"old pw"_s);
     const QStringList before = table();
-    TMPasdlg dlg(*m_login);
+    TMPasdlg dlg(m_login->context());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(dlg.windowTitle(), u"口令修改"_s);
@@ -1004,7 +1004,7 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
     addOperator(u"0002"_s, u"小李"_s, u"old"_s, Operators::rightColumns());
     logIn(u"老王"_s, u"old"_s);
     {
-        TMPasdlg dlg(*m_login);
+        TMPasdlg dlg(m_login->context());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         WindowTesting::typeText(dlg.Edit1, u"old"_s);
@@ -1044,7 +1044,7 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
 
     // A further change asks for the new password as the old one.
     m_prompter.clear();
-    TMPasdlg again(*m_login);
+    TMPasdlg again(m_login->context());
     again.show();
     QVERIFY(QTest::qWaitForWindowActive(&again));
     WindowTesting::typeText(again.Edit1, u"old"_s);
@@ -1067,7 +1067,7 @@ void TestOperators::lockRefusesWrongPassword()
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    TPausedlg pause(*m_login, &main);
+    TPausedlg pause(m_login->context(), &main);
     QVERIFY(showActive(pause));
     QCOMPARE(pause.windowTitle(), u"挂起离开"_s);
     WindowTesting::typeText(pause.Edit1, u"pw "_s);
@@ -1085,7 +1085,7 @@ void TestOperators::lockCancelled()
 {
     addOperator(u"0001"_s, u"老王"_s, u"pw"_s, Operators::rightColumns());
     logIn(u"老王"_s, u"pw"_s);
-    TPausedlg pause(*m_login);
+    TPausedlg pause(m_login->context());
     pause.show();
     QVERIFY(QTest::qWaitForWindowActive(&pause));
     WindowTesting::typeText(pause.Edit1, u"pw"_s);
@@ -1126,7 +1126,7 @@ void TestOperators::wakeupRefusesClose()
         m_prompter.clear();
     }
 
-    TPausedlg pause(*m_login, &main);
+    TPausedlg pause(m_login->context(), &main);
     QVERIFY(showActive(pause));
     WindowTesting::typeText(pause.Edit1, u"pw"_s);
     QStringList seen;
@@ -1336,7 +1336,7 @@ void TestOperators::lookOfTheWindows()
     QVERIFY(admin.grab().save(folder + u"/operators-add.png"_s));
     admin.close();
 
-    TMPasdlg password(*m_login);
+    TMPasdlg password(m_login->context());
     password.show();
     QVERIFY(QTest::qWaitForWindowExposed(&password));
     QVERIFY(password.grab().save(folder + u"/password-change.png"_s));
@@ -1344,13 +1344,13 @@ void TestOperators::lookOfTheWindows()
     QWidget main;
     main.setGeometry(0, 0, 800, 560);
     main.show();
-    TPausedlg pause(*m_login, &main);
+    TPausedlg pause(m_login->context(), &main);
     pause.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pause));
     QVERIFY(pause.grab().save(folder + u"/lock.png"_s));
     pause.close();
 
-    TWakeupdlg wakeup(*m_login, &main);
+    TWakeupdlg wakeup(m_login->context(), &main);
     wakeup.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wakeup));
     QVERIFY(wakeup.grab().save(folder + u"/wakeup.png"_s));

@@ -4,7 +4,7 @@
 #include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
@@ -60,8 +60,8 @@ std::vector<ListCommand> TListWindow::standardCommands(const QString &lastCaptio
     };
 }
 
-TListWindow::TListWindow(TLogin &login, ListWindowConfig config, QWidget *parent)
-    : QDialog(parent), m_login(login), m_config(std::move(config))
+TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *parent)
+    : QDialog(parent), m_context(context), m_config(std::move(config))
 {
     setObjectName(m_config.objectName);
     setWindowTitle(m_config.caption);
@@ -115,12 +115,12 @@ TListWindow::~TListWindow() = default;
 
 Database &TListWindow::db()
 {
-    return m_login.ADOConnection1();
+    return m_context.ADOConnection1();
 }
 
 Prompter &TListWindow::prompter()
 {
-    return m_login.services().prompter;
+    return m_context.services().prompter;
 }
 
 QToolButton *TListWindow::command(ListCommand::Role role) const
@@ -416,7 +416,7 @@ void TListWindow::moveLast()
 
 void TListWindow::exportToExcel()
 {
-    m_login.ExportDataSetToExcel(*m_model, 0, -1, m_config.exportName.isEmpty() ? m_config.caption : m_config.exportName);
+    m_context.ExportDataSetToExcel(*m_model, 0, -1, m_config.exportName.isEmpty() ? m_config.caption : m_config.exportName);
 }
 
 ReportDocument TListWindow::report() const

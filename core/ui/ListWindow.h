@@ -19,7 +19,7 @@ class QToolButton;
 class RecordGrid;
 class RecordListModel;
 class TListWindow;
-class TLogin;
+class AppContext;
 
 // A toolbar command of a list window. The standard roles do the pattern's work unless a handler is
 // given; `Custom` needs one.
@@ -89,7 +89,7 @@ struct ListWindowConfig {
 class TListWindow : public QDialog, public SearchTarget {
     Q_OBJECT
 public:
-    TListWindow(TLogin &login, ListWindowConfig config, QWidget *parent = nullptr);
+    TListWindow(AppContext &context, ListWindowConfig config, QWidget *parent = nullptr);
     ~TListWindow() override;
 
     // " 添加 ", " 修改 ", " 删除 ", " 刷新 ", " 查询 ", "第一条", "上一条", "下一条", the last
@@ -97,7 +97,7 @@ public:
     static std::vector<ListCommand> standardCommands(const QString &lastCaption = QStringLiteral("末一条"));
 
     const ListWindowConfig &config() const { return m_config; }
-    TLogin &login() { return m_login; }
+    AppContext &context() { return m_context; }
     Database &db();
     Prompter &prompter();
     RecordGrid *grid() const { return m_grid; }
@@ -155,7 +155,7 @@ private:
     bool atBeginning() const;
     bool atEnd() const;
 
-    TLogin &m_login;
+    AppContext &m_context;
     ListWindowConfig m_config;
     CommandBar *m_toolBar = nullptr;
     RecordGrid *m_grid = nullptr;

@@ -1,22 +1,14 @@
 #include "Login.h"
 
-#include "CashDrawer.h"
-#include "DesktopServices.h"
 #include "Hce300.h"
 #include "Operators.h"
 #include "Prompter.h"
 #include "Secrets.h"
-#include "QtPrintBackend.h"
 #include "Skins.h"
-#include "SpreadsheetExport.h"
 #include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHeaderView>
-#include <QTableView>
-#include <QTimeEdit>
-#include <QTreeWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,8 +18,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QPointer>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,13 +28,12 @@ namespace SetCard = Settings::SetCard;
 TLogin *Login = nullptr;
 
 TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_services(std::make_unique<Services>(home, prompter, clock)),
-      m_ownDesktop(std::make_unique<DesktopServices>()), m_desktop(m_ownDesktop.get()),
-      m_custPrinter(std::make_unique<TCustPrinter>(std::make_unique<QtPrintBackend>()))
+    : QWidget(parent, Qt::FramelessWindowHint), m_context(std::make_unique<AppContext>(home, prompter, clock)),
+      CanDeleteBillData(m_context->CanDeleteBillData), StartCash(m_context->StartCash), PtHz1(m_context->PtHz1)
 {
     Login = this;
     // The emulated card reader keeps its cards in the home folder.
-    HCE300_SetCardFolder(m_services->home + u"/cards"_s);
+    HCE300_SetCardFolder(services().home + u"/cards"_s);
     setObjectName(u"Login"_s);
     setWindowTitle(u"Lunet餐饮管理专家"_s);
     setFixedSize(641, 474);
@@ -126,7 +115,7 @@ TLogin::~TLogin()
 
 StartupResult TLogin::FormCreate()
 {
-    const StartupResult result = runStartup(*m_services);
+    const StartupResult result = runStartup(services());
     if (result.outcome == StartupOutcome::Ready)
         refreshOperators();
     return result;
@@ -139,7 +128,7 @@ void TLogin::refreshOperators()
     try {
         DBLookupComboBox1->addItems(Operators::names(ADOConnection1()));
     } catch (const DbError &e) {
-        m_services->prompter.error(u"错误"_s, e.text());
+        services().prompter.error(u"错误"_s, e.text());
     }
     const int at = DBLookupComboBox1->findText(current);
     DBLookupComboBox1->setCurrentIndex(at >= 0 ? at : (DBLookupComboBox1->count() > 0 ? 0 : -1));
@@ -163,11 +152,11 @@ void TLogin::FormShow()
     TIniIo &ini = IniIo1();
     try {
         CheckBox1->setChecked(ini.ReadBool(Tavro::Section, Tavro::OpenCard));
-        m_services->CardPort = ini.ReadInteger(SetCard::Section, SetCard::ComPost);
-        m_custPrinter->setPrinterFontSize(ini.ReadInteger(Tavro::Section, Tavro::Size));
+        services().CardPort = ini.ReadInteger(SetCard::Section, SetCard::ComPost);
+        CustPrinter1().setPrinterFontSize(ini.ReadInteger(Tavro::Section, Tavro::Size));
         applySkin(ini.ReadBool(Skin::Section, Skin::Flag), ini.ReadInteger(Skin::Section, Skin::Kind));
     } catch (const IniError &e) {
-        m_services->prompter.error(u"错误"_s, e.text());
+        services().prompter.error(u"错误"_s, e.text());
     }
     if (DBLookupComboBox1->count() == 0)
         DBLookupComboBox1->setFocus();
@@ -186,7 +175,7 @@ void TLogin::CheckBox1Click()
     try {
         IniIo1().WriteBool(Tavro::Section, Tavro::OpenCard, CheckBox1->isChecked());
     } catch (const IniError &e) {
-        m_services->prompter.error(u"错误"_s, e.text());
+        services().prompter.error(u"错误"_s, e.text());
     }
 }
 
@@ -197,14 +186,14 @@ void TLogin::DBLookupComboBox1Click()
 
 void TLogin::Button1Click()
 {
-    Prompter &prompter = m_services->prompter;
+    Prompter &prompter = services().prompter;
     // The reader is opened on every press while it is switched on; its failure does not stop the login.
     bool openCard = false;
     try {
         openCard = IniIo1().ReadBool(Tavro::Section, Tavro::OpenCard);
     } catch (const IniError &) {
     }
-    if (openCard && HCE300_Open(m_services->CardPort) != 0)
+    if (openCard && HCE300_Open(services().CardPort) != 0)
         prompter.error(u"错误"_s, u"读卡机初始化失败！请在系统设置里进行设置！"_s);
     const QString name = operatorName();
     QSqlRecord row;
@@ -237,17 +226,11 @@ void TLogin::Button1Click()
         }
     }
     Edit1->clear();
-    m_operatorRow = row;
-    CanDeleteBillData = m_operatorRow.value(u"开单数据删除"_s).toBool();
+    m_context->beginSession(name, row);
     if (openMainWindow)
         openMainWindow(*this);
     else
         m_status->setText(u"口令正确。"_s);
-}
-
-void TLogin::setOperatorRow(const QSqlRecord &row)
-{
-    m_operatorRow = row;
 }
 
 void TLogin::Button2Click()
@@ -265,7 +248,7 @@ void TLogin::closeEvent(QCloseEvent *event)
         accept = *mainMayClose;
     } else if (!accept) {
         // No main window yet: the program ends only when the user says so.
-        accept = m_services->prompter.yesNo(Prompter::Icon::Question, u"确认"_s, u"确定要退出系统吗？"_s, Prompter::No);
+        accept = services().prompter.yesNo(Prompter::Icon::Question, u"确认"_s, u"确定要退出系统吗？"_s, Prompter::No);
         if (accept) {
             m_quitting = true;
             QCoreApplication::quit();
@@ -301,123 +284,4 @@ void TLogin::paintEvent(QPaintEvent *)
     p.drawText(QRect(34, 100, width() - 60, 30), Qt::AlignLeft | Qt::AlignVCenter, u"前台收银 · 后台管理"_s);
     p.setPen(QColor(0x8c, 0x1c, 0x13));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-bool TLogin::ExportDataSetToExcel(QAbstractItemModel &dataSet, int firstField, int lastField, const QString &proposedName)
-{
-    auto source = XlsxExport::fromModel(dataSet, firstField, lastField);
-    return SpreadsheetExport::run(window(), m_services->prompter, *m_desktop, *source, proposedName);
-}
-
-bool TLogin::ExportListViewToExcel(QTreeWidget &listView, const QString &proposedName)
-{
-    auto source = XlsxExport::fromModel(*listView.model());
-    return SpreadsheetExport::run(listView.window(), m_services->prompter, *m_desktop, *source, proposedName);
-}
-
-RecordPager::Outcome TLogin::ShowRecordPage(RecordPager &query, QAbstractItemView &view, int mode, QLabel &label)
-{
-    // The page data set belongs to the view it is shown in, so two paged lists never share one.
-    auto *page = qobject_cast<PageModel *>(view.model());
-    if (!page) {
-        page = new PageModel(&view);
-        view.setModel(page);
-    }
-    QString text = label.text();
-    RecordPager::Outcome outcome = RecordPager::Outcome::Empty;
-    try {
-        outcome = query.show(RecordPager::Mode(std::clamp(mode, 0, 3)), *page, text, m_services->prompter);
-    } catch (const DbError &e) {
-        m_services->prompter.error(u"错误"_s, e.text());
-        return outcome;
-    }
-    label.setText(text);
-    if (outcome == RecordPager::Outcome::Shown && page->rowCount() > 0)
-        view.setCurrentIndex(page->index(0, 0));
-    return outcome;
-}
-
-SqlCondition TLogin::TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const
-{
-    auto timeOf = [](const QTimeEdit *box) -> std::optional<QTime> {
-        if (!box || !box->time().isValid())
-            return std::nullopt;
-        return box->time();
-    };
-    return SharedServices::timeWindowCondition(timeOf(from), timeOf(to), column, enabled);
-}
-
-void TLogin::SortByColumn(QTableView &grid, int column)
-{
-    QAbstractItemModel *model = grid.model();
-    if (!model || column < 0 || column >= model->columnCount())
-        return;
-    QHeaderView *header = grid.horizontalHeader();
-    const bool ascendingNow = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
-        && header->sortIndicatorOrder() == Qt::AscendingOrder;
-    const Qt::SortOrder order = ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder;
-    model->sort(column, order);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, order);
-}
-
-QString TLogin::CenterPad(const QString &text) const
-{
-    try {
-        return SharedServices::centerPad(text, m_services->IniIo1);
-    } catch (const IniError &) {
-        return SharedServices::centerPad(text, 42);
-    }
-}
-
-bool TLogin::IsDiscountable(const QString &dishName)
-{
-    try {
-        return SharedServices::isDiscountable(ADOConnection1(), dishName);
-    } catch (const DbError &e) {
-        m_services->prompter.error(u"错误"_s, e.text());
-        return true;
-    }
-}
-
-void TLogin::ShowMessageKind(const QString &text, const QString &kind)
-{
-    m_services->Bast1.ShowMessage(text, kind);
-}
-
-void TLogin::setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend)
-{
-    auto printer = std::make_unique<TCustPrinter>(std::move(backend));
-    printer->setPrinterIndex(m_custPrinter->PrinterIndex());
-    printer->setPrinterName(m_custPrinter->PrinterName());
-    printer->setPrinterFontSize(m_custPrinter->PrinterFontSize());
-    m_custPrinter = std::move(printer);
-}
-
-void TLogin::OpenCashDrawer(std::function<void(bool)> done)
-{
-    const std::optional<QString> port = CashDrawer::configuredPort(IniIo1());
-    if (!port) {
-        CashDrawer::reportFailure(m_services->prompter);
-        if (done)
-            done(false);
-        return;
-    }
-    // The device may take up to its timeout to answer: wait for it away from the window.
-    QPointer<TLogin> self(this);
-    const QString device = *port;
-    QThreadPool::globalInstance()->start([self, device, done = std::move(done)]() mutable {
-        const bool ok = CashDrawer::pulse(device).ok();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, ok, done = std::move(done)]() {
-                if (!self)
-                    return;
-                if (!ok)
-                    CashDrawer::reportFailure(self->m_services->prompter);
-                if (done)
-                    done(ok);
-            },
-            Qt::QueuedConnection);
-    });
 }

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "CustPrinter.h"
-#include "Money.h"
-#include "PtHz.h"
-#include "RecordPager.h"
-#include "Services.h"
-#include "SharedServices.h"
+#include "AppContext.h"
 #include "Startup.h"
 
 #include <QSqlRecord>
@@ -26,18 +21,25 @@ class QLineEdit;
 class QPushButton;
 class QLabel;
 
-// The login window: the program's first and main window. It holds the connection and every shared
-// service for the whole run, offers the operators for the login and owns the program's end.
+// The login window: the program's first window. It owns the program's context (the connection, the
+// shared services and the operator session) for the whole run, offers the operators for the login
+// and owns the program's end. The members below forward to the context under the names the rest of
+// the system knows them by; windows themselves take the context.
 class TLogin : public QWidget {
     Q_OBJECT
+    // First, so that the forwarding references below can be bound to it.
+    std::unique_ptr<AppContext> m_context;
+
 public:
     TLogin(const QString &home, Prompter &prompter, const Clock &clock = Clock::system(), QWidget *parent = nullptr);
     ~TLogin() override;
 
-    Services &services() { return *m_services; }
-    Database &ADOConnection1() { return m_services->ADOConnection1; }
-    TIniIo &IniIo1() { return m_services->IniIo1; }
-    TBast &Bast1() { return m_services->Bast1; }
+    AppContext &context() { return *m_context; }
+
+    Services &services() { return m_context->services(); }
+    Database &ADOConnection1() { return m_context->ADOConnection1(); }
+    TIniIo &IniIo1() { return m_context->IniIo1(); }
+    TBast &Bast1() { return m_context->Bast1(); }
 
     // The set-up: settings, connection, upgrade, operator list. Run at creation by the program
     // (and again after a shift handover).
@@ -45,15 +47,12 @@ public:
     // Refills the operator picker from the database.
     void refreshOperators();
     // The logged-in operator's row of the operators table (password and rights); empty before the
-    // first login. Password change, screen lock and unlock compare against it.
-    const QSqlRecord &ADOQuery2() const { return m_operatorRow; }
-    // The logged-in operator's row as stored after the password was changed.
-    void setOperatorRow(const QSqlRecord &row);
-    // The logged-in operator's right to delete bill data.
-    bool CanDeleteBillData = false;
-    // The amount typed into the start-cash dialog, used once by the next shift opened.
-    Money StartCash;
-    // The operator name the picker shows; read by many windows.
+    // first login.
+    const QSqlRecord &ADOQuery2() const { return m_context->ADOQuery2(); }
+    void setOperatorRow(const QSqlRecord &row) { m_context->setOperatorRow(row); }
+    bool &CanDeleteBillData;
+    Money &StartCash;
+    // The operator the picker shows (the one logging in, or logged in).
     QString operatorName() const;
 
     // Hooks that higher layers install: opening the main window after a correct password, and
@@ -71,33 +70,33 @@ public:
     // Applies skin `kind` when `on` and the number is 0..4; otherwise the plain look.
     static void applySkin(bool on, int kind);
 
-    // Services that windows of every part of the system call.
-    // A workbook with the fields `firstField`..`lastField` (-1: to the last) of a data set.
+    // The shared services.
     bool ExportDataSetToExcel(QAbstractItemModel &dataSet, int firstField = 0, int lastField = -1,
-                              const QString &proposedName = QString());
-    // A workbook with a list's column captions and its items.
-    bool ExportListViewToExcel(QTreeWidget &listView, const QString &proposedName = QString());
-    // One page of a paged query into `view`; the footer goes to `label`. Mode: 0 first, 1 previous,
-    // 2 next, 3 last.
-    RecordPager::Outcome ShowRecordPage(RecordPager &query, QAbstractItemView &view, int mode, QLabel &label);
-    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const;
-    // Sorts a grid by a clicked column, toggling the direction its title shows.
-    static void SortByColumn(QTableView &grid, int column);
-    QString CenterPad(const QString &text) const;
-    bool IsDiscountable(const QString &dishName);
-    void ShowMessageKind(const QString &text, const QString &kind);
-    // Where workbooks are opened; tests put their own desktop in.
-    void setDesktop(Desktop *desktop) { m_desktop = desktop; }
-
-    // The line printer for printing through the system's printers, and the pinyin helper.
-    TCustPrinter &CustPrinter1() { return *m_custPrinter; }
-    TPtHz PtHz1;
-    // Prints through another backend from now on (tests record what is printed).
-    void setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend);
-
-    // Sends the drawer pulse to POS.PORT without holding up the window; a failure is reported when
-    // the device has answered or timed out. `done` (optional) receives the outcome.
-    void OpenCashDrawer(std::function<void(bool)> done = {});
+                              const QString &proposedName = QString())
+    {
+        return m_context->ExportDataSetToExcel(dataSet, firstField, lastField, proposedName);
+    }
+    bool ExportListViewToExcel(QTreeWidget &listView, const QString &proposedName = QString())
+    {
+        return m_context->ExportListViewToExcel(listView, proposedName);
+    }
+    RecordPager::Outcome ShowRecordPage(RecordPager &query, QAbstractItemView &view, int mode, QLabel &label)
+    {
+        return m_context->ShowRecordPage(query, view, mode, label);
+    }
+    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const
+    {
+        return m_context->TimeWindowCondition(from, to, column, enabled);
+    }
+    static void SortByColumn(QTableView &grid, int column) { AppContext::SortByColumn(grid, column); }
+    QString CenterPad(const QString &text) const { return m_context->CenterPad(text); }
+    bool IsDiscountable(const QString &dishName) { return m_context->IsDiscountable(dishName); }
+    void ShowMessageKind(const QString &text, const QString &kind) { m_context->ShowMessageKind(text, kind); }
+    void setDesktop(Desktop *desktop) { m_context->setDesktop(desktop); }
+    TCustPrinter &CustPrinter1() { return m_context->CustPrinter1(); }
+    TPtHz &PtHz1;
+    void setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend) { m_context->setPrinterBackend(std::move(backend)); }
+    void OpenCashDrawer(std::function<void(bool)> done = {}) { m_context->OpenCashDrawer(std::move(done)); }
 
 public Q_SLOTS:
     void Button1Click();
@@ -112,11 +111,6 @@ protected:
 
 private:
     void FormShow();
-    std::unique_ptr<Services> m_services;
-    QSqlRecord m_operatorRow;
-    std::unique_ptr<Desktop> m_ownDesktop;
-    Desktop *m_desktop = nullptr;
-    std::unique_ptr<TCustPrinter> m_custPrinter;
     QLabel *m_status = nullptr;
     bool m_quitting = false;
 };

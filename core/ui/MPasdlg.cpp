@@ -1,7 +1,7 @@
 #include "MPasdlg.h"
 
 #include "DialogParts.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "OperatorStore.h"
 
 #include <QFormLayout>
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-TMPasdlg::TMPasdlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(login)
+TMPasdlg::TMPasdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(u"MPasdlg"_s);
     setWindowTitle(u"口令修改"_s);
@@ -59,8 +59,8 @@ void TMPasdlg::FormShow()
 
 void TMPasdlg::BitBtn1Click()
 {
-    Prompter &prompter = m_login.services().prompter;
-    const QSqlRecord &row = m_login.ADOQuery2();
+    Prompter &prompter = m_context.services().prompter;
+    const QSqlRecord &row = m_context.ADOQuery2();
     const auto refusal = OperatorStore::checkPasswordChange(row.value(u"密码"_s).toString(), Edit1->text(),
                                                             Edit2->text(), Edit3->text());
     if (refusal) {
@@ -73,7 +73,7 @@ void TMPasdlg::BitBtn1Click()
             focus->selectAll();
         return;
     }
-    Services &services = m_login.services();
+    Services &services = m_context.services();
     OperatorStore store(services.ADOConnection1, services.Bast1);
     try {
         const OperatorStore::Entry self{row.value(u"编号"_s).toString(), row.value(u"姓名"_s).toString()};
@@ -83,7 +83,7 @@ void TMPasdlg::BitBtn1Click()
             prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
             return;
         }
-        m_login.setOperatorRow(*stored);
+        m_context.setOperatorRow(*stored);
     } catch (const AppError &e) {
         prompter.error(u"错误"_s, e.text());
         return;

@@ -4,14 +4,14 @@
 
 class QLineEdit;
 class QPushButton;
-class TLogin;
+class AppContext;
 
 // The logged-in operator changes the password. From then on the checks of this run (lock, unlock,
 // a further change) use the new one.
 class TMPasdlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TMPasdlg(TLogin &login, QWidget *parent = nullptr);
+    explicit TMPasdlg(AppContext &context, QWidget *parent = nullptr);
 
     QLineEdit *Edit1 = nullptr; // 原 口 令
     QLineEdit *Edit2 = nullptr; // 新 口 令
@@ -28,5 +28,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TLogin &m_login;
+    AppContext &m_context;
 };

@@ -1,7 +1,7 @@
 #include "Pausedlg.h"
 
 #include "DialogParts.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "OperatorStore.h"
 #include "Wakeupdlg.h"
 
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-TPausedlg::TPausedlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(login)
+TPausedlg::TPausedlg(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(u"Pausedlg"_s);
     setWindowTitle(u"挂起离开"_s);
@@ -52,8 +52,8 @@ void TPausedlg::FormShow()
 
 void TPausedlg::BitBtn1Click()
 {
-    Prompter &prompter = m_login.services().prompter;
-    if (const auto refusal = OperatorStore::checkOwnPassword(m_login.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
+    Prompter &prompter = m_context.services().prompter;
+    if (const auto refusal = OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
         prompter.ask(refusal->message);
         Edit1->setFocus();
         Edit1->selectAll();
@@ -62,7 +62,7 @@ void TPausedlg::BitBtn1Click()
     Edit1->clear();
     // Each lock starts locked, whatever an earlier unlock of this run left behind.
     UnlockFlag = false;
-    TWakeupdlg wakeup(m_login, parentWidget());
+    TWakeupdlg wakeup(m_context, parentWidget());
     hide();
     prompter.information(u"成功"_s, u"系统已经成功挂起，您可以放心离开！"_s);
     wakeup.exec();

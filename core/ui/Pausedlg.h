@@ -4,14 +4,14 @@
 
 class QLineEdit;
 class QPushButton;
-class TLogin;
+class AppContext;
 
 // The screen lock: with the logged-in operator's password the work goes behind the wake-up window,
 // shown modally over this window's parent (the main window).
 class TPausedlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TPausedlg(TLogin &login, QWidget *parent = nullptr);
+    explicit TPausedlg(AppContext &context, QWidget *parent = nullptr);
 
     QLineEdit *Edit1 = nullptr;     // 口令
     QPushButton *BitBtn1 = nullptr; // 挂起
@@ -26,5 +26,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TLogin &m_login;
+    AppContext &m_context;
 };

@@ -1,7 +1,7 @@
 #include "Wakeupdlg.h"
 
 #include "DialogParts.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "OperatorStore.h"
 
 #include <QCloseEvent>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 bool UnlockFlag = false;
 
-TWakeupdlg::TWakeupdlg(TLogin &login, QWidget *parent) : QDialog(parent), m_login(login)
+TWakeupdlg::TWakeupdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(u"Wakeupdlg"_s);
     setWindowTitle(u"系统挂起中……"_s);
@@ -88,8 +88,8 @@ void TWakeupdlg::FormShow()
 
 void TWakeupdlg::BitBtn1Click()
 {
-    if (const auto refusal = OperatorStore::checkOwnPassword(m_login.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
-        m_login.services().prompter.ask(refusal->message);
+    if (const auto refusal = OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
+        m_context.services().prompter.ask(refusal->message);
         Edit1->setFocus();
         Edit1->selectAll();
         return;
@@ -101,7 +101,7 @@ void TWakeupdlg::BitBtn1Click()
 
 bool TWakeupdlg::FormCloseQuery()
 {
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     if (!UnlockFlag) {
         prompter.warning(u"警告"_s, u"您没有使用该软件的权限，请您离开！"_s);
         return false;

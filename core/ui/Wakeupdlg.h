@@ -4,7 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
-class TLogin;
+class AppContext;
 
 // Set by a correct password in the wake-up window, cleared by each lock. The wake-up window closes
 // only while it is set.
@@ -15,7 +15,7 @@ extern bool UnlockFlag;
 class TWakeupdlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TWakeupdlg(TLogin &login, QWidget *parent = nullptr);
+    explicit TWakeupdlg(AppContext &context, QWidget *parent = nullptr);
 
     QLineEdit *Edit1 = nullptr;     // 口令
     QPushButton *BitBtn1 = nullptr; // 解除
@@ -34,5 +34,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    TLogin &m_login;
+    AppContext &m_context;
 };

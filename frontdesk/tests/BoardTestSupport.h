@@ -48,7 +48,7 @@ inline QSqlRecord rightsWithout(const QStringList &denied = {})
 
 inline std::unique_ptr<TMaindlg> showMain(TLogin &login, ScriptedPrompter &prompter, const QSqlRecord &rights)
 {
-    auto m = std::make_unique<TMaindlg>(login);
+    auto m = std::make_unique<TMaindlg>(login.context());
     m->applyRights(rights);
     m->show();
     if (!QTest::qWaitForWindowExposed(m.get()))

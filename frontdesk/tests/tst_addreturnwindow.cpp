@@ -185,7 +185,7 @@ void TestAddReturnWindow::select(TMaindlg &m, const QString &table)
 
 TAddM *TestAddReturnWindow::openWindow(const QString &bill)
 {
-    m_window = new TAddM(*m_login, bill, u"0.00"_s);
+    m_window = new TAddM(m_login->context(), bill, u"0.00"_s);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.data()))
         qWarning("add/return window not exposed");

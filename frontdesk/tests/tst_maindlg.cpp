@@ -120,7 +120,7 @@ QSqlRecord TestMaindlg::operatorWith(const QStringList &denied)
 
 std::unique_ptr<TMaindlg> TestMaindlg::makeMain(const QSqlRecord &row)
 {
-    auto m = std::make_unique<TMaindlg>(*m_login);
+    auto m = std::make_unique<TMaindlg>(m_login->context());
     m->applyRights(row.isEmpty() ? operatorWith({}) : row);
     m->show();
     if (!QTest::qWaitForWindowExposed(m.get()))
@@ -146,7 +146,7 @@ void TestMaindlg::focusStartsOnTheBoard()
 
 void TestMaindlg::showsTitleStatusAndWorkstation()
 {
-    m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    m_login->context().beginSession(u"老王"_s, QSqlRecord());
     auto m = makeMain();
     QCOMPARE(m->windowTitle(), u"龙门酒家------老王"_s);
     QCOMPARE(m->StatusOperator->text(), u"操作人员：老王"_s);
@@ -320,7 +320,7 @@ void TestMaindlg::rights()
     QFETCH(QStringList, disabled);
     QFETCH(QStringList, hidden);
     auto full = makeMain();
-    auto denied = std::make_unique<TMaindlg>(*m_login);
+    auto denied = std::make_unique<TMaindlg>(m_login->context());
     denied->applyRights(operatorWith({right}));
     denied->show();
     auto enabled = [](TMaindlg &m, const QString &name) {
@@ -398,7 +398,7 @@ void TestMaindlg::firstActivationRunsRemindersOnce()
     db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 生日) values ('00001', '李四', ?)"_s, {QDate(1990, 12, 19)});
     db().exec(u"insert into 库存表 (货名, 存货数量) values ('鸡肉', 2)"_s);
     int birthdays = 0, stock = 0, upgrades = 0;
-    auto m = std::make_unique<TMaindlg>(*m_login);
+    auto m = std::make_unique<TMaindlg>(m_login->context());
     m->applyRights(operatorWith({}));
     m->openBirthdayReminder = [&] { ++birthdays; };
     m->openLowStockReminder = [&] { ++stock; };
@@ -465,7 +465,7 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     bool goOn = true;
     m_login->openMainWindow = [&](TLogin &l) { goOn = TMaindlg::runFromLogin(l); };
     m_login->show();
-    m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    m_login->context().beginSession(u"老王"_s, QSqlRecord());
     m_login->Edit1->setText(u"1"_s);
     bool sawMain = false;
     QTimer::singleShot(200, this, [&] {
@@ -487,7 +487,7 @@ void TestMaindlg::passwordChangeAndLockFromTheMenus()
 {
     // Log in as 老王 (password 1) so that the operator's row is known.
     m_login->openMainWindow = [](TLogin &) {};
-    m_login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    m_login->context().beginSession(u"老王"_s, QSqlRecord());
     m_login->Edit1->setText(u"1"_s);
     QTest::mouseClick(m_login->Button1, Qt::LeftButton);
     auto m = makeMain();
@@ -544,7 +544,7 @@ void TestMaindlg::secondWorkstationFollowsAChange()
 
     auto server = makeMain();
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
-    TMaindlg clientMain(client);
+    TMaindlg clientMain(client.context());
     clientMain.applyRights(operatorWith({}));
     clientMain.show();
     QTRY_VERIFY(clientPrompter.texts().contains(u"客户端连接成功！"_s));

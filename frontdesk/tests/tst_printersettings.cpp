@@ -134,7 +134,7 @@ void TestPrinterSettings::cleanup()
 
 template <typename W> W *TestPrinterSettings::show()
 {
-    auto *w = new W(*m_login);
+    auto *w = new W(m_login->context());
     m_windows.append(w);
     w->show();
     if (!QTest::qWaitForWindowExposed(w))

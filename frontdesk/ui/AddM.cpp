@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "DishPicking.h"
 #include "IniIo.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "Prompter.h"
 #include "RightCheck.h"
 #include "Tickets.h"
@@ -59,13 +59,13 @@ OrderStore::BillLine lineOf(const QTreeWidgetItem *item)
 
 } // namespace
 
-TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_login(login), m_billNo(billNo),
+TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFormat, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_context(context), m_billNo(billNo),
       m_moneyFormat(moneyFormat)
 {
     AddM = this;
     try {
-        m_bill = {m_billNo, BillStore::billToken(m_login.ADOConnection1(), m_billNo).value_or(QString())};
+        m_bill = {m_billNo, BillStore::billToken(m_context.ADOConnection1(), m_billNo).value_or(QString())};
     } catch (const DbError &) {
         // Without the mark every change is refused as made elsewhere; the list shows the failure.
         m_bill = {m_billNo, u"?"_s};
@@ -73,7 +73,7 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
     setObjectName(u"AddM"_s);
     setWindowTitle(u"加菜"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
 
     auto *head = new QGroupBox(this);
     head->setObjectName(u"GroupBox1"_s);
@@ -98,7 +98,7 @@ TAddM::TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, Q
     BitBtn4 = new QPushButton(u"退 出【Esc】"_s, this);
     BitBtn4->setObjectName(u"BitBtn4"_s);
     const PickingParts parts = buildPickingWindow(
-        this, head, m_login.ADOConnection1(), prompter,
+        this, head, m_context.ADOConnection1(), prompter,
         {u"加菜【F8】"_s, u"BitBtn2"_s, u"退菜【F9】"_s, u"BitBtn1"_s, u"加菜数量"_s, u"退菜数量"_s, u"Ctr+Q选择菜品"_s,
          u"Ctr+W选择菜品"_s},
         {BitBtn3, BitBtn4});
@@ -186,7 +186,7 @@ void TAddM::setItem(QTreeWidgetItem *item, const OrderStore::BillLine &line)
 void TAddM::fillLines()
 {
     ListView1->clear();
-    Database &db = m_login.ADOConnection1();
+    Database &db = m_context.ADOConnection1();
     try {
         for (const OrderStore::BillLine &l : OrderStore::billLines(db, m_billNo))
             setItem(new QTreeWidgetItem(ListView1), l);
@@ -201,7 +201,7 @@ void TAddM::fillLines()
             Label8->setText(m_billNo);
         }
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
     }
 }
 
@@ -236,14 +236,14 @@ void TAddM::withQuantity(double quantity, void (TAddM::*command)())
 void TAddM::askQuantity(const QString &mode)
 {
     auto command = mode == u"退菜"_s ? &TAddM::Action9Execute : &TAddM::Action8Execute;
-    ::askQuantity(m_login.services().prompter, this, mode, Quantity, [this, command] { (this->*command)(); });
+    ::askQuantity(m_context.services().prompter, this, mode, Quantity, [this, command] { (this->*command)(); });
 }
 
 void TAddM::Action8Execute()
 {
     if (!BitBtn2->isEnabled())
         return;
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     if (!Menu->hasSelection()) {
         prompter.ask(notice(u"请您选择菜品！"_s));
         return;
@@ -259,7 +259,7 @@ void TAddM::Action8Execute()
             item = ListView1->topLevelItem(i);
     OrderStore::ChangeOutcome out;
     try {
-        out = OrderStore::addDish(m_login.ADOConnection1(), m_bill, *dish, Quantity, m_moneyFormat,
+        out = OrderStore::addDish(m_context.ADOConnection1(), m_bill, *dish, Quantity, m_moneyFormat,
                                   item ? std::optional(lineOf(item)) : std::nullopt);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, u"加菜没有成功，消费单没有改变：\n"_s + e.text());
@@ -281,7 +281,7 @@ bool TAddM::chooseReason()
 {
     ReasonChosen = false;
     ReturnReason.clear();
-    Ttsdlg dialog(m_login.ADOConnection1(), m_login.services().prompter, this);
+    Ttsdlg dialog(m_context.ADOConnection1(), m_context.services().prompter, this);
     dialog.exec();
     ReasonChosen = dialog.ReasonChosen;
     ReturnReason = dialog.ReturnReason;
@@ -292,10 +292,10 @@ void TAddM::Action9Execute()
 {
     if (!BitBtn1->isEnabled())
         return;
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     // The right as stored now (one revoked since the login no longer returns dishes), or a
     // supervisor's authorisation got at the press before.
-    if (!mayRunNow(m_login.services(), m_login.ADOQuery2().value(u"姓名"_s).toString(),
+    if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
                    BillStore::OneShotAuthorization::returns(), ReturnAuthoriser, this))
         return;
     if (!chooseReason()) {
@@ -315,8 +315,8 @@ void TAddM::Action9Execute()
     }
     OrderStore::ChangeOutcome out;
     try {
-        out = OrderStore::returnDish(m_login.ADOConnection1(),
-                                     {m_bill, line, Quantity, ReturnReason, m_login.services().clock.now(), m_moneyFormat});
+        out = OrderStore::returnDish(m_context.ADOConnection1(),
+                                     {m_bill, line, Quantity, ReturnReason, m_context.services().clock.now(), m_moneyFormat});
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, u"退菜没有成功，消费单没有改变：\n"_s + e.text());
         return;
@@ -342,14 +342,14 @@ void TAddM::Action10Execute()
 {
     if (!BitBtn3->isEnabled())
         return;
-    Prompter &prompter = m_login.services().prompter;
-    Database &db = m_login.ADOConnection1();
+    Prompter &prompter = m_context.services().prompter;
+    Database &db = m_context.ADOConnection1();
     Tickets::Ticket ticket;
     ticket.kind = Tickets::Kind::AddReturn;
     ticket.billNo = m_billNo;
     ticket.table = Label10->text();
     ticket.guests = Label13->text();
-    ticket.at = m_login.services().clock.now();
+    ticket.at = m_context.services().clock.now();
     try {
         ticket.lines = Tickets::scratchLines(db, m_billNo);
     } catch (const DbError &e) {
@@ -360,7 +360,7 @@ void TAddM::Action10Execute()
         prompter.warning(u"警告"_s, QString::fromUtf16(Tickets::NothingToPrintText));
         return;
     }
-    if (!printKitchenTicket(m_login, ticket, PrinterFailure::Error))
+    if (!printKitchenTicket(m_context, ticket, PrinterFailure::Error))
         return;
     for (QPushButton *b : {BitBtn2, BitBtn1, BitBtn3})
         b->setEnabled(false);
@@ -383,9 +383,9 @@ void TAddM::closeEvent(QCloseEvent *event)
     if (!m_cleared) {
         m_cleared = true;
         try {
-            OrderStore::clearScratch(m_login.ADOConnection1(), m_bill);
+            OrderStore::clearScratch(m_context.ADOConnection1(), m_bill);
         } catch (const DbError &e) {
-            m_login.services().prompter.error(u"错误"_s, e.text());
+            m_context.services().prompter.error(u"错误"_s, e.text());
         }
     }
     if (AddM == this)

@@ -14,7 +14,7 @@ class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TLogin;
+class AppContext;
 class WindowKeys;
 class Database;
 
@@ -24,7 +24,7 @@ class TAddM : public QDialog {
     Q_OBJECT
 public:
     // `moneyFormat` is the board's money display (TAVRO.VIRTUAL).
-    TAddM(TLogin &login, const QString &billNo, const QString &moneyFormat, QWidget *parent = nullptr);
+    TAddM(AppContext &context, const QString &billNo, const QString &moneyFormat, QWidget *parent = nullptr);
     ~TAddM() override;
 
     double Quantity = 1.0;
@@ -67,7 +67,7 @@ private:
     void askQuantity(const QString &mode);
     bool chooseReason();
 
-    TLogin &m_login;
+    AppContext &m_context;
     QString m_billNo;
     OrderStore::BillRef m_bill; // the bill as it was when the window opened
     QString m_moneyFormat;

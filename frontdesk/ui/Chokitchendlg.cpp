@@ -2,7 +2,7 @@
 
 #include "DialogParts.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "Prompter.h"
 #include "Tickets.h"
 
@@ -25,8 +25,8 @@ constexpr int NameRole = Qt::UserRole + 1; // the name exactly as stored
 
 } // namespace
 
-Tchokitchendlg::Tchokitchendlg(TLogin &login, QWidget *parent)
-    : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
+Tchokitchendlg::Tchokitchendlg(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(context.services().prompter)
 {
     setObjectName(u"chokitchendlg"_s);
     setWindowTitle(u"分厨打印设置"_s);
@@ -81,7 +81,7 @@ void Tchokitchendlg::fillPrinters()
 {
     const QSignalBlocker blocker(DBLookupComboBox1);
     DBLookupComboBox1->clear();
-    for (const Tickets::PrinterRow &row : Tickets::allTicketPrinters(m_login.ADOConnection1())) {
+    for (const Tickets::PrinterRow &row : Tickets::allTicketPrinters(m_context.ADOConnection1())) {
         DBLookupComboBox1->addItem(row.name.trimmed(), row.id);
         DBLookupComboBox1->setItemData(DBLookupComboBox1->count() - 1, row.name, NameRole);
     }
@@ -94,7 +94,7 @@ void Tchokitchendlg::FormShow()
     ListView1->clear();
     try {
         fillPrinters();
-        for (const QString &category : Tickets::bigCategories(m_login.ADOConnection1())) {
+        for (const QString &category : Tickets::bigCategories(m_context.ADOConnection1())) {
             auto *item = new QListWidgetItem(category, ListView1);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
@@ -117,7 +117,7 @@ void Tchokitchendlg::DBLookupComboBox1Click()
     if (DBLookupComboBox1->currentIndex() < 0)
         return;
     try {
-        const QStringList routed = Tickets::categoriesOfName(m_login.ADOConnection1(), chosenName());
+        const QStringList routed = Tickets::categoriesOfName(m_context.ADOConnection1(), chosenName());
         QStringList wanted;
         for (const QString &c : routed)
             wanted.append(c.trimmed());
@@ -149,7 +149,7 @@ void Tchokitchendlg::BitBtn1Click()
     }
     const QString name = chosenName();
     try {
-        if (!Tickets::setCategories(m_login.ADOConnection1(), name, categories)) {
+        if (!Tickets::setCategories(m_context.ADOConnection1(), name, categories)) {
             // Another workstation replaced its printers since the list was read.
             fillPrinters();
             m_prompter.warning(Hint, u"请您选择所要设置的打印机！"_s);

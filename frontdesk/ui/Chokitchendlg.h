@@ -6,14 +6,14 @@ class Prompter;
 class QComboBox;
 class QListWidget;
 class QPushButton;
-class TLogin;
+class AppContext;
 
 // Which big dish categories each ticket printer receives. Lists the ticket printers of every
 // workstation; a name that several rows share is set on its first row.
 class Tchokitchendlg : public QDialog {
     Q_OBJECT
 public:
-    explicit Tchokitchendlg(TLogin &login, QWidget *parent = nullptr);
+    explicit Tchokitchendlg(AppContext &context, QWidget *parent = nullptr);
 
     QComboBox *DBLookupComboBox1 = nullptr; // the ticket printers by ID; item data is the ID
     QListWidget *ListView1 = nullptr;       // the big categories with check boxes
@@ -32,6 +32,6 @@ private:
     void fillPrinters();
     QString chosenName() const;
 
-    TLogin &m_login;
+    AppContext &m_context;
     Prompter &m_prompter;
 };

@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "IniIo.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "Workstation.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
@@ -510,14 +510,14 @@ QLineEdit *totalField(QWidget *parent)
     return e;
 }
 
-bool printKitchenTicket(TLogin &login, const Tickets::Ticket &ticket, PrinterFailure printerFailure)
+bool printKitchenTicket(AppContext &context, const Tickets::Ticket &ticket, PrinterFailure printerFailure)
 {
-    Prompter &prompter = login.services().prompter;
+    Prompter &prompter = context.services().prompter;
     Tickets::SendResult result;
     try {
-        const TIniIo &ini = login.IniIo1();
-        result = Tickets::send(login.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
-                               login.CustPrinter1());
+        const TIniIo &ini = context.IniIo1();
+        result = Tickets::send(context.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
+                               context.CustPrinter1());
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return false;

@@ -20,7 +20,7 @@ class QRadioButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TLogin;
+class AppContext;
 
 // The parts the ordering and the add/return windows share: the quantity dialog, the menu with its
 // category boxes and finders, the quantity menus, the line lists and the window's own keys.
@@ -151,7 +151,7 @@ QLineEdit *totalField(QWidget *parent);
 // Prints a kitchen ticket as the settings say and reports a failure: a port not ready as a warning,
 // a printer failure as `printerFailure` ("提示" information or "错误"). True when it was printed.
 enum class PrinterFailure { Notice, Error };
-bool printKitchenTicket(TLogin &login, const Tickets::Ticket &ticket, PrinterFailure printerFailure);
+bool printKitchenTicket(AppContext &context, const Tickets::Ticket &ticket, PrinterFailure printerFailure);
 
 // Keys a window takes before its controls do (Ctrl+A in an entry, F-keys in a list).
 class WindowKeys : public QObject {

@@ -2,7 +2,7 @@
 
 #include "DialogParts.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "NumberKeyFilter.h"
 #include "PrinterList.h"
 #include "Prompter.h"
@@ -27,8 +27,8 @@ const QString Hint = u"提示"_s;
 
 } // namespace
 
-Tfrmlong::Tfrmlong(TLogin &login, QWidget *parent)
-    : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
+Tfrmlong::Tfrmlong(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(context.services().prompter)
 {
     setObjectName(u"frmlong"_s);
     setWindowTitle(u"跨页打印设置"_s);
@@ -74,13 +74,13 @@ void Tfrmlong::showEvent(QShowEvent *event)
 
 void Tfrmlong::FormShow()
 {
-    PrinterList::fill(*ListView1, m_login.CustPrinter1().Printers());
+    PrinterList::fill(*ListView1, m_context.CustPrinter1().Printers());
 }
 
 void Tfrmlong::Button1Click()
 {
     const Tickets::SendResult result =
-        Tickets::printOnEach(m_login.CustPrinter1(), PrinterList::ticked(*ListView1), Tickets::pageLengthLines());
+        Tickets::printOnEach(m_context.CustPrinter1(), PrinterList::ticked(*ListView1), Tickets::pageLengthLines());
     if (!result.printed)
         m_prompter.warning(Hint, result.message);
 }
@@ -101,7 +101,7 @@ void Tfrmlong::BitBtn1Click()
         return;
     }
     try {
-        m_login.IniIo1().WriteInteger(Tavro::Section, Tavro::LCount, lines);
+        m_context.IniIo1().WriteInteger(Tavro::Section, Tavro::LCount, lines);
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
         return;

@@ -6,14 +6,14 @@ class Prompter;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class TLogin;
+class AppContext;
 
 // How many lines a page of the system printers holds: a test page numbers its lines, and the
 // last number on the first sheet is saved as the page length.
 class Tfrmlong : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrmlong(TLogin &login, QWidget *parent = nullptr);
+    explicit Tfrmlong(AppContext &context, QWidget *parent = nullptr);
 
     QTreeWidget *ListView1 = nullptr;
     QLineEdit *Edit1 = nullptr;     // 输入测试长度
@@ -30,6 +30,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TLogin &m_login;
+    AppContext &m_context;
     Prompter &m_prompter;
 };

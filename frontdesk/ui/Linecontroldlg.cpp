@@ -2,7 +2,7 @@
 
 #include "DialogParts.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
@@ -20,8 +20,8 @@
 using namespace Qt::StringLiterals;
 namespace Pos = Settings::Pos;
 
-Tlinecontroldlg::Tlinecontroldlg(TLogin &login, QWidget *parent)
-    : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
+Tlinecontroldlg::Tlinecontroldlg(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(context.services().prompter)
 {
     setObjectName(u"linecontroldlg"_s);
     setWindowTitle(u"票尾空行设置"_s);
@@ -84,8 +84,8 @@ void Tlinecontroldlg::FormShow()
 {
     try {
         // A key never saved reads as -1.
-        Edit1->setText(QString::number(m_login.IniIo1().ReadInteger(Pos::Section, Pos::LineControl)));
-        (m_login.IniIo1().ReadBool(Pos::Section, Pos::LineFlag) ? RadioButton1 : RadioButton2)->setChecked(true);
+        Edit1->setText(QString::number(m_context.IniIo1().ReadInteger(Pos::Section, Pos::LineControl)));
+        (m_context.IniIo1().ReadBool(Pos::Section, Pos::LineFlag) ? RadioButton1 : RadioButton2)->setChecked(true);
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
     }
@@ -103,8 +103,8 @@ void Tlinecontroldlg::BitBtn1Click()
         return;
     }
     try {
-        m_login.IniIo1().WriteInteger(Pos::Section, Pos::LineControl, lines);
-        m_login.IniIo1().WriteBool(Pos::Section, Pos::LineFlag, RadioButton1->isChecked());
+        m_context.IniIo1().WriteInteger(Pos::Section, Pos::LineControl, lines);
+        m_context.IniIo1().WriteBool(Pos::Section, Pos::LineFlag, RadioButton1->isChecked());
     } catch (const IniError &e) {
         m_prompter.error(u"错误"_s, e.text());
         return;

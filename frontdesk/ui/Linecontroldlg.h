@@ -6,13 +6,13 @@ class Prompter;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TLogin;
+class AppContext;
 
 // The empty lines fed after a ticket on the port, and whether dish lines are spaced apart.
 class Tlinecontroldlg : public QDialog {
     Q_OBJECT
 public:
-    explicit Tlinecontroldlg(TLogin &login, QWidget *parent = nullptr);
+    explicit Tlinecontroldlg(AppContext &context, QWidget *parent = nullptr);
 
     QLineEdit *Edit1 = nullptr;           // 票尾打印空行数
     QRadioButton *RadioButton1 = nullptr; // 有间距
@@ -28,6 +28,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TLogin &m_login;
+    AppContext &m_context;
     Prompter &m_prompter;
 };

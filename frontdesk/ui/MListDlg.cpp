@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "DishPicking.h"
 #include "IniIo.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "Maindlg.h"
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
@@ -58,9 +58,9 @@ void yellow(QWidget *w)
 
 } // namespace
 
-TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
+TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_login(login), m_main(main)
+      m_context(context), m_main(main)
 {
     MListDlg = this;
     setObjectName(u"MListDlg"_s);
@@ -68,7 +68,7 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     OnTopModals::install();
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
 
     // Header: the bill, its table and time, and the two fields the order needs.
     auto *head = new QGroupBox(this);
@@ -119,7 +119,7 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
     BitBtn4 = new QPushButton(u"取  消【Esc】"_s, this);
     BitBtn4->setObjectName(u"BitBtn4"_s);
     const PickingParts parts = buildPickingWindow(
-        this, head, m_login.ADOConnection1(), prompter,
+        this, head, m_context.ADOConnection1(), prompter,
         {u"添加【F8】"_s, u"BitBtn2"_s, u"删除【F9】"_s, u"BitBtn3"_s, u"添加数量"_s, u"删除数量"_s, u"Ctr+W选择菜品"_s,
          u"Ctr+Q选择菜品"_s},
         {BitBtn1, BitBtn5, BitBtn4});
@@ -189,7 +189,7 @@ TMListDlg::TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent)
         if (ComboBox2->lineEdit())
             ComboBox2->lineEdit()->selectAll();
     });
-    Menu->addKeys(*m_keys, [this] { m_login.services().prompter.ask(notice(u"请您先选择分类显示！"_s)); });
+    Menu->addKeys(*m_keys, [this] { m_context.services().prompter.ask(notice(u"请您先选择分类显示！"_s)); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Menu->focusList(); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
         ListView1->setFocus();
@@ -229,17 +229,17 @@ void TMListDlg::FormShow()
     Edit5->clear();
     if (m_main)
         Edit4->setText(m_main->CurrentTableName);
-    Edit7->setText(m_login.services().clock.today().toString(u"yyyy-MM-dd"_s));
+    Edit7->setText(m_context.services().clock.today().toString(u"yyyy-MM-dd"_s));
     Edit10->setFocus();
     Edit8->setText(u"0.0"_s);
     Menu->load();
     try {
         ComboBox2->clear();
-        ComboBox2->addItems(OrderStore::waiters(m_login.ADOConnection1()));
+        ComboBox2->addItems(OrderStore::waiters(m_context.ADOConnection1()));
         ComboBox2->setCurrentIndex(-1);
         ComboBox2->setEditText(QString());
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
     }
     tick();
     Timer1->start();
@@ -247,7 +247,7 @@ void TMListDlg::FormShow()
 
 void TMListDlg::tick()
 {
-    Edit5->setText(m_login.services().clock.now().time().toString(u"hh:mm:ss"_s));
+    Edit5->setText(m_context.services().clock.now().time().toString(u"hh:mm:ss"_s));
 }
 
 void TMListDlg::ButtonFlag(bool flag)
@@ -276,7 +276,7 @@ void TMListDlg::withQuantity(double quantity, void (TMListDlg::*command)())
 void TMListDlg::askQuantity(const QString &mode)
 {
     auto command = mode == u"删除"_s ? &TMListDlg::Action2Execute : &TMListDlg::Action1Execute;
-    ::askQuantity(m_login.services().prompter, this, mode, Quantity, [this, command] { (this->*command)(); });
+    ::askQuantity(m_context.services().prompter, this, mode, Quantity, [this, command] { (this->*command)(); });
 }
 
 void TMListDlg::openAddMenu(const QPoint &at)
@@ -297,7 +297,7 @@ void TMListDlg::Action1Execute()
         return;
     const auto dish = Menu->selectedDish();
     if (!dish) {
-        m_login.services().prompter.ask(notice(u"请您从菜谱中选择菜品！"_s));
+        m_context.services().prompter.ask(notice(u"请您从菜谱中选择菜品！"_s));
         return;
     }
     refreshList(m_list.add(*dish, Quantity));
@@ -309,19 +309,19 @@ void TMListDlg::Action2Execute()
         return;
     const auto items = ListView1->selectedItems();
     if (items.isEmpty()) {
-        m_login.services().prompter.ask(notice(u"请您从点菜单选择要删除的菜品！"_s));
+        m_context.services().prompter.ask(notice(u"请您从点菜单选择要删除的菜品！"_s));
         return;
     }
     const int index = ListView1->indexOfTopLevelItem(items.front());
     const OrderStore::Line &line = m_list.lines()[index];
     Money price;
     try {
-        if (const auto dish = OrderStore::dishByName(m_login.ADOConnection1(), line.name))
+        if (const auto dish = OrderStore::dishByName(m_context.ADOConnection1(), line.name))
             price = dish->price;
         else if (line.quantity > 0)
             price = line.amount.times(1.0 / line.quantity); // left the menu: the price it was ordered at
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
         return;
     }
     const bool kept = m_list.remove(index, price, Quantity);
@@ -332,8 +332,8 @@ void TMListDlg::Action3Execute()
 {
     if (!BitBtn1->isEnabled())
         return;
-    Prompter &prompter = m_login.services().prompter;
-    Database &db = m_login.ADOConnection1();
+    Prompter &prompter = m_context.services().prompter;
+    Database &db = m_context.ADOConnection1();
     OrderStore::OrderHeader header;
     header.billNo = Edit3->text().trimmed();
     header.token = BillToken;
@@ -352,7 +352,7 @@ void TMListDlg::Action3Execute()
         return;
     }
     try {
-        header.workstation = m_login.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
+        header.workstation = m_context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
     } catch (const IniError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
@@ -405,10 +405,10 @@ void TMListDlg::Action4Execute()
     ticket.billNo = Edit3->text().trimmed();
     ticket.table = Edit4->text().trimmed();
     ticket.guests = Edit10->text().trimmed();
-    ticket.at = m_login.services().clock.now();
+    ticket.at = m_context.services().clock.now();
     for (const OrderStore::Line &l : m_list.lines())
         ticket.lines << Tickets::DishLine{l.name, l.quantity, l.unit, QString(), l.category};
-    if (!printKitchenTicket(m_login, ticket, PrinterFailure::Notice))
+    if (!printKitchenTicket(m_context, ticket, PrinterFailure::Notice))
         return;
     Printed = true;
     BitBtn4->setText(u"退  出[Esc]"_s);
@@ -417,7 +417,7 @@ void TMListDlg::Action4Execute()
 void TMListDlg::Action5Execute()
 {
     if (!Printed &&
-        m_login.services().prompter.ask({Prompter::Icon::Question, u"系统提示"_s,
+        m_context.services().prompter.ask({Prompter::Icon::Question, u"系统提示"_s,
                                          u"您尚未下单，确信要退出吗？按下Yes退出,按下No取消退出。"_s,
                                          Prompter::Yes | Prompter::No, Prompter::No}) != Prompter::Yes)
         return;
@@ -445,10 +445,10 @@ void TMListDlg::closeEvent(QCloseEvent *event)
     if (!Ordered && !m_gaveBack) {
         m_gaveBack = true;
         try {
-            OrderStore::giveBack(m_login.ADOConnection1(), Edit4->text().trimmed(), {Edit3->text().trimmed(), BillToken});
+            OrderStore::giveBack(m_context.ADOConnection1(), Edit4->text().trimmed(), {Edit3->text().trimmed(), BillToken});
         } catch (const DbError &e) {
             // The table stays taken; the cashier can cancel the bill from the board.
-            m_login.services().prompter.error(u"错误"_s, u"台位没有能够恢复为空闲：\n"_s + e.text());
+            m_context.services().prompter.error(u"错误"_s, u"台位没有能够恢复为空闲：\n"_s + e.text());
         }
         if (m_main) {
             m_main->RebuildTableBoard();

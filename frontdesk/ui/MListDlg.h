@@ -13,7 +13,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
-class TLogin;
+class AppContext;
 class TMaindlg;
 class WindowKeys;
 
@@ -23,7 +23,7 @@ class TMListDlg : public QDialog {
     Q_OBJECT
 public:
     // `main` is the board to rebuild and notify when the table is given back; null in tests.
-    TMListDlg(TLogin &login, TMaindlg *main, QWidget *parent = nullptr);
+    TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent = nullptr);
     ~TMListDlg() override;
 
     double Quantity = 1.0;
@@ -78,7 +78,7 @@ private:
     void openRemoveMenu(const QPoint &at);
     void tick();
 
-    TLogin &m_login;
+    AppContext &m_context;
     TMaindlg *m_main;
     OrderStore::OrderList m_list;
     WindowKeys *m_keys = nullptr;

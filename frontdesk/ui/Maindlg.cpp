@@ -112,7 +112,7 @@ const BoardAction boardActions[] = {
 };
 } // namespace
 
-TMaindlg::TMaindlg(TLogin &login, QWidget *parent) : QMainWindow(parent), m_login(login)
+TMaindlg::TMaindlg(AppContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
     Maindlg = this;
     setObjectName(u"Maindlg"_s);
@@ -182,23 +182,23 @@ void TMaindlg::buildMenus()
     for (int i = 0; i < skinNames.size(); ++i)
         addItem(skins, u"Skin_"_s + skinNames[i], skinNames[i], [this, i] { chooseSkin(i); });
     addItem(n1, u"N1_管理员设置"_s, u"管理员设置"_s, [this] {
-        TAdmdlg dialog(m_login.services(), this);
+        TAdmdlg dialog(m_context.services(), this);
         dialog.exec();
     });
     addItem(n1, u"N1_店铺信息"_s, u"店铺信息"_s, [this] {
-        Tinfordlg dialog(m_login.services(), this);
+        Tinfordlg dialog(m_context.services(), this);
         connect(&dialog, &Tinfordlg::shopNameSaved, this, [this](const QString &name) {
             m_shopName = name;
-            setWindowTitle(Tinfordlg::mainWindowTitle(name, m_login.operatorName()));
+            setWindowTitle(Tinfordlg::mainWindowTitle(name, m_context.operatorName()));
         });
         dialog.exec();
     });
     addItem(n1, u"N1_区域设置"_s, u"区域设置"_s,
-            [this] { Tpositiondlg(m_login, [this] { RebuildTableBoard(); }, this).exec(); });
+            [this] { Tpositiondlg(m_context, [this] { RebuildTableBoard(); }, this).exec(); });
     addItem(n1, u"N1_台位设置"_s, u"台位设置"_s,
-            [this] { TTabledlg(m_login, [this] { RebuildTableBoard(); }, this).exec(); });
-    addItem(n1, u"N1_最低消费设置"_s, u"最低消费设置"_s, [this] { Tm_countdlg(m_login, this).exec(); });
-    addItem(n1, u"N1_代金券设置"_s, u"代金券设置"_s, [this] { Tdaijinquandlg(m_login.services(), this).exec(); });
+            [this] { TTabledlg(m_context, [this] { RebuildTableBoard(); }, this).exec(); });
+    addItem(n1, u"N1_最低消费设置"_s, u"最低消费设置"_s, [this] { Tm_countdlg(m_context, this).exec(); });
+    addItem(n1, u"N1_代金券设置"_s, u"代金券设置"_s, [this] { Tdaijinquandlg(m_context.services(), this).exec(); });
     for (const QString &c : {u"结帐设置"_s, u"提示设置"_s, u"交班设置"_s, u"考勤设置"_s})
         addItem(n1, u"N1_"_s + c, c, later);
     addItem(n1, u"N1_系统配制"_s, u"系统配制"_s, [this] { reconfigure(); });
@@ -207,18 +207,18 @@ void TMaindlg::buildMenus()
     addItem(n1, u"N1_退出"_s, u"退出"_s, [this] { close(); });
 
     QMenu *n11 = menu(u"N11"_s, u"菜品管理(&M)"_s);
-    addItem(n11, u"N11_菜品大类"_s, u"菜品大类"_s, [this] { TMBsetdlg(m_login.services(), this).exec(); });
-    addItem(n11, u"N11_菜品小类"_s, u"菜品小类"_s, [this] { TMSsetdlg(m_login.services(), this).exec(); });
-    addItem(n11, u"N11_菜品单位"_s, u"菜品单位"_s, [this] { TUnitesetdlg(m_login.services(), this).exec(); });
+    addItem(n11, u"N11_菜品大类"_s, u"菜品大类"_s, [this] { TMBsetdlg(m_context.services(), this).exec(); });
+    addItem(n11, u"N11_菜品小类"_s, u"菜品小类"_s, [this] { TMSsetdlg(m_context.services(), this).exec(); });
+    addItem(n11, u"N11_菜品单位"_s, u"菜品单位"_s, [this] { TUnitesetdlg(m_context.services(), this).exec(); });
     addItem(n11, u"N11_菜品录入"_s, u"菜品录入"_s, [this] {
-        TMInputdlg dialog(m_login, this);
+        TMInputdlg dialog(m_context, this);
         dialog.exec();
     });
     // Kept but never shown: the front desk sells dishes only.
     QAction *separator = n11->addSeparator();
     separator->setObjectName(u"N11_分隔"_s);
     addItem(n11, u"N11_原料录入"_s, u"原料录入"_s, later);
-    addItem(n11, u"N11_套菜设置"_s, u"套菜设置"_s, [this] { TSetDishdlg(m_login, this).exec(); });
+    addItem(n11, u"N11_套菜设置"_s, u"套菜设置"_s, [this] { TSetDishdlg(m_context, this).exec(); });
     addItem(n11, u"N11_设置配菜"_s, u"设置配菜"_s, later);
 
     QMenu *n14 = menu(u"N14"_s, u"运营管理(&O)"_s);
@@ -242,7 +242,7 @@ void TMaindlg::buildMenus()
     addItem(n14, u"N32"_s, u"积分兑换"_s, later);
     addItem(n14, u"N14_交班"_s, u"交班"_s, later);
     addItem(n14, u"N14_结款"_s, u"结款"_s, later);
-    addItem(n14, u"N88"_s, u"打开钱箱"_s, [this] { m_login.OpenCashDrawer(); });
+    addItem(n14, u"N88"_s, u"打开钱箱"_s, [this] { m_context.OpenCashDrawer(); });
     n14->addSeparator();
     addItem(n14, u"N14_记事本"_s, u"记事本"_s, [this] {
         startProgram({u"gnome-text-editor"_s, u"gedit"_s, u"mousepad"_s, u"kate"_s, u"kwrite"_s, u"xed"_s, u"pluma"_s,
@@ -256,11 +256,11 @@ void TMaindlg::buildMenus()
 
     QMenu *n106 = menu(u"N106"_s, u"库房管理"_s);
     addItem(n106, u"N106_基本设置"_s, u"基本设置"_s, [this] {
-        Tdeportdlg dialog(m_login.services(), this);
+        Tdeportdlg dialog(m_context.services(), this);
         dialog.exec();
     });
     addItem(n106, u"N106_库存扣除设置"_s, u"库存扣除设置"_s, [this] {
-        Tautodecdlg dialog(m_login.services(), this);
+        Tautodecdlg dialog(m_context.services(), this);
         dialog.exec();
     });
     for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
@@ -280,11 +280,11 @@ void TMaindlg::buildMenus()
 
     QMenu *n2 = menu(u"N2"_s, u"员工管理"_s);
     addItem(n2, u"N2_员工职务"_s, u"员工职务"_s, [this] {
-        Tdutydlg dialog(m_login.services(), this);
+        Tdutydlg dialog(m_context.services(), this);
         dialog.exec();
     });
     addItem(n2, u"N2_员工信息"_s, u"员工信息"_s, [this] {
-        Temployeedlg dialog(m_login, this);
+        Temployeedlg dialog(m_context, this);
         dialog.exec();
     });
     addItem(n2, u"N2_考勤管理"_s, u"考勤管理"_s, later);
@@ -295,25 +295,25 @@ void TMaindlg::buildMenus()
     addItem(maintenance, u"N74"_s, u"数据清理"_s, later);
     addItem(maintenance, u"N27_离开挂起"_s, u"离开挂起"_s, [this] { lockScreen(); });
     addItem(maintenance, u"N27_口令修改"_s, u"口令修改"_s, [this] {
-        TMPasdlg dialog(m_login, this);
+        TMPasdlg dialog(m_context, this);
         dialog.exec();
     });
 
     QMenu *pos = menu(u"POS1"_s, u"打印设置(&P)"_s);
     addItem(pos, u"POS1_结帐打印机端口设置"_s, u"结帐打印机端口设置"_s, later);
-    addItem(pos, u"POS1_下单打印机端口设置"_s, u"下单打印机端口设置"_s, [this] { (new Txiadanpossetdlg(m_login, this))->exec(); });
-    addItem(pos, u"POS1_跨页打印设置"_s, u"跨页打印设置"_s, [this] { (new Tfrmlong(m_login, this))->exec(); });
+    addItem(pos, u"POS1_下单打印机端口设置"_s, u"下单打印机端口设置"_s, [this] { (new Txiadanpossetdlg(m_context, this))->exec(); });
+    addItem(pos, u"POS1_跨页打印设置"_s, u"跨页打印设置"_s, [this] { (new Tfrmlong(m_context, this))->exec(); });
     addItem(pos, u"POS1_小票字体大小设置"_s, u"小票字体大小设置"_s, later);
     addItem(pos, u"POS1_票头打印内容设置"_s, u"票头打印内容设置"_s, later);
-    addItem(pos, u"POS1_票据行距参数设置"_s, u"票据行距参数设置"_s, [this] { (new Tlinecontroldlg(m_login, this))->exec(); });
-    addItem(pos, u"POS1_下单分厨打印设置"_s, u"下单分厨打印设置"_s, [this] { (new Tchokitchendlg(m_login, this))->exec(); });
+    addItem(pos, u"POS1_票据行距参数设置"_s, u"票据行距参数设置"_s, [this] { (new Tlinecontroldlg(m_context, this))->exec(); });
+    addItem(pos, u"POS1_下单分厨打印设置"_s, u"下单分厨打印设置"_s, [this] { (new Tchokitchendlg(m_context, this))->exec(); });
     addItem(pos, u"POS1_读卡器端口设置"_s, u"读卡器端口设置"_s, later);
 
     QMenu *help = menu(u"N100"_s, u"帮助(&H)"_s);
     addItem(help, u"N100_使用帮助"_s, u"使用帮助"_s, [this] {
-        const QString file = m_login.services().home + u"/help/index.html"_s;
+        const QString file = m_context.services().home + u"/help/index.html"_s;
         if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            m_login.services().prompter.information(u"提示"_s, u"没有找到帮助文件！"_s);
+            m_context.services().prompter.information(u"提示"_s, u"没有找到帮助文件！"_s);
     });
     addItem(help, u"N100_访问Lunet"_s, u"访问Lunet"_s,
             [] { QDesktopServices::openUrl(QUrl(u"https://lunet.example"_s)); });
@@ -626,8 +626,8 @@ void TMaindlg::showEvent(QShowEvent *event)
 
 void TMaindlg::FormShow()
 {
-    TIniIo &ini = m_login.IniIo1();
-    Prompter &prompter = m_login.services().prompter;
+    TIniIo &ini = m_context.IniIo1();
+    Prompter &prompter = m_context.services().prompter;
     FirstActivation = true;
     try {
         QuantityFormat = ini.ReadString(Tavro::Section, Tavro::PointCount);
@@ -650,12 +650,12 @@ void TMaindlg::FormShow()
     } catch (const IniError &) {
     }
     m_shopName = shop == u"NULL"_s ? QString() : shop;
-    setWindowTitle(m_shopName + u"------"_s + m_login.operatorName());
+    setWindowTitle(m_shopName + u"------"_s + m_context.operatorName());
 
     RebuildTableBoard();
     // The cashier works on the board; on the toolbar Space could trigger "退出系统".
     ListView1->setFocus();
-    StatusOperator->setText(u"操作人员："_s + m_login.operatorName());
+    StatusOperator->setText(u"操作人员："_s + m_context.operatorName());
 
     try {
         Role = ini.ReadString(Tavro::Section, Tavro::Port);
@@ -683,11 +683,11 @@ void TMaindlg::FormActivate()
     if (!FirstActivation)
         return;
     FirstActivation = false;
-    TIniIo &ini = m_login.IniIo1();
-    Database &db = m_login.ADOConnection1();
+    TIniIo &ini = m_context.IniIo1();
+    Database &db = m_context.ADOConnection1();
     try {
         if (ini.ReadBool(Tavro::Section, Tavro::BirthWarn) && openBirthdayReminder
-            && Reminders::hasBirthdayDue(db, m_login.services().clock.today(),
+            && Reminders::hasBirthdayDue(db, m_context.services().clock.today(),
                                          ini.ReadInteger(Tavro::Section, Tavro::WarnDate)))
             openBirthdayReminder();
         if (ini.ReadBool(Tavro::Section, Tavro::Store) && openLowStockReminder
@@ -696,13 +696,13 @@ void TMaindlg::FormActivate()
         if (ini.ReadBool(Tavro::Section, Tavro::UpType) && checkCustomerUpgrades)
             checkCustomerUpgrades(false);
     } catch (const AppError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
     }
 }
 
 void TMaindlg::tick()
 {
-    const QDateTime now = m_login.services().clock.now();
+    const QDateTime now = m_context.services().clock.now();
     DateLabel->setText(now.date().toString(u"yyyy-MM-dd"_s));
     TimeLabel->setText(now.time().toString(u"hh:mm:ss"_s));
 }
@@ -711,10 +711,10 @@ void TMaindlg::RebuildTableBoard()
 {
     QStringList areas;
     try {
-        areas = TableBoard::areas(m_login.ADOConnection1());
+        areas = TableBoard::areas(m_context.ADOConnection1());
     } catch (const DbError &e) {
         // The board keeps what it showed.
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
         return;
     }
     {
@@ -741,9 +741,9 @@ void TMaindlg::listTables(const QString &state)
                                                            : TableBoard::AllTables;
     std::vector<TableBoard::Table> tables;
     try {
-        tables = TableBoard::tables(m_login.ADOConnection1(), area, state);
+        tables = TableBoard::tables(m_context.ADOConnection1(), area, state);
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
         return;
     }
     const int size = LargeIcons ? 64 : 32;
@@ -819,7 +819,7 @@ void TMaindlg::showFilter(const QString &state)
         text = u"没有被占用的台位！"_s;
     else
         text = u"没有预定的台位！"_s;
-    m_login.services().prompter.information(u"提示"_s, text);
+    m_context.services().prompter.information(u"提示"_s, text);
 }
 
 void TMaindlg::SpeedButton11Click()
@@ -869,7 +869,7 @@ void TMaindlg::ListView1Click()
         clearDishGrid();
         return;
     }
-    Database &db = m_login.ADOConnection1();
+    Database &db = m_context.ADOConnection1();
     try {
         const auto table = TableBoard::tableByName(db, name);
         if (!table || table->state != TableBoard::Occupied) {
@@ -904,7 +904,7 @@ void TMaindlg::ListView1Click()
         GridBand->show();
         Label9->show();
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
     }
 }
 
@@ -935,7 +935,7 @@ void TMaindlg::runAction(int number)
 std::optional<TableBoard::Table> TMaindlg::tableFor(int dialogMode, BillStore::Action action)
 {
     const QString name = selectedTableName();
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     if (name.isEmpty()) {
         auto *ask = new Ttablenumdlg(*this, prompter, this);
         ask->ActionMode = dialogMode;
@@ -944,7 +944,7 @@ std::optional<TableBoard::Table> TMaindlg::tableFor(int dialogMode, BillStore::A
     }
     std::optional<TableBoard::Table> table;
     try {
-        table = TableBoard::tableByName(m_login.ADOConnection1(), name);
+        table = TableBoard::tableByName(m_context.ADOConnection1(), name);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return std::nullopt;
@@ -979,10 +979,10 @@ void TMaindlg::Action1Execute()
     const auto table = tableFor(1, BillStore::Action::Open);
     if (!table)
         return;
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     BillStore::OpenOutcome outcome;
     try {
-        outcome = BillStore::openBill(m_login.ADOConnection1(), m_login.Bast1(), table->name);
+        outcome = BillStore::openBill(m_context.ADOConnection1(), m_context.Bast1(), table->name);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
@@ -995,7 +995,7 @@ void TMaindlg::Action1Execute()
     }
     CurrentBillNo = outcome.billNo;
     showTableState(table->name, TableBoard::Occupied, outcome.billNo);
-    auto *order = new TMListDlg(m_login, this, this);
+    auto *order = new TMListDlg(m_context, this, this);
     order->Edit3->setText(outcome.billNo);
     order->BillToken = outcome.token;
     order->Label36->setText(outcome.area);
@@ -1013,15 +1013,15 @@ void TMaindlg::Action2Execute()
         return;
     // Lines added before the order is placed would outlive a bill given back unordered.
     try {
-        if (!OrderStore::isOrdered(m_login.ADOConnection1(), table->billNo.trimmed())) {
-            m_login.services().prompter.ask(OrderStore::notOrderedMessage());
+        if (!OrderStore::isOrdered(m_context.ADOConnection1(), table->billNo.trimmed())) {
+            m_context.services().prompter.ask(OrderStore::notOrderedMessage());
             return;
         }
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
         return;
     }
-    auto *window = new TAddM(m_login, table->billNo.trimmed(), MoneyFormat, this);
+    auto *window = new TAddM(m_context, table->billNo.trimmed(), MoneyFormat, this);
     window->exec();
     // The bill's lines changed: the dish grid shows them again.
     ListView1Click();
@@ -1037,18 +1037,18 @@ void TMaindlg::Action7Execute()
     // The bill the cashier is asked about; the next guests' bill of the same number is not cancelled.
     std::optional<BillStore::BillRef> seen;
     try {
-        if (const auto token = BillStore::billToken(m_login.ADOConnection1(), table->billNo))
+        if (const auto token = BillStore::billToken(m_context.ADOConnection1(), table->billNo))
             seen = BillStore::BillRef{table->billNo.trimmed(), *token};
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
         return;
     }
     const QString name = table->name;
-    Prompter &prompter = m_login.services().prompter;
-    Database &db = m_login.ADOConnection1();
+    Prompter &prompter = m_context.services().prompter;
+    Database &db = m_context.ADOConnection1();
     // The right as stored now (one revoked since the login no longer cancels), or an authorisation
     // for this F11 got at the one before.
-    if (!mayRunNow(m_login.services(), m_login.ADOQuery2().value(u"姓名"_s).toString(),
+    if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
                    BillStore::OneShotAuthorization::cancel(), CancelAuthorized, this))
         return;
     const bool yes = prompter.ask(BillStore::cancelQuestion(name)) == Prompter::Yes;
@@ -1081,12 +1081,12 @@ void TMaindlg::Action8Execute()
     const auto table = tableFor(6, BillStore::Action::CancelReservation);
     if (!table)
         return;
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     if (prompter.ask(BillStore::cancelReservationQuestion(table->name)) != Prompter::Yes)
         return;
     BillStore::ReservationOutcome outcome;
     try {
-        outcome = BillStore::cancelReservation(m_login.ADOConnection1(), table->name);
+        outcome = BillStore::cancelReservation(m_context.ADOConnection1(), table->name);
     } catch (const DbError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
@@ -1103,7 +1103,7 @@ void TMaindlg::Action8Execute()
 
 QString TMaindlg::OccupiedTime(const QString &billNo) const
 {
-    return TableBoard::occupiedTime(m_login.ADOConnection1(), billNo, m_login.services().clock.now());
+    return TableBoard::occupiedTime(m_context.ADOConnection1(), billNo, m_context.services().clock.now());
 }
 
 void TMaindlg::NotifyPeers()
@@ -1115,7 +1115,7 @@ void TMaindlg::NotifyPeers()
 
 void TMaindlg::chooseSkin(int kind)
 {
-    TIniIo &ini = m_login.IniIo1();
+    TIniIo &ini = m_context.IniIo1();
     try {
         if (kind < 0) {
             ini.WriteBool(Skin::Section, Skin::Flag, false);
@@ -1127,18 +1127,18 @@ void TMaindlg::chooseSkin(int kind)
             TLogin::applySkin(true, kind);
         }
     } catch (const IniError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
     }
 }
 
 void TMaindlg::reconfigure()
 {
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     if (!prompter.yesNo(Prompter::Icon::Question, u"确认"_s,
                         u"您确信要重新配制系统？这样软件将自动关闭，您需要重新启动软件！确信请按Yes,退出请按No！"_s, Prompter::No))
         return;
     try {
-        m_login.IniIo1().WriteBool(Tavro::Section, Tavro::IsFirstRun, true);
+        m_context.IniIo1().WriteBool(Tavro::Section, Tavro::IsFirstRun, true);
     } catch (const IniError &e) {
         prompter.error(u"错误"_s, e.text());
         return;
@@ -1154,12 +1154,12 @@ void TMaindlg::startProgram(const QStringList &candidates, const QString &missin
         if (!path.isEmpty() && QProcess::startDetached(path, {}))
             return;
     }
-    m_login.services().prompter.information(u"提示"_s, missingText);
+    m_context.services().prompter.information(u"提示"_s, missingText);
 }
 
 void TMaindlg::lockScreen()
 {
-    TPausedlg dialog(m_login, this);
+    TPausedlg dialog(m_context, this);
     dialog.exec();
 }
 
@@ -1175,10 +1175,10 @@ void TMaindlg::closeEvent(QCloseEvent *event)
         Q_EMIT closed();
         return;
     }
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     bool shiftDone = false;
     try {
-        shiftDone = m_login.IniIo1().ReadBool(Tavro::Section, Tavro::Shift);
+        shiftDone = m_context.IniIo1().ReadBool(Tavro::Section, Tavro::Shift);
     } catch (const IniError &) {
     }
     if (!shiftDone) {
@@ -1200,7 +1200,7 @@ bool TMaindlg::runFromLogin(TLogin &login)
 {
     TIniIo &ini = login.IniIo1();
     Prompter &prompter = login.services().prompter;
-    auto main = std::make_unique<TMaindlg>(login);
+    auto main = std::make_unique<TMaindlg>(login.context());
     main->applyRights(login.ADOQuery2());
     try {
         Workstation::updateIdentity(ini, Workstation::localComputerName());

@@ -23,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class QGroupBox;
 class QWidget;
+class AppContext;
 class TLogin;
 
 // The main window: the table board with its areas, filters and the dish lines of the selected
@@ -31,7 +32,7 @@ class TLogin;
 class TMaindlg : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMaindlg(TLogin &login, QWidget *parent = nullptr);
+    explicit TMaindlg(AppContext &context, QWidget *parent = nullptr);
     ~TMaindlg() override;
 
     // The rest of the login after a correct password: main window with the rights, workstation
@@ -135,7 +136,7 @@ private:
     std::optional<TableBoard::Table> tableFor(int dialogMode, BillStore::Action action);
     void showTableState(const QString &name, const QString &state, const QString &billNo);
 
-    TLogin &m_login;
+    AppContext &m_context;
     std::unique_ptr<PeerLink> m_peers;
     QTimer *m_clock = nullptr;
     bool m_shown = false;

@@ -3,7 +3,7 @@
 #include "Devices.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "PrinterList.h"
 #include "Prompter.h"
 #include "Tickets.h"
@@ -39,8 +39,8 @@ QRadioButton *radio(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-Txiadanpossetdlg::Txiadanpossetdlg(TLogin &login, QWidget *parent)
-    : QDialog(parent), m_login(login), m_prompter(login.services().prompter)
+Txiadanpossetdlg::Txiadanpossetdlg(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(context.services().prompter)
 {
     setObjectName(u"xiadanpossetdlg"_s);
     setWindowTitle(u"下单POS端口设置"_s);
@@ -133,7 +133,7 @@ void Txiadanpossetdlg::showEvent(QShowEvent *event)
 
 QString Txiadanpossetdlg::workstation() const
 {
-    return Workstation::shownName(m_login.IniIo1()).trimmed();
+    return Workstation::shownName(m_context.IniIo1()).trimmed();
 }
 
 QString Txiadanpossetdlg::checkedPort() const
@@ -146,7 +146,7 @@ QString Txiadanpossetdlg::checkedPort() const
 
 void Txiadanpossetdlg::FormShow()
 {
-    TIniIo &ini = m_login.IniIo1();
+    TIniIo &ini = m_context.IniIo1();
     bool rawPort = false;
     try {
         const std::optional<QString> port = Devices::portName(ini.ReadString(Pos::Section, Pos::Port1));
@@ -177,10 +177,10 @@ void Txiadanpossetdlg::applyOutputKind()
     ListView1->clear();
     if (rawPort)
         return;
-    PrinterList::fill(*ListView1, m_login.CustPrinter1().Printers());
+    PrinterList::fill(*ListView1, m_context.CustPrinter1().Printers());
     try {
         QStringList names;
-        for (const Tickets::PrinterRow &row : Tickets::ticketPrinters(m_login.ADOConnection1(), workstation()))
+        for (const Tickets::PrinterRow &row : Tickets::ticketPrinters(m_context.ADOConnection1(), workstation()))
             names.append(row.name);
         PrinterList::tick(*ListView1, names);
     } catch (const AppError &e) {
@@ -195,7 +195,7 @@ void Txiadanpossetdlg::Button1Click()
     if (RadioButton8->isChecked()) {
         result = Tickets::printPortTest(checkedPort(), wide);
     } else {
-        result = Tickets::printOnEach(m_login.CustPrinter1(), PrinterList::ticked(*ListView1),
+        result = Tickets::printOnEach(m_context.CustPrinter1(), PrinterList::ticked(*ListView1),
                                       Tickets::testPrintLines(Tickets::Output::Printer, wide));
     }
     if (!result.printed)
@@ -204,7 +204,7 @@ void Txiadanpossetdlg::Button1Click()
 
 void Txiadanpossetdlg::BitBtn1Click()
 {
-    TIniIo &ini = m_login.IniIo1();
+    TIniIo &ini = m_context.IniIo1();
     try {
         ini.WriteString(Pos::Section, Pos::XPos, RadioButton9->isChecked() ? u"58"_s : u"76"_s);
         if (RadioButton8->isChecked()) {
@@ -223,7 +223,7 @@ void Txiadanpossetdlg::BitBtn1Click()
             return;
         }
         // The printers go first: when they cannot be saved the tickets keep going where they went.
-        Tickets::replaceTicketPrinters(m_login.ADOConnection1(), workstation(), printers);
+        Tickets::replaceTicketPrinters(m_context.ADOConnection1(), workstation(), printers);
         ini.WriteBool(Tavro::Section, Tavro::XPrintKind, false);
     } catch (const AppError &e) {
         m_prompter.error(u"错误"_s, e.text());

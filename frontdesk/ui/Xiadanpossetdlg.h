@@ -6,14 +6,14 @@ class Prompter;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
-class TLogin;
+class AppContext;
 
 // Where this workstation's kitchen tickets go: raw to a ticket printer port, or to the system
 // printers ticked here (which become the workstation's ticket printers), and the paper width.
 class Txiadanpossetdlg : public QDialog {
     Q_OBJECT
 public:
-    explicit Txiadanpossetdlg(TLogin &login, QWidget *parent = nullptr);
+    explicit Txiadanpossetdlg(AppContext &context, QWidget *parent = nullptr);
 
     QRadioButton *RadioButton1 = nullptr; // COM1 .. RadioButton6 LPT2
     QRadioButton *RadioButton2 = nullptr;
@@ -45,7 +45,7 @@ private:
     void applyOutputKind();
     QString workstation() const;
 
-    TLogin &m_login;
+    AppContext &m_context;
     Prompter &m_prompter;
     QList<QRadioButton *> m_ports;
 };

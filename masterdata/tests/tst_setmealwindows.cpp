@@ -184,7 +184,7 @@ TDishInfordlg *TestSetMealWindows::pickingEditor(TSetDishdlg &list, const QStrin
 void TestSetMealWindows::setMealAddedWithNumberAndMembers()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     QCOMPARE(list.windowTitle(), u"套菜设置"_s);
     QVERIFY(list.isMaximized());
@@ -288,7 +288,7 @@ void TestSetMealWindows::addDishesChecksInOrder()
     QFETCH(QString, price);
     QFETCH(QString, cost);
     QFETCH(QString, focus);
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     TDishInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -311,7 +311,7 @@ void TestSetMealWindows::addDishesChecksInOrder()
 
 void TestSetMealWindows::saveNeedsMembers()
 {
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
@@ -343,7 +343,7 @@ void TestSetMealWindows::saveNeedsMembers()
 
 void TestSetMealWindows::dishListByCategory()
 {
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
@@ -368,7 +368,7 @@ void TestSetMealWindows::dishListByCategory()
 
 void TestSetMealWindows::repeatedNumberEmptiesTheLists()
 {
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
@@ -397,7 +397,7 @@ void TestSetMealWindows::modifyReplacesTheMembers()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     list.grid()->moveTo(1);
     QCOMPARE(list.GroupBox2->title(), u"双人套餐"_s);
@@ -445,7 +445,7 @@ void TestSetMealWindows::modifyStartsFromTheStoredSetMeal()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     // Another workstation changes the first set meal and deletes the second after the list was read.
     auto other = m_fx->openAnother();
@@ -494,7 +494,7 @@ void TestSetMealWindows::modifyChecksTheFields()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     addSetMeal(u"0001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     click(list.command(u"ToolButton2"_s));
     auto *e = list.findChild<TDishEditdlg *>();
@@ -521,7 +521,7 @@ void TestSetMealWindows::deleteAsksFirst()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     list.grid()->moveTo(1);
     m_prompter.answer(Prompter::Cancel);
@@ -558,7 +558,7 @@ void TestSetMealWindows::deleteAsksFirst()
 
 void TestSetMealWindows::emptyList()
 {
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     QCOMPARE(list.countLabel->text(), u"0条"_s);
     for (const QString &move : {u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s})
@@ -611,7 +611,7 @@ void TestSetMealWindows::finder()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     addSetMeal(u"0003"_s, u"三人套餐"_s, u"128"_s, {u"000002"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     auto *f = list.findChild<TDishFinddlg *>();
@@ -670,7 +670,7 @@ void TestSetMealWindows::finderTextIsLiteral()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     addSetMeal(u"0003"_s, u"100%满意套餐"_s, u"128"_s, {u"000002"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     QPointer<TDishFinddlg> f = list.findChild<TDishFinddlg *>();
@@ -695,7 +695,7 @@ void TestSetMealWindows::lastNumberNotANumber()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"A001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     click(list.command(u"ToolButton1"_s));
     QCOMPARE(texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
@@ -711,7 +711,7 @@ void TestSetMealWindows::excelExportsBothLists()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     FakeDesktop &desktop = m_desktop;
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     showAndWait(&list);
     const QString meals = m_home->path() + u"/meals.xlsx"_s;
     const QString members = m_home->path() + u"/members.xlsx"_s;
@@ -750,7 +750,7 @@ void TestSetMealWindows::lookOfTheWindows()
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->grab().save(folder + u'/' + name + u".png"_s));
     };
-    TSetDishdlg list(*m_login);
+    TSetDishdlg list(m_login->context());
     list.showNormal();
     list.resize(1000, 600);
     save(&list, u"SetDishdlg"_s);
@@ -761,11 +761,11 @@ void TestSetMealWindows::lookOfTheWindows()
     save(e, u"DishInfordlg"_s);
     e->close();
     {
-        TDishEditdlg edit(*m_login, list, list.currentRecord(), &list);
+        TDishEditdlg edit(m_login->context(), list, list.currentRecord(), &list);
         save(&edit, u"DishEditdlg"_s);
     }
     {
-        TDishFinddlg f(*m_login, list, &list);
+        TDishFinddlg f(m_login->context(), list, &list);
         save(&f, u"DishFinddlg"_s);
     }
 }

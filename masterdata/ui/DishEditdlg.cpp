@@ -9,8 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-TDishEditdlg::TDishEditdlg(TLogin &login, TSetDishdlg &list, const QSqlRecord &setMeal, QWidget *parent)
-    : SetMealEditor(login, list, parent)
+TDishEditdlg::TDishEditdlg(AppContext &context, TSetDishdlg &list, const QSqlRecord &setMeal, QWidget *parent)
+    : SetMealEditor(context, list, parent)
 {
     setObjectName(u"DishEditdlg"_s);
     setWindowTitle(u"套菜菜品修改"_s);

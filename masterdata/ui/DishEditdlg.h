@@ -8,7 +8,7 @@
 class TDishEditdlg : public SetMealEditor {
     Q_OBJECT
 public:
-    TDishEditdlg(TLogin &login, TSetDishdlg &list, const QSqlRecord &setMeal, QWidget *parent = nullptr);
+    TDishEditdlg(AppContext &context, TSetDishdlg &list, const QSqlRecord &setMeal, QWidget *parent = nullptr);
 
     const QString &number() const { return m_number; }
 

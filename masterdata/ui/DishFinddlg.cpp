@@ -1,7 +1,7 @@
 #include "DishFinddlg.h"
 
 #include "CommandGuard.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "SearchFilter.h"
 #include "SetDishdlg.h"
 
@@ -30,9 +30,9 @@ FinderConfig TDishFinddlg::config()
     return f;
 }
 
-TDishFinddlg::TDishFinddlg(TLogin &login, TSetDishdlg &list, QWidget *parent)
-    : TFinderWindow(login.ADOConnection1(), login.services().prompter, config(), list, parent),
-      m_prompter(login.services().prompter), m_list(list)
+TDishFinddlg::TDishFinddlg(AppContext &context, TSetDishdlg &list, QWidget *parent)
+    : TFinderWindow(context.ADOConnection1(), context.services().prompter, config(), list, parent),
+      m_prompter(context.services().prompter), m_list(list)
 {
     // Only "查找" and "退出"; "查找" follows this window's own rule.
     clearButton->hide();

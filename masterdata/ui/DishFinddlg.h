@@ -2,7 +2,7 @@
 
 #include "FinderWindow.h"
 
-class TLogin;
+class AppContext;
 class TSetDishdlg;
 
 // The set-meal search (套菜查询). Unlike the other finders, a search without conditions lists every
@@ -10,7 +10,7 @@ class TSetDishdlg;
 class TDishFinddlg : public TFinderWindow {
     Q_OBJECT
 public:
-    TDishFinddlg(TLogin &login, TSetDishdlg &list, QWidget *parent = nullptr);
+    TDishFinddlg(AppContext &context, TSetDishdlg &list, QWidget *parent = nullptr);
     static FinderConfig config();
 
     void BitBtn1Click(); // 查找

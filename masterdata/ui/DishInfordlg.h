@@ -6,7 +6,7 @@
 class TDishInfordlg : public SetMealEditor {
     Q_OBJECT
 public:
-    TDishInfordlg(TLogin &login, TSetDishdlg &list, QWidget *parent = nullptr);
+    TDishInfordlg(AppContext &context, TSetDishdlg &list, QWidget *parent = nullptr);
 
     QPushButton *BitBtn5 = nullptr; // 添加菜品
 

@@ -1,16 +1,16 @@
 #include "EditorOutput.h"
 
 #include "EditorWindow.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 
 using namespace Qt::StringLiterals;
 
-void EditorOutput::addTo(TEditorWindow &window, TLogin &login, ReportSpec report, const Viewer *viewer)
+void EditorOutput::addTo(TEditorWindow &window, AppContext &context, ReportSpec report, const Viewer *viewer)
 {
     TEditorWindow *w = &window;
-    TLogin *l = &login;
+    AppContext *l = &context;
     window.addCommand(u"ExcelButton"_s, u"Excel"_s, [w, l] {
         l->ExportDataSetToExcel(*w->model(), 0, -1, w->windowTitle());
     });

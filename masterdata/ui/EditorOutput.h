@@ -5,7 +5,7 @@
 #include <functional>
 
 class TEditorWindow;
-class TLogin;
+class AppContext;
 
 // "Excel" and "打印" for the list of an editor: the workbook through the login window's export,
 // the printout through the report preview.
@@ -13,5 +13,5 @@ class EditorOutput {
 public:
     using Viewer = std::function<void(ReportDocument &)>;
     // Adds both commands before "退出". `viewer` receives the report instead of the preview (tests).
-    static void addTo(TEditorWindow &window, TLogin &login, ReportSpec report, const Viewer *viewer = nullptr);
+    static void addTo(TEditorWindow &window, AppContext &context, ReportSpec report, const Viewer *viewer = nullptr);
 };

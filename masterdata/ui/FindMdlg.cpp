@@ -1,6 +1,6 @@
 #include "FindMdlg.h"
 
-#include "Login.h"
+#include "AppContext.h"
 #include "MInputdlg.h"
 
 using namespace Qt::StringLiterals;
@@ -27,7 +27,7 @@ FinderConfig TFindMdlg::config()
     return f;
 }
 
-TFindMdlg::TFindMdlg(TLogin &login, TMInputdlg &list, QWidget *parent)
-    : TFinderWindow(login.ADOConnection1(), login.services().prompter, config(), list, parent)
+TFindMdlg::TFindMdlg(AppContext &context, TMInputdlg &list, QWidget *parent)
+    : TFinderWindow(context.ADOConnection1(), context.services().prompter, config(), list, parent)
 {
 }

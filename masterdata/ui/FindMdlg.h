@@ -2,13 +2,13 @@
 
 #include "FinderWindow.h"
 
-class TLogin;
+class AppContext;
 class TMInputdlg;
 
 // The dish search (菜品查询): its result replaces the dish list's rows.
 class TFindMdlg : public TFinderWindow {
     Q_OBJECT
 public:
-    TFindMdlg(TLogin &login, TMInputdlg &list, QWidget *parent = nullptr);
+    TFindMdlg(AppContext &context, TMInputdlg &list, QWidget *parent = nullptr);
     static FinderConfig config();
 };

@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "Frmselectfgoods.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "MInputdlg.h"
 #include "NumberKeyFilter.h"
 #include "RecipeStore.h"
@@ -41,8 +41,8 @@ QString moneyText(const QVariant &v)
 
 } // namespace
 
-TMInfordlg::TMInfordlg(TLogin &login, TMInputdlg &list, QWidget *parent)
-    : QDialog(parent), m_login(login), m_list(list)
+TMInfordlg::TMInfordlg(AppContext &context, TMInputdlg &list, QWidget *parent)
+    : QDialog(parent), m_context(context), m_list(list)
 {
     setObjectName(u"MInfordlg"_s);
     setWindowTitle(u"菜品信息设置"_s);
@@ -145,12 +145,12 @@ TMInfordlg::~TMInfordlg()
 void TMInfordlg::fillLists()
 {
     try {
-        const DishStore::PickLists lists = DishStore(m_login.ADOConnection1(), m_login.Bast1()).pickLists();
+        const DishStore::PickLists lists = DishStore(m_context.ADOConnection1(), m_context.Bast1()).pickLists();
         ComboBox1->addItems(lists.units);
         ComboBox2->addItems(lists.bigCategories);
         ComboBox3->addItems(lists.smallCategories);
     } catch (const DbError &e) {
-        m_login.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
+        m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
     }
     for (QComboBox *c : {ComboBox1, ComboBox2, ComboBox3})
         c->setEditText(QString());
@@ -215,16 +215,16 @@ void TMInfordlg::reloadRecipe()
     m_recipeNumber = number;
     m_discarded = false;
     try {
-        recipeModel->load(m_login.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {number});
+        recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {number});
         DBGridEh1->applyColumns();
     } catch (const DbError &e) {
-        m_login.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
+        m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
     }
 }
 
 void TMInfordlg::SpeedButton1Click()
 {
-    Tfrmselectfgoods picker(m_login.ADOConnection1(), m_login.services().prompter, u"menu"_s, this);
+    Tfrmselectfgoods picker(m_context.ADOConnection1(), m_context.services().prompter, u"menu"_s, this);
     if (picker.exec() != QDialog::Accepted)
         return;
     const QSqlRecord r = picker.chosen();
@@ -235,12 +235,12 @@ void TMInfordlg::SpeedButton1Click()
 void TMInfordlg::BitBtn4Click()
 {
     if (const auto refusal = DishStore::checkRecipeOpen(DBEdit2->text())) {
-        m_login.services().prompter.ask(refusal->message);
+        m_context.services().prompter.ask(refusal->message);
         DBEdit2->setFocus();
         return;
     }
     reloadRecipe();
-    Ttaocandlg recipe(m_login, *this, this);
+    Ttaocandlg recipe(m_context, *this, this);
     recipe.exec();
 }
 
@@ -259,7 +259,7 @@ QWidget *TMInfordlg::widgetOf(DishStore::Field field) const
 
 void TMInfordlg::BitBtn1Click()
 {
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     DishStore::Draft d;
     d.number = DBEdit1->text().trimmed();
     d.fullName = DBEdit2->text().trimmed();
@@ -270,7 +270,7 @@ void TMInfordlg::BitBtn1Click()
     d.cost = Money::parse(dxCurrencyEdit1->text().trimmed()).value_or(Money());
     d.noDiscount = CheckBox1->isChecked();
     try {
-        const auto refusal = DishStore(m_login.ADOConnection1(), m_login.Bast1()).save(d, m_original);
+        const auto refusal = DishStore(m_context.ADOConnection1(), m_context.Bast1()).save(d, m_original);
         if (refusal) {
             prompter.ask(refusal->message);
             if (QWidget *w = widgetOf(refusal->focus))
@@ -308,9 +308,9 @@ void TMInfordlg::BitBtn3Click()
     m_original.clear();
     m_list.NewNumber.clear();
     try {
-        m_list.NewNumber = DishStore(m_login.ADOConnection1(), m_login.Bast1()).nextNumber();
+        m_list.NewNumber = DishStore(m_context.ADOConnection1(), m_context.Bast1()).nextNumber();
     } catch (const DbError &e) {
-        m_login.services().prompter.error(u"错误"_s, e.text());
+        m_context.services().prompter.error(u"错误"_s, e.text());
     }
     DBEdit1->setText(m_list.NewNumber);
     ComboBox2->setFocus();
@@ -338,9 +338,9 @@ void TMInfordlg::discardUnsaved()
         return;
     m_discarded = true;
     try {
-        RecipeStore(m_login.ADOConnection1()).discardUnsaved(m_recipeNumber.isEmpty() ? dishNumber() : m_recipeNumber);
+        RecipeStore(m_context.ADOConnection1()).discardUnsaved(m_recipeNumber.isEmpty() ? dishNumber() : m_recipeNumber);
         if (m_recipeNumber != dishNumber())
-            RecipeStore(m_login.ADOConnection1()).discardUnsaved(dishNumber());
+            RecipeStore(m_context.ADOConnection1()).discardUnsaved(dishNumber());
     } catch (const DbError &) {
         // Left for the next close of an editor over this number.
     }

@@ -13,7 +13,7 @@ class QPushButton;
 class QToolButton;
 class RecordGrid;
 class RecordListModel;
-class TLogin;
+class AppContext;
 class TMInputdlg;
 
 // The dish editor (菜品信息设置), opened by the dish list's "添加" and "修改". Recipe rows added while
@@ -21,7 +21,7 @@ class TMInputdlg;
 class TMInfordlg : public QDialog {
     Q_OBJECT
 public:
-    TMInfordlg(TLogin &login, TMInputdlg &list, QWidget *parent = nullptr);
+    TMInfordlg(AppContext &context, TMInputdlg &list, QWidget *parent = nullptr);
     ~TMInfordlg() override;
 
     // A new row with the number offered.
@@ -68,7 +68,7 @@ private:
     QWidget *widgetOf(DishStore::Field field) const;
     void discardUnsaved();
 
-    TLogin &m_login;
+    AppContext &m_context;
     TMInputdlg &m_list;
     QString m_original; // number of the dish being changed; empty for a new one
     QString m_recipeNumber; // the number whose recipe rows are shown (and cleaned up)

@@ -4,7 +4,7 @@
 #include "DisplayFormat.h"
 #include "Errors.h"
 #include "FindMdlg.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "MInfordlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -57,7 +57,7 @@ ListWindowConfig listConfig(TMInputdlg *self)
     c.deleteQuestion = DishStore::deleteQuestion();
     c.emptyDeleteMessage = DishStore::deleteEmptyMessage();
     c.deleteRow = [self](Database &, const QSqlRecord &r) -> std::optional<Prompter::Message> {
-        DishStore store(self->db(), self->login().Bast1());
+        DishStore store(self->db(), self->context().Bast1());
         if (const auto refusal = store.remove(r.value(u"菜品编号"_s).toString().trimmed()))
             return refusal->message;
         return std::nullopt;
@@ -88,7 +88,7 @@ QString TMInputdlg::allStatement()
     return u"select * from 菜品 order by 菜品编号"_s;
 }
 
-TMInputdlg::TMInputdlg(TLogin &login, QWidget *parent) : TListWindow(login, listConfig(this), parent)
+TMInputdlg::TMInputdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(this), parent)
 {
     footer = new QLabel(this);
     footer->setObjectName(u"Label_footer"_s);
@@ -139,12 +139,12 @@ void TMInputdlg::ToolButton1Click()
 {
     EditMode = 0;
     showStatement(allStatement());
-    auto *editor = new TMInfordlg(login(), *this, this);
+    auto *editor = new TMInfordlg(context(), *this, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     // A last number that is not one leaves the number to the operator; the save checks it.
     NewNumber.clear();
     try {
-        NewNumber = DishStore(db(), login().Bast1()).nextNumber();
+        NewNumber = DishStore(db(), context().Bast1()).nextNumber();
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
     }
@@ -173,7 +173,7 @@ void TMInputdlg::ToolButton2Click()
         return;
     }
     EditMode = 1;
-    auto *editor = new TMInfordlg(login(), *this, this);
+    auto *editor = new TMInfordlg(context(), *this, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->startModifying(dish);
     editor->show();
@@ -182,7 +182,7 @@ void TMInputdlg::ToolButton2Click()
 
 void TMInputdlg::ToolButton5Click()
 {
-    auto *finder = new TFindMdlg(login(), *this, this);
+    auto *finder = new TFindMdlg(context(), *this, this);
     finder->setAttribute(Qt::WA_DeleteOnClose);
     finder->show();
 }

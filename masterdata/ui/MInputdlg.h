@@ -3,13 +3,13 @@
 #include "ListWindow.h"
 
 class QLabel;
-class TLogin;
+class AppContext;
 
 // The dish list (菜品录入): the menu by number, with its editor, search and printed menu.
 class TMInputdlg : public TListWindow {
     Q_OBJECT
 public:
-    explicit TMInputdlg(TLogin &login, QWidget *parent = nullptr);
+    explicit TMInputdlg(AppContext &context, QWidget *parent = nullptr);
 
     // 0 when the editor was opened by "添加", 1 by "修改"; the editor reads it.
     int EditMode = 0;

@@ -1,7 +1,7 @@
 #include "M_countdlg.h"
 
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "MinimumConsumption.h"
 #include "NumberKeyFilter.h"
 #include "RecordGrid.h"
@@ -102,7 +102,7 @@ ReportSpec ruleReport()
 
 } // namespace
 
-Tm_countdlg::Tm_countdlg(TLogin &login, QWidget *parent) : TEditorWindow(login.services(), ruleConfig(this), parent)
+Tm_countdlg::Tm_countdlg(AppContext &context, QWidget *parent) : TEditorWindow(context.services(), ruleConfig(this), parent)
 {
     auto *group = new QGroupBox(u"最低消费设置"_s, this);
     group->setObjectName(u"GroupBox1"_s);
@@ -156,7 +156,7 @@ Tm_countdlg::Tm_countdlg(TLogin &login, QWidget *parent) : TEditorWindow(login.s
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(box->indexOf(grid()), group);
 
-    EditorOutput::addTo(*this, login, ruleReport(), &reportViewer);
+    EditorOutput::addTo(*this, context, ruleReport(), &reportViewer);
 
     // After the base class's own handlers of the same buttons.
     connect(ToolButton1, &QToolButton::clicked, this, &Tm_countdlg::added);

@@ -9,14 +9,14 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class TLogin;
+class AppContext;
 
 // The editor of the minimum-consumption rules: a name and four daily slots A to D. The slot lines
 // mirror a ConsumptionSlots, which does the chaining of the slots.
 class Tm_countdlg : public TEditorWindow {
     Q_OBJECT
 public:
-    explicit Tm_countdlg(TLogin &login, QWidget *parent = nullptr);
+    explicit Tm_countdlg(AppContext &context, QWidget *parent = nullptr);
 
     static constexpr int Slots = ConsumptionSlots::Count;
     std::array<QCheckBox *, Slots> dxCheckEdit{};  // dxCheckEdit1..4: 时间段A..D

@@ -1,7 +1,7 @@
 #include "Positiondlg.h"
 
 #include "AreaStore.h"
-#include "Login.h"
+#include "AppContext.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,10 +61,10 @@ ReportSpec areaReport()
 
 } // namespace
 
-Tpositiondlg::Tpositiondlg(TLogin &login, std::function<void()> rebuildBoard, QWidget *parent)
-    : TEditorWindow(login.services(), areaConfig(), parent), m_rebuildBoard(std::move(rebuildBoard))
+Tpositiondlg::Tpositiondlg(AppContext &context, std::function<void()> rebuildBoard, QWidget *parent)
+    : TEditorWindow(context.services(), areaConfig(), parent), m_rebuildBoard(std::move(rebuildBoard))
 {
-    EditorOutput::addTo(*this, login, areaReport(), &reportViewer);
+    EditorOutput::addTo(*this, context, areaReport(), &reportViewer);
 }
 
 void Tpositiondlg::done(int result)

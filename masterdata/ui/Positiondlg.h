@@ -5,14 +5,14 @@
 
 #include <functional>
 
-class TLogin;
+class AppContext;
 
 // The editor of the dining areas. However it closes, the table board is rebuilt, since its tabs
 // are the areas.
 class Tpositiondlg : public TEditorWindow {
     Q_OBJECT
 public:
-    Tpositiondlg(TLogin &login, std::function<void()> rebuildBoard, QWidget *parent = nullptr);
+    Tpositiondlg(AppContext &context, std::function<void()> rebuildBoard, QWidget *parent = nullptr);
 
     // Where " 打印 " sends its report instead of the preview (tests).
     EditorOutput::Viewer reportViewer;

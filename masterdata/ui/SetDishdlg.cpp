@@ -4,7 +4,7 @@
 #include "DishFinddlg.h"
 #include "DishInfordlg.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "SetMealStore.h"
@@ -64,7 +64,7 @@ ListWindowConfig listConfig(TSetDishdlg *self)
     c.keyColumns = {u"编号"_s};
     c.deleteQuestion = SetMealStore::deleteQuestion();
     c.deleteRow = [self](Database &, const QSqlRecord &r) -> std::optional<Prompter::Message> {
-        SetMealStore(self->db(), self->login().Bast1()).remove(r.value(u"编号"_s).toString());
+        SetMealStore(self->db(), self->context().Bast1()).remove(r.value(u"编号"_s).toString());
         return std::nullopt;
     };
     c.doubleClick = Role::Modify;
@@ -86,7 +86,7 @@ QString TSetDishdlg::allStatement()
     return u"select * from 套菜 order by 编号"_s;
 }
 
-TSetDishdlg::TSetDishdlg(TLogin &login, QWidget *parent) : TListWindow(login, listConfig(this), parent)
+TSetDishdlg::TSetDishdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(this), parent)
 {
     // The list's grid goes into its group, the members' grid under it, the count at the foot.
     auto *outer = static_cast<QVBoxLayout *>(layout());
@@ -146,7 +146,7 @@ void TSetDishdlg::currentChanged()
         return;
     try {
         for (const SetMealStore::DishItem &d :
-             SetMealStore(db(), login().Bast1()).members(r.value(u"编号"_s).toString()))
+             SetMealStore(db(), context().Bast1()).members(r.value(u"编号"_s).toString()))
             memberModel->appendRow(memberRow(d));
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
@@ -155,10 +155,10 @@ void TSetDishdlg::currentChanged()
 
 void TSetDishdlg::ToolButton1Click()
 {
-    auto *editor = new TDishInfordlg(login(), *this, this);
+    auto *editor = new TDishInfordlg(context(), *this, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     try {
-        NewCode = SetMealStore(db(), login().Bast1()).nextNumber();
+        NewCode = SetMealStore(db(), context().Bast1()).nextNumber();
     } catch (const DbError &e) {
         prompter().error(u"错误"_s, e.text());
         delete editor;
@@ -185,7 +185,7 @@ void TSetDishdlg::ToolButton2Click()
         prompter().ask(SetMealStore::goneModifyMessage());
         return;
     }
-    auto *editor = new TDishEditdlg(login(), *this, setMeal, this);
+    auto *editor = new TDishEditdlg(context(), *this, setMeal, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
     editor->DBEdit2->setFocus();
@@ -193,7 +193,7 @@ void TSetDishdlg::ToolButton2Click()
 
 void TSetDishdlg::ToolButton5Click()
 {
-    auto *finder = new TDishFinddlg(login(), *this, this);
+    auto *finder = new TDishFinddlg(context(), *this, this);
     finder->setAttribute(Qt::WA_DeleteOnClose);
     finder->show();
 }
@@ -207,11 +207,11 @@ void TSetDishdlg::ToolButton6Click()
 
 void TSetDishdlg::ToolButton8Click()
 {
-    login().ExportDataSetToExcel(*model(), 0, -1, u"套菜"_s);
+    context().ExportDataSetToExcel(*model(), 0, -1, u"套菜"_s);
     // Then the members of the set meals listed, by set meal, whatever became of the first workbook.
     std::vector<SetMealStore::DishItem> all;
     try {
-        SetMealStore store(db(), login().Bast1());
+        SetMealStore store(db(), context().Bast1());
         for (int row = 0; row < rowCount(); ++row) {
             const auto members = store.members(model()->value(row, u"编号"_s).toString());
             all.insert(all.end(), members.begin(), members.end());
@@ -225,7 +225,7 @@ void TSetDishdlg::ToolButton8Click()
     members.setHorizontalHeaderLabels(MemberHeads);
     for (const auto &d : all)
         members.appendRow(memberRow(d));
-    login().ExportDataSetToExcel(members, 0, -1, u"套菜与菜品"_s);
+    context().ExportDataSetToExcel(members, 0, -1, u"套菜与菜品"_s);
 }
 
 void TSetDishdlg::moveToNumber(const QString &number)

@@ -7,13 +7,13 @@ class QLabel;
 class QStandardItemModel;
 class QStatusBar;
 class QTableView;
-class TLogin;
+class AppContext;
 
 // The set-meal list (套菜设置): set meals by number over the members of the current one.
 class TSetDishdlg : public TListWindow {
     Q_OBJECT
 public:
-    explicit TSetDishdlg(TLogin &login, QWidget *parent = nullptr);
+    explicit TSetDishdlg(AppContext &context, QWidget *parent = nullptr);
 
     // The number offered to the set meal being added; the new-set-meal editor reads it.
     QString NewCode;

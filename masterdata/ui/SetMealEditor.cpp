@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "SetDishdlg.h"
 
 #include <QComboBox>
@@ -34,8 +34,8 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-SetMealEditor::SetMealEditor(TLogin &login, TSetDishdlg &list, QWidget *parent)
-    : QDialog(parent), m_login(login), m_list(list)
+SetMealEditor::SetMealEditor(AppContext &context, TSetDishdlg &list, QWidget *parent)
+    : QDialog(parent), m_context(context), m_list(list)
 {
     GroupBox1 = new QGroupBox(u"套菜信息"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);
@@ -136,21 +136,21 @@ SetMealEditor::SetMealEditor(TLogin &login, TSetDishdlg &list, QWidget *parent)
 
 SetMealStore SetMealEditor::store()
 {
-    return SetMealStore(m_login.ADOConnection1(), m_login.Bast1());
+    return SetMealStore(m_context.ADOConnection1(), m_context.Bast1());
 }
 
 void SetMealEditor::failed(const QString &text)
 {
-    m_login.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, text, Prompter::Ok, Prompter::Ok});
+    m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, text, Prompter::Ok, Prompter::Ok});
 }
 
 void SetMealEditor::fillLookups()
 {
     const QSignalBlocker b1(ComboBox1), b2(ComboBox2);
     try {
-        for (const QSqlRecord &r : m_login.ADOConnection1().rows(u"select 类型 from 菜品大类 order by ID"_s))
+        for (const QSqlRecord &r : m_context.ADOConnection1().rows(u"select 类型 from 菜品大类 order by ID"_s))
             ComboBox1->addItem(r.value(0).toString().trimmed());
-        for (const QSqlRecord &r : m_login.ADOConnection1().rows(u"select 小类 from 菜品小类 order by ID"_s))
+        for (const QSqlRecord &r : m_context.ADOConnection1().rows(u"select 小类 from 菜品小类 order by ID"_s))
             ComboBox2->addItem(r.value(0).toString().trimmed());
     } catch (const DbError &e) {
         failed(e.text());
@@ -259,7 +259,7 @@ void SetMealEditor::BitBtn1Click()
         item->setData(NumberRole, dish->data(NumberRole));
     }
     if (!any)
-        m_login.services().prompter.ask(SetMealStore::nothingTickedMessage());
+        m_context.services().prompter.ask(SetMealStore::nothingTickedMessage());
 }
 
 void SetMealEditor::BitBtn2Click()
@@ -284,7 +284,7 @@ bool SetMealEditor::refuse(const std::optional<SetMealStore::Refusal> &refusal)
 {
     if (!refusal)
         return false;
-    m_login.services().prompter.ask(refusal->message);
+    m_context.services().prompter.ask(refusal->message);
     using Field = SetMealStore::Field;
     switch (refusal->focus) {
     case Field::Number: DBEdit1->setFocus(); break;
@@ -304,7 +304,7 @@ void SetMealEditor::saveFailed()
 
 void SetMealEditor::BitBtn3Click()
 {
-    Prompter &prompter = m_login.services().prompter;
+    Prompter &prompter = m_context.services().prompter;
     // The store checks in the editors' order: the four fields, then the members.
     const SetMealStore::Draft d = draft();
     std::optional<SetMealStore::Refusal> refusal;

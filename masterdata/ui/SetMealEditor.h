@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QHBoxLayout;
-class TLogin;
+class AppContext;
 class TSetDishdlg;
 
 // What the two set-meal editors share: the set meal's fields, the dish list to pick from, the
@@ -23,7 +23,7 @@ class TSetDishdlg;
 class SetMealEditor : public QDialog {
     Q_OBJECT
 public:
-    SetMealEditor(TLogin &login, TSetDishdlg &list, QWidget *parent = nullptr);
+    SetMealEditor(AppContext &context, TSetDishdlg &list, QWidget *parent = nullptr);
 
     QGroupBox *GroupBox1 = nullptr;      // 套菜信息
     QLineEdit *DBEdit1 = nullptr;        // 套菜编号
@@ -70,7 +70,7 @@ protected:
     SetMealStore store();
     void failed(const QString &text);
 
-    TLogin &m_login;
+    AppContext &m_context;
     TSetDishdlg &m_list;
 
 private:

@@ -1,7 +1,7 @@
 #include "Tabledlg.h"
 
 #include "Batchdlg.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "TableStore.h"
 #include "Zuidijinlistdlg.h"
 
@@ -101,8 +101,8 @@ ReportSpec tableReport()
 
 } // namespace
 
-TTabledlg::TTabledlg(TLogin &login, std::function<void()> refreshBoard, QWidget *parent)
-    : TEditorWindow(login.services(), tableConfig(this), parent), m_login(login), m_refreshBoard(std::move(refreshBoard))
+TTabledlg::TTabledlg(AppContext &context, std::function<void()> refreshBoard, QWidget *parent)
+    : TEditorWindow(context.services(), tableConfig(this), parent), m_context(context), m_refreshBoard(std::move(refreshBoard))
 {
     DBCheckBox1 = qobject_cast<QCheckBox *>(field(u"DBCheckBox1"_s));
     DBEdit1 = qobject_cast<QLineEdit *>(field(u"DBEdit1"_s));
@@ -131,7 +131,7 @@ TTabledlg::TTabledlg(TLogin &login, std::function<void()> refreshBoard, QWidget 
     Label4->hide();
 
     ToolButton9 = addCommand(u"ToolButton9"_s, u"批量录入"_s, [this] { ToolButton9Click(); });
-    EditorOutput::addTo(*this, login, tableReport(), &reportViewer);
+    EditorOutput::addTo(*this, context, tableReport(), &reportViewer);
 
     // After the base class's own handlers of the same buttons.
     connect(ToolButton2, &QToolButton::clicked, this, &TTabledlg::modified);
@@ -181,6 +181,6 @@ void TTabledlg::SpeedButton1Click()
 
 void TTabledlg::ToolButton9Click()
 {
-    Tbatchdlg batch(m_login.services(), [this] { reload(); }, this);
+    Tbatchdlg batch(m_context.services(), [this] { reload(); }, this);
     batch.exec();
 }

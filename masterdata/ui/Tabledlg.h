@@ -9,14 +9,14 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class TLogin;
+class AppContext;
 
 // The editor of the dining tables, with the batch entry and the rule picker.
 class TTabledlg : public TEditorWindow {
     Q_OBJECT
 public:
     // `refreshBoard` runs when the window is left by "退出".
-    TTabledlg(TLogin &login, std::function<void()> refreshBoard, QWidget *parent = nullptr);
+    TTabledlg(AppContext &context, std::function<void()> refreshBoard, QWidget *parent = nullptr);
 
     QToolButton *ToolButton9 = nullptr;  // 批量录入
     QCheckBox *DBCheckBox1 = nullptr;    // 启用最低消费设置
@@ -35,6 +35,6 @@ private:
     void modified();
     void ruleBoxClicked();
 
-    TLogin &m_login;
+    AppContext &m_context;
     std::function<void()> m_refreshBoard;
 };

@@ -1,7 +1,7 @@
 #include "Taocandlg.h"
 
 #include "Database.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "MInfordlg.h"
 #include "RecipeStore.h"
 #include "RecordGrid.h"
@@ -31,8 +31,8 @@ QToolButton *button(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-Ttaocandlg::Ttaocandlg(TLogin &login, TMInfordlg &editor, QWidget *parent)
-    : QDialog(parent), m_login(login), m_editor(editor)
+Ttaocandlg::Ttaocandlg(AppContext &context, TMInfordlg &editor, QWidget *parent)
+    : QDialog(parent), m_context(context), m_editor(editor)
 {
     setObjectName(u"taocandlg"_s);
     setWindowTitle(u"添加菜品成分"_s);
@@ -127,7 +127,7 @@ Ttaocandlg::Ttaocandlg(TLogin &login, TMInfordlg &editor, QWidget *parent)
 
 void Ttaocandlg::failed(const QString &text)
 {
-    m_login.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, text, Prompter::Ok, Prompter::Ok});
+    m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, text, Prompter::Ok, Prompter::Ok});
 }
 
 void Ttaocandlg::filterStock()
@@ -135,10 +135,10 @@ void Ttaocandlg::filterStock()
     const QString f = Edit1->text().trimmed();
     try {
         if (f.isEmpty()) {
-            stockModel->load(m_login.ADOConnection1(), u"select * from 库存表 "_s);
+            stockModel->load(m_context.ADOConnection1(), u"select * from 库存表 "_s);
         } else {
             const QString pattern = SearchFilter::containsPattern(f);
-            stockModel->load(m_login.ADOConnection1(),
+            stockModel->load(m_context.ADOConnection1(),
                              u"select * from 库存表 where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s
                                  + SearchFilter::likeCondition(u"简码"_s),
                              {pattern, pattern});
@@ -152,7 +152,7 @@ void Ttaocandlg::filterStock()
 void Ttaocandlg::reloadRecipe()
 {
     try {
-        recipeModel->load(m_login.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {DishNo});
+        recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {DishNo});
         DBGridEh2->applyColumns();
     } catch (const DbError &e) {
         failed(e.text());
@@ -179,11 +179,11 @@ void Ttaocandlg::SpeedButton1Click()
     const QString typed = Edit2->text().trimmed();
     const auto quantity = RecipeStore::parseQuantity(typed);
     if (!quantity) {
-        m_login.services().prompter.ask(RecipeStore::notANumberMessage(typed));
+        m_context.services().prompter.ask(RecipeStore::notANumberMessage(typed));
         return;
     }
     try {
-        RecipeStore(m_login.ADOConnection1()).add(DishNo, stockModel->value(row, u"ID"_s).toLongLong(), *quantity);
+        RecipeStore(m_context.ADOConnection1()).add(DishNo, stockModel->value(row, u"ID"_s).toLongLong(), *quantity);
     } catch (const DbError &e) {
         failed(e.text());
     }
@@ -197,7 +197,7 @@ void Ttaocandlg::SpeedButton2Click()
     if (row < 0)
         return;
     try {
-        RecipeStore(m_login.ADOConnection1()).removeOne(recipeModel->value(row, u"id"_s).toLongLong());
+        RecipeStore(m_context.ADOConnection1()).removeOne(recipeModel->value(row, u"id"_s).toLongLong());
     } catch (const DbError &e) {
         failed(e.text());
     }
@@ -209,7 +209,7 @@ void Ttaocandlg::SpeedButton3Click()
 {
     m_editor.reloadRecipe();
     try {
-        m_editor.setUnitCost(RecipeStore(m_login.ADOConnection1()).costSum(DishNo));
+        m_editor.setUnitCost(RecipeStore(m_context.ADOConnection1()).costSum(DishNo));
     } catch (const DbError &e) {
         failed(e.text());
         return;

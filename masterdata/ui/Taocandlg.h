@@ -7,7 +7,7 @@ class QLineEdit;
 class QToolButton;
 class RecordGrid;
 class RecordListModel;
-class TLogin;
+class AppContext;
 class TMInfordlg;
 
 // The recipe editor (添加菜品成分): stock goods and quantities of the dish in the dish editor. Rows it
@@ -15,7 +15,7 @@ class TMInfordlg;
 class Ttaocandlg : public QDialog {
     Q_OBJECT
 public:
-    Ttaocandlg(TLogin &login, TMInfordlg &editor, QWidget *parent = nullptr);
+    Ttaocandlg(AppContext &context, TMInfordlg &editor, QWidget *parent = nullptr);
 
     QString DishNo; // the dish whose recipe is edited, from the editor's number field
 
@@ -41,6 +41,6 @@ private:
     void reloadRecipe();
     void failed(const QString &text);
 
-    TLogin &m_login;
+    AppContext &m_context;
     TMInfordlg &m_editor;
 };

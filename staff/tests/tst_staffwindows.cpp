@@ -200,7 +200,7 @@ void TestStaffWindows::addedDutyIsOfferedAfterTheFixedOnes()
         w.findChild<QLineEdit *>(u"DBEdit1"_s)->setText(u"收银员"_s);
         QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
     }
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     Tempinfordlg *e = openAdd(list);
     QVERIFY(e);
     QStringList items;
@@ -215,7 +215,7 @@ void TestStaffWindows::listWindow()
 {
     addEmployee(u"0002"_s, u"李强"_s);
     addEmployee(u"0001"_s, u"王芳"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     QCOMPARE(list.objectName(), u"employeedlg"_s);
     QCOMPARE(list.windowTitle(), u"员工目录"_s);
     QVERIFY(list.isModal());
@@ -247,7 +247,7 @@ void TestStaffWindows::listWindow()
 
 void TestStaffWindows::employeeAddedWithHashedPassword()
 {
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     Tempinfordlg *e = openAdd(list);
     QVERIFY(e);
     QCOMPARE(e->windowTitle(), u"添加员工"_s);
@@ -295,7 +295,7 @@ void TestStaffWindows::employeeAddedWithHashedPassword()
 void TestStaffWindows::nextGivesTheFollowingNumber()
 {
     addEmployee(u"0007"_s, u"李强"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     Tempinfordlg *e = openAdd(list);
     QCOMPARE(e->Edit1->text(), u"0008"_s);
     e->DBEdit2->setText(u"王芳"_s);
@@ -353,7 +353,7 @@ void TestStaffWindows::editorChecksInOrder()
     QFETCH(QString, text);
     QFETCH(QString, focus);
     QFETCH(bool, selected);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     Tempinfordlg *e = openAdd(list);
     e->DBEdit2->setText(name);
     e->ComboBox2->setEditText(sex);
@@ -390,7 +390,7 @@ void TestStaffWindows::modifyKeepsOrReplacesPassword()
     QFETCH(QString, expected);
     addEmployee(u"0001"_s, u"王芳"_s, u"领班"_s, u"1111"_s);
     addEmployee(u"0002"_s, u"李强"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     list.grid()->moveTo(0);
     QTest::mouseClick(list.command(u"ToolButton14"_s), Qt::LeftButton);
     Tempinfordlg *e = list.editor();
@@ -426,7 +426,7 @@ void TestStaffWindows::modifyKeepsOrReplacesPassword()
 
 void TestStaffWindows::modifyOnEmptyList()
 {
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     QTest::mouseClick(list.command(u"ToolButton14"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"库中数据为空，无法执行修改操作！"_s});
     QVERIFY(!list.editor());
@@ -435,7 +435,7 @@ void TestStaffWindows::modifyOnEmptyList()
 void TestStaffWindows::finderEmptySearch()
 {
     addEmployee(u"0001"_s, u"王芳"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     Temployeefinddlg f(list);
     QCOMPARE(f.windowTitle(), u"输入员工信息查询条件"_s);
     f.show();
@@ -467,7 +467,7 @@ void TestStaffWindows::finderFinds()
     addEmployee(u"0001"_s, u"王芳"_s);
     addEmployee(u"0002"_s, u"李强"_s, u"领班"_s);
     addEmployee(u"0003"_s, u"赵敏"_s, u"收银员"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     Temployeefinddlg f(list);
     f.show();
     // The duty box offers the fixed duties only.
@@ -496,7 +496,7 @@ void TestStaffWindows::finderOpensFromTheList()
 {
     addEmployee(u"0001"_s, u"王芳"_s);
     addEmployee(u"0002"_s, u"李强"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     bool opened = false;
     QTimer::singleShot(0, this, [&] {
         auto *f = qobject_cast<Temployeefinddlg *>(QApplication::activeModalWidget());
@@ -526,7 +526,7 @@ void TestStaffWindows::deleteAsksFirst()
     QFETCH(QStringList, left);
     addEmployee(u"0001"_s, u"王芳"_s);
     addEmployee(u"0002"_s, u"李强"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     m_prompter.answer(answer);
     QTest::mouseClick(list.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"您确实要删除此条记录吗？"_s});
@@ -542,7 +542,7 @@ void TestStaffWindows::deleteAsksFirst()
 
 void TestStaffWindows::deleteOnEmptyList()
 {
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     QTest::mouseClick(list.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"记录已经为空！"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
@@ -551,7 +551,7 @@ void TestStaffWindows::deleteOnEmptyList()
 void TestStaffWindows::printedList()
 {
     addEmployee(u"0001"_s, u"王芳"_s);
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     QString text;
     list.setReportViewer([&](ReportDocument &doc) { text = doc.toPlainText(); });
     QTest::mouseClick(list.command(u"ToolButton10"_s), Qt::LeftButton);
@@ -576,7 +576,7 @@ void TestStaffWindows::lookOfTheWindows()
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.grab().save(folder + u"/dutydlg.png"_s));
     }
-    Temployeedlg list(*m_login);
+    Temployeedlg list(m_login->context());
     list.setWindowState(Qt::WindowNoState);
     list.resize(900, 500);
     list.show();

@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "Employeedlg.h"
 #include "Errors.h"
-#include "Login.h"
+#include "AppContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +109,7 @@ Tempinfordlg::~Tempinfordlg() = default;
 
 EmployeeStore Tempinfordlg::store()
 {
-    return EmployeeStore(m_list.db(), m_list.login().Bast1());
+    return EmployeeStore(m_list.db(), m_list.context().Bast1());
 }
 
 void Tempinfordlg::showEvent(QShowEvent *event)

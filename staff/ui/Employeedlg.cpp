@@ -3,7 +3,7 @@
 #include "Employeefinddlg.h"
 #include "EmployeeStore.h"
 #include "Empinfordlg.h"
-#include "Login.h"
+#include "AppContext.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 
@@ -18,7 +18,7 @@ void onEmployees(TListWindow &w, void (Temployeedlg::*slot)())
         (list->*slot)();
 }
 
-ListWindowConfig employeeConfig(TLogin &login)
+ListWindowConfig employeeConfig(AppContext &context)
 {
     using K = GridColumn::Kind;
     ListWindowConfig c;
@@ -44,8 +44,8 @@ ListWindowConfig employeeConfig(TLogin &login)
     c.emptyDeleteMessage = EmployeeStore::deleteEmptyMessage();
     c.deleteQuestion = EmployeeStore::deleteQuestion();
     // Nothing else refers to an employee by key, and a row another workstation deleted is gone either way.
-    c.deleteRow = [&login](Database &db, const QSqlRecord &row) -> std::optional<Prompter::Message> {
-        EmployeeStore(db, login.Bast1()).remove(row.value(u"编号"_s).toString());
+    c.deleteRow = [&context](Database &db, const QSqlRecord &row) -> std::optional<Prompter::Message> {
+        EmployeeStore(db, context.Bast1()).remove(row.value(u"编号"_s).toString());
         return std::nullopt;
     };
     c.doubleClick = ListCommand::Role::Modify;
@@ -62,7 +62,7 @@ ListWindowConfig employeeConfig(TLogin &login)
 
 } // namespace
 
-Temployeedlg::Temployeedlg(TLogin &login, QWidget *parent) : TListWindow(login, employeeConfig(login), parent) {}
+Temployeedlg::Temployeedlg(AppContext &context, QWidget *parent) : TListWindow(context, employeeConfig(context), parent) {}
 
 Temployeedlg::~Temployeedlg() = default;
 

@@ -10,7 +10,7 @@ class Tempinfordlg;
 class Temployeedlg : public TListWindow {
     Q_OBJECT
 public:
-    explicit Temployeedlg(TLogin &login, QWidget *parent = nullptr);
+    explicit Temployeedlg(AppContext &context, QWidget *parent = nullptr);
     ~Temployeedlg() override;
 
     // The mode in which the editor was opened: 0 add, 1 modify. The editor reads it.
