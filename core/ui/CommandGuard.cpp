@@ -1,22 +1,41 @@
 #include "CommandGuard.h"
 
-#include "Errors.h"
-#include "Prompter.h"
-
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
+
+void CommandGuard::showFailure(Prompter &prompter, const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e)) {
+        prompter.error(u"错误"_s, app->text());
+        return;
+    }
+    qCritical("command failed: %s", e.what());
+    prompter.error(u"错误"_s, u"操作失败："_s + QString::fromUtf8(e.what()));
+}
+
+void CommandGuard::focus(QWidget *w, bool select)
+{
+    if (!w)
+        return;
+    w->setFocus();
+    if (!select)
+        return;
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+        spin->selectAll();
+}
 
 bool runGuarded(Prompter &prompter, const std::function<void()> &command)
 {
     try {
         command();
         return true;
-    } catch (const AppError &e) {
-        prompter.error(u"错误"_s, e.text());
     } catch (const std::exception &e) {
-        qCritical("command failed: %s", e.what());
-        prompter.error(u"错误"_s, u"操作失败："_s + QString::fromUtf8(e.what()));
+        CommandGuard::showFailure(prompter, e);
     }
     return false;
 }
