@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BillStore.h"
+#include "MenuRegistry.h"
 #include "TableBoard.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PeerLink;
 class QAction;
@@ -18,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
+class TableBoardView;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -26,10 +29,10 @@ class QWidget;
 class AppContext;
 class TLogin;
 
-// The main window: the table board with its areas, filters and the dish lines of the selected
-// table, the menus and toolbar that reach every other window, the clock and the first-activation
+// The main window: the table board (TableBoardView) beside the panel of the board's actions, the
+// menus and toolbar built from every subsystem's entries, the clock and the first-activation
 // reminders. The operator's rights switch off what they deny.
-class TMaindlg : public QMainWindow {
+class TMaindlg : public QMainWindow, private MenuHost {
     Q_OBJECT
 public:
     explicit TMaindlg(AppContext &context, QWidget *parent = nullptr);
@@ -79,7 +82,7 @@ public:
     std::function<void()> openLowStockReminder;
     std::function<void(bool reportNone)> checkCustomerUpgrades;
 
-    // Components other windows and tests rely on.
+    // Components other windows and tests rely on; those of the board are the board view's.
     QWidget *Panel1 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QTabBar *PageControl1 = nullptr;
@@ -108,35 +111,30 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct ActionDef;
+    // What the menu entries' windows get.
+    AppContext &context() override;
+    QWidget &hostWindow() override;
+    void rebuildBoard() override;
+    void shopNameChanged(const QString &name) override;
+    void endProgram() override;
+
+    // The menu bar and toolbar from every subsystem's entries.
     void buildMenus();
-    void buildToolBar();
     void buildBoard();
-    QAction *addItem(QMenu *menu, const QString &objectName, const QString &caption, std::function<void()> handler = {});
     void FormShow();
     void FormActivate();
-    void listTables(const QString &state = QString());
-    void showFilter(const QString &state);
-    void ListView1DblClick();
-    void SpeedButton11Click();
-    void showFilterPopup(const QPoint &at);
-    void clearDishGrid();
     void tick();
-    void chooseSkin(int kind);
-    void reconfigure();
-    void startProgram(const QStringList &candidates, const QString &missingText);
-    void openAbout();
-    void lockScreen();
     void runAction(int number);
     // The selected table's row with the action's state check passed; nullopt after a refusal, or when
     // the table-name dialog was opened because no table is selected.
     std::optional<TableBoard::Table> tableFor(int dialogMode, BillStore::Action action);
-    void showTableState(const QString &name, const QString &state, const QString &billNo);
 
     AppContext &m_context;
+    TableBoardView *m_board = nullptr;
+    // The entries a right switches off.
+    std::vector<GatedAction> m_gated;
     std::unique_ptr<PeerLink> m_peers;
     QTimer *m_clock = nullptr;
     bool m_shown = false;

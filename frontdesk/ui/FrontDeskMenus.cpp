@@ -1,0 +1,135 @@
+#include "FrontDeskMenus.h"
+
+#include "Aboutdlg.h"
+#include "AppContext.h"
+#include "BoardActions.h"
+#include "Chokitchendlg.h"
+#include "CoreMenus.h"
+#include "CustomerMenus.h"
+#include "Frmlong.h"
+#include "Linecontroldlg.h"
+#include "Maindlg.h"
+#include "MasterDataMenus.h"
+#include "MenuRegistry.h"
+#include "ReportMenus.h"
+#include "StaffMenus.h"
+#include "WarehouseMenus.h"
+#include "Xiadanpossetdlg.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void startProgram(MenuHost &host, const QStringList &candidates, const QString &missingText)
+{
+    for (const QString &program : candidates) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    host.context().prompter().information(u"提示"_s, missingText);
+}
+
+// The board's commands that exist so far; the others wait for their windows.
+MenuCommand boardCommand(int action)
+{
+    void (TMaindlg::*run)() = nullptr;
+    switch (action) {
+    case 1: run = &TMaindlg::Action1Execute; break;
+    case 2: run = &TMaindlg::Action2Execute; break;
+    case 7: run = &TMaindlg::Action7Execute; break;
+    case 8: run = &TMaindlg::Action8Execute; break;
+    default: return {};
+    }
+    return [run](MenuHost &h) {
+        if (auto *main = qobject_cast<TMaindlg *>(&h.hostWindow()))
+            (main->*run)();
+    };
+}
+} // namespace
+
+void registerFrontDeskMenus(MenuRegistry &r)
+{
+    r.placeholder(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s);
+    r.placeholder(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s);
+    r.placeholder(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s);
+
+    r.menu(MenuBarName, 30, u"N14"_s, u"运营管理(&O)"_s, u"N14"_s, u"运营管理"_s);
+    int position = 10;
+    for (const BoardAction &a : boardActions) {
+        MenuEntry e;
+        e.menu = u"N14"_s;
+        e.position = position++;
+        e.name = u"Action"_s + QString::number(a.action);
+        e.caption = QString::fromUtf16(a.menuCaption);
+        // The function keys live on these entries: they go with the right to run the board.
+        e.right = u"运营管理"_s;
+        e.open = boardCommand(a.action);
+        e.key = QKeySequence(a.key);
+        r.add(std::move(e));
+    }
+    r.separator(u"N14"_s, 100);
+    r.placeholder(u"N14"_s, 110, u"N14_额外支出"_s, u"额外支出"_s);
+    r.placeholder(u"N14"_s, 140, u"N14_交班"_s, u"交班"_s);
+    r.placeholder(u"N14"_s, 150, u"N14_结款"_s, u"结款"_s);
+    r.item(u"N14"_s, 160, u"N88"_s, u"打开钱箱"_s, [](MenuHost &h) { h.context().OpenCashDrawer(); });
+    r.separator(u"N14"_s, 170);
+    r.item(u"N14"_s, 180, u"N14_记事本"_s, u"记事本"_s, [](MenuHost &h) {
+        startProgram(h,
+                     {u"gnome-text-editor"_s, u"gedit"_s, u"mousepad"_s, u"kate"_s, u"kwrite"_s, u"xed"_s, u"pluma"_s,
+                      u"featherpad"_s, u"leafpad"_s},
+                     u"没有找到记事本程序！"_s);
+    });
+    r.item(u"N14"_s, 190, u"N14_计算器"_s, u"计算器"_s, [](MenuHost &h) {
+        startProgram(h,
+                     {u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s, u"mate-calc"_s, u"xcalc"_s},
+                     u"没有找到计算器程序！"_s);
+    });
+
+    r.menu(MenuBarName, 90, u"POS1"_s, u"打印设置(&P)"_s, u"POS1"_s, u"打印设置"_s);
+    r.placeholder(u"POS1"_s, 10, u"POS1_结帐打印机端口设置"_s, u"结帐打印机端口设置"_s);
+    r.item(u"POS1"_s, 20, u"POS1_下单打印机端口设置"_s, u"下单打印机端口设置"_s,
+           [](MenuHost &h) { (new Txiadanpossetdlg(h.context(), &h.hostWindow()))->exec(); });
+    r.item(u"POS1"_s, 30, u"POS1_跨页打印设置"_s, u"跨页打印设置"_s,
+           [](MenuHost &h) { (new Tfrmlong(h.context(), &h.hostWindow()))->exec(); });
+    r.placeholder(u"POS1"_s, 40, u"POS1_小票字体大小设置"_s, u"小票字体大小设置"_s);
+    r.placeholder(u"POS1"_s, 50, u"POS1_票头打印内容设置"_s, u"票头打印内容设置"_s);
+    r.item(u"POS1"_s, 60, u"POS1_票据行距参数设置"_s, u"票据行距参数设置"_s,
+           [](MenuHost &h) { (new Tlinecontroldlg(h.context(), &h.hostWindow()))->exec(); });
+    r.item(u"POS1"_s, 70, u"POS1_下单分厨打印设置"_s, u"下单分厨打印设置"_s,
+           [](MenuHost &h) { (new Tchokitchendlg(h.context(), &h.hostWindow()))->exec(); });
+    r.placeholder(u"POS1"_s, 80, u"POS1_读卡器端口设置"_s, u"读卡器端口设置"_s);
+
+    r.menu(MenuBarName, 100, u"N100"_s, u"帮助(&H)"_s, u"N100"_s);
+    r.item(u"N100"_s, 10, u"N100_使用帮助"_s, u"使用帮助"_s, [](MenuHost &h) {
+        const QString file = h.context().services().home + u"/help/index.html"_s;
+        if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            h.context().prompter().information(u"提示"_s, u"没有找到帮助文件！"_s);
+    });
+    r.item(u"N100"_s, 20, u"N100_访问Lunet"_s, u"访问Lunet"_s,
+           [](MenuHost &) { QDesktopServices::openUrl(QUrl(u"https://lunet.example"_s)); });
+    r.item(u"N100"_s, 30, u"N100_关于我们"_s, u"关于我们"_s, [](MenuHost &h) { TAboutdlg::instance(&h.hostWindow()).exec(); });
+
+    r.placeholder(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, u"运营管理"_s);
+    r.placeholder(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, u"运营管理"_s);
+    r.placeholder(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, u"运营管理"_s);
+    r.placeholder(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, u"运营管理"_s);
+}
+
+MenuRegistry programMenus()
+{
+    MenuRegistry r;
+    registerCoreMenus(r);
+    registerMasterDataMenus(r);
+    registerWarehouseMenus(r);
+    registerCustomerMenus(r);
+    registerStaffMenus(r);
+    registerReportMenus(r);
+    registerFrontDeskMenus(r);
+    return r;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class MenuRegistry;
+
+// The statistics menu and the statistics tool buttons.
+void registerReportMenus(MenuRegistry &registry);

@@ -1,0 +1,6 @@
+#pragma once
+
+class MenuRegistry;
+
+// The staff menu and the attendance set-up.
+void registerStaffMenus(MenuRegistry &registry);
