@@ -35,6 +35,13 @@ void startProgram(MenuHost &host, const QStringList &candidates, const QString &
     host.context().prompter().information(u"提示"_s, missingText);
 }
 
+// A print setting's window, owned by the main window.
+template <typename Dialog>
+MenuCommand printSetting()
+{
+    return [](MenuHost &h) { (new Dialog(h.context(), &h.hostWindow()))->exec(); };
+}
+
 // The board's commands that exist so far; the others wait for their windows.
 MenuCommand boardCommand(int action)
 {
@@ -92,18 +99,22 @@ void registerFrontDeskMenus(MenuRegistry &r)
     });
 
     r.menu(MenuBarName, 90, u"POS1"_s, u"打印设置(&P)"_s, u"POS1"_s, u"打印设置"_s);
-    r.placeholder(u"POS1"_s, 10, u"POS1_结帐打印机端口设置"_s, u"结帐打印机端口设置"_s);
-    r.item(u"POS1"_s, 20, u"POS1_下单打印机端口设置"_s, u"下单打印机端口设置"_s,
-           [](MenuHost &h) { (new Txiadanpossetdlg(h.context(), &h.hostWindow()))->exec(); });
-    r.item(u"POS1"_s, 30, u"POS1_跨页打印设置"_s, u"跨页打印设置"_s,
-           [](MenuHost &h) { (new Tfrmlong(h.context(), &h.hostWindow()))->exec(); });
-    r.placeholder(u"POS1"_s, 40, u"POS1_小票字体大小设置"_s, u"小票字体大小设置"_s);
-    r.placeholder(u"POS1"_s, 50, u"POS1_票头打印内容设置"_s, u"票头打印内容设置"_s);
-    r.item(u"POS1"_s, 60, u"POS1_票据行距参数设置"_s, u"票据行距参数设置"_s,
-           [](MenuHost &h) { (new Tlinecontroldlg(h.context(), &h.hostWindow()))->exec(); });
-    r.item(u"POS1"_s, 70, u"POS1_下单分厨打印设置"_s, u"下单分厨打印设置"_s,
-           [](MenuHost &h) { (new Tchokitchendlg(h.context(), &h.hostWindow()))->exec(); });
-    r.placeholder(u"POS1"_s, 80, u"POS1_读卡器端口设置"_s, u"读卡器端口设置"_s);
+    // Empty: the setting's window is still to come.
+    const std::pair<QString, MenuCommand> printSettings[] = {
+        {u"结帐打印机端口设置"_s, {}},
+        {u"下单打印机端口设置"_s, printSetting<Txiadanpossetdlg>()},
+        {u"跨页打印设置"_s, printSetting<Tfrmlong>()},
+        {u"小票字体大小设置"_s, {}},
+        {u"票头打印内容设置"_s, {}},
+        {u"票据行距参数设置"_s, printSetting<Tlinecontroldlg>()},
+        {u"下单分厨打印设置"_s, printSetting<Tchokitchendlg>()},
+        {u"读卡器端口设置"_s, {}},
+    };
+    position = 10;
+    for (const auto &[caption, open] : printSettings) {
+        r.item(u"POS1"_s, position, u"POS1_"_s + caption, caption, open);
+        position += 10;
+    }
 
     r.menu(MenuBarName, 100, u"N100"_s, u"帮助(&H)"_s, u"N100"_s);
     r.item(u"N100"_s, 10, u"N100_使用帮助"_s, u"使用帮助"_s, [](MenuHost &h) {

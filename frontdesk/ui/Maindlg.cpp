@@ -144,17 +144,7 @@ void TMaindlg::buildBoard()
     m_board = new TableBoardView(m_context, LargeIcons, QuantityFormat, central);
     row->addWidget(m_board, 1);
     GroupBox1 = m_board;
-    PageControl1 = m_board->PageControl1;
-    ListView1 = m_board->ListView1;
-    SpeedButton9 = m_board->SpeedButton9;
-    SpeedButton10 = m_board->SpeedButton10;
-    SpeedButton11 = m_board->SpeedButton11;
-    dxDBGrid1 = m_board->dxDBGrid1;
-    Label9 = m_board->Label9;
-    GridBand = m_board->GridBand;
-    GridFooter = m_board->GridFooter;
-    PopupMenu1 = m_board->PopupMenu1;
-    FilterMenu = m_board->FilterMenu;
+    static_cast<TableBoardWidgets &>(*this) = *m_board;
     for (const BoardAction &a : boardActions)
         m_board->setPopupItemAvailable(a.number, SpeedButton[a.number]->isEnabled());
     connect(m_board, &TableBoardView::actionRequested, this, [this](int action) {

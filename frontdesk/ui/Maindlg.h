@@ -3,6 +3,7 @@
 #include "BillStore.h"
 #include "MenuRegistry.h"
 #include "TableBoard.h"
+#include "TableBoardView.h"
 
 #include <QMainWindow>
 #include <QSqlRecord>
@@ -20,7 +21,6 @@ class QMenu;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
-class TableBoardView;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -32,7 +32,7 @@ class TLogin;
 // The main window: the table board (TableBoardView) beside the panel of the board's actions, the
 // menus and toolbar built from every subsystem's entries, the clock and the first-activation
 // reminders. The operator's rights switch off what they deny.
-class TMaindlg : public QMainWindow, private MenuHost {
+class TMaindlg : public QMainWindow, public TableBoardWidgets, private MenuHost {
     Q_OBJECT
 public:
     explicit TMaindlg(AppContext &context, QWidget *parent = nullptr);
@@ -82,25 +82,14 @@ public:
     std::function<void()> openLowStockReminder;
     std::function<void(bool reportNone)> checkCustomerUpgrades;
 
-    // Components other windows and tests rely on; those of the board are the board view's.
+    // Components other windows and tests rely on, besides the board's (TableBoardWidgets).
     QWidget *Panel1 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QTabBar *PageControl1 = nullptr;
-    QListWidget *ListView1 = nullptr;
-    QPushButton *SpeedButton9 = nullptr;  // 当前全部(A)
-    QPushButton *SpeedButton10 = nullptr; // 过滤显示(C)
-    QPushButton *SpeedButton11 = nullptr; // 切换小图标(T)
-    QTableWidget *dxDBGrid1 = nullptr;
-    QLabel *Label9 = nullptr;
+    QGroupBox *GroupBox1 = nullptr; // the board view
     QLabel *Label8 = nullptr;
-    QLabel *GridBand = nullptr;
-    QLabel *GridFooter = nullptr;
     QLabel *DateLabel = nullptr;
     QLabel *TimeLabel = nullptr;
     QLabel *StatusOperator = nullptr;
     QToolBar *ToolBar1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *FilterMenu = nullptr;
     QPushButton *SpeedButton[13] = {}; // the action panel's buttons by their number (1..8, 12)
 
 Q_SIGNALS:

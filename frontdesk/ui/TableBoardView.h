@@ -12,10 +12,25 @@ class QPushButton;
 class QTabBar;
 class QTableWidget;
 
+// The board's widgets that other windows and tests reach, through the main window as well.
+struct TableBoardWidgets {
+    QTabBar *PageControl1 = nullptr;
+    QListWidget *ListView1 = nullptr;
+    QPushButton *SpeedButton9 = nullptr;  // 当前全部(A)
+    QPushButton *SpeedButton10 = nullptr; // 过滤显示(C)
+    QPushButton *SpeedButton11 = nullptr; // 切换小图标(T)
+    QTableWidget *dxDBGrid1 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLabel *GridBand = nullptr;
+    QLabel *GridFooter = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *FilterMenu = nullptr;
+};
+
 // The table board: the areas as tabs, the tables with their state icons, the filters and the icon
 // size, and the dish lines of the selected occupied table; its popup offers the board's actions for
 // the selected table's state. Running an action is the main window's business: the board asks.
-class TableBoardView : public QGroupBox {
+class TableBoardView : public QGroupBox, public TableBoardWidgets {
     Q_OBJECT
 public:
     // `largeIcons` and `quantityFormat` are the main window's, read whenever the board redraws.
@@ -38,18 +53,6 @@ public:
     void showTableState(const QString &name, const QString &state, const QString &billNo);
     // A popup item is offered (when the state allows it) once the panel button it clicks works.
     void setPopupItemAvailable(int button, bool available);
-
-    QTabBar *PageControl1 = nullptr;
-    QListWidget *ListView1 = nullptr;
-    QPushButton *SpeedButton9 = nullptr;  // 当前全部(A)
-    QPushButton *SpeedButton10 = nullptr; // 过滤显示(C)
-    QPushButton *SpeedButton11 = nullptr; // 切换小图标(T)
-    QTableWidget *dxDBGrid1 = nullptr;
-    QLabel *Label9 = nullptr;
-    QLabel *GridBand = nullptr;
-    QLabel *GridFooter = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *FilterMenu = nullptr;
 
 Q_SIGNALS:
     // A double click on a table: the action its state calls for.
