@@ -196,7 +196,7 @@ QStringList TBast::LoadColumnValues(const QString &table, const QString &column)
     QStringList list;
     QSqlQuery q = m_db->exec(u"select "_s + column + u" from "_s + table);
     while (q.next())
-        list << q.value(0).toString().trimmed();
+        list << q.value(column).toString().trimmed();
     list << u"编辑"_s;
     return list;
 }

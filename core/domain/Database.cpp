@@ -327,11 +327,11 @@ QStringList Database::tableNames()
     QStringList names;
     const QString sql = engine() == Engine::SQLite
         ? u"select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"_s
-        : u"select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        : u"select c.relname as name from pg_class c join pg_namespace n on n.oid = c.relnamespace "
           u"where n.nspname = current_schema() and c.relkind in ('r', 'p') order by c.relname"_s;
     QSqlQuery q = exec(sql);
     while (q.next())
-        names << q.value(0).toString();
+        names << q.value(u"name"_s).toString();
     return names;
 }
 
@@ -340,12 +340,12 @@ QStringList Database::columnNames(const QString &table)
     QStringList names;
     const QString sql = engine() == Engine::SQLite
         ? u"select name from pragma_table_info(?) order by cid"_s
-        : u"select attname from pg_attribute where attrelid = to_regclass(?) and attnum > 0 "
+        : u"select attname as name from pg_attribute where attrelid = to_regclass(?) and attnum > 0 "
           u"and not attisdropped order by attnum"_s;
     // The server's catalogue lookup folds unquoted ASCII names to lower case, as its statements do.
     QSqlQuery q = exec(sql, {table});
     while (q.next())
-        names << q.value(0).toString();
+        names << q.value(u"name"_s).toString();
     return names;
 }
 
@@ -362,15 +362,17 @@ QHash<QString, QStringList> Database::columnsByTable(const QStringList &tables)
         only = (engine() == Engine::SQLite ? u" and m.name in ("_s : u" and c.relname in ("_s) + marks.join(u", "_s) + u')';
     }
     const QString sql = engine() == Engine::SQLite
-        ? u"select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+        ? u"select m.name as table_name, p.name as column_name "
+          u"from sqlite_master m join pragma_table_info(m.name) p "
           u"where m.type = 'table' and m.name not like 'sqlite_%'"_s + only + u" order by m.name, p.cid"_s
-        : u"select c.relname, a.attname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        : u"select c.relname as table_name, a.attname as column_name "
+          u"from pg_class c join pg_namespace n on n.oid = c.relnamespace "
           u"join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
           u"where n.nspname = current_schema() and c.relkind in ('r', 'p')"_s + only + u" order by c.relname, a.attnum"_s;
     QHash<QString, QStringList> out;
     QSqlQuery q = exec(sql, values);
     while (q.next())
-        out[q.value(0).toString()] << q.value(1).toString();
+        out[q.value(u"table_name"_s).toString()] << q.value(u"column_name"_s).toString();
     return out;
 }
 

@@ -45,8 +45,10 @@ std::vector<OperatorStore::Entry> OperatorStore::list()
 {
     std::vector<Entry> entries;
     QSqlQuery q = m_db.exec(u"select 编号, 姓名 from 管理员设置 order by length(编号), 编号"_s);
-    while (q.next())
-        entries.push_back({q.value(0).toString(), q.value(1).toString()});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        entries.push_back({r.value(u"编号"_s).toString(), r.value(u"姓名"_s).toString()});
+    }
     return entries;
 }
 

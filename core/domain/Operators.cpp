@@ -28,7 +28,7 @@ QStringList names(Database &db)
     QStringList list;
     QSqlQuery q = db.exec(u"select 姓名 from 管理员设置 order by 编号"_s);
     while (q.next())
-        list << q.value(0).toString();
+        list << q.value(u"姓名"_s).toString();
     return list;
 }
 

@@ -56,7 +56,7 @@ int addNumberKey(Database &db, const QString &table, const QString &column, int 
     static const QRegularExpression whole(u"^[0-9]+$"_s);
     QString last = u"0"_s;
     for (const QSqlRecord &r : db.rows(u"select "_s + column + u" from "_s + table + u" where "_s + column + u" is not null"_s)) {
-        QString digits = r.value(0).toString().trimmed();
+        QString digits = r.value(column).toString().trimmed();
         if (!whole.match(digits).hasMatch())
             continue;
         while (digits.size() > 1 && digits.front() == u'0')
@@ -68,18 +68,18 @@ int addNumberKey(Database &db, const QString &table, const QString &column, int 
     const bool sqlite = db.engine() == Engine::SQLite;
     const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
     const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
-    const auto repeated = db.rows(u"select "_s + place + u", "_s + column + u" from "_s + table + u" where "_s + column
-                                  + u" in (select "_s + column + u" from "_s + table + u" group by "_s + column
+    const auto repeated = db.rows(u"select "_s + place + u" as place, "_s + column + u" from "_s + table + u" where "_s
+                                  + column + u" in (select "_s + column + u" from "_s + table + u" group by "_s + column
                                   + u" having count(*) > 1) order by "_s + column + u", "_s + place);
     int renumbered = 0;
     QVariant previous;
     for (const QSqlRecord &row : repeated) {
-        const QVariant number = row.value(1);
+        const QVariant number = row.value(column);
         if (number == previous) {
             last = paddedNext(last, width);
             db.exec(u"update "_s + table + u" set "_s + column + u" = ? where "_s + place + u" = cast(? as "_s + placeType
                         + u')',
-                    {last, row.value(0).toString()});
+                    {last, row.value(u"place"_s).toString()});
             ++renumbered;
         }
         previous = number;

@@ -34,7 +34,8 @@ std::optional<TableRow> readTable(Database &db, const QString &name)
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
-    return TableRow{r.value(0).toString().trimmed(), r.value(1).toString(), r.value(2).toString()};
+    return TableRow{r.value(u"状态"_s).toString().trimmed(), r.value(u"单号"_s).toString(),
+                    r.value(u"位置"_s).toString()};
 }
 
 } // namespace
@@ -94,7 +95,7 @@ std::optional<QString> billToken(Database &db, const QString &billNo)
     const auto rows = db.rows(u"select 开单标识 from 消费单 where 单号 = ?"_s, {billNo.trimmed()});
     if (rows.empty())
         return std::nullopt;
-    return rows.front().value(0).toString();
+    return rows.front().value(u"开单标识"_s).toString();
 }
 
 QString billCondition(const QString &alias)

@@ -28,8 +28,9 @@ const QString NumberOrder = u" order by length(菜品编号), 菜品编号"_s;
 
 Dish dishFrom(const QSqlRecord &r)
 {
-    return {r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
-            r.value(3).toString().trimmed(), Money::fromVariant(r.value(4)), r.value(5).toString().trimmed()};
+    return {r.value(u"菜品编号"_s).toString().trimmed(), r.value(u"菜品全名"_s).toString().trimmed(),
+            r.value(u"大类"_s).toString().trimmed(),     r.value(u"小类"_s).toString().trimmed(),
+            Money::fromVariant(r.value(u"单价"_s)),      r.value(u"单位"_s).toString().trimmed()};
 }
 
 QList<Dish> dishes(Database &db, const QString &where, const QVariantList &values, const QString &order = NumberOrder)
@@ -67,7 +68,7 @@ std::optional<StoredRow> storedRow(Database &db, const QString &table, const QSt
                               {billNo, dishNo, quantity, amount.toVariant()});
     if (rows.empty())
         return std::nullopt;
-    return StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
+    return StoredRow{rows.front().value(u"数量"_s).toDouble(), Money::fromVariant(rows.front().value(u"价格"_s))};
 }
 
 // The bill, this very one, is still open on a table.
@@ -130,7 +131,7 @@ QStringList bigCategories(Database &db)
 {
     QStringList out;
     for (const QSqlRecord &r : db.rows(u"select 类型 from 菜品大类 order by ID"_s))
-        out << r.value(0).toString().trimmed();
+        out << r.value(u"类型"_s).toString().trimmed();
     return out;
 }
 
@@ -138,7 +139,7 @@ QStringList smallCategories(Database &db)
 {
     QStringList out;
     for (const QSqlRecord &r : db.rows(u"select 小类 from 菜品小类 order by ID"_s))
-        out << r.value(0).toString().trimmed();
+        out << r.value(u"小类"_s).toString().trimmed();
     return out;
 }
 
@@ -146,7 +147,7 @@ QStringList waiters(Database &db)
 {
     QStringList out;
     for (const QSqlRecord &r : db.rows(u"select 姓名 from 员工信息 order by length(编号), 编号"_s))
-        out << r.value(0).toString().trimmed();
+        out << r.value(u"姓名"_s).toString().trimmed();
     return out;
 }
 
@@ -333,8 +334,9 @@ std::optional<BillHeader> billHeader(Database &db, const QString &billNo)
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
-    return BillHeader{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
-                      r.value(3).toString().trimmed(), r.value(4).toInt()};
+    return BillHeader{r.value(u"单号"_s).toString().trimmed(), r.value(u"台位编号"_s).toString().trimmed(),
+                      r.value(u"点菜时间"_s).toString().trimmed(), r.value(u"开单服务员"_s).toString().trimmed(),
+                      r.value(u"人数"_s).toInt()};
 }
 
 QList<BillLine> billLines(Database &db, const QString &billNo)
@@ -345,8 +347,12 @@ QList<BillLine> billLines(Database &db, const QString &billNo)
                                   rowId(db),
                               {billNo});
     for (const QSqlRecord &r : rows)
-        out << BillLine{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toDouble(),
-                        Money::fromVariant(r.value(3)), r.value(4).toString().trimmed(), r.value(5).toString().trimmed()};
+        out << BillLine{r.value(u"菜品全名"_s).toString().trimmed(),
+                        r.value(u"菜品编号"_s).toString().trimmed(),
+                        r.value(u"数量"_s).toDouble(),
+                        Money::fromVariant(r.value(u"价格"_s)),
+                        r.value(u"单位"_s).toString().trimmed(),
+                        r.value(u"大类"_s).toString().trimmed()};
     return out;
 }
 
@@ -370,7 +376,8 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         } else {
             const auto rows = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow, {billNo, dish.number});
             if (!rows.empty())
-                live = StoredRow{rows.front().value(0).toDouble(), Money::fromVariant(rows.front().value(1))};
+                live = StoredRow{rows.front().value(u"数量"_s).toDouble(),
+                                 Money::fromVariant(rows.front().value(u"价格"_s))};
         }
         const bool first = !shown;
         if (!live) {
@@ -466,8 +473,8 @@ QStringList reasons(Database &db)
 {
     QStringList out;
     for (const QSqlRecord &r : db.rows(u"select 退菜原因 from 退菜原因 order by 退菜原因"_s))
-        if (!r.value(0).toString().trimmed().isEmpty())
-            out << r.value(0).toString().trimmed();
+        if (!r.value(u"退菜原因"_s).toString().trimmed().isEmpty())
+            out << r.value(u"退菜原因"_s).toString().trimmed();
     return out;
 }
 
@@ -475,7 +482,7 @@ QVariantList storedReasons(Database &db)
 {
     QVariantList out;
     for (const QSqlRecord &r : db.rows(u"select 退菜原因 from 退菜原因 order by 退菜原因"_s))
-        out << r.value(0);
+        out << r.value(u"退菜原因"_s);
     return out;
 }
 

@@ -31,7 +31,7 @@ QStringList areas(Database &db)
     QStringList list;
     QSqlQuery q = db.exec(u"select 区域名 from 台位区域设置 order by ID"_s);
     while (q.next())
-        list << q.value(0).toString();
+        list << q.value(u"区域名"_s).toString();
     return list;
 }
 
@@ -54,8 +54,11 @@ std::vector<Table> tables(Database &db, const QString &area, const QString &stat
     sql += u" order by 编号"_s;
     std::vector<Table> out;
     QSqlQuery q = db.exec(sql, values);
-    while (q.next())
-        out.push_back({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        out.push_back({r.value(u"名称"_s).toString().trimmed(), r.value(u"状态"_s).toString(),
+                       r.value(u"位置"_s).toString(), r.value(u"单号"_s).toString()});
+    }
     return out;
 }
 
@@ -65,7 +68,8 @@ std::optional<Table> tableByName(Database &db, const QString &name)
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
-    return Table{r.value(0).toString().trimmed(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()};
+    return Table{r.value(u"名称"_s).toString().trimmed(), r.value(u"状态"_s).toString(), r.value(u"位置"_s).toString(),
+                 r.value(u"单号"_s).toString()};
 }
 
 std::vector<DishLine> dishLines(Database &db, const QString &billNo)
@@ -74,8 +78,11 @@ std::vector<DishLine> dishLines(Database &db, const QString &billNo)
     QSqlQuery q = db.exec(u"select 菜品.大类, 菜品.菜品全名, 消费菜品明细.数量, 消费菜品明细.价格 from 消费菜品明细, 菜品 "
                           u"where 菜品.菜品编号 = 消费菜品明细.菜品编号 and 消费菜品明细.消费单号 = ? order by 菜品.大类"_s,
                           {billNo});
-    while (q.next())
-        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), Money::fromVariant(q.value(3))});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        out.push_back({r.value(u"大类"_s).toString(), r.value(u"菜品全名"_s).toString(), r.value(u"数量"_s).toDouble(),
+                       Money::fromVariant(r.value(u"价格"_s))});
+    }
     return out;
 }
 
@@ -92,8 +99,8 @@ QString occupiedTime(Database &db, const QString &billNo, const QDateTime &now)
     const auto rows = db.rows(u"select 营业日期, 点菜时间 from 消费单 where 单号 = ?"_s, {billNo});
     if (rows.empty())
         return {};
-    const QDate day = rows.front().value(0).toDate();
-    const QTime time = QTime::fromString(rows.front().value(1).toString().trimmed(), u"hh:mm:ss"_s);
+    const QDate day = rows.front().value(u"营业日期"_s).toDate();
+    const QTime time = QTime::fromString(rows.front().value(u"点菜时间"_s).toString().trimmed(), u"hh:mm:ss"_s);
     if (!day.isValid() || !time.isValid())
         return {};
     return occupiedTimeText(QDateTime(day, time), now);

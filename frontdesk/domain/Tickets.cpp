@@ -21,11 +21,11 @@ namespace {
 PrinterRow toRow(const QSqlRecord &r)
 {
     PrinterRow row;
-    row.id = r.value(0).toInt();
-    row.name = r.value(1).toString();
-    row.kind = r.value(2).toString();
-    row.workstation = r.value(3).toString();
-    row.index = r.value(4).toInt();
+    row.id = r.value(u"ID"_s).toInt();
+    row.name = r.value(u"打印机名称"_s).toString();
+    row.kind = r.value(u"打印类型"_s).toString();
+    row.workstation = r.value(u"菜品类型"_s).toString();
+    row.index = r.value(u"序号"_s).toInt();
     return row;
 }
 
@@ -71,7 +71,7 @@ QStringList categoriesOf(Database &db, int printerId)
 {
     QStringList out;
     for (const QSqlRecord &r : db.rows(u"select 类型 from 打印类别 where 打印机 = ?"_s, {printerId}))
-        out.append(r.value(0).toString());
+        out.append(r.value(u"类型"_s).toString());
     return out;
 }
 
@@ -81,7 +81,7 @@ QStringList categoriesOfName(Database &db, const QString &name)
     for (const QSqlRecord &r : db.rows(u"select c.类型 from 打印类别 c join 打印机 p on c.打印机 = p.ID "
                                        u"where p.打印机名称 = ?"_s,
                                        {name}))
-        out.append(r.value(0).toString());
+        out.append(r.value(u"类型"_s).toString());
     return out;
 }
 
@@ -224,11 +224,11 @@ QList<DishLine> scratchLines(Database &db, const QString &billNo)
     for (const QSqlRecord &r :
          db.rows(u"select 菜名, 数量, 单位, 状态, 类型 from 加菜退菜零时表 where 单号 = ?"_s, {billNo})) {
         DishLine l;
-        l.name = r.value(0).toString();
-        l.quantity = r.value(1).toDouble();
-        l.unit = r.value(2).toString();
-        l.state = r.value(3).toString();
-        l.category = r.value(4).toString();
+        l.name = r.value(u"菜名"_s).toString();
+        l.quantity = r.value(u"数量"_s).toDouble();
+        l.unit = r.value(u"单位"_s).toString();
+        l.state = r.value(u"状态"_s).toString();
+        l.category = r.value(u"类型"_s).toString();
         out.append(l);
     }
     return out;
@@ -238,7 +238,7 @@ QStringList bigCategories(Database &db)
 {
     QStringList out;
     for (const QSqlRecord &r : db.rows(u"select 类型 from 菜品大类 order by ID"_s))
-        out.append(r.value(0).toString());
+        out.append(r.value(u"类型"_s).toString());
     return out;
 }
 

@@ -44,8 +44,10 @@ std::vector<AreaStore::Area> AreaStore::areas()
 {
     std::vector<Area> out;
     QSqlQuery q = m_db.exec(u"select ID, 区域名 from 台位区域设置 order by ID"_s);
-    while (q.next())
-        out.push_back({q.value(0).toInt(), q.value(1).toString()});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        out.push_back({r.value(u"ID"_s).toInt(), r.value(u"区域名"_s).toString()});
+    }
     return out;
 }
 

@@ -37,7 +37,7 @@ QStringList DishNameList::names()
 {
     QStringList out;
     for (const QSqlRecord &r : m_db.rows(u"select "_s + column() + u" from "_s + table() + u" order by ID"_s))
-        out << r.value(0).toString();
+        out << r.value(column()).toString();
     return out;
 }
 

@@ -35,27 +35,27 @@ const QString Columns = u"菜品编号, 菜品全名, 菜品简称, 单价, 单�
 const QString OnOpenBill = u"exists (select 1 from 消费菜品 l join 台位信息 t on t.单号 = l.消费单号 "
                            u"where l.菜品编号 = ? and t.状态 = ?)"_s;
 
-DishStore::Dish readDish(const QSqlQuery &q)
+DishStore::Dish readDish(const QSqlRecord &r)
 {
     DishStore::Dish d;
-    d.number = q.value(0).toString();
-    d.fullName = q.value(1).toString();
-    d.shortCode = q.value(2).toString();
-    d.price = Money::fromVariant(q.value(3));
-    d.unit = q.value(4).toString();
-    d.bigCategory = q.value(5).toString();
-    d.smallCategory = q.value(6).toString();
-    d.cost = Money::fromVariant(q.value(7));
-    d.noDiscount = q.value(8).toBool();
+    d.number = r.value(u"菜品编号"_s).toString();
+    d.fullName = r.value(u"菜品全名"_s).toString();
+    d.shortCode = r.value(u"菜品简称"_s).toString();
+    d.price = Money::fromVariant(r.value(u"单价"_s));
+    d.unit = r.value(u"单位"_s).toString();
+    d.bigCategory = r.value(u"大类"_s).toString();
+    d.smallCategory = r.value(u"小类"_s).toString();
+    d.cost = Money::fromVariant(r.value(u"成本"_s));
+    d.noDiscount = r.value(u"不打折"_s).toBool();
     return d;
 }
 
-QStringList column(Database &db, const QString &sql)
+QStringList column(Database &db, const QString &sql, const QString &name)
 {
     QStringList out;
     QSqlQuery q = db.exec(sql);
     while (q.next())
-        out << q.value(0).toString();
+        out << q.value(name).toString();
     return out;
 }
 
@@ -74,7 +74,7 @@ std::vector<DishStore::Dish> DishStore::list()
     QSqlQuery q = m_db.exec(u"select "_s + Columns
                             + u" from 菜品 order by length(ltrim(菜品编号, '0')), ltrim(菜品编号, '0'), 菜品编号"_s);
     while (q.next())
-        out.push_back(readDish(q));
+        out.push_back(readDish(q.record()));
     return out;
 }
 
@@ -83,13 +83,14 @@ std::optional<DishStore::Dish> DishStore::find(const QString &number)
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 菜品 where 菜品编号 = ?"_s, {number.trimmed()});
     if (!q.next())
         return std::nullopt;
-    return readDish(q);
+    return readDish(q.record());
 }
 
 DishStore::PickLists DishStore::pickLists()
 {
-    return {column(m_db, u"select 单位 from 菜品单位 order by ID"_s), column(m_db, u"select 类型 from 菜品大类 order by ID"_s),
-            column(m_db, u"select 小类 from 菜品小类 order by ID"_s)};
+    return {column(m_db, u"select 单位 from 菜品单位 order by ID"_s, u"单位"_s),
+            column(m_db, u"select 类型 from 菜品大类 order by ID"_s, u"类型"_s),
+            column(m_db, u"select 小类 from 菜品小类 order by ID"_s, u"小类"_s)};
 }
 
 QString DishStore::shortCode(const QString &fullName)

@@ -13,19 +13,19 @@ namespace {
 
 const QString Columns = u"id, 所属编号, 编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存"_s;
 
-RecipeStore::Component readComponent(const QSqlQuery &q)
+RecipeStore::Component readComponent(const QSqlRecord &r)
 {
     RecipeStore::Component c;
-    c.id = q.value(0).toLongLong();
-    c.dishNumber = q.value(1).toString();
-    c.number = q.value(2).toString();
-    c.name = q.value(3).toString();
-    c.type = q.value(4).toString();
-    c.unit = q.value(5).toString();
-    c.unitCost = Money::fromVariant(q.value(6));
-    c.quantity = q.value(7).toString();
-    c.cost = Money::fromVariant(q.value(8));
-    c.saved = q.value(9).toBool();
+    c.id = r.value(u"id"_s).toLongLong();
+    c.dishNumber = r.value(u"所属编号"_s).toString();
+    c.number = r.value(u"编号"_s).toString();
+    c.name = r.value(u"名称"_s).toString();
+    c.type = r.value(u"类型"_s).toString();
+    c.unit = r.value(u"单位"_s).toString();
+    c.unitCost = Money::fromVariant(r.value(u"单位成本"_s));
+    c.quantity = r.value(u"数量"_s).toString();
+    c.cost = Money::fromVariant(r.value(u"成本"_s));
+    c.saved = r.value(u"保存"_s).toBool();
     return c;
 }
 
@@ -38,7 +38,7 @@ std::vector<RecipeStore::Component> RecipeStore::components(const QString &dishN
     std::vector<Component> out;
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 套餐成分 where 所属编号 = ? order by id"_s, {dishNumber.trimmed()});
     while (q.next())
-        out.push_back(readComponent(q));
+        out.push_back(readComponent(q.record()));
     return out;
 }
 
@@ -56,9 +56,11 @@ std::vector<RecipeStore::StockChoice> RecipeStore::stockChoices(const QString &f
     sql += u" order by ID"_s;
     std::vector<StockChoice> out;
     QSqlQuery q = m_db.exec(sql, values);
-    while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       Money::fromVariant(q.value(4))});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        out.push_back({r.value(u"ID"_s).toLongLong(), r.value(u"货名"_s).toString(), r.value(u"货品类型"_s).toString(),
+                       r.value(u"存货单位"_s).toString(), Money::fromVariant(r.value(u"进货单价"_s))});
+    }
     return out;
 }
 
@@ -96,20 +98,20 @@ std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRo
         QSqlQuery stock = m_db.exec(u"select 货名, 货品类型, 存货单位, 进货单价 from 库存表 where ID = ?"_s, {stockRowId});
         if (!stock.next())
             return std::nullopt;
-        const QString goods = stock.value(0).toString();
-        const QString type = stock.value(1).toString();
-        const QString unit = stock.value(2).toString();
-        const Money unitCost = Money::fromVariant(stock.value(3));
+        const QString goods = stock.value(u"货名"_s).toString();
+        const QString type = stock.value(u"货品类型"_s).toString();
+        const QString unit = stock.value(u"存货单位"_s).toString();
+        const Money unitCost = Money::fromVariant(stock.value(u"进货单价"_s));
         stock = QSqlQuery();
 
         QSqlQuery found = m_db.exec(u"select id, 单位成本, 数量, 成本 from 套餐成分 where 所属编号 = ? and 名称 = ? order by id"_s,
                                     {dish, goods});
         qint64 id = 0;
         if (found.next()) {
-            id = found.value(0).toLongLong();
-            const Money ownCost = Money::fromVariant(found.value(1));
-            const Money total = quantityOf(found.value(2).toString()) + quantity;
-            const Money cost = Money::fromVariant(found.value(3)) + ownCost.times(quantity.toDouble());
+            id = found.value(u"id"_s).toLongLong();
+            const Money ownCost = Money::fromVariant(found.value(u"单位成本"_s));
+            const Money total = quantityOf(found.value(u"数量"_s).toString()) + quantity;
+            const Money cost = Money::fromVariant(found.value(u"成本"_s)) + ownCost.times(quantity.toDouble());
             found = QSqlQuery();
             m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
         } else {
@@ -131,9 +133,9 @@ void RecipeStore::removeOne(qint64 componentId)
         QSqlQuery q = m_db.exec(u"select 数量, 成本, 单位成本 from 套餐成分 where id = ?"_s, {componentId});
         if (!q.next())
             return;
-        const Money quantity = quantityOf(q.value(0).toString());
-        const Money cost = Money::fromVariant(q.value(1));
-        const Money unitCost = Money::fromVariant(q.value(2));
+        const Money quantity = quantityOf(q.value(u"数量"_s).toString());
+        const Money cost = Money::fromVariant(q.value(u"成本"_s));
+        const Money unitCost = Money::fromVariant(q.value(u"单位成本"_s));
         q = QSqlQuery();
         if (quantity > Money::fromYuan(1))
             m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,

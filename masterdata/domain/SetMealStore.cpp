@@ -26,23 +26,27 @@ QVariant text(const QString &s)
 
 const QString DishColumns = u"d.菜品编号, d.菜品全名, d.菜品简称, d.大类, d.小类, d.单位, d.单价"_s;
 
-SetMealStore::DishItem readDish(const QSqlQuery &q, int from)
+SetMealStore::DishItem readDish(const QSqlRecord &r)
 {
     SetMealStore::DishItem d;
-    d.number = q.value(from).toString();
-    d.fullName = q.value(from + 1).toString();
-    d.shortCode = q.value(from + 2).toString();
-    d.bigCategory = q.value(from + 3).toString();
-    d.smallCategory = q.value(from + 4).toString();
-    d.unit = q.value(from + 5).toString();
-    d.price = Money::fromVariant(q.value(from + 6));
+    d.number = r.value(u"菜品编号"_s).toString();
+    d.fullName = r.value(u"菜品全名"_s).toString();
+    d.shortCode = r.value(u"菜品简称"_s).toString();
+    d.bigCategory = r.value(u"大类"_s).toString();
+    d.smallCategory = r.value(u"小类"_s).toString();
+    d.unit = r.value(u"单位"_s).toString();
+    d.price = Money::fromVariant(r.value(u"单价"_s));
     return d;
 }
 
-SetMealStore::SetMeal readSetMeal(const QSqlQuery &q)
+SetMealStore::SetMeal readSetMeal(const QSqlRecord &r)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), Money::fromVariant(q.value(3)),
-            Money::fromVariant(q.value(4)), q.value(5).toString()};
+    return {r.value(u"编号"_s).toString(),
+            r.value(u"套菜名称"_s).toString(),
+            r.value(u"套菜简名"_s).toString(),
+            Money::fromVariant(r.value(u"单价"_s)),
+            Money::fromVariant(r.value(u"成本单价"_s)),
+            r.value(u"备注"_s).toString()};
 }
 
 } // namespace
@@ -65,7 +69,7 @@ std::vector<SetMealStore::SetMeal> SetMealStore::list()
     QSqlQuery q = m_db.exec(u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 "
                             u"order by length(ltrim(编号, '0')), ltrim(编号, '0'), 编号"_s);
     while (q.next())
-        out.push_back(readSetMeal(q));
+        out.push_back(readSetMeal(q.record()));
     return out;
 }
 
@@ -75,7 +79,7 @@ std::optional<SetMealStore::SetMeal> SetMealStore::find(const QString &number)
                             {number.trimmed()});
     if (!q.next())
         return std::nullopt;
-    return readSetMeal(q);
+    return readSetMeal(q.record());
 }
 
 std::vector<SetMealStore::DishItem> SetMealStore::members(const QString &number)
@@ -85,8 +89,9 @@ std::vector<SetMealStore::DishItem> SetMealStore::members(const QString &number)
                                 + u" from 套菜与菜品 m join 菜品 d on d.菜品编号 = m.菜品编号 where m.套菜编号 = ?"_s,
                             {number.trimmed()});
     while (q.next()) {
-        DishItem d = readDish(q, 1);
-        d.setMealNumber = q.value(0).toString();
+        const QSqlRecord r = q.record();
+        DishItem d = readDish(r);
+        d.setMealNumber = r.value(u"套菜编号"_s).toString();
         out.push_back(d);
     }
     return out;
@@ -111,7 +116,7 @@ std::vector<SetMealStore::DishItem> SetMealStore::dishes(const QString &bigCateg
     std::vector<DishItem> out;
     QSqlQuery q = m_db.exec(sql, values);
     while (q.next())
-        out.push_back(readDish(q, 0));
+        out.push_back(readDish(q.record()));
     return out;
 }
 

@@ -20,7 +20,7 @@ QStringList StockDeduction::warehouses()
     QStringList out;
     QSqlQuery q = m_db.exec(u"select 库房名 from 库房 order by ID"_s);
     while (q.next())
-        out << q.value(0).toString();
+        out << q.value(u"库房名"_s).toString();
     return out;
 }
 
@@ -29,7 +29,7 @@ QStringList StockDeduction::areas()
     QStringList out;
     QSqlQuery q = m_db.exec(u"select 区域名 from 台位区域设置 order by ID"_s);
     while (q.next())
-        out << q.value(0).toString().trimmed();
+        out << q.value(u"区域名"_s).toString().trimmed();
     return out;
 }
 
@@ -38,7 +38,7 @@ QStringList StockDeduction::areasOf(const QString &warehouse)
     QStringList out;
     QSqlQuery q = m_db.exec(u"select 区域 from 区域与库房 where 库房 = ?"_s, {warehouse.trimmed()});
     while (q.next())
-        out << q.value(0).toString().trimmed();
+        out << q.value(u"区域"_s).toString().trimmed();
     return out;
 }
 

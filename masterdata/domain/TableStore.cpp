@@ -52,18 +52,18 @@ Refusal conversionError(const QString &text, Field focus)
 
 const QString Columns = u"编号, 名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id"_s;
 
-TableStore::Table readTable(const QSqlQuery &q)
+TableStore::Table readTable(const QSqlRecord &r)
 {
     TableStore::Table t;
-    t.number = q.value(0).toInt();
-    t.name = q.value(1).toString();
-    t.seats = q.value(2).toInt();
-    t.area = q.value(3).toString();
-    t.state = q.value(4).toString();
-    t.billNo = q.value(5).toString();
-    t.minimumConsumption = q.value(6).toBool();
-    t.ruleName = q.value(7).toString();
-    t.ruleId = q.value(8).toInt();
+    t.number = r.value(u"编号"_s).toInt();
+    t.name = r.value(u"名称"_s).toString();
+    t.seats = r.value(u"座位数"_s).toInt();
+    t.area = r.value(u"位置"_s).toString();
+    t.state = r.value(u"状态"_s).toString();
+    t.billNo = r.value(u"单号"_s).toString();
+    t.minimumConsumption = r.value(u"最低消费"_s).toBool();
+    t.ruleName = r.value(u"类型"_s).toString();
+    t.ruleId = r.value(u"id"_s).toInt();
     return t;
 }
 
@@ -86,7 +86,7 @@ std::optional<TableStore::Table> TableStore::find(int number)
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 台位信息 where 编号 = ?"_s, {number});
     if (!q.next())
         return std::nullopt;
-    return readTable(q);
+    return readTable(q.record());
 }
 
 std::optional<TableStore::Refusal> TableStore::checkSave(const Draft &draft)

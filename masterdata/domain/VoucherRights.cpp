@@ -14,11 +14,11 @@ std::vector<VoucherRights::Item> VoucherRights::items()
     QSet<QString> allowed;
     QSqlQuery rights = m_db.exec(u"select 获准类型 from 代金券权限"_s);
     while (rights.next())
-        allowed.insert(rights.value(0).toString().trimmed());
+        allowed.insert(rights.value(u"获准类型"_s).toString().trimmed());
     std::vector<Item> out;
     QSqlQuery q = m_db.exec(u"select 类型 from 菜品大类 order by ID"_s);
     while (q.next()) {
-        const QString category = q.value(0).toString().trimmed();
+        const QString category = q.value(u"类型"_s).toString().trimmed();
         out.push_back({category, allowed.contains(category)});
     }
     return out;

@@ -149,9 +149,9 @@ void SetMealEditor::fillLookups()
     const QSignalBlocker b1(ComboBox1), b2(ComboBox2);
     try {
         for (const QSqlRecord &r : m_context.ADOConnection1().rows(u"select 类型 from 菜品大类 order by ID"_s))
-            ComboBox1->addItem(r.value(0).toString().trimmed());
+            ComboBox1->addItem(r.value(u"类型"_s).toString().trimmed());
         for (const QSqlRecord &r : m_context.ADOConnection1().rows(u"select 小类 from 菜品小类 order by ID"_s))
-            ComboBox2->addItem(r.value(0).toString().trimmed());
+            ComboBox2->addItem(r.value(u"小类"_s).toString().trimmed());
     } catch (const DbError &e) {
         failed(e.text());
     }

@@ -13,8 +13,10 @@ std::vector<DutyStore::Duty> DutyStore::list()
 {
     std::vector<Duty> out;
     QSqlQuery q = m_db.exec(u"select ID, 员工职务 from 职务设置 order by ID"_s);
-    while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        out.push_back({r.value(u"ID"_s).toLongLong(), r.value(u"员工职务"_s).toString()});
+    }
     return out;
 }
 

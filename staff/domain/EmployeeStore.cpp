@@ -30,10 +30,11 @@ QVariant text(const QString &s)
 
 const QString Columns = u"编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注"_s;
 
-EmployeeStore::Employee readEmployee(const QSqlQuery &q)
+EmployeeStore::Employee readEmployee(const QSqlRecord &r)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
+    return {r.value(u"编号"_s).toString(), r.value(u"姓名"_s).toString(),     r.value(u"性别"_s).toString(),
+            r.value(u"类型"_s).toString(), r.value(u"联系方式"_s).toString(), r.value(u"考勤密码"_s).toString(),
+            r.value(u"备注"_s).toString()};
 }
 
 } // namespace
@@ -55,7 +56,7 @@ QStringList EmployeeStore::dutyChoices()
     QStringList duties = fixedDuties();
     QSqlQuery q = m_db.exec(u"select 员工职务 from 职务设置 order by ID"_s);
     while (q.next())
-        duties << q.value(0).toString();
+        duties << q.value(u"员工职务"_s).toString();
     return duties;
 }
 
@@ -69,7 +70,7 @@ std::vector<EmployeeStore::Employee> EmployeeStore::list()
     std::vector<Employee> out;
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 员工信息 order by length(编号), 编号"_s);
     while (q.next())
-        out.push_back(readEmployee(q));
+        out.push_back(readEmployee(q.record()));
     return out;
 }
 
@@ -78,7 +79,7 @@ std::optional<EmployeeStore::Employee> EmployeeStore::find(const QString &number
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 员工信息 where 编号 = ?"_s, {number.trimmed()});
     if (!q.next())
         return std::nullopt;
-    return readEmployee(q);
+    return readEmployee(q.record());
 }
 
 std::optional<EmployeeStore::Refusal> EmployeeStore::checkSave(const Draft &draft)

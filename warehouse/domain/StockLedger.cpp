@@ -12,20 +12,20 @@ namespace {
 
 const QString Columns = u"ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码"_s;
 
-StockRow readRow(const QSqlQuery &q)
+StockRow readRow(const QSqlRecord &row)
 {
     StockRow r;
-    r.id = q.value(0).toLongLong();
-    r.goods = q.value(1).toString();
-    r.goodsType = q.value(2).toString();
-    r.warehouse = q.value(3).toString();
-    r.unit = q.value(4).toString();
-    r.quantity = q.value(5).toDouble();
-    r.unitCost = Money::fromVariant(q.value(6));
-    r.value = Money::fromVariant(q.value(7));
-    r.inDate = q.value(8).toDate();
-    r.purchaseId = q.value(9).toLongLong();
-    r.shortCode = q.value(10).toString();
+    r.id = row.value(u"ID"_s).toLongLong();
+    r.goods = row.value(u"货名"_s).toString();
+    r.goodsType = row.value(u"货品类型"_s).toString();
+    r.warehouse = row.value(u"存货库房"_s).toString();
+    r.unit = row.value(u"存货单位"_s).toString();
+    r.quantity = row.value(u"存货数量"_s).toDouble();
+    r.unitCost = Money::fromVariant(row.value(u"进货单价"_s));
+    r.value = Money::fromVariant(row.value(u"总价值"_s));
+    r.inDate = row.value(u"入库时间"_s).toDate();
+    r.purchaseId = row.value(u"进货ID"_s).toLongLong();
+    r.shortCode = row.value(u"简码"_s).toString();
     return r;
 }
 
@@ -116,7 +116,7 @@ std::optional<StockRow> StockLedger::row(qint64 id)
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 库存表 where ID = ?"_s, {id});
     if (!q.next())
         return std::nullopt;
-    return readRow(q);
+    return readRow(q.record());
 }
 
 std::optional<qint64> StockLedger::firstId(const StockKey &key)
@@ -142,7 +142,7 @@ std::vector<StockRow> StockLedger::rowsOf(const StockKey &key)
     std::vector<StockRow> out;
     QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 库存表 where "_s + where + u" order by ID"_s, values);
     while (q.next())
-        out.push_back(readRow(q));
+        out.push_back(readRow(q.record()));
     return out;
 }
 

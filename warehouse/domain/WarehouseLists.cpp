@@ -38,8 +38,10 @@ std::vector<WarehouseLists::Item> WarehouseLists::items(List list)
 {
     std::vector<Item> out;
     QSqlQuery q = m_db.exec(u"select ID, "_s + columnOf(list) + u" from "_s + tableOf(list) + u" order by ID"_s);
-    while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        out.push_back({r.value(u"ID"_s).toLongLong(), r.value(columnOf(list)).toString()});
+    }
     return out;
 }
 
