@@ -1,0 +1,59 @@
+#include "Members.h"
+
+#include "Database.h"
+#include "Hce300.h"
+
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace Members {
+
+std::optional<Member> find(Database &db, const QString &number)
+{
+    const auto rows = db.rows(
+        u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
+        "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "
+        "c.推荐人编号 as referrer "
+        "from 顾客信息 c left join 顾客类型 t on t.类型 = c.类型 where c.顾客编号 = ?"_s,
+        {number.trimmed()});
+    if (rows.empty())
+        return std::nullopt;
+    const QSqlRecord &r = rows.front();
+    Member m;
+    m.number = r.value(u"number"_s).toString().trimmed();
+    m.name = r.value(u"name"_s).toString().trimmed();
+    m.sex = r.value(u"sex"_s).toString().trimmed();
+    m.type = r.value(u"type"_s).toString().trimmed();
+    m.typeKnown = !r.value(u"known"_s).isNull();
+    m.rate = m.typeKnown && !r.value(u"rate"_s).isNull() ? r.value(u"rate"_s).toDouble() : 10.0;
+    m.points = r.value(u"points"_s).toInt();
+    m.usablePoints = r.value(u"usable"_s).toInt();
+    m.usedPoints = r.value(u"used"_s).toInt();
+    m.balance = Money::fromVariant(r.value(u"balance"_s));
+    m.referrerNumber = r.value(u"referrer"_s).toString().trimmed();
+    return m;
+}
+
+std::optional<QString> checkedNumber(const QString &text)
+{
+    const QString number = text.trimmed();
+    if (number.isEmpty() || number.size() > 20)
+        return std::nullopt;
+    for (const QChar c : number)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return std::nullopt;
+    return number;
+}
+
+std::optional<QString> readCard()
+{
+    return CardReader::readText();
+}
+
+bool writeCard(const QString &number)
+{
+    return CardReader::writeText(number);
+}
+
+} // namespace Members
