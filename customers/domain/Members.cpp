@@ -57,3 +57,26 @@ bool writeCard(const QString &number)
 }
 
 } // namespace Members
+
+int Members::pointsFor(const Money &amount, int brim, int standard)
+{
+    if (brim <= 0 || standard <= 0)
+        return 0;
+    const std::int64_t yuan = amount.rounded(0).units() / Money::Scale;
+    if (yuan <= 0)
+        return 0;
+    return int(yuan / brim) * standard;
+}
+
+bool Members::awardPoints(Database &db, const PointsAward &award)
+{
+    if (db.write(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 = ?"_s,
+                 {award.points, award.points, award.number})
+        != 1)
+        return false;
+    db.write(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             {award.day, award.number, award.type, award.name, award.source, award.bill, award.amount.toVariant(),
+              award.points});
+    return true;
+}

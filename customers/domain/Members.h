@@ -2,6 +2,7 @@
 
 #include "Money.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -39,5 +40,27 @@ std::optional<QString> readCard();
 
 // Writes `number` to the card in the reader; false when the reader fails.
 bool writeCard(const QString &number);
+
+// The points a purchase of `amount` earns under the rule "every `brim` yuan earn `standard` points"
+// (GRADE.BRIM, GRADE.STANDARD): the amount rounded to whole yuan, divided by `brim` without
+// remainder, times `standard`. A rule with either value 0 or less (a missing key reads -1) is off.
+int pointsFor(const Money &amount, int brim, int standard);
+
+// One award of points, as the points records keep it.
+struct PointsAward {
+    QDate day;
+    QString number;     // the member who receives the points
+    QString type;       // their type and name at the time
+    QString name;
+    QString source;     // "消费获赠", "推荐人获赠", "充值获赠"
+    QString bill;       // the bill's number; "无" for a top-up
+    Money amount;       // what the points relate to
+    int points = 0;
+};
+
+// Records the award and adds the points to the member's cumulative and available points, by
+// increments (never read and written back). Runs inside the caller's transaction; false when the
+// member is not there (nothing is written then). Throws DbError.
+bool awardPoints(Database &db, const PointsAward &award);
 
 } // namespace Members
