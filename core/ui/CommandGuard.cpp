@@ -31,10 +31,17 @@ void CommandGuard::focus(QWidget *w, bool select)
 
 bool runGuarded(Prompter &prompter, const std::function<void()> &command)
 {
+    return runGuarded(prompter, command, {});
+}
+
+bool runGuarded(Prompter &prompter, const std::function<void()> &command, const std::function<void()> &restore)
+{
     try {
         command();
         return true;
     } catch (const std::exception &e) {
+        if (restore)
+            restore();
         CommandGuard::showFailure(prompter, e);
     }
     return false;

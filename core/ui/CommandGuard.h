@@ -25,6 +25,9 @@ void focus(QWidget *w, bool select = false);
 
 // Runs `command`; false after a failure.
 bool runGuarded(Prompter &prompter, const std::function<void()> &command);
+// The same, and after a failure `restore` puts the window back (empties a list, returns to
+// browsing) before the failure is shown.
+bool runGuarded(Prompter &prompter, const std::function<void()> &command, const std::function<void()> &restore);
 
 // Runs `command` and gives its result; nothing after a failure, which has been shown.
 template <typename F, typename R = std::invoke_result_t<F &>>
@@ -48,16 +51,18 @@ inline bool showRefusal(Prompter &prompter, const std::optional<Prompter::Messag
     return true;
 }
 
-// Shows `refusal` (if any) and puts the focus on the widget `widgetOf` gives for its field; true
-// when there was one.
-template <typename Field>
-bool showRefusal(Prompter &prompter, const std::optional<FieldRefusal<Field>> &refusal,
-                 const std::function<QWidget *(Field)> &widgetOf)
+// Shows `refusal` (if any) and puts the focus on the widget `widgetOf` gives for it; true when there
+// was one. `refusal` is a FieldRefusal or a store's refusal derived from one; `widgetOf` takes its
+// field or, for a refusal that carries more than the field (a slot, a row), the whole refusal.
+template <typename Refusal, typename WidgetOf>
+bool showRefusal(Prompter &prompter, const std::optional<Refusal> &refusal, WidgetOf &&widgetOf)
 {
     if (!refusal)
         return false;
     prompter.ask(refusal->message);
-    if (widgetOf)
+    if constexpr (std::is_invocable_v<WidgetOf &, const Refusal &>)
+        CommandGuard::focus(widgetOf(*refusal), refusal->select);
+    else
         CommandGuard::focus(widgetOf(refusal->focus), refusal->select);
     return true;
 }
