@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 class QLineEdit;
 
@@ -17,8 +18,8 @@ class QLineEdit;
 // command returns is shown with the focus on its field.
 
 namespace CommandGuard {
-// Shows a failure that escaped a command.
-void showFailure(Prompter &prompter, const std::exception &e);
+// Shows a failure that escaped a command, after `context` (what did not happen) when there is one.
+void showFailure(Prompter &prompter, const std::exception &e, const QString &context = {});
 // Puts the focus on `w` (and selects its text when asked); a null widget is left alone.
 void focus(QWidget *w, bool select = false);
 } // namespace CommandGuard
@@ -28,18 +29,28 @@ bool runGuarded(Prompter &prompter, const std::function<void()> &command);
 // The same, and after a failure `restore` puts the window back (empties a list, returns to
 // browsing) before the failure is shown.
 bool runGuarded(Prompter &prompter, const std::function<void()> &command, const std::function<void()> &restore);
+// The same, the failure shown after `context`, which says what did not happen.
+bool runGuarded(Prompter &prompter, const QString &context, const std::function<void()> &command);
 
-// Runs `command` and gives its result; nothing after a failure, which has been shown.
+// Runs `command` and gives its result; nothing after a failure, which has been shown after
+// `context` (what did not happen).
 template <typename F, typename R = std::invoke_result_t<F &>>
     requires(!std::is_void_v<R>)
-std::optional<R> runGuardedFor(Prompter &prompter, F &&command)
+std::optional<R> runGuardedFor(Prompter &prompter, const QString &context, F &&command)
 {
     try {
         return std::optional<R>(command());
     } catch (const std::exception &e) {
-        CommandGuard::showFailure(prompter, e);
+        CommandGuard::showFailure(prompter, e, context);
     }
     return std::nullopt;
+}
+
+// The same, the failure shown alone.
+template <typename F>
+auto runGuardedFor(Prompter &prompter, F &&command)
+{
+    return runGuardedFor(prompter, QString(), std::forward<F>(command));
 }
 
 // Shows `refusal` (if any); true when there was one.
