@@ -358,15 +358,15 @@ void TAdmdlg::ToolButton5Click()
 
     OperatorStore::SaveResult result = OperatorStore::SaveResult::Refused;
     OperatorStore::Entry saved{draft.number, draft.name.trimmed()};
-    try {
-        result = adding ? m_store.insert(draft, &saved.number) : m_store.update(m_editing, draft);
-    } catch (const AppError &e) {
-        // The browse layout and the list as stored come back before the failure is shown.
-        enterBrowsing();
-        reload(m_editing);
-        CommandGuard::showFailure(prompter, e);
+    // After a failure the browse layout and the list as stored come back before it is shown.
+    const bool stored = runGuarded(
+        prompter, [&] { result = adding ? m_store.insert(draft, &saved.number) : m_store.update(m_editing, draft); },
+        [this] {
+            enterBrowsing();
+            reload(m_editing);
+        });
+    if (!stored)
         return;
-    }
     enterBrowsing();
     switch (result) {
     case OperatorStore::SaveResult::Saved:
