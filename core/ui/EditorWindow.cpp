@@ -450,7 +450,7 @@ void TEditorWindow::ToolButton5Click()
         if (const auto *dbError = dynamic_cast<const DbError *>(&e); dbError && isUniqueViolation(*dbError))
             prompter().ask(m_config.duplicateMessage);
         else
-            prompter().error(u"错误"_s, e.text());
+            CommandGuard::showFailure(prompter(), e);
         // Nothing of the pending row stays; the list shows what is stored.
         reload();
         if (m_config.afterFailedSave == EditorConfig::AfterFailedSave::Browse) {
