@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QSqlRecord>
 #include <QString>
@@ -20,10 +21,7 @@ public:
     // Where the window puts the focus after a refusal.
     enum class Field { None, Name, Password, Confirmation, OldPassword, NewPassword };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-        bool select = false;            // select the text of the focused box
+    struct Refusal : FieldRefusal<Field> {
         bool clearConfirmation = false; // empty the confirmation box first
     };
 

@@ -1,5 +1,6 @@
 #include "Admdlg.h"
 
+#include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
 #include "Services.h"
@@ -187,11 +188,7 @@ int TAdmdlg::currentRow() const
 void TAdmdlg::reload(const OperatorStore::Entry &select, int fallbackRow)
 {
     std::vector<OperatorStore::Entry> entries;
-    try {
-        entries = m_store.list();
-    } catch (const AppError &e) {
-        showDbError(e);
-    }
+    runGuarded(m_services.prompter, [&] { entries = m_store.list(); });
     m_model->removeRows(0, m_model->rowCount());
     int selectRow = -1;
     for (const OperatorStore::Entry &entry : entries) {
@@ -264,23 +261,14 @@ QStringList TAdmdlg::tickedRights() const
     return ticked;
 }
 
-void TAdmdlg::focusField(OperatorStore::Field field, bool select)
+QWidget *TAdmdlg::fieldWidget(OperatorStore::Field field) const
 {
-    QLineEdit *target = nullptr;
     switch (field) {
-    case OperatorStore::Field::Name: target = Edit2; break;
-    case OperatorStore::Field::Password: target = Edit3; break;
-    case OperatorStore::Field::Confirmation: target = Edit4; break;
-    default: return;
+    case OperatorStore::Field::Name: return Edit2;
+    case OperatorStore::Field::Password: return Edit3;
+    case OperatorStore::Field::Confirmation: return Edit4;
+    default: return nullptr;
     }
-    target->setFocus();
-    if (select)
-        target->selectAll();
-}
-
-void TAdmdlg::showDbError(const AppError &error)
-{
-    m_services.prompter.error(u"错误"_s, error.text());
 }
 
 void TAdmdlg::ToolButton1Click()
@@ -294,12 +282,8 @@ void TAdmdlg::ToolButton1Click()
     Edit4->clear();
     Edit2->clear();
     NewNumber.clear();
-    try {
-        NewNumber = m_store.nextNumber();
-    } catch (const AppError &e) {
-        // No number to offer; the save then asks for one.
-        showDbError(e);
-    }
+    // After a failure there is no number to offer; the save then asks for one.
+    runGuarded(m_services.prompter, [&] { NewNumber = m_store.nextNumber(); });
     Edit1->setText(NewNumber);
 }
 
@@ -312,17 +296,13 @@ void TAdmdlg::ToolButton2Click()
         m_services.prompter.warning(u"警告"_s, u"数据为空,没有可以修改的对象!"_s);
         return;
     }
-    QStringList granted;
-    try {
-        granted = m_store.grantedRights(entry);
-    } catch (const AppError &e) {
-        showDbError(e);
+    const auto granted = runGuardedFor(m_services.prompter, [&] { return m_store.grantedRights(entry); });
+    if (!granted)
         return;
-    }
     m_editing = entry;
     enterEditing(State::Modifying);
     for (QCheckBox *box : std::as_const(rightBoxes))
-        box->setChecked(granted.contains(box->objectName()));
+        box->setChecked(granted->contains(box->objectName()));
     Edit2->setFocus();
 }
 
@@ -347,15 +327,13 @@ void TAdmdlg::ToolButton3Click()
     }
     if (prompter.ask(OperatorStore::deleteQuestion()) != Prompter::Yes)
         return;
-    try {
+    runGuarded(prompter, [&] {
         switch (m_store.remove(currentEntry())) {
         case OperatorStore::RemoveResult::Removed: break;
         case OperatorStore::RemoveResult::LastOperator: prompter.ask(OperatorStore::onlyOperatorMessage()); break;
         case OperatorStore::RemoveResult::Gone: prompter.ask(OperatorStore::goneDeleteMessage()); break;
         }
-    } catch (const AppError &e) {
-        showDbError(e);
-    }
+    });
     reload({}, row);
 }
 
@@ -371,25 +349,24 @@ void TAdmdlg::ToolButton5Click()
     draft.confirmation = Edit4->text();
     draft.granted = tickedRights();
     Prompter &prompter = m_services.prompter;
-    if (const auto refusal = OperatorStore::checkSave(draft, adding)) {
-        prompter.ask(refusal->message);
-        focusField(refusal->focus, refusal->select);
+    if (showRefusal(prompter, OperatorStore::checkSave(draft, adding),
+                    [this](OperatorStore::Field field) { return fieldWidget(field); }))
         return;
-    }
     if (OperatorStore::needsNoRightsConfirmation(draft, adding)
         && prompter.ask(OperatorStore::noRightsQuestion()) != Prompter::Yes)
         return;
 
     OperatorStore::SaveResult result = OperatorStore::SaveResult::Refused;
     OperatorStore::Entry saved{draft.number, draft.name.trimmed()};
-    try {
-        result = adding ? m_store.insert(draft, &saved.number) : m_store.update(m_editing, draft);
-    } catch (const AppError &e) {
-        enterBrowsing();
-        reload(m_editing);
-        showDbError(e);
+    // After a failure the browse layout and the list as stored come back before it is shown.
+    const bool stored = runGuarded(
+        prompter, [&] { result = adding ? m_store.insert(draft, &saved.number) : m_store.update(m_editing, draft); },
+        [this] {
+            enterBrowsing();
+            reload(m_editing);
+        });
+    if (!stored)
         return;
-    }
     enterBrowsing();
     switch (result) {
     case OperatorStore::SaveResult::Saved:

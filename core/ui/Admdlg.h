@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QList>
 
-class AppError;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -67,8 +66,7 @@ private:
     void showCurrentRow();
     int currentRow() const;
     QStringList tickedRights() const;
-    void focusField(OperatorStore::Field field, bool select);
-    void showDbError(const AppError &error);
+    QWidget *fieldWidget(OperatorStore::Field field) const;
 
     Services &m_services;
     OperatorStore m_store;

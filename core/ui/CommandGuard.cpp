@@ -6,14 +6,14 @@
 
 using namespace Qt::StringLiterals;
 
-void CommandGuard::showFailure(Prompter &prompter, const std::exception &e)
+void CommandGuard::showFailure(Prompter &prompter, const std::exception &e, const QString &context)
 {
     if (const auto *app = dynamic_cast<const AppError *>(&e)) {
-        prompter.error(u"错误"_s, app->text());
+        prompter.error(u"错误"_s, context + app->text());
         return;
     }
     qCritical("command failed: %s", e.what());
-    prompter.error(u"错误"_s, u"操作失败："_s + QString::fromUtf8(e.what()));
+    prompter.error(u"错误"_s, context + u"操作失败："_s + QString::fromUtf8(e.what()));
 }
 
 void CommandGuard::focus(QWidget *w, bool select)
@@ -29,13 +29,33 @@ void CommandGuard::focus(QWidget *w, bool select)
         spin->selectAll();
 }
 
-bool runGuarded(Prompter &prompter, const std::function<void()> &command)
+namespace {
+bool guarded(Prompter &prompter, const std::function<void()> &command, const std::function<void()> &restore,
+             const QString &context)
 {
     try {
         command();
         return true;
     } catch (const std::exception &e) {
-        CommandGuard::showFailure(prompter, e);
+        if (restore)
+            restore();
+        CommandGuard::showFailure(prompter, e, context);
     }
     return false;
+}
+} // namespace
+
+bool runGuarded(Prompter &prompter, const std::function<void()> &command)
+{
+    return guarded(prompter, command, {}, {});
+}
+
+bool runGuarded(Prompter &prompter, const std::function<void()> &command, const std::function<void()> &restore)
+{
+    return guarded(prompter, command, restore, {});
+}
+
+bool runGuarded(Prompter &prompter, const QString &context, const std::function<void()> &command)
+{
+    return guarded(prompter, command, {}, context);
 }

@@ -74,13 +74,11 @@ TEditorWindow::TEditorWindow(Services &services, EditorConfig config, QWidget *p
             auto *combo = new QComboBox(fieldParent);
             combo->setEditable(def.editable);
             f.widget = combo;
-            try {
+            runGuarded(m_services.prompter, [&] {
                 if (!def.listSql.isEmpty())
                     for (const QSqlRecord &r : m_services.ADOConnection1.rows(def.listSql))
                         combo->addItem(r.value(0).toString().trimmed());
-            } catch (const DbError &e) {
-                m_services.prompter.error(u"错误"_s, e.text());
-            }
+            });
             combo->setCurrentIndex(-1);
             break;
         }
@@ -207,12 +205,7 @@ QSqlRecord TEditorWindow::currentRecord() const
 void TEditorWindow::reload()
 {
     const int row = currentRow();
-    try {
-        m_model->load(db(), m_config.statement);
-    } catch (const DbError &e) {
-        m_model->close();
-        prompter().error(u"错误"_s, e.text());
-    }
+    runGuarded(prompter(), [&] { m_model->load(db(), m_config.statement); }, [&] { m_model->close(); });
     m_grid->applyColumns();
     // A new model query brings a new selection model; follow its current row again.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TEditorWindow::showCurrentRow,
@@ -304,23 +297,20 @@ void TEditorWindow::ToolButton2Click()
         return;
     }
     // The list may be older than the row: another workstation may have changed or deleted it since.
-    QSqlRecord stored;
-    try {
+    const auto stored = runGuardedFor(prompter(), [&] {
         const std::vector<QSqlRecord> rows =
             db().rows(u"select * from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
                       {currentRecord().value(m_config.keyColumn)});
-        if (!rows.empty())
-            stored = rows.front();
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+        return rows.empty() ? QSqlRecord() : rows.front();
+    });
+    if (!stored)
         return;
-    }
-    if (stored.isEmpty()) {
+    if (stored->isEmpty()) {
         leaveForGoneRow(m_config.goneMessage);
         return;
     }
     m_mode = Mode::Modifying;
-    m_pendingOriginal = stored;
+    m_pendingOriginal = *stored;
     for (const Field &f : m_fields)
         if (!f.def.column.isEmpty())
             setFieldText(f.def.objectName, m_pendingOriginal.value(f.def.column).toString());
@@ -349,15 +339,9 @@ void TEditorWindow::ToolButton3Click()
         return;
     }
     if (m_config.deleteCheck) {
-        try {
-            if (const std::optional<Prompter::Message> refusal = m_config.deleteCheck(db(), currentRecord())) {
-                prompter().ask(*refusal);
-                return;
-            }
-        } catch (const DbError &e) {
-            prompter().error(u"错误"_s, e.text());
+        const auto refusal = runGuardedFor(prompter(), [&] { return m_config.deleteCheck(db(), currentRecord()); });
+        if (!refusal || showRefusal(prompter(), *refusal))
             return;
-        }
     }
     if (m_config.deleteQuestion) {
         const Prompter::Button answer = prompter().ask(*m_config.deleteQuestion);
@@ -365,10 +349,9 @@ void TEditorWindow::ToolButton3Click()
             return;
     }
     const QSqlRecord row = currentRecord();
-    std::optional<Prompter::Message> refused;
-    try {
-        // Re-run whole when it loses to another workstation; the refusal is shown after it.
-        refused = runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
+    // Re-run whole when it loses to another workstation; the refusal is shown after it.
+    const auto refused = runGuardedFor(prompter(), [&] {
+        return runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
             std::optional<Prompter::Message> refusal;
             if (m_config.refusableDelete)
                 refusal = m_config.refusableDelete(db(), row);
@@ -381,14 +364,9 @@ void TEditorWindow::ToolButton3Click()
                 t.commit();
             return refusal;
         });
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+    });
+    if (!refused || showRefusal(prompter(), *refused))
         return;
-    }
-    if (refused) {
-        prompter().ask(*refused);
-        return;
-    }
     if (isEditing()) {
         m_mode = Mode::Browse;
         setLayoutEditing(false);
@@ -440,8 +418,7 @@ void TEditorWindow::ToolButton5Click()
     for (const Field &f : m_fields) {
         const QString value = valueOf(f);
         if (f.def.check) {
-            if (const std::optional<Prompter::Message> refusal = f.def.check(value)) {
-                prompter().ask(*refusal);
+            if (showRefusal(prompter(), f.def.check(value))) {
                 focusField(f, false);
                 return;
             }
@@ -473,7 +450,7 @@ void TEditorWindow::ToolButton5Click()
         if (const auto *dbError = dynamic_cast<const DbError *>(&e); dbError && isUniqueViolation(*dbError))
             prompter().ask(m_config.duplicateMessage);
         else
-            prompter().error(u"错误"_s, e.text());
+            CommandGuard::showFailure(prompter(), e);
         // Nothing of the pending row stays; the list shows what is stored.
         reload();
         if (m_config.afterFailedSave == EditorConfig::AfterFailedSave::Browse) {

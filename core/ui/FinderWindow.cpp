@@ -171,12 +171,10 @@ void TFinderWindow::fillLists()
         if (!combo || f.listSql.isEmpty())
             continue;
         combo->clear();
-        try {
+        runGuarded(m_prompter, [&] {
             for (const QSqlRecord &r : m_db.rows(f.listSql))
                 combo->addItem(r.value(0).toString().trimmed());
-        } catch (const DbError &e) {
-            m_prompter.error(u"错误"_s, e.text());
-        }
+        });
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
     }

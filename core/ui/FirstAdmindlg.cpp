@@ -1,5 +1,6 @@
 #include "FirstAdmindlg.h"
 
+#include "CommandGuard.h"
 #include "Operators.h"
 #include "Prompter.h"
 #include "Services.h"
@@ -71,17 +72,15 @@ void TFirstAdmindlg::BitBtn1Click()
         focus->selectAll();
         return;
     }
-    bool created = false;
-    try {
-        created = Operators::createFirstAdministrator(m_services.ADOConnection1, Edit1->text(), Edit2->text());
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    const auto created = runGuardedFor(m_services.prompter, [&] {
+        return Operators::createFirstAdministrator(m_services.ADOConnection1, Edit1->text(), Edit2->text());
+    });
+    if (!created)
         return;
-    }
     Edit2->clear();
     Edit3->clear();
     // The login goes on either way; its list then holds the administrator that was created first.
-    if (!created)
+    if (!*created)
         m_services.prompter.information(u"提示"_s, u"其他工作站已经设置了系统管理员，请您用该管理员登陆！"_s);
     accept();
 }

@@ -186,13 +186,8 @@ int TListWindow::showStatement(const QString &sql, const QVariantList &values)
 {
     m_sql = sql;
     m_values = values;
-    try {
-        m_model->load(db(), sql, values);
-    } catch (const DbError &e) {
-        m_model->close();
-        prompter().error(u"错误"_s, e.text());
+    if (!runGuarded(prompter(), [&] { m_model->load(db(), sql, values); }, [this] { m_model->close(); }))
         return -1;
-    }
     m_grid->applyColumns();
     m_grid->moveTo(0);
     return rowCount();
@@ -281,11 +276,10 @@ void TListWindow::deleteCurrent()
         return;
     const QSqlRecord row = currentRecord();
     const int position = currentRow();
-    std::optional<Prompter::Message> refusal;
-    try {
-        // The delete may run more than once when it loses to another workstation: its refusal is
-        // shown only after it.
-        refusal = runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
+    // The delete may run more than once when it loses to another workstation: its refusal is shown
+    // only after it.
+    const auto refusal = runGuardedFor(prompter(), [&] {
+        return runCommand(db(), [&](Transaction &t) -> std::optional<Prompter::Message> {
             std::optional<Prompter::Message> refused;
             if (m_config.deleteRow) {
                 refused = m_config.deleteRow(db(), row);
@@ -302,14 +296,9 @@ void TListWindow::deleteCurrent()
                 t.commit();
             return refused;
         });
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+    });
+    if (!refusal || showRefusal(prompter(), *refusal))
         return;
-    }
-    if (refusal) {
-        prompter().ask(*refusal);
-        return;
-    }
     switch (m_config.afterDelete) {
     case ListWindowConfig::AfterDelete::Current: showStatement(m_sql, m_values); break;
     case ListWindowConfig::AfterDelete::Full: showStatement(m_config.fullStatement); break;

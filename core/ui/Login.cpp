@@ -1,5 +1,6 @@
 #include "Login.h"
 
+#include "CommandGuard.h"
 #include "Hce300.h"
 #include "Operators.h"
 #include "Prompter.h"
@@ -125,11 +126,7 @@ void TLogin::refreshOperators()
 {
     const QString current = DBLookupComboBox1->currentText();
     DBLookupComboBox1->clear();
-    try {
-        DBLookupComboBox1->addItems(Operators::names(ADOConnection1()));
-    } catch (const DbError &e) {
-        services().prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(services().prompter, [this] { DBLookupComboBox1->addItems(Operators::names(ADOConnection1())); });
     const int at = DBLookupComboBox1->findText(current);
     DBLookupComboBox1->setCurrentIndex(at >= 0 ? at : (DBLookupComboBox1->count() > 0 ? 0 : -1));
 }
@@ -150,14 +147,12 @@ void TLogin::applySkin(bool on, int kind)
 void TLogin::FormShow()
 {
     TIniIo &ini = IniIo1();
-    try {
+    runGuarded(services().prompter, [&] {
         CheckBox1->setChecked(ini.ReadBool(Tavro::Section, Tavro::OpenCard));
         services().CardPort = ini.ReadInteger(SetCard::Section, SetCard::ComPost);
         CustPrinter1().setPrinterFontSize(ini.ReadInteger(Tavro::Section, Tavro::Size));
         applySkin(ini.ReadBool(Skin::Section, Skin::Flag), ini.ReadInteger(Skin::Section, Skin::Kind));
-    } catch (const IniError &e) {
-        services().prompter.error(u"错误"_s, e.text());
-    }
+    });
     if (DBLookupComboBox1->count() == 0)
         DBLookupComboBox1->setFocus();
     else
@@ -172,11 +167,8 @@ void TLogin::showEvent(QShowEvent *event)
 
 void TLogin::CheckBox1Click()
 {
-    try {
-        IniIo1().WriteBool(Tavro::Section, Tavro::OpenCard, CheckBox1->isChecked());
-    } catch (const IniError &e) {
-        services().prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(services().prompter,
+               [this] { IniIo1().WriteBool(Tavro::Section, Tavro::OpenCard, CheckBox1->isChecked()); });
 }
 
 void TLogin::DBLookupComboBox1Click()
@@ -196,13 +188,10 @@ void TLogin::Button1Click()
     if (openCard && HCE300_Open(services().CardPort) != 0)
         prompter.error(u"错误"_s, u"读卡机初始化失败！请在系统设置里进行设置！"_s);
     const QString name = operatorName();
-    QSqlRecord row;
-    try {
-        row = Operators::row(ADOConnection1(), name);
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
+    const auto found = runGuardedFor(prompter, [&] { return Operators::row(ADOConnection1(), name); });
+    if (!found)
         return;
-    }
+    QSqlRecord row = *found;
     if (row.isEmpty()) {
         prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
         DBLookupComboBox1->setFocus();
@@ -217,13 +206,12 @@ void TLogin::Button1Click()
     }
     if (!Secrets::isHashed(stored)) {
         // A password of an older version, still in the clear: it is kept as a hash from now on.
-        try {
+        const bool replaced = runGuarded(prompter, [&] {
             if (const auto hash = Operators::replaceClearPassword(ADOConnection1(), name, stored, Edit1->text()))
                 row.setValue(u"密码"_s, *hash);
-        } catch (const DbError &e) {
-            prompter.error(u"错误"_s, e.text());
+        });
+        if (!replaced)
             return;
-        }
     }
     Edit1->clear();
     m_context->beginSession(name, row);

@@ -1,5 +1,6 @@
 #include "MPasdlg.h"
 
+#include "CommandGuard.h"
 #include "DialogParts.h"
 #include "AppContext.h"
 #include "OperatorStore.h"
@@ -63,31 +64,25 @@ void TMPasdlg::BitBtn1Click()
     const QSqlRecord &row = m_context.ADOQuery2();
     const auto refusal = OperatorStore::checkPasswordChange(row.value(u"密码"_s).toString(), Edit1->text(),
                                                             Edit2->text(), Edit3->text());
-    if (refusal) {
-        prompter.ask(refusal->message);
+    if (showRefusal(prompter, refusal, [this](OperatorStore::Field field) {
+            return field == OperatorStore::Field::OldPassword ? Edit1 : Edit2;
+        })) {
         if (refusal->clearConfirmation)
             Edit3->clear();
-        QLineEdit *focus = refusal->focus == OperatorStore::Field::OldPassword ? Edit1 : Edit2;
-        focus->setFocus();
-        if (refusal->select)
-            focus->selectAll();
         return;
     }
     Services &services = m_context.services();
     OperatorStore store(services.ADOConnection1, services.Bast1);
-    try {
-        const OperatorStore::Entry self{row.value(u"编号"_s).toString(), row.value(u"姓名"_s).toString()};
-        const std::optional<QSqlRecord> stored = store.storePassword(self, Edit2->text());
-        if (!stored) {
-            // The operator was deleted or renamed meanwhile: the run keeps the password it had.
-            prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
-            return;
-        }
-        m_context.setOperatorRow(*stored);
-    } catch (const AppError &e) {
-        prompter.error(u"错误"_s, e.text());
+    const OperatorStore::Entry self{row.value(u"编号"_s).toString(), row.value(u"姓名"_s).toString()};
+    const auto stored = runGuardedFor(prompter, [&] { return store.storePassword(self, Edit2->text()); });
+    if (!stored)
+        return;
+    if (!*stored) {
+        // The operator was deleted or renamed meanwhile: the run keeps the password it had.
+        prompter.error(u"错误"_s, u"您所选择的登陆员不存在，请您重新输入！"_s);
         return;
     }
+    m_context.setOperatorRow(**stored);
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();

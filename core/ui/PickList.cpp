@@ -1,5 +1,6 @@
 #include "PickList.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "RecordGrid.h"
@@ -66,12 +67,8 @@ TPickList::TPickList(Database &db, Prompter &prompter, PickListConfig config, QW
     proxy->setSourceModel(m_model);
     m_grid = new RecordGrid(m_config.gridName, this);
     m_grid->setRecordModel(m_model, proxy);
-    try {
-        m_model->load(db, m_config.statement, m_config.values);
-    } catch (const DbError &e) {
-        m_model->close();
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(m_prompter, [&] { m_model->load(db, m_config.statement, m_config.values); },
+               [this] { m_model->close(); });
     m_grid->applyColumns();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     QStringList fields = m_config.filterFields;

@@ -1,6 +1,7 @@
 #include "Tuidanpasdlg.h"
 
 #include "Authorization.h"
+#include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Operators.h"
 #include "Services.h"
@@ -60,11 +61,7 @@ void Ttuidanpasdlg::showEvent(QShowEvent *event)
 void Ttuidanpasdlg::FormShow()
 {
     ComboBox1->clear();
-    try {
-        ComboBox1->addItems(Operators::names(m_services.ADOConnection1));
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(m_services.prompter, [this] { ComboBox1->addItems(Operators::names(m_services.ADOConnection1)); });
     ComboBox1->setCurrentIndex(-1);
     Edit1->clear();
     ComboBox1->setFocus();
@@ -72,13 +69,12 @@ void Ttuidanpasdlg::FormShow()
 
 void Ttuidanpasdlg::BitBtn1Click()
 {
-    Authorization::Outcome outcome;
-    try {
-        outcome = Authorization::check(m_services.ADOConnection1, Mode, ComboBox1->currentText(), Edit1->text());
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    const auto checked = runGuardedFor(m_services.prompter, [this] {
+        return Authorization::check(m_services.ADOConnection1, Mode, ComboBox1->currentText(), Edit1->text());
+    });
+    if (!checked)
         return;
-    }
+    const Authorization::Outcome &outcome = *checked;
     if (outcome.granted) {
         m_authorizedName = outcome.name;
         m_services.prompter.ask(outcome.message);

@@ -3,6 +3,7 @@
 #include "BillStore.h"
 #include "Money.h"
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -107,10 +108,7 @@ inline constexpr auto OrderedMark = u"*";
 
 // The window's checks before anything is read, in order: guests, waiter, a whole number of guests.
 // `focus` names the field to focus: "guests" or "waiter".
-struct Refusal {
-    Prompter::Message message;
-    QString focus;
-};
+using Refusal = FieldRefusal<QString>;
 std::optional<Refusal> checkHeader(const OrderHeader &header);
 
 // The table's seats when the guests exceed them (a warning that does not stop the order).

@@ -1,5 +1,6 @@
 #include "AddM.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "DishPicking.h"
 #include "IniIo.h"
@@ -187,7 +188,7 @@ void TAddM::fillLines()
 {
     ListView1->clear();
     Database &db = m_context.ADOConnection1();
-    try {
+    runGuarded(m_context.services().prompter, [&] {
         for (const OrderStore::BillLine &l : OrderStore::billLines(db, m_billNo))
             setItem(new QTreeWidgetItem(ListView1), l);
         // An occupied table whose order is not placed yet still has its bill header.
@@ -200,9 +201,7 @@ void TAddM::fillLines()
         } else {
             Label8->setText(m_billNo);
         }
-    } catch (const DbError &e) {
-        m_context.services().prompter.error(u"错误"_s, e.text());
-    }
+    });
 }
 
 void TAddM::showEvent(QShowEvent *event)
@@ -257,18 +256,13 @@ void TAddM::Action8Execute()
     for (int i = 0; i < ListView1->topLevelItemCount() && !item; ++i)
         if (ListView1->topLevelItem(i)->text(0) == dish->name)
             item = ListView1->topLevelItem(i);
-    OrderStore::ChangeOutcome out;
-    try {
-        out = OrderStore::addDish(m_context.ADOConnection1(), m_bill, *dish, Quantity, m_moneyFormat,
-                                  item ? std::optional(lineOf(item)) : std::nullopt);
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, u"加菜没有成功，消费单没有改变：\n"_s + e.text());
+    const auto changed = runGuardedFor(prompter, u"加菜没有成功，消费单没有改变：\n"_s, [&] {
+        return OrderStore::addDish(m_context.ADOConnection1(), m_bill, *dish, Quantity, m_moneyFormat,
+                                   item ? std::optional(lineOf(item)) : std::nullopt);
+    });
+    if (!changed || showRefusal(prompter, changed->refusal))
         return;
-    }
-    if (out.refusal) {
-        prompter.ask(*out.refusal);
-        return;
-    }
+    const OrderStore::ChangeOutcome &out = *changed;
     if (!item)
         item = new QTreeWidgetItem(ListView1);
     setItem(item, {dish->name, dish->number, out.quantity, out.amount, dish->unit, dish->category});
@@ -313,18 +307,13 @@ void TAddM::Action9Execute()
         prompter.ask(OrderStore::emptiesBillMessage(m_billNo, line.name));
         return;
     }
-    OrderStore::ChangeOutcome out;
-    try {
-        out = OrderStore::returnDish(m_context.ADOConnection1(),
-                                     {m_bill, line, Quantity, ReturnReason, m_context.services().clock.now(), m_moneyFormat});
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, u"退菜没有成功，消费单没有改变：\n"_s + e.text());
+    const auto returned = runGuardedFor(prompter, u"退菜没有成功，消费单没有改变：\n"_s, [&] {
+        return OrderStore::returnDish(m_context.ADOConnection1(),
+                                      {m_bill, line, Quantity, ReturnReason, m_context.services().clock.now(), m_moneyFormat});
+    });
+    if (!returned || showRefusal(prompter, returned->refusal))
         return;
-    }
-    if (out.refusal) {
-        prompter.ask(*out.refusal);
-        return;
-    }
+    const OrderStore::ChangeOutcome &out = *returned;
     if (out.removed) {
         delete item;
     } else {
@@ -350,12 +339,8 @@ void TAddM::Action10Execute()
     ticket.table = Label10->text();
     ticket.guests = Label13->text();
     ticket.at = m_context.services().clock.now();
-    try {
-        ticket.lines = Tickets::scratchLines(db, m_billNo);
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
+    if (!runGuarded(prompter, [&] { ticket.lines = Tickets::scratchLines(db, m_billNo); }))
         return;
-    }
     if (ticket.lines.isEmpty()) {
         prompter.warning(u"警告"_s, QString::fromUtf16(Tickets::NothingToPrintText));
         return;
@@ -382,11 +367,7 @@ void TAddM::closeEvent(QCloseEvent *event)
 {
     if (!m_cleared) {
         m_cleared = true;
-        try {
-            OrderStore::clearScratch(m_context.ADOConnection1(), m_bill);
-        } catch (const DbError &e) {
-            m_context.services().prompter.error(u"错误"_s, e.text());
-        }
+        runGuarded(m_context.services().prompter, [this] { OrderStore::clearScratch(m_context.ADOConnection1(), m_bill); });
     }
     if (AddM == this)
         AddM = nullptr;
@@ -479,7 +460,7 @@ void Ttsdlg::load()
     m_loading = true;
     DBGridEh1->setRowCount(0);
     ReasonChosen = false;
-    try {
+    runGuarded(m_prompter, [this] {
         const QVariantList rows = OrderStore::storedReasons(m_db);
         DBGridEh1->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
@@ -488,9 +469,7 @@ void Ttsdlg::load()
             item->setData(IsStoredRole, true);
             DBGridEh1->setItem(r, 0, item);
         }
-    } catch (const DbError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    });
     m_loading = false;
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentCell(0, 0);
@@ -515,14 +494,9 @@ void Ttsdlg::deleteRow()
     if (r < 0)
         return;
     QTableWidgetItem *item = DBGridEh1->item(r, 0);
-    try {
-        if (item && item->data(IsStoredRole).toBool()) {
-            OrderStore::deleteReason(m_db, item->data(StoredRole));
-        }
-    } catch (const DbError &e) {
-        m_prompter.error(u"错误"_s, e.text());
+    if (item && item->data(IsStoredRole).toBool()
+        && !runGuarded(m_prompter, [&] { OrderStore::deleteReason(m_db, item->data(StoredRole)); }))
         return;
-    }
     DBGridEh1->removeRow(r);
 }
 

@@ -1,5 +1,6 @@
 #include "Chokitchendlg.h"
 
+#include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
 #include "AppContext.h"
@@ -92,16 +93,14 @@ void Tchokitchendlg::fillPrinters()
 void Tchokitchendlg::FormShow()
 {
     ListView1->clear();
-    try {
+    runGuarded(m_prompter, [this] {
         fillPrinters();
         for (const QString &category : Tickets::bigCategories(m_context.ADOConnection1())) {
             auto *item = new QListWidgetItem(category, ListView1);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    });
 }
 
 QString Tchokitchendlg::chosenName() const
@@ -116,7 +115,7 @@ void Tchokitchendlg::DBLookupComboBox1Click()
         ListView1->item(i)->setCheckState(Qt::Unchecked);
     if (DBLookupComboBox1->currentIndex() < 0)
         return;
-    try {
+    runGuarded(m_prompter, [this] {
         const QStringList routed = Tickets::categoriesOfName(m_context.ADOConnection1(), chosenName());
         QStringList wanted;
         for (const QString &c : routed)
@@ -126,9 +125,7 @@ void Tchokitchendlg::DBLookupComboBox1Click()
             if (wanted.contains(item->text().trimmed()))
                 item->setCheckState(Qt::Checked);
         }
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    });
 }
 
 void Tchokitchendlg::BitBtn1Click()
@@ -148,16 +145,18 @@ void Tchokitchendlg::BitBtn1Click()
         return;
     }
     const QString name = chosenName();
-    try {
-        if (!Tickets::setCategories(m_context.ADOConnection1(), name, categories)) {
-            // Another workstation replaced its printers since the list was read.
-            fillPrinters();
-            m_prompter.warning(Hint, u"请您选择所要设置的打印机！"_s);
-            DBLookupComboBox1->setFocus();
-            return;
-        }
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
+    const auto set = runGuardedFor(m_prompter, [&] {
+        if (Tickets::setCategories(m_context.ADOConnection1(), name, categories))
+            return true;
+        // Another workstation replaced its printers since the list was read.
+        fillPrinters();
+        return false;
+    });
+    if (!set)
+        return;
+    if (!*set) {
+        m_prompter.warning(Hint, u"请您选择所要设置的打印机！"_s);
+        DBLookupComboBox1->setFocus();
         return;
     }
     m_prompter.information(Hint, name.trimmed() + u"上的打印类型已经设置成功！"_s);

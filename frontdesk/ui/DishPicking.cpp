@@ -1,5 +1,6 @@
 #include "DishPicking.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "IniIo.h"
 #include "AppContext.h"
@@ -247,13 +248,7 @@ DishMenuPanel::DishMenuPanel(Database &db, Prompter &prompter, QWidget *parent)
 
 bool DishMenuPanel::run(const std::function<void()> &read)
 {
-    try {
-        read();
-        return true;
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-        return false;
-    }
+    return runGuarded(m_prompter, read);
 }
 
 void DishMenuPanel::load()
@@ -513,18 +508,14 @@ QLineEdit *totalField(QWidget *parent)
 bool printKitchenTicket(AppContext &context, const Tickets::Ticket &ticket, PrinterFailure printerFailure)
 {
     Prompter &prompter = context.services().prompter;
-    Tickets::SendResult result;
-    try {
+    const auto sent = runGuardedFor(prompter, [&] {
         const TIniIo &ini = context.IniIo1();
-        result = Tickets::send(context.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
-                               context.CustPrinter1());
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, e.text());
+        return Tickets::send(context.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
+                             context.CustPrinter1());
+    });
+    if (!sent)
         return false;
-    } catch (const IniError &e) {
-        prompter.error(u"错误"_s, e.text());
-        return false;
-    }
+    const Tickets::SendResult &result = *sent;
     if (result.printed)
         return true;
     if (!result.detail.isEmpty())

@@ -1,5 +1,6 @@
 #include "Frmlong.h"
 
+#include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
 #include "AppContext.h"
@@ -100,12 +101,8 @@ void Tfrmlong::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    try {
-        m_context.IniIo1().WriteInteger(Tavro::Section, Tavro::LCount, lines);
-    } catch (const IniError &e) {
-        m_prompter.error(u"错误"_s, e.text());
+    if (!runGuarded(m_prompter, [&] { m_context.IniIo1().WriteInteger(Tavro::Section, Tavro::LCount, lines); }))
         return;
-    }
     m_prompter.information(Hint, u"纸张长度成功保存！"_s);
     accept();
 }

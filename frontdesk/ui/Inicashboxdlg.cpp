@@ -1,5 +1,6 @@
 #include "Inicashboxdlg.h"
 
+#include "CommandGuard.h"
 #include "Errors.h"
 #include "Prompter.h"
 
@@ -61,12 +62,8 @@ void Tinicashboxdlg::BitBtn1Click()
     if (!m_prompter.yesNo(Prompter::Icon::Information, u"提示"_s, u"您确信要初始化的钱箱金额为"_s + text + u"元吗？"_s))
         return;
     m_prompter.information(u"提示"_s, u"钱箱初始化完成！初始化金额为"_s + text + u"元！"_s);
-    try {
-        Shifts::confirmStartCash(m_context, m_startCash, *amount);
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
+    if (!runGuarded(m_prompter, [&] { Shifts::confirmStartCash(m_context, m_startCash, *amount); }))
         return;
-    }
     m_done = true;
     accept();
 }

@@ -1,5 +1,6 @@
 #include "Linecontroldlg.h"
 
+#include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
 #include "AppContext.h"
@@ -82,13 +83,11 @@ void Tlinecontroldlg::showEvent(QShowEvent *event)
 
 void Tlinecontroldlg::FormShow()
 {
-    try {
+    runGuarded(m_prompter, [this] {
         // A key never saved reads as -1.
         Edit1->setText(QString::number(m_context.IniIo1().ReadInteger(Pos::Section, Pos::LineControl)));
         (m_context.IniIo1().ReadBool(Pos::Section, Pos::LineFlag) ? RadioButton1 : RadioButton2)->setChecked(true);
-    } catch (const IniError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    });
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -102,13 +101,12 @@ void Tlinecontroldlg::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    try {
+    const bool saved = runGuarded(m_prompter, [&] {
         m_context.IniIo1().WriteInteger(Pos::Section, Pos::LineControl, lines);
         m_context.IniIo1().WriteBool(Pos::Section, Pos::LineFlag, RadioButton1->isChecked());
-    } catch (const IniError &e) {
-        m_prompter.error(u"错误"_s, e.text());
+    });
+    if (!saved)
         return;
-    }
     m_prompter.information(u"提示"_s, u"设置成功！"_s);
     accept();
 }

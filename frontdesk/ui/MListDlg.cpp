@@ -1,5 +1,6 @@
 #include "MListDlg.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "DishPicking.h"
 #include "IniIo.h"
@@ -233,14 +234,12 @@ void TMListDlg::FormShow()
     Edit10->setFocus();
     Edit8->setText(u"0.0"_s);
     Menu->load();
-    try {
+    runGuarded(m_context.services().prompter, [this] {
         ComboBox2->clear();
         ComboBox2->addItems(OrderStore::waiters(m_context.ADOConnection1()));
         ComboBox2->setCurrentIndex(-1);
         ComboBox2->setEditText(QString());
-    } catch (const DbError &e) {
-        m_context.services().prompter.error(u"错误"_s, e.text());
-    }
+    });
     tick();
     Timer1->start();
 }
@@ -315,15 +314,14 @@ void TMListDlg::Action2Execute()
     const int index = ListView1->indexOfTopLevelItem(items.front());
     const OrderStore::Line &line = m_list.lines()[index];
     Money price;
-    try {
+    const bool priced = runGuarded(m_context.services().prompter, [&] {
         if (const auto dish = OrderStore::dishByName(m_context.ADOConnection1(), line.name))
             price = dish->price;
         else if (line.quantity > 0)
             price = line.amount.times(1.0 / line.quantity); // left the menu: the price it was ordered at
-    } catch (const DbError &e) {
-        m_context.services().prompter.error(u"错误"_s, e.text());
+    });
+    if (!priced)
         return;
-    }
     const bool kept = m_list.remove(index, price, Quantity);
     refreshList(kept ? index : -1);
 }
@@ -343,37 +341,28 @@ void TMListDlg::Action3Execute()
     header.waiter = ComboBox2->currentText();
     header.time = Edit5->text();
     header.date = QDate::fromString(Edit7->text(), u"yyyy-MM-dd"_s);
-    if (const auto refusal = OrderStore::checkHeader(header)) {
-        prompter.ask(refusal->message);
-        if (refusal->focus == u"waiter"_s)
-            ComboBox2->setFocus();
-        else
-            Edit10->setFocus();
+    if (showRefusal(prompter, OrderStore::checkHeader(header), [this](const QString &field) -> QWidget * {
+            if (field == u"waiter"_s)
+                return ComboBox2;
+            return Edit10;
+        }))
         return;
-    }
-    try {
-        header.workstation = m_context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
-    } catch (const IniError &e) {
-        prompter.error(u"错误"_s, e.text());
+    if (!runGuarded(prompter,
+                    [&] { header.workstation = m_context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName); }))
         return;
-    }
-    OrderStore::OrderOutcome outcome;
-    try {
+    const auto placed = runGuardedFor(prompter, u"下单没有成功，消费单没有改变：\n"_s,
+                                      [&]() -> std::optional<OrderStore::OrderOutcome> {
         if (const auto warning = OrderStore::seatWarning(db, header))
             prompter.ask(*warning);
         if (m_list.isEmpty()) {
             prompter.ask(OrderStore::emptyOrderMessage());
-            return;
+            return std::nullopt;
         }
-        outcome = OrderStore::placeOrder(db, header, m_list.lines());
-    } catch (const DbError &e) {
-        prompter.error(u"错误"_s, u"下单没有成功，消费单没有改变：\n"_s + e.text());
+        return OrderStore::placeOrder(db, header, m_list.lines());
+    });
+    if (!placed || !*placed || showRefusal(prompter, (*placed)->refusal))
         return;
-    }
-    if (outcome.refusal) {
-        prompter.ask(*outcome.refusal);
-        return;
-    }
+    const OrderStore::OrderOutcome &outcome = **placed;
     if (!outcome.missing.isEmpty())
         prompter.warning(u"警告"_s, u"以下菜品已经从菜谱中删除，没有写入消费单：\n"_s + outcome.missing.join(u"、"_s));
     if (m_main) {
@@ -444,12 +433,10 @@ void TMListDlg::closeEvent(QCloseEvent *event)
     Timer1->stop();
     if (!Ordered && !m_gaveBack) {
         m_gaveBack = true;
-        try {
+        // After a failure the table stays taken; the cashier can cancel the bill from the board.
+        runGuarded(m_context.services().prompter, u"台位没有能够恢复为空闲：\n"_s, [this] {
             OrderStore::giveBack(m_context.ADOConnection1(), Edit4->text().trimmed(), {Edit3->text().trimmed(), BillToken});
-        } catch (const DbError &e) {
-            // The table stays taken; the cashier can cancel the bill from the board.
-            m_context.services().prompter.error(u"错误"_s, u"台位没有能够恢复为空闲：\n"_s + e.text());
-        }
+        });
         if (m_main) {
             m_main->RebuildTableBoard();
             m_main->NotifyPeers();

@@ -1,5 +1,6 @@
 #include "RightCheck.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Prompter.h"
 #include "Services.h"
@@ -11,14 +12,11 @@ bool mayRunNow(Services &services, const QString &operatorName, BillStore::OneSh
                QString &holder, QWidget *parent)
 {
     authorisation.grant(holder);
-    bool allowed = false;
-    try {
-        allowed = authorisation.allows(services.ADOConnection1, operatorName);
-    } catch (const DbError &e) {
-        services.prompter.error(u"错误"_s, e.text());
+    const auto allowed =
+        runGuardedFor(services.prompter, [&] { return authorisation.allows(services.ADOConnection1, operatorName); });
+    if (!allowed)
         return false;
-    }
-    if (allowed)
+    if (*allowed)
         return true;
     Ttuidanpasdlg authorise(services, authorisation.mode(), holder, parent);
     authorise.exec();

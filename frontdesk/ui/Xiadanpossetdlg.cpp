@@ -1,5 +1,6 @@
 #include "Xiadanpossetdlg.h"
 
+#include "CommandGuard.h"
 #include "Devices.h"
 #include "DialogParts.h"
 #include "Errors.h"
@@ -148,7 +149,7 @@ void Txiadanpossetdlg::FormShow()
 {
     TIniIo &ini = m_context.IniIo1();
     bool rawPort = false;
-    try {
+    runGuarded(m_prompter, [&] {
         const std::optional<QString> port = Devices::portName(ini.ReadString(Pos::Section, Pos::Port1));
         RadioButton1->setChecked(true);
         for (QRadioButton *b : m_ports)
@@ -157,9 +158,7 @@ void Txiadanpossetdlg::FormShow()
         const bool wide = ini.ReadString(Pos::Section, Pos::XPos).trimmed() == u"76"_s;
         (wide ? RadioButton10 : RadioButton9)->setChecked(true);
         rawPort = ini.ReadBool(Tavro::Section, Tavro::XPrintKind);
-    } catch (const IniError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    });
     {
         const QSignalBlocker b8(RadioButton8);
         const QSignalBlocker b7(RadioButton7);
@@ -178,14 +177,12 @@ void Txiadanpossetdlg::applyOutputKind()
     if (rawPort)
         return;
     PrinterList::fill(*ListView1, m_context.CustPrinter1().Printers());
-    try {
+    runGuarded(m_prompter, [this] {
         QStringList names;
         for (const Tickets::PrinterRow &row : Tickets::ticketPrinters(m_context.ADOConnection1(), workstation()))
             names.append(row.name);
         PrinterList::tick(*ListView1, names);
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-    }
+    });
 }
 
 void Txiadanpossetdlg::Button1Click()
@@ -205,7 +202,7 @@ void Txiadanpossetdlg::Button1Click()
 void Txiadanpossetdlg::BitBtn1Click()
 {
     TIniIo &ini = m_context.IniIo1();
-    try {
+    runGuarded(m_prompter, [&] {
         ini.WriteString(Pos::Section, Pos::XPos, RadioButton9->isChecked() ? u"58"_s : u"76"_s);
         if (RadioButton8->isChecked()) {
             ini.WriteBool(Tavro::Section, Tavro::XPrintKind, true);
@@ -225,10 +222,7 @@ void Txiadanpossetdlg::BitBtn1Click()
         // The printers go first: when they cannot be saved the tickets keep going where they went.
         Tickets::replaceTicketPrinters(m_context.ADOConnection1(), workstation(), printers);
         ini.WriteBool(Tavro::Section, Tavro::XPrintKind, false);
-    } catch (const AppError &e) {
-        m_prompter.error(u"错误"_s, e.text());
-        return;
-    }
-    m_prompter.information(Hint, u"普通打印机设置成功！"_s);
-    accept();
+        m_prompter.information(Hint, u"普通打印机设置成功！"_s);
+        accept();
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 
@@ -15,10 +16,7 @@ class AreaStore {
 public:
     enum class Field { None, Name };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-    };
+    using Refusal = FieldRefusal<Field>;
 
     struct Area {
         int id = 0;

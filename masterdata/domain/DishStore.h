@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,10 +28,7 @@ class DishStore {
 public:
     enum class Field { None, Number, FullName, Unit, BigCategory, Price };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-    };
+    using Refusal = FieldRefusal<Field>;
 
     struct Dish {
         QString number;        // 菜品编号

@@ -19,7 +19,7 @@ Prompter::Message box(Icon icon, const QString &caption, const QString &text)
 
 Refusal warning(const QString &text, Field focus, int slot = -1)
 {
-    return {box(Icon::Warning, u"警告"_s, text), focus, slot};
+    return {{box(Icon::Warning, u"警告"_s, text), focus}, slot};
 }
 
 // Column names of one slot: flag, start, end, amount.

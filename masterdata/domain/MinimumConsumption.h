@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QTime>
@@ -22,9 +23,7 @@ public:
 
     enum class Field { None, Name, Start, End, Amount };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
+    struct Refusal : FieldRefusal<Field> {
         int slot = -1; // 0..3 for A..D with Start, End and Amount
     };
 

@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,10 +19,7 @@ class SetMealStore {
 public:
     enum class Field { None, Number, Name, Price, CostPrice, Members };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-    };
+    using Refusal = FieldRefusal<Field>;
 
     struct SetMeal {
         QString number;    // 编号

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,7 @@ public:
     // Where the window puts the focus after a refusal.
     enum class Field { None, Name, Seats, Area, RuleName, Prefix, First, Last };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-    };
+    using Refusal = FieldRefusal<Field>;
 
     // One table as stored.
     struct Table {

@@ -1,5 +1,6 @@
 #include "Autodecdlg.h"
 
+#include "CommandGuard.h"
 #include "Errors.h"
 #include "IniIo.h"
 #include "Services.h"
@@ -81,7 +82,7 @@ void Tautodecdlg::FormShow()
     TIniIo ini(m_services.settingsPath());
     StockDeduction deduction(m_services.ADOConnection1, ini);
     bool any = false;
-    try {
+    runGuarded(m_services.prompter, [&] {
         ComboBox1->addItems(deduction.warehouses());
         for (const QString &area : deduction.areas()) {
             auto *item = new QListWidgetItem(area, ListView1);
@@ -89,9 +90,7 @@ void Tautodecdlg::FormShow()
             item->setCheckState(Qt::Unchecked);
         }
         any = deduction.fromAnyWarehouse();
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    });
     ComboBox1->setCurrentIndex(-1); // no warehouse chosen until the user picks one
     (any ? RadioButton1 : RadioButton2)->setChecked(true);
     enableChoice(!any);
@@ -125,12 +124,10 @@ QStringList Tautodecdlg::tickedAreas() const
 void Tautodecdlg::ComboBox1Change()
 {
     QStringList assigned;
-    try {
+    runGuarded(m_services.prompter, [&] {
         TIniIo ini(m_services.settingsPath());
         assigned = StockDeduction(m_services.ADOConnection1, ini).areasOf(ComboBox1->currentText().trimmed());
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    });
     for (int i = 0; i < ListView1->count(); ++i) {
         QListWidgetItem *item = ListView1->item(i);
         item->setCheckState(assigned.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
@@ -139,7 +136,7 @@ void Tautodecdlg::ComboBox1Change()
 
 void Tautodecdlg::BitBtn1Click()
 {
-    try {
+    const bool saved = runGuarded(m_services.prompter, [this] {
         TIniIo ini(m_services.settingsPath());
         StockDeduction deduction(m_services.ADOConnection1, ini);
         if (RadioButton1->isChecked())
@@ -147,9 +144,8 @@ void Tautodecdlg::BitBtn1Click()
         else
             // With no warehouse chosen the rows of the empty name are the ones replaced.
             deduction.saveAssigned(ComboBox1->currentText().trimmed(), tickedAreas());
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    });
+    if (!saved)
         return;
-    }
     m_services.prompter.ask(StockDeduction::savedMessage());
 }

@@ -1,6 +1,7 @@
 #include "Batchdlg.h"
 
 #include "AreaStore.h"
+#include "CommandGuard.h"
 #include "Errors.h"
 #include "NumberKeyFilter.h"
 #include "Services.h"
@@ -103,12 +104,10 @@ Tbatchdlg::Tbatchdlg(Services &services, std::function<void()> added, QWidget *p
     connect(Edit5, &QLineEdit::returnPressed, this, &Tbatchdlg::SpeedButton1Click);
 
     // FormShow: the areas, the focus on the prefix, the rule closed.
-    try {
+    runGuarded(m_services.prompter, [this] {
         for (const AreaStore::Area &a : AreaStore(m_services.ADOConnection1).areas())
             DBLookupComboBox1->addItem(a.name);
-    } catch (const DbError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    });
     DBLookupComboBox1->setCurrentIndex(-1);
     Edit5->setEnabled(false);
     SpeedButton1->setEnabled(false);
@@ -146,30 +145,22 @@ void Tbatchdlg::BitBtn1Click()
     b.minimumConsumption = CheckBox1->isChecked();
     b.ruleName = Edit5->text();
     b.ruleId = Label5->text().trimmed().toInt();
-    std::optional<TableStore::Refusal> refusal;
-    try {
-        refusal = TableStore(m_services.ADOConnection1).addBatch(b);
-    } catch (const DbError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    const auto refusal = runGuardedFor(m_services.prompter, [&] { return TableStore(m_services.ADOConnection1).addBatch(b); });
+    if (!refusal)
         return;
-    }
-    if (refusal) {
-        m_services.prompter.ask(refusal->message);
-        using F = TableStore::Field;
-        QWidget *focus = nullptr;
-        switch (refusal->focus) {
-        case F::Prefix: focus = Edit1; break;
-        case F::Seats: focus = Edit2; break;
-        case F::Area: focus = DBLookupComboBox1; break;
-        case F::First: focus = Edit3; break;
-        case F::Last: focus = Edit4; break;
-        case F::RuleName: focus = Edit5; break;
-        default: break;
-        }
-        if (focus)
-            focus->setFocus();
+    if (showRefusal(m_services.prompter, *refusal, [this](TableStore::Field field) -> QWidget * {
+            using F = TableStore::Field;
+            switch (field) {
+            case F::Prefix: return Edit1;
+            case F::Seats: return Edit2;
+            case F::Area: return DBLookupComboBox1;
+            case F::First: return Edit3;
+            case F::Last: return Edit4;
+            case F::RuleName: return Edit5;
+            default: return nullptr;
+            }
+        }))
         return;
-    }
     if (m_added)
         m_added();
     hide();

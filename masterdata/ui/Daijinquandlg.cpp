@@ -1,5 +1,6 @@
 #include "Daijinquandlg.h"
 
+#include "CommandGuard.h"
 #include "Errors.h"
 #include "Services.h"
 #include "VoucherRights.h"
@@ -47,15 +48,13 @@ Tdaijinquandlg::Tdaijinquandlg(Services &services, QWidget *parent) : QDialog(pa
     connect(BitBtn4, &QPushButton::clicked, this, &Tdaijinquandlg::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
 
-    try {
+    runGuarded(m_services.prompter, [this] {
         for (const VoucherRights::Item &item : VoucherRights(m_services.ADOConnection1).items()) {
             auto *it = new QListWidgetItem(item.category, CheckListBox1);
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             it->setCheckState(item.allowed ? Qt::Checked : Qt::Unchecked);
         }
-    } catch (const DbError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    });
 }
 
 void Tdaijinquandlg::BitBtn2Click()
@@ -70,11 +69,7 @@ void Tdaijinquandlg::BitBtn4Click()
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() == Qt::Checked)
             allowed << CheckListBox1->item(i)->text();
-    try {
-        VoucherRights(m_services.ADOConnection1).replace(allowed);
-    } catch (const DbError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    if (!runGuarded(m_services.prompter, [&] { VoucherRights(m_services.ADOConnection1).replace(allowed); }))
         return;
-    }
     m_services.prompter.ask(VoucherRights::savedMessage());
 }

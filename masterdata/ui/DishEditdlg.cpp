@@ -1,5 +1,7 @@
 #include "DishEditdlg.h"
 
+#include "AppContext.h"
+#include "CommandGuard.h"
 #include "DishStore.h"
 #include "Errors.h"
 
@@ -23,12 +25,10 @@ TDishEditdlg::TDishEditdlg(AppContext &context, TSetDishdlg &list, const QSqlRec
     DBMemo1->setPlainText(setMeal.value(u"备注"_s).toString());
     GroupBox1->setTitle(DBEdit2->text());
     showAllDishes();
-    try {
+    runGuarded(m_context.services().prompter, [this] {
         for (const SetMealStore::DishItem &d : store().members(m_number))
             addMember(d);
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    });
 }
 
 std::optional<SetMealStore::Refusal> TDishEditdlg::post(SetMealStore &store, const SetMealStore::Draft &draft)

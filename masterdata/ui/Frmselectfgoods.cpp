@@ -1,5 +1,6 @@
 #include "Frmselectfgoods.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Prompter.h"
 #include "RecordGrid.h"
@@ -36,12 +37,10 @@ Tfrmselectfgoods::Tfrmselectfgoods(Database &db, Prompter &prompter, const QStri
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmselectfgoods::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &Tfrmselectfgoods::BitBtn1Click);
-    try {
+    runGuarded(prompter, [&] {
         model->load(db, u"select * from 库存表 order by ID"_s);
         DBGrid1->applyColumns();
-    } catch (const DbError &e) {
-        prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
-    }
+    });
 }
 
 void Tfrmselectfgoods::BitBtn1Click()

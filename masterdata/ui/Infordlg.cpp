@@ -1,6 +1,7 @@
 #include "Infordlg.h"
 
 #include "Clock.h"
+#include "CommandGuard.h"
 #include "Errors.h"
 #include "IniIo.h"
 #include "Services.h"
@@ -91,12 +92,8 @@ void Tinfordlg::FormShow()
     // The file is opened for each read and write, so nothing holds it while the window is open.
     const TIniIo ini(m_services.settingsPath());
     ShopInfo info;
-    try {
-        info = ShopInfo::read(ini, m_services.clock.today());
-    } catch (const IniError &e) {
-        info.established = m_services.clock.today();
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(m_services.prompter, [&] { info = ShopInfo::read(ini, m_services.clock.today()); },
+               [&] { info.established = m_services.clock.today(); });
     Edit1->setText(info.name);
     Edit2->setText(info.boss);
     Edit4->setText(info.telephone);
@@ -113,12 +110,8 @@ void Tinfordlg::BitBtn1Click()
     ShopInfo info{Edit1->text(), Edit2->text(),           Edit4->text(),         Edit5->text(),
                   Edit6->text(), DateTimePicker1->date(), Memo1->toPlainText()};
     TIniIo ini(m_services.settingsPath());
-    try {
-        ShopInfo::write(ini, info);
-    } catch (const IniError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    if (!runGuarded(m_services.prompter, [&] { ShopInfo::write(ini, info); }))
         return;
-    }
     Q_EMIT shopNameSaved(Edit1->text());
     m_services.prompter.ask(ShopInfo::savedMessage());
     BitBtn2->setFocus();

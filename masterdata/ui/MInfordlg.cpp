@@ -1,5 +1,6 @@
 #include "MInfordlg.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Frmselectfgoods.h"
 #include "AppContext.h"
@@ -144,14 +145,12 @@ TMInfordlg::~TMInfordlg()
 
 void TMInfordlg::fillLists()
 {
-    try {
+    runGuarded(m_context.services().prompter, [this] {
         const DishStore::PickLists lists = DishStore(m_context.ADOConnection1(), m_context.Bast1()).pickLists();
         ComboBox1->addItems(lists.units);
         ComboBox2->addItems(lists.bigCategories);
         ComboBox3->addItems(lists.smallCategories);
-    } catch (const DbError &e) {
-        m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
-    }
+    });
     for (QComboBox *c : {ComboBox1, ComboBox2, ComboBox3})
         c->setEditText(QString());
 }
@@ -214,12 +213,10 @@ void TMInfordlg::reloadRecipe()
         discardUnsaved();
     m_recipeNumber = number;
     m_discarded = false;
-    try {
+    runGuarded(m_context.services().prompter, [&] {
         recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {number});
         DBGridEh1->applyColumns();
-    } catch (const DbError &e) {
-        m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok});
-    }
+    });
 }
 
 void TMInfordlg::SpeedButton1Click()
@@ -234,11 +231,9 @@ void TMInfordlg::SpeedButton1Click()
 
 void TMInfordlg::BitBtn4Click()
 {
-    if (const auto refusal = DishStore::checkRecipeOpen(DBEdit2->text())) {
-        m_context.services().prompter.ask(refusal->message);
-        DBEdit2->setFocus();
+    if (showRefusal(m_context.services().prompter, DishStore::checkRecipeOpen(DBEdit2->text()),
+                    [this](DishStore::Field) { return DBEdit2; }))
         return;
-    }
     reloadRecipe();
     Ttaocandlg recipe(m_context, *this, this);
     recipe.exec();
@@ -270,13 +265,9 @@ void TMInfordlg::BitBtn1Click()
     d.cost = Money::parse(dxCurrencyEdit1->text().trimmed()).value_or(Money());
     d.noDiscount = CheckBox1->isChecked();
     try {
-        const auto refusal = DishStore(m_context.ADOConnection1(), m_context.Bast1()).save(d, m_original);
-        if (refusal) {
-            prompter.ask(refusal->message);
-            if (QWidget *w = widgetOf(refusal->focus))
-                w->setFocus();
+        if (showRefusal(prompter, DishStore(m_context.ADOConnection1(), m_context.Bast1()).save(d, m_original),
+                        [this](DishStore::Field field) { return widgetOf(field); }))
             return;
-        }
     } catch (const DbError &) {
         prompter.ask(DishStore::saveFailedMessage());
         return;
@@ -307,11 +298,8 @@ void TMInfordlg::BitBtn3Click()
     m_list.showStatement(TMInputdlg::allStatement());
     m_original.clear();
     m_list.NewNumber.clear();
-    try {
-        m_list.NewNumber = DishStore(m_context.ADOConnection1(), m_context.Bast1()).nextNumber();
-    } catch (const DbError &e) {
-        m_context.services().prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(m_context.services().prompter,
+               [this] { m_list.NewNumber = DishStore(m_context.ADOConnection1(), m_context.Bast1()).nextNumber(); });
     DBEdit1->setText(m_list.NewNumber);
     ComboBox2->setFocus();
     reloadRecipe();

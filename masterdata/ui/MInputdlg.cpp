@@ -1,5 +1,6 @@
 #include "MInputdlg.h"
 
+#include "CommandGuard.h"
 #include "DishStore.h"
 #include "DisplayFormat.h"
 #include "Errors.h"
@@ -143,11 +144,7 @@ void TMInputdlg::ToolButton1Click()
     editor->setAttribute(Qt::WA_DeleteOnClose);
     // A last number that is not one leaves the number to the operator; the save checks it.
     NewNumber.clear();
-    try {
-        NewNumber = DishStore(db(), context().Bast1()).nextNumber();
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
-    }
+    runGuarded(prompter(), [this] { NewNumber = DishStore(db(), context().Bast1()).nextNumber(); });
     editor->startAdding(NewNumber);
     editor->show();
     editor->DBEdit2->setFocus();
@@ -160,13 +157,10 @@ void TMInputdlg::ToolButton2Click()
         return;
     }
     // The editor starts from the row as stored: the list may be older than another workstation's change.
-    QSqlRecord dish;
-    try {
-        dish = storedCurrentRecord();
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+    const auto stored = runGuardedFor(prompter(), [this] { return storedCurrentRecord(); });
+    if (!stored)
         return;
-    }
+    const QSqlRecord &dish = *stored;
     if (dish.isEmpty()) {
         requery();
         prompter().ask(DishStore::goneModifyMessage());

@@ -1,5 +1,6 @@
 #include "M_countdlg.h"
 
+#include "CommandGuard.h"
 #include "Errors.h"
 #include "AppContext.h"
 #include "MinimumConsumption.h"
@@ -211,12 +212,10 @@ void Tm_countdlg::modified()
 {
     if (!isEditing())
         return;
-    try {
+    runGuarded(prompter(), [this] {
         if (const auto rule = MinimumConsumption(db()).find(editedRecord().value(u"id"_s).toInt()))
             m_slots.edit(*rule);
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
-    }
+    });
     showSlots();
 }
 

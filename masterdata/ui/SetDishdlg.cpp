@@ -1,5 +1,6 @@
 #include "SetDishdlg.h"
 
+#include "CommandGuard.h"
 #include "DishEditdlg.h"
 #include "DishFinddlg.h"
 #include "DishInfordlg.h"
@@ -144,23 +145,18 @@ void TSetDishdlg::currentChanged()
     GroupBox2->setTitle(r.isEmpty() ? QString() : r.value(u"套菜名称"_s).toString().trimmed());
     if (r.isEmpty())
         return;
-    try {
+    runGuarded(prompter(), [&] {
         for (const SetMealStore::DishItem &d :
              SetMealStore(db(), context().Bast1()).members(r.value(u"编号"_s).toString()))
             memberModel->appendRow(memberRow(d));
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
-    }
+    });
 }
 
 void TSetDishdlg::ToolButton1Click()
 {
     auto *editor = new TDishInfordlg(context(), *this, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        NewCode = SetMealStore(db(), context().Bast1()).nextNumber();
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+    if (!runGuarded(prompter(), [this] { NewCode = SetMealStore(db(), context().Bast1()).nextNumber(); })) {
         delete editor;
         return;
     }
@@ -173,13 +169,10 @@ void TSetDishdlg::ToolButton2Click()
     if (rowCount() == 0)
         return; // nothing to change
     // The editor starts from the row as stored: the list may be older than another workstation's change.
-    QSqlRecord setMeal;
-    try {
-        setMeal = storedCurrentRecord();
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+    const auto stored = runGuardedFor(prompter(), [this] { return storedCurrentRecord(); });
+    if (!stored)
         return;
-    }
+    const QSqlRecord &setMeal = *stored;
     if (setMeal.isEmpty()) {
         showRows(statement(), statementValues());
         prompter().ask(SetMealStore::goneModifyMessage());
@@ -210,16 +203,15 @@ void TSetDishdlg::ToolButton8Click()
     context().ExportDataSetToExcel(*model(), 0, -1, u"套菜"_s);
     // Then the members of the set meals listed, by set meal, whatever became of the first workbook.
     std::vector<SetMealStore::DishItem> all;
-    try {
+    const bool read = runGuarded(prompter(), [&] {
         SetMealStore store(db(), context().Bast1());
         for (int row = 0; row < rowCount(); ++row) {
             const auto members = store.members(model()->value(row, u"编号"_s).toString());
             all.insert(all.end(), members.begin(), members.end());
         }
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
+    });
+    if (!read)
         return;
-    }
     std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.setMealNumber < b.setMealNumber; });
     QStandardItemModel members(0, int(MemberHeads.size()));
     members.setHorizontalHeaderLabels(MemberHeads);

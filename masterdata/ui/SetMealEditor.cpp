@@ -1,5 +1,6 @@
 #include "SetMealEditor.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "AppContext.h"
@@ -139,22 +140,15 @@ SetMealStore SetMealEditor::store()
     return SetMealStore(m_context.ADOConnection1(), m_context.Bast1());
 }
 
-void SetMealEditor::failed(const QString &text)
-{
-    m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, text, Prompter::Ok, Prompter::Ok});
-}
-
 void SetMealEditor::fillLookups()
 {
     const QSignalBlocker b1(ComboBox1), b2(ComboBox2);
-    try {
+    runGuarded(m_context.services().prompter, [this] {
         for (const QSqlRecord &r : m_context.ADOConnection1().rows(u"select 类型 from 菜品大类 order by ID"_s))
             ComboBox1->addItem(r.value(u"类型"_s).toString().trimmed());
         for (const QSqlRecord &r : m_context.ADOConnection1().rows(u"select 小类 from 菜品小类 order by ID"_s))
             ComboBox2->addItem(r.value(u"小类"_s).toString().trimmed());
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    });
     ComboBox1->setCurrentIndex(-1);
     ComboBox2->setCurrentIndex(-1);
 }
@@ -182,11 +176,7 @@ void SetMealEditor::showDishes(const std::vector<SetMealStore::DishItem> &dishes
 
 void SetMealEditor::showAllDishes()
 {
-    try {
-        showDishes(store().dishes());
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    runGuarded(m_context.services().prompter, [this] { showDishes(store().dishes()); });
 }
 
 void SetMealEditor::addMember(const SetMealStore::DishItem &dish)
@@ -220,11 +210,7 @@ void SetMealEditor::bigChosen()
 {
     if (ComboBox1->currentIndex() < 0)
         return;
-    try {
-        showDishes(store().dishes(ComboBox1->currentText()));
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    runGuarded(m_context.services().prompter, [this] { showDishes(store().dishes(ComboBox1->currentText())); });
 }
 
 void SetMealEditor::smallChosen()
@@ -232,11 +218,7 @@ void SetMealEditor::smallChosen()
     if (ComboBox2->currentIndex() < 0)
         return;
     const QString big = ComboBox1->currentIndex() < 0 ? QString() : ComboBox1->currentText();
-    try {
-        showDishes(store().dishes(big, ComboBox2->currentText()));
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    runGuarded(m_context.services().prompter, [&] { showDishes(store().dishes(big, ComboBox2->currentText())); });
 }
 
 QStringList SetMealEditor::memberNumbers() const
@@ -282,19 +264,18 @@ SetMealStore::Draft SetMealEditor::draft() const
 // Shows a refusal and puts the focus on its field; true when there was one.
 bool SetMealEditor::refuse(const std::optional<SetMealStore::Refusal> &refusal)
 {
-    if (!refusal)
-        return false;
-    m_context.services().prompter.ask(refusal->message);
-    using Field = SetMealStore::Field;
-    switch (refusal->focus) {
-    case Field::Number: DBEdit1->setFocus(); break;
-    case Field::Name: DBEdit2->setFocus(); break;
-    case Field::Price: DBEdit4->setFocus(); break;
-    case Field::CostPrice: DBEdit5->setFocus(); break;
-    case Field::Members: ListBox1->setFocus(); break;
-    case Field::None: break;
-    }
-    return true;
+    return showRefusal(m_context.services().prompter, refusal, [this](SetMealStore::Field field) -> QWidget * {
+        using Field = SetMealStore::Field;
+        switch (field) {
+        case Field::Number: return DBEdit1;
+        case Field::Name: return DBEdit2;
+        case Field::Price: return DBEdit4;
+        case Field::CostPrice: return DBEdit5;
+        case Field::Members: return ListBox1;
+        case Field::None: break;
+        }
+        return nullptr;
+    });
 }
 
 void SetMealEditor::saveFailed()

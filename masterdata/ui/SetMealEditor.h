@@ -68,7 +68,6 @@ protected:
     void setPicking(bool on);
     QHBoxLayout *buttonRow() const { return m_buttons; }
     SetMealStore store();
-    void failed(const QString &text);
 
     AppContext &m_context;
     TSetDishdlg &m_list;

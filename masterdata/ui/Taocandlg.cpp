@@ -1,5 +1,6 @@
 #include "Taocandlg.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "AppContext.h"
 #include "MInfordlg.h"
@@ -125,15 +126,10 @@ Ttaocandlg::Ttaocandlg(AppContext &context, TMInfordlg &editor, QWidget *parent)
     reloadRecipe();
 }
 
-void Ttaocandlg::failed(const QString &text)
-{
-    m_context.services().prompter.ask({Prompter::Icon::Error, u"错误"_s, text, Prompter::Ok, Prompter::Ok});
-}
-
 void Ttaocandlg::filterStock()
 {
     const QString f = Edit1->text().trimmed();
-    try {
+    runGuarded(m_context.services().prompter, [&] {
         if (f.isEmpty()) {
             stockModel->load(m_context.ADOConnection1(), u"select * from 库存表 "_s);
         } else {
@@ -144,19 +140,15 @@ void Ttaocandlg::filterStock()
                              {pattern, pattern});
         }
         DBGridEh1->applyColumns();
-    } catch (const AppError &e) {
-        failed(e.text());
-    }
+    });
 }
 
 void Ttaocandlg::reloadRecipe()
 {
-    try {
+    runGuarded(m_context.services().prompter, [this] {
         recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {DishNo});
         DBGridEh2->applyColumns();
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    });
 }
 
 void Ttaocandlg::F2Execute()
@@ -182,11 +174,9 @@ void Ttaocandlg::SpeedButton1Click()
         m_context.services().prompter.ask(RecipeStore::notANumberMessage(typed));
         return;
     }
-    try {
+    runGuarded(m_context.services().prompter, [&] {
         RecipeStore(m_context.ADOConnection1()).add(DishNo, stockModel->value(row, u"ID"_s).toLongLong(), *quantity);
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    });
     reloadRecipe();
     Edit2->setText(u"1"_s);
 }
@@ -196,11 +186,8 @@ void Ttaocandlg::SpeedButton2Click()
     const int row = DBGridEh2->currentRow();
     if (row < 0)
         return;
-    try {
-        RecipeStore(m_context.ADOConnection1()).removeOne(recipeModel->value(row, u"id"_s).toLongLong());
-    } catch (const DbError &e) {
-        failed(e.text());
-    }
+    runGuarded(m_context.services().prompter,
+               [&] { RecipeStore(m_context.ADOConnection1()).removeOne(recipeModel->value(row, u"id"_s).toLongLong()); });
     reloadRecipe();
     DBGridEh2->moveTo(row);
 }
@@ -208,11 +195,8 @@ void Ttaocandlg::SpeedButton2Click()
 void Ttaocandlg::SpeedButton3Click()
 {
     m_editor.reloadRecipe();
-    try {
-        m_editor.setUnitCost(RecipeStore(m_context.ADOConnection1()).costSum(DishNo));
-    } catch (const DbError &e) {
-        failed(e.text());
+    if (!runGuarded(m_context.services().prompter,
+                    [this] { m_editor.setUnitCost(RecipeStore(m_context.ADOConnection1()).costSum(DishNo)); }))
         return;
-    }
     accept();
 }

@@ -39,7 +39,6 @@ public:
 private:
     void filterStock();
     void reloadRecipe();
-    void failed(const QString &text);
 
     AppContext &m_context;
     TMInfordlg &m_editor;

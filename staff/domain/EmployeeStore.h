@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,7 @@ class EmployeeStore {
 public:
     enum class Field { None, Name, Sex, Duty, Password, Confirmation };
 
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-        bool select = false; // select the text of the focused box
-    };
+    using Refusal = FieldRefusal<Field>;
 
     struct Employee {
         QString number;   // 编号

@@ -1,5 +1,6 @@
 #include "Empinfordlg.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Employeedlg.h"
 #include "Errors.h"
@@ -131,12 +132,8 @@ void Tempinfordlg::fillDuties()
     // The duty already in the box (the modified employee's) stays, also when it is no longer offered.
     const QString text = ComboBox1->currentText();
     QStringList duties;
-    try {
-        duties = store().dutyChoices();
-    } catch (const DbError &e) {
-        m_list.prompter().error(u"错误"_s, e.text());
+    if (!runGuarded(m_list.prompter(), [&] { duties = store().dutyChoices(); }))
         duties = EmployeeStore::fixedDuties();
-    }
     ComboBox1->clear();
     ComboBox1->addItems(duties);
     ComboBox1->setEditText(text);
@@ -161,11 +158,7 @@ void Tempinfordlg::startNew()
     DBMemo1->clear();
     // A failing next number was shown by TBast; the number stays empty and the save then fails.
     QString number;
-    try {
-        number = store().nextNumber();
-    } catch (const DbError &e) {
-        m_list.prompter().error(u"错误"_s, e.text());
-    }
+    runGuarded(m_list.prompter(), [&] { number = store().nextNumber(); });
     Edit1->setText(number);
     focusName();
 }
@@ -181,12 +174,10 @@ void Tempinfordlg::load(const QSqlRecord &listRow)
                               listRow.value(u"联系方式"_s).toString(),
                               QString(),
                               listRow.value(u"备注"_s).toString()};
-    try {
+    runGuarded(m_list.prompter(), [&] {
         if (std::optional<EmployeeStore::Employee> stored = store().find(m_number))
             e = *stored;
-    } catch (const DbError &err) {
-        m_list.prompter().error(u"错误"_s, err.text());
-    }
+    });
     DBEdit2->setText(e.name);
     ComboBox2->setEditText(e.sex);
     ComboBox1->setEditText(e.duty);
@@ -229,15 +220,8 @@ void Tempinfordlg::BitBtn1Click()
 {
     Prompter &prompter = m_list.prompter();
     const EmployeeStore::Draft d = draft();
-    if (const std::optional<EmployeeStore::Refusal> refusal = EmployeeStore::checkSave(d)) {
-        prompter.ask(refusal->message);
-        if (QWidget *w = widgetOf(refusal->focus)) {
-            w->setFocus();
-            if (auto *edit = qobject_cast<QLineEdit *>(w); edit && refusal->select)
-                edit->selectAll();
-        }
+    if (showRefusal(prompter, EmployeeStore::checkSave(d), [this](EmployeeStore::Field field) { return widgetOf(field); }))
         return;
-    }
     QString number = m_number;
     EmployeeStore::SaveResult result = EmployeeStore::SaveResult::Refused;
     try {

@@ -1,6 +1,7 @@
 #include "Deportdlg.h"
 
 #include "CommandBar.h"
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "RecordGrid.h"
@@ -123,12 +124,12 @@ void Tdeportdlg::Buttonflag(bool browse)
 
 void Tdeportdlg::reopen(Sheet &s, int row, const QString &name)
 {
-    try {
-        s.query->load(m_services.ADOConnection1, u"select * from "_s + WarehouseLists::tableOf(s.list) + u" order by ID"_s);
-    } catch (const DbError &e) {
-        s.query->close();
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(
+        m_services.prompter,
+        [&] {
+            s.query->load(m_services.ADOConnection1, u"select * from "_s + WarehouseLists::tableOf(s.list) + u" order by ID"_s);
+        },
+        [&] { s.query->close(); });
     s.grid->applyColumns();
     // A reloaded query brings a new selection model: the bound entry follows its current row again.
     disconnect(s.rowWatch);
@@ -187,11 +188,8 @@ void Tdeportdlg::deleteClick(Sheet &s)
         return;
     }
     // At once, without a question: stock rows keep the name they hold.
-    try {
-        WarehouseLists(m_services.ADOConnection1).remove(s.list, s.query->value(row, u"ID"_s).toLongLong());
-    } catch (const DbError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(m_services.prompter,
+               [&] { WarehouseLists(m_services.ADOConnection1).remove(s.list, s.query->value(row, u"ID"_s).toLongLong()); });
     reopen(s, row);
 }
 
@@ -200,8 +198,7 @@ void Tdeportdlg::saveClick(Sheet &s)
     if (s.pending == Sheet::Pending::None)
         return;
     const QString text = s.entry->text(); // stored as typed, blanks included
-    if (const std::optional<Prompter::Message> refusal = WarehouseLists::checkSave(text)) {
-        m_services.prompter.ask(*refusal);
+    if (showRefusal(m_services.prompter, WarehouseLists::checkSave(text))) {
         s.entry->setFocus();
         return;
     }

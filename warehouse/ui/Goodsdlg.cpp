@@ -1,5 +1,6 @@
 #include "Goodsdlg.h"
 
+#include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
 #include "Money.h"
@@ -68,12 +69,8 @@ Tgoodsdlg::Tgoodsdlg(Services &services, const QString &mode, QWidget *parent)
 
 void Tgoodsdlg::open(const QString &sql, const QVariantList &values)
 {
-    try {
-        ADOQuery1->load(m_services.ADOConnection1, sql, values);
-    } catch (const DbError &e) {
-        ADOQuery1->close();
-        m_services.prompter.error(u"错误"_s, e.text());
-    }
+    runGuarded(m_services.prompter, [&] { ADOQuery1->load(m_services.ADOConnection1, sql, values); },
+               [this] { ADOQuery1->close(); });
     DBGrid1->applyColumns();
     DBGrid1->moveTo(0);
 }
@@ -81,16 +78,12 @@ void Tgoodsdlg::open(const QString &sql, const QVariantList &values)
 void Tgoodsdlg::Edit1Change()
 {
     // The name or the goods type contains the text; no order, as the database returns them.
-    QString pattern;
-    try {
-        pattern = SearchFilter::containsPattern(Edit1->text());
-    } catch (const AppError &e) {
-        m_services.prompter.error(u"错误"_s, e.text());
+    const auto pattern = runGuardedFor(m_services.prompter, [this] { return SearchFilter::containsPattern(Edit1->text()); });
+    if (!pattern)
         return;
-    }
     open(u"select * from 库存表 where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s
              + SearchFilter::likeCondition(u"货品类型"_s),
-         {pattern, pattern});
+         {*pattern, *pattern});
 }
 
 Tgoodsdlg::Taken Tgoodsdlg::takenFrom(const QString &mode, const QSqlRecord &row)
