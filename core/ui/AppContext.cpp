@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "CashDrawer.h"
+#include "CommandGuard.h"
 #include "DesktopServices.h"
 #include "Prompter.h"
 #include "QtPrintBackend.h"
@@ -58,13 +59,10 @@ RecordPager::Outcome AppContext::ShowRecordPage(RecordPager &query, QAbstractIte
         view.setModel(page);
     }
     QString text = label.text();
-    RecordPager::Outcome outcome = RecordPager::Outcome::Empty;
-    try {
-        outcome = query.show(RecordPager::Mode(std::clamp(mode, 0, 3)), *page, text, prompter());
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
-        return outcome;
-    }
+    const auto shown = runGuardedFor(prompter(), [&] { return query.show(RecordPager::Mode(std::clamp(mode, 0, 3)), *page, text, prompter()); });
+    if (!shown)
+        return RecordPager::Outcome::Empty;
+    const RecordPager::Outcome outcome = *shown;
     label.setText(text);
     if (outcome == RecordPager::Outcome::Shown && page->rowCount() > 0)
         view.setCurrentIndex(page->index(0, 0));
@@ -107,12 +105,8 @@ QString AppContext::CenterPad(const QString &text) const
 
 bool AppContext::IsDiscountable(const QString &dishName)
 {
-    try {
-        return SharedServices::isDiscountable(ADOConnection1(), dishName);
-    } catch (const DbError &e) {
-        prompter().error(u"错误"_s, e.text());
-        return true;
-    }
+    return runGuardedFor(prompter(), [&] { return SharedServices::isDiscountable(ADOConnection1(), dishName); })
+        .value_or(true);
 }
 
 void AppContext::ShowMessageKind(const QString &text, const QString &kind)

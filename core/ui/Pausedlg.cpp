@@ -2,6 +2,7 @@
 
 #include "DialogParts.h"
 #include "AppContext.h"
+#include "CommandGuard.h"
 #include "OperatorStore.h"
 #include "Wakeupdlg.h"
 
@@ -53,12 +54,9 @@ void TPausedlg::FormShow()
 void TPausedlg::BitBtn1Click()
 {
     Prompter &prompter = m_context.services().prompter;
-    if (const auto refusal = OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
-        prompter.ask(refusal->message);
-        Edit1->setFocus();
-        Edit1->selectAll();
+    if (showRefusal(prompter, OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text()),
+                    [this](OperatorStore::Field) { return Edit1; }))
         return;
-    }
     Edit1->clear();
     // Each lock starts locked, whatever an earlier unlock of this run left behind.
     UnlockFlag = false;

@@ -2,6 +2,7 @@
 
 #include "DialogParts.h"
 #include "AppContext.h"
+#include "CommandGuard.h"
 #include "OperatorStore.h"
 
 #include <QCloseEvent>
@@ -88,12 +89,9 @@ void TWakeupdlg::FormShow()
 
 void TWakeupdlg::BitBtn1Click()
 {
-    if (const auto refusal = OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text())) {
-        m_context.services().prompter.ask(refusal->message);
-        Edit1->setFocus();
-        Edit1->selectAll();
+    if (showRefusal(m_context.services().prompter, OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text()),
+                    [this](OperatorStore::Field) { return Edit1; }))
         return;
-    }
     Edit1->clear();
     UnlockFlag = true;
     close();
