@@ -2,8 +2,10 @@
 
 #include "Database.h"
 #include "Money.h"
+#include "Operators.h"
 
 #include <QProcess>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -65,6 +67,17 @@ void addDishes(Database &db, const std::initializer_list<Dish> &dishes)
     for (const Dish &d : dishes)
         db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
                 {d.number, d.name, d.code, Money::fromDouble(d.price).toVariant(), d.unit, d.big, d.small});
+}
+
+QSqlRecord rightsWithout(const QStringList &denied)
+{
+    QSqlRecord rights;
+    for (const QString &right : Operators::rightColumns()) {
+        QSqlField f(right, QMetaType(QMetaType::Bool));
+        f.setValue(!denied.contains(right));
+        rights.append(f);
+    }
+    return rights;
 }
 
 } // namespace TestData

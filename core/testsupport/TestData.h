@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,8 @@ struct Dish {
 // Adds the dish categories and dishes as rows, past the editors.
 void addCategories(Database &db, const QStringList &big, const QStringList &small);
 void addDishes(Database &db, const std::initializer_list<Dish> &dishes);
+
+// An operator's rights as the operators table holds them: every right granted but the denied ones.
+QSqlRecord rightsWithout(const QStringList &denied = {});
 
 } // namespace TestData

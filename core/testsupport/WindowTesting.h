@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -21,6 +23,24 @@ inline void onModal(QObject *context, std::function<void(QWidget *)> f, bool *se
         if (seen)
             *seen = true;
         f(w);
+    });
+}
+
+// Acts on the modal window open 100 ms from now with `f`, then closes it if `f` left it open, so that a
+// failed check cannot leave a modal loop running; notes the window's object name in `seen` ("<none>"
+// when no modal window was open). `context` owns the timer, so a test that ends first cancels it.
+inline void onNextModal(QObject *context, QStringList &seen, std::function<void(QWidget *)> f)
+{
+    QTimer::singleShot(100, context, [&seen, f] {
+        QPointer<QWidget> w = QApplication::activeModalWidget();
+        if (!w) {
+            seen << QStringLiteral("<none>");
+            return;
+        }
+        seen << w->objectName();
+        f(w);
+        if (w && w->isVisible())
+            w->close();
     });
 }
 
