@@ -1,18 +1,14 @@
-#include "DbFixture.h"
-#include "LoginFixture.h"
 #include "DishStore.h"
 #include "FindMdlg.h"
 #include "Frmselectfgoods.h"
-#include "Login.h"
 #include "MInfordlg.h"
 #include "MInputdlg.h"
 #include "RecipeStore.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Taocandlg.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +55,7 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
     QStringList texts() const { return m_prompter.texts(); }
     void addDish(const QString &number, const QString &name, const QString &price = u"28"_s);
     qint64 addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code = QString());
@@ -90,15 +86,14 @@ private:
         QVERIFY(ran);
     }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestDishWindows::init()
 {
-    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
     for (const QString &c : {u"凉菜"_s, u"热菜"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
     for (const QString &c : {u"川菜"_s, u"粤菜"_s})
@@ -109,7 +104,7 @@ void TestDishWindows::init()
 
 void TestDishWindows::cleanup()
 {
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
 }
 
 void TestDishWindows::addDish(const QString &number, const QString &name, const QString &price)
@@ -120,7 +115,7 @@ void TestDishWindows::addDish(const QString &number, const QString &name, const 
     d.unit = u"份"_s;
     d.bigCategory = u"热菜"_s;
     d.price = price;
-    if (const auto refusal = DishStore(db(), m_login->Bast1()).save(d))
+    if (const auto refusal = DishStore(db(), m_win->context().Bast1()).save(d))
         qFatal("dish refused: %s", qPrintable(refusal->message.text));
 }
 
@@ -164,7 +159,7 @@ void TestDishWindows::fill(TMInfordlg *e, const QString &name, const QString &pr
 void TestDishWindows::dishAddedThroughTheEditor()
 {
     addDish(u"000007"_s, u"凉拌黄瓜"_s, u"12"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     QCOMPARE(list.windowTitle(), u"菜品录入"_s);
     QCOMPARE(list.footer->text(), u"合计菜品:1种"_s);
@@ -222,7 +217,7 @@ void TestDishWindows::lastNumberNotANumber()
     addDish(u"000001"_s, u"凉拌黄瓜"_s, u"12"_s);
     addDish(u"A001"_s, u"拍黄瓜"_s, u"10"_s);
     const QString notANumber = u"最后一个编号“A001”不是数字，无法生成新的编号！"_s;
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QCOMPARE(texts(), QStringList{notANumber});
@@ -276,7 +271,7 @@ void TestDishWindows::saveChecksInOrder()
     QFETCH(QString, price);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -297,7 +292,7 @@ void TestDishWindows::saveChecksInOrder()
 void TestDishWindows::duplicateNumberRefused()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -314,7 +309,7 @@ void TestDishWindows::modifyReturnsToTheRow()
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s);
     addDish(u"000003"_s, u"麻婆豆腐"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     list.grid()->moveTo(1);
     click(list.command(u"ToolButton2"_s));
@@ -345,10 +340,10 @@ void TestDishWindows::modifyReturnsToTheRow()
 void TestDishWindows::modifyStartsFromTheStoredDish()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     // Another workstation changes the dish after this list was read.
-    m_fx->openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
+    m_win->fx().openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
                               u"where 菜品编号 = '000001'"_s,
                               {QVariant(true)});
     click(list.command(u"ToolButton2"_s));
@@ -376,9 +371,9 @@ void TestDishWindows::modifyOfADishGone()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
-    m_fx->openAnother()->exec(u"delete from 菜品 where 菜品编号 = '000001'"_s);
+    m_win->fx().openAnother()->exec(u"delete from 菜品 where 菜品编号 = '000001'"_s);
     click(list.command(u"ToolButton2"_s));
     QCOMPARE(texts(), QStringList{u"该菜品已被删除，无法修改！"_s});
     QVERIFY(!list.findChild<TMInfordlg *>());
@@ -392,7 +387,7 @@ void TestDishWindows::finder()
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22"_s);
     addDish(u"000003"_s, u"辣子鸡"_s, u"46"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     auto *f = list.findChild<TFindMdlg *>();
@@ -453,7 +448,7 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
     QFETCH(int, how);
     addStock(u"鸡肉"_s, u"斤"_s, u"12"_s, u"JR"_s);
     addStock(u"花生"_s, u"斤"_s, u"6"_s, u"HS"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
@@ -499,7 +494,7 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
 void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 {
     addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
@@ -539,7 +534,7 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 void TestDishWindows::recipeQuantityMustBeANumber()
 {
     addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -578,7 +573,7 @@ void TestDishWindows::recipeFilterIsLiteral()
     addStock(u"a_b"_s, u"个"_s, u"1"_s);
     addStock(u"a\\b"_s, u"个"_s, u"1"_s);
     addStock(u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -596,7 +591,7 @@ void TestDishWindows::recipeFilterIsLiteral()
 
 void TestDishWindows::recipeNeedsTheFullName()
 {
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -612,7 +607,7 @@ void TestDishWindows::pickerFillsNameAndUnit()
 {
     addStock(u"可乐"_s, u"瓶"_s, u"2"_s);
     addStock(u"雪碧"_s, u"听"_s, u"2"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
@@ -645,7 +640,7 @@ void TestDishWindows::deleteRefusedOnAnOpenBill()
     db().exec(u"insert into 台位信息 (名称, 状态, 单号) values (?, ?, ?)"_s, {u"A01"_s, state, u"B001"_s});
     db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
               {u"B001"_s, u"000001"_s, 1, u"28"_s});
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     m_prompter.answer(Prompter::Ok);
     click(list.command(u"ToolButton3"_s));
@@ -661,7 +656,7 @@ void TestDishWindows::printedMenu()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22.5"_s);
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     showAndWait(&list);
     QString text;
     QString font;
@@ -702,7 +697,7 @@ void TestDishWindows::lookOfTheWindows()
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->grab().save(folder + u'/' + name + u".png"_s));
     };
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     list.showNormal();
     list.resize(1000, 500);
     save(&list, u"MInputdlg"_s);
@@ -711,7 +706,7 @@ void TestDishWindows::lookOfTheWindows()
     fill(e, u"辣子鸡"_s);
     save(e, u"MInfordlg"_s);
     {
-        Ttaocandlg r(m_login->context(), *e, e);
+        Ttaocandlg r(m_win->context(), *e, e);
         r.DBGridEh1->moveTo(0);
         r.SpeedButton1Click();
         save(&r, u"taocandlg"_s);
@@ -721,7 +716,7 @@ void TestDishWindows::lookOfTheWindows()
         save(&p, u"frmselectfgoods"_s);
     }
     {
-        TFindMdlg f(m_login->context(), list, &list);
+        TFindMdlg f(m_win->context(), list, &list);
         save(&f, u"FindMdlg"_s);
     }
     e->close();
