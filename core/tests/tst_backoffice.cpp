@@ -1115,9 +1115,7 @@ void TestBackOffice::pickerTextIsLiteral()
 
 void TestBackOffice::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     ListWindowConfig c = listConfig();
     TListWindow list(m_win->context(), c);
     list.resize(1000, 420);

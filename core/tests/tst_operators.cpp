@@ -1296,9 +1296,7 @@ void TestOperators::authorisationCancelled()
 
 void TestOperators::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addOperator(u"0001"_s, u"管理员"_s, u"pw"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"收银员"_s, u"pw"_s, {u"运营管理"_s, u"结帐"_s});
     addOperator(u"0003"_s, u"库管"_s, u"pw"_s, {u"库房管理"_s, u"库存修改"_s});

@@ -69,6 +69,15 @@ void addDishes(Database &db, const std::initializer_list<Dish> &dishes)
                 {d.number, d.name, d.code, Money::fromDouble(d.price).toVariant(), d.unit, d.big, d.small});
 }
 
+qint64 addStock(Database &db, const QString &goods, const QString &unit, const QString &cost, const QString &code)
+{
+    return db
+        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 简码) "
+                u"values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                {goods, u"原料"_s, u"一号库"_s, unit, 10, cost, cost, code})
+        .toLongLong();
+}
+
 QSqlRecord rightsWithout(const QStringList &denied)
 {
     QSqlRecord rights;

@@ -44,6 +44,13 @@ inline void onNextModal(QObject *context, QStringList &seen, std::function<void(
     });
 }
 
+// Shows a window and fails the test unless it becomes the active one.
+inline void showAndWait(QWidget *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
 // QTest's double click sends no press before it; item views need one.
 inline void doubleClick(QWidget *viewport, QPoint at)
 {
@@ -61,3 +68,10 @@ inline void typeText(QWidget *w, const QString &text)
 }
 
 } // namespace WindowTesting
+
+// Declares `folder` as the folder LUNET_SCREENSHOTS names, for the tests that render windows into
+// pictures; skips the test when it names none.
+#define LUNET_SCREENSHOT_FOLDER(folder)                                                                                \
+    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");                                                  \
+    if (folder.isEmpty())                                                                                              \
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows")

@@ -1154,9 +1154,7 @@ void TestAddReturnWindow::cancelReservation()
 
 void TestAddReturnWindow::screenshots()
 {
-    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(dir);
     QDir().mkpath(dir);
     logIn(u"老李"_s);
     TAddM *w = openWindow();

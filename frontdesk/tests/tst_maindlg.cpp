@@ -604,9 +604,7 @@ void TestMaindlg::menuItemsOpenTheirWindows()
 
 void TestMaindlg::lookOfTheWindow()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the window");
+    LUNET_SCREENSHOT_FOLDER(folder);
     auto m = makeMain();
     m->resize(1280, 800);
     m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());

@@ -1184,9 +1184,7 @@ void TestOrderWindow::windowTakesKeysFirst()
 
 void TestOrderWindow::shots()
 {
-    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(dir);
     QDir().mkpath(dir);
     auto m = makeMain();
     TMListDlg *w = openOrder(*m);

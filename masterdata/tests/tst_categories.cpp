@@ -532,9 +532,7 @@ void TestCategories::namesAreNotCarriedAlong()
 
 void TestCategories::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     for (const QString &n : {u"凉菜"_s, u"热菜"_s, u"主食"_s, u"酒水饮料"_s})
         addName(DishNameList::Kind::BigCategory, n);
     for (const QString &n : {u"川菜"_s, u"粤菜"_s})

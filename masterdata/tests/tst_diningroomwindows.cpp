@@ -10,6 +10,7 @@
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Tabledlg.h"
+#include "WindowTesting.h"
 #include "Zuidijinlistdlg.h"
 #include "TestData.h"
 #include "WindowFixture.h"
@@ -1106,9 +1107,7 @@ void TestDiningRoomWindows::editorsPrintTheirLists()
 
 void TestDiningRoomWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     for (const QString &a : {u"大厅"_s, u"包间"_s, u"露台"_s})
         addArea(a);
     const int rule = addRule(u"晚市最低消费"_s, u"300"_s);

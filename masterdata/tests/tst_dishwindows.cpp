@@ -8,7 +8,9 @@
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Taocandlg.h"
+#include "TestData.h"
 #include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,13 +60,7 @@ private:
     Database &db() { return m_win->context().ADOConnection1(); }
     QStringList texts() const { return m_prompter.texts(); }
     void addDish(const QString &number, const QString &name, const QString &price = u"28"_s);
-    qint64 addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code = QString());
     QStringList recipe(const QString &dish);
-    static void showAndWait(QWidget *w)
-    {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     // Opens the editor of the list by "添加" and fills a complete dish.
     TMInfordlg *addEditor(TMInputdlg &list);
@@ -119,15 +115,6 @@ void TestDishWindows::addDish(const QString &number, const QString &name, const 
         qFatal("dish refused: %s", qPrintable(refusal->message.text));
 }
 
-qint64 TestDishWindows::addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code)
-{
-    return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 简码) "
-                u"values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                {goods, u"原料"_s, u"一号库"_s, unit, 10, cost, cost, code})
-        .toLongLong();
-}
-
 // "名称|数量|成本|saved" per row of the dish.
 QStringList TestDishWindows::recipe(const QString &dish)
 {
@@ -160,7 +147,7 @@ void TestDishWindows::dishAddedThroughTheEditor()
 {
     addDish(u"000007"_s, u"凉拌黄瓜"_s, u"12"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     QCOMPARE(list.windowTitle(), u"菜品录入"_s);
     QCOMPARE(list.footer->text(), u"合计菜品:1种"_s);
     TMInfordlg *e = addEditor(list);
@@ -218,7 +205,7 @@ void TestDishWindows::lastNumberNotANumber()
     addDish(u"A001"_s, u"拍黄瓜"_s, u"10"_s);
     const QString notANumber = u"最后一个编号“A001”不是数字，无法生成新的编号！"_s;
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QCOMPARE(texts(), QStringList{notANumber});
     QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
@@ -272,7 +259,7 @@ void TestDishWindows::saveChecksInOrder()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit1->setText(number);
@@ -293,7 +280,7 @@ void TestDishWindows::duplicateNumberRefused()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit1->setText(u"000001"_s);
@@ -310,7 +297,7 @@ void TestDishWindows::modifyReturnsToTheRow()
     addDish(u"000002"_s, u"鱼香肉丝"_s);
     addDish(u"000003"_s, u"麻婆豆腐"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     list.grid()->moveTo(1);
     click(list.command(u"ToolButton2"_s));
     auto *e = list.findChild<TMInfordlg *>();
@@ -341,7 +328,7 @@ void TestDishWindows::modifyStartsFromTheStoredDish()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     // Another workstation changes the dish after this list was read.
     m_win->fx().openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
                               u"where 菜品编号 = '000001'"_s,
@@ -372,7 +359,7 @@ void TestDishWindows::modifyOfADishGone()
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     m_win->fx().openAnother()->exec(u"delete from 菜品 where 菜品编号 = '000001'"_s);
     click(list.command(u"ToolButton2"_s));
     QCOMPARE(texts(), QStringList{u"该菜品已被删除，无法修改！"_s});
@@ -388,7 +375,7 @@ void TestDishWindows::finder()
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22"_s);
     addDish(u"000003"_s, u"辣子鸡"_s, u"46"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     auto *f = list.findChild<TFindMdlg *>();
     QVERIFY(f);
@@ -446,10 +433,10 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses_data()
 void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
 {
     QFETCH(int, how);
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s, u"JR"_s);
-    addStock(u"花生"_s, u"斤"_s, u"6"_s, u"HS"_s);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s, u"JR"_s);
+    TestData::addStock(db(), u"花生"_s, u"斤"_s, u"6"_s, u"HS"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -493,9 +480,9 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
 
 void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 {
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -514,7 +501,7 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 
     // Modifying: a row added and not saved goes; the saved one stays, even with a removal
     // taken back ("removals take effect at once").
-    addStock(u"花生"_s, u"斤"_s, u"6"_s);
+    TestData::addStock(db(), u"花生"_s, u"斤"_s, u"6"_s);
     list.grid()->moveTo(0);
     click(list.command(u"ToolButton2"_s));
     e = list.findChild<TMInfordlg *>();
@@ -533,9 +520,9 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 
 void TestDishWindows::recipeQuantityMustBeANumber()
 {
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -569,12 +556,12 @@ void TestDishWindows::recipeFilterIsLiteral()
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
     QFETCH(QString, message);
-    addStock(u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
-    addStock(u"a_b"_s, u"个"_s, u"1"_s);
-    addStock(u"a\\b"_s, u"个"_s, u"1"_s);
-    addStock(u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
+    TestData::addStock(db(), u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
+    TestData::addStock(db(), u"a_b"_s, u"个"_s, u"1"_s);
+    TestData::addStock(db(), u"a\\b"_s, u"个"_s, u"1"_s);
+    TestData::addStock(db(), u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -592,7 +579,7 @@ void TestDishWindows::recipeFilterIsLiteral()
 void TestDishWindows::recipeNeedsTheFullName()
 {
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit2->setText(u"  "_s);
@@ -605,10 +592,10 @@ void TestDishWindows::recipeNeedsTheFullName()
 
 void TestDishWindows::pickerFillsNameAndUnit()
 {
-    addStock(u"可乐"_s, u"瓶"_s, u"2"_s);
-    addStock(u"雪碧"_s, u"听"_s, u"2"_s);
+    TestData::addStock(db(), u"可乐"_s, u"瓶"_s, u"2"_s);
+    TestData::addStock(db(), u"雪碧"_s, u"听"_s, u"2"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     onModal<Tfrmselectfgoods>([&] { click(e->SpeedButton1); }, [&](Tfrmselectfgoods *p) {
@@ -641,7 +628,7 @@ void TestDishWindows::deleteRefusedOnAnOpenBill()
     db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
               {u"B001"_s, u"000001"_s, 1, u"28"_s});
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     m_prompter.answer(Prompter::Ok);
     click(list.command(u"ToolButton3"_s));
     QStringList expected{u"您确实要删除此条记录吗？"_s};
@@ -657,7 +644,7 @@ void TestDishWindows::printedMenu()
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22.5"_s);
     TMInputdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     QString text;
     QString font;
     QString title;
@@ -685,13 +672,11 @@ void TestDishWindows::printedMenu()
 
 void TestDishWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22.5"_s);
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
-    addStock(u"花生米"_s, u"斤"_s, u"6"_s);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s);
+    TestData::addStock(db(), u"花生米"_s, u"斤"_s, u"6"_s);
     auto save = [&](QWidget *w, const QString &name) {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -2,6 +2,7 @@
 #include "DishFinddlg.h"
 #include "DishInfordlg.h"
 #include "DishStore.h"
+#include "DishTestSupport.h"
 #include "FakeDesktop.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -10,6 +11,7 @@
 #include "SetMealStore.h"
 #include "TestData.h"
 #include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,11 +65,6 @@ private:
                  const QString &price);
     void addSetMeal(const QString &number, const QString &name, const QString &price, const QStringList &members);
     QStringList memberRows(const QString &number);
-    static void showAndWait(QWidget *w)
-    {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     static void tick(QListWidget *list, const QString &prefix);
     static QStringList items(const QListWidget *list);
@@ -105,15 +102,7 @@ void TestSetMealWindows::cleanup()
 void TestSetMealWindows::addDish(const QString &number, const QString &name, const QString &big, const QString &small,
                                  const QString &price)
 {
-    DishStore::Draft d;
-    d.number = number;
-    d.fullName = name;
-    d.unit = u"份"_s;
-    d.bigCategory = big;
-    d.smallCategory = small;
-    d.price = price;
-    if (DishStore(db(), m_win->context().Bast1()).save(d))
-        qFatal("dish refused");
+    DishTestSupport::saveDish(db(), m_win->context().Bast1(), number, name, big, small, price);
 }
 
 void TestSetMealWindows::addSetMeal(const QString &number, const QString &name, const QString &price,
@@ -173,7 +162,7 @@ void TestSetMealWindows::setMealAddedWithNumberAndMembers()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     QCOMPARE(list.windowTitle(), u"套菜设置"_s);
     QVERIFY(list.isMaximized());
     QCOMPARE(list.GroupBox1->title(), u"套菜库"_s);
@@ -277,7 +266,7 @@ void TestSetMealWindows::addDishesChecksInOrder()
     QFETCH(QString, cost);
     QFETCH(QString, focus);
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit1->setText(number);
@@ -300,7 +289,7 @@ void TestSetMealWindows::addDishesChecksInOrder()
 void TestSetMealWindows::saveNeedsMembers()
 {
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
     click(e->BitBtn3);
@@ -332,7 +321,7 @@ void TestSetMealWindows::saveNeedsMembers()
 void TestSetMealWindows::dishListByCategory()
 {
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
     QCOMPARE(e->ComboBox1->count(), 2);
@@ -357,7 +346,7 @@ void TestSetMealWindows::dishListByCategory()
 void TestSetMealWindows::repeatedNumberEmptiesTheLists()
 {
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
     QCOMPARE(e->DBEdit1->text(), u"0001"_s);
@@ -386,7 +375,7 @@ void TestSetMealWindows::modifyReplacesTheMembers()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     list.grid()->moveTo(1);
     QCOMPARE(list.GroupBox2->title(), u"双人套餐"_s);
     click(list.command(u"ToolButton2"_s));
@@ -434,7 +423,7 @@ void TestSetMealWindows::modifyStartsFromTheStoredSetMeal()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     // Another workstation changes the first set meal and deletes the second after the list was read.
     auto other = m_win->fx().openAnother();
     other->exec(u"update 套菜 set 单价 = 70, 套菜名称 = '情人套餐' where 编号 = '0001'"_s);
@@ -483,7 +472,7 @@ void TestSetMealWindows::modifyChecksTheFields()
     QFETCH(QString, focus);
     addSetMeal(u"0001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton2"_s));
     auto *e = list.findChild<TDishEditdlg *>();
     QVERIFY(e);
@@ -510,7 +499,7 @@ void TestSetMealWindows::deleteAsksFirst()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     list.grid()->moveTo(1);
     m_prompter.answer(Prompter::Cancel);
     click(list.command(u"ToolButton3"_s));
@@ -547,7 +536,7 @@ void TestSetMealWindows::deleteAsksFirst()
 void TestSetMealWindows::emptyList()
 {
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     QCOMPARE(list.countLabel->text(), u"0条"_s);
     for (const QString &move : {u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s})
         QVERIFY2(!list.command(move)->isEnabled(), qPrintable(move));
@@ -600,7 +589,7 @@ void TestSetMealWindows::finder()
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     addSetMeal(u"0003"_s, u"三人套餐"_s, u"128"_s, {u"000002"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     auto *f = list.findChild<TDishFinddlg *>();
     QVERIFY(f);
@@ -659,7 +648,7 @@ void TestSetMealWindows::finderTextIsLiteral()
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     addSetMeal(u"0003"_s, u"100%满意套餐"_s, u"128"_s, {u"000002"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     QPointer<TDishFinddlg> f = list.findChild<TDishFinddlg *>();
     QVERIFY(f);
@@ -684,7 +673,7 @@ void TestSetMealWindows::lastNumberNotANumber()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"A001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton1"_s));
     QCOMPARE(texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
     // The list goes on.
@@ -700,7 +689,7 @@ void TestSetMealWindows::excelExportsBothLists()
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     FakeDesktop &desktop = m_desktop;
     TSetDishdlg list(m_win->context());
-    showAndWait(&list);
+    WindowTesting::showAndWait(&list);
     const QString meals = m_win->home().path() + u"/meals.xlsx"_s;
     const QString members = m_win->home().path() + u"/members.xlsx"_s;
     m_prompter.answerSaveFile(meals);
@@ -728,9 +717,7 @@ void TestSetMealWindows::excelExportsBothLists()
 
 void TestSetMealWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s, u"000004"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     auto save = [&](QWidget *w, const QString &name) {

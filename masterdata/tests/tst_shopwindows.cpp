@@ -4,6 +4,7 @@
 #include "Infordlg.h"
 #include "ScriptedPrompter.h"
 #include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -365,9 +366,7 @@ void TestShopWindows::saveAnyWarehouseKeepsTheAssignments()
 
 void TestShopWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     writeSettings(u"[INFO]\nNAME=龙门酒家\nBOSS=张三\nTEL=010-12345678\nMAIL=longmen@example.cn\n"
                   "ADD=北京市朝阳区建国路88号\nBT=2007-05-05\nMEMO=百年老店，粤菜为主。\n"_s);
     assign(u"一号库"_s, u"大厅"_s);

@@ -10,6 +10,7 @@
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -557,9 +558,7 @@ void TestStaffWindows::printedList()
 
 void TestStaffWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     DutyStore(db()).add(u"收银员"_s);
     DutyStore(db()).add(u"传菜员"_s);
     addEmployee(u"0001"_s, u"王芳"_s, u"领班"_s, u"1111"_s);

@@ -645,9 +645,7 @@ void TestWarehouseWindows::pickerCancelTakesNothing()
 
 void TestWarehouseWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     for (const QString &n : {u"一号库"_s, u"冷藏库"_s, u"酒水库"_s})
         addItem(List::Warehouses, n);
     for (const QString &n : {u"斤"_s, u"箱"_s})
