@@ -4,7 +4,6 @@
 #include "FakeClock.h"
 #include "Gbk.h"
 #include "Maindlg.h"
-#include "Operators.h"
 #include "RecordingPrinter.h"
 #include "TestData.h"
 #include "ScriptedPrompter.h"
@@ -26,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlField>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>

@@ -2,12 +2,11 @@
 #include "LoginFixture.h"
 #include "Maindlg.h"
 #include "Money.h"
-#include "Operators.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "Skins.h"
-#include "TestData.h"
 #include "TempHome.h"
+#include "TestData.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
 
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlField>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -100,7 +98,7 @@ void TestMaindlg::cleanup()
 std::unique_ptr<TMaindlg> TestMaindlg::makeMain(const QSqlRecord &row)
 {
     auto m = std::make_unique<TMaindlg>(m_win->context());
-    m->applyRights(row.isEmpty() ? TestData::rightsWithout({}) : row);
+    m->applyRights(row.isEmpty() ? TestData::rightsWithout() : row);
     m->show();
     if (!QTest::qWaitForWindowExposed(m.get()))
         qWarning("main window not exposed");
@@ -378,7 +376,7 @@ void TestMaindlg::firstActivationRunsRemindersOnce()
     db().exec(u"insert into 库存表 (货名, 存货数量) values ('鸡肉', 2)"_s);
     int birthdays = 0, stock = 0, upgrades = 0;
     auto m = std::make_unique<TMaindlg>(m_win->context());
-    m->applyRights(TestData::rightsWithout({}));
+    m->applyRights(TestData::rightsWithout());
     m->openBirthdayReminder = [&] { ++birthdays; };
     m->openLowStockReminder = [&] { ++stock; };
     m->checkCustomerUpgrades = [&](bool reportNone) {
@@ -522,7 +520,7 @@ void TestMaindlg::secondWorkstationFollowsAChange()
     auto server = makeMain();
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
     TMaindlg clientMain(*client);
-    clientMain.applyRights(TestData::rightsWithout({}));
+    clientMain.applyRights(TestData::rightsWithout());
     clientMain.show();
     QTRY_VERIFY(clientPrompter.texts().contains(u"客户端连接成功！"_s));
 

@@ -4,7 +4,6 @@
 #include "Gbk.h"
 #include "MListDlg.h"
 #include "Maindlg.h"
-#include "Operators.h"
 #include "RecordingPrinter.h"
 #include "TestData.h"
 #include "ScriptedPrompter.h"
@@ -25,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QToolButton>

@@ -8,7 +8,6 @@
 #include "SetMealStore.h"
 #include "FakeClock.h"
 #include "Maindlg.h"
-#include "Operators.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "ListWindow.h"
@@ -25,7 +24,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlField>
 #include <QTableWidget>
 #include <QtTest>
 

@@ -4,7 +4,6 @@
 #include "M_countdlg.h"
 #include "Maindlg.h"
 #include "MinimumConsumption.h"
-#include "Operators.h"
 #include "Positiondlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlField>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
