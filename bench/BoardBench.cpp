@@ -5,9 +5,9 @@
 #include "ListWindow.h"
 #include "RecordListModel.h"
 #include "SearchFilter.h"
+#include "AppContext.h"
 #include "Clock.h"
 #include "IniIo.h"
-#include "Login.h"
 #include "Maindlg.h"
 #include "Operators.h"
 #include "PeerLink.h"
@@ -235,10 +235,10 @@ QSqlRecord allRights()
     return r;
 }
 
-// One workstation: its login with its own connection, and its main window shown.
+// One workstation: its context with its own connection, and its main window shown.
 struct Station {
     QuietPrompter prompter;
-    std::unique_ptr<TLogin> login;
+    std::unique_ptr<AppContext> context;
     std::unique_ptr<TMaindlg> main;
 
     void checkQuiet(const QString &label, const QString &when) const
@@ -258,12 +258,12 @@ struct Station {
 std::unique_ptr<Station> openStation(const QString &home, const ConnectionParams &params, const QString &label)
 {
     auto s = std::make_unique<Station>();
-    s->login = std::make_unique<TLogin>(home, s->prompter, Clock::system());
+    s->context = std::make_unique<AppContext>(home, s->prompter, Clock::system());
     if (params.engine == Engine::PostgreSQL)
-        s->login->services().serverDatabaseName = params.database;
-    if (s->login->FormCreate().outcome != StartupOutcome::Ready)
+        s->context->services().serverDatabaseName = params.database;
+    if (runStartup(s->context->services()).outcome != StartupOutcome::Ready)
         fail(u"start-up on %1 did not end ready"_s.arg(label));
-    s->main = std::make_unique<TMaindlg>(s->login->context());
+    s->main = std::make_unique<TMaindlg>(*s->context);
     s->main->applyRights(allRights());
     s->main->show();
     if (!waitUntil([&] { return s->main->windowHandle() && s->main->windowHandle()->isExposed(); }, 5000))
@@ -322,7 +322,7 @@ RebuildFigures timeRebuild(Station &s, const QString &label, int runs)
 {
     RebuildFigures f;
     TMaindlg &m = *s.main;
-    const QSqlDatabase c = s.login->ADOConnection1().connection();
+    const QSqlDatabase c = s.context->ADOConnection1().connection();
     // Interleaved, so that a slow phase of the machine touches all alike.
     for (int r = 0; r < runs; ++r) {
         settle(5);
@@ -355,7 +355,7 @@ void printProfile(Station &s, const QString &label, int runs, double rebuild, do
     TMaindlg &m = *s.main;
     QListWidget *list = m.ListView1;
     QTabBar *tabs = m.PageControl1;
-    Database &db = s.login->ADOConnection1();
+    Database &db = s.context->ADOConnection1();
     // The board shares one icon per state; so do these fills.
     const QIcon icons[] = {BoardIcons::table(0, 64), BoardIcons::table(1, 64), BoardIcons::table(2, 64),
                            BoardIcons::table(-1, 64)};
@@ -791,7 +791,7 @@ void bareRows(const QSqlDatabase &c, const QString &sql, const QVariantList &val
 
 bool timeListWindow(Station &s, const QString &label, int runs)
 {
-    const QSqlDatabase c = s.login->ADOConnection1().connection();
+    const QSqlDatabase c = s.context->ADOConnection1().connection();
     buildCustomers(c);
     double open = std::numeric_limits<double>::max(), bareOpen = open, search = open, bareSearch = open, release = open;
     SearchFilter filter;
@@ -802,7 +802,7 @@ bool timeListWindow(Station &s, const QString &label, int runs)
         settle(5);
         QElapsedTimer t;
         t.start();
-        auto window = std::make_unique<TListWindow>(s.login->context(), customerList(), s.main.get());
+        auto window = std::make_unique<TListWindow>(*s.context, customerList(), s.main.get());
         window->show();
         QCoreApplication::processEvents();
         if (window->rowCount() != Customers)

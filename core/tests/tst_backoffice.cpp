@@ -1,21 +1,18 @@
 #include "CommandBar.h"
-#include "DbFixture.h"
 #include "FakeDesktop.h"
 #include "DisplayFormat.h"
 #include "EditorWindow.h"
 #include "FinderWindow.h"
 #include "ListWindow.h"
-#include "Login.h"
 #include "NumberKeyFilter.h"
 #include "PickList.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ReportDocument.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "SearchFilter.h"
-#include "TempHome.h"
 #include "TestData.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
@@ -125,28 +122,21 @@ private:
     void addSample(const QString &name, int count, double amount, const QDate &day, bool flag);
     // Samples whose names hold the characters that like would otherwise read as wildcards.
     void addLiteralSamples();
-    Database &db() { return m_login->ADOConnection1(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
     int samples() { return db().scalar(u"select count(*) from 样品"_s).toInt(); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     FakeDesktop m_desktop;
-    std::unique_ptr<TLogin> m_login;
 };
 
 void TestBackOffice::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
-    m_home->writeSettings(m_fx->settingsText());
-    m_prompter.clear();
     m_desktop = FakeDesktop();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_login->setDesktop(&m_desktop);
-    if (m_fx->engine() == Engine::SQLite)
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter));
+    m_win->context().setDesktop(&m_desktop);
+    if (m_win->fx().engine() == Engine::SQLite)
         db().exec(u"create table 样品 (ID integer primary key autoincrement, 名称 text not null unique, 数量 integer not null "
                   "default 0, 金额 real not null default 0, 日期 text, 有效 integer not null default 0)"_s);
     else
@@ -159,9 +149,7 @@ void TestBackOffice::init()
 
 void TestBackOffice::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
 }
 
 void TestBackOffice::addSample(const QString &name, int count, double amount, const QDate &day, bool flag)
@@ -254,7 +242,7 @@ void TestBackOffice::moves()
     QFETCH(QString, state);
     ListWindowConfig c = listConfig();
     c.moveRule = ListWindowConfig::MoveRule(rule);
-    TListWindow w(m_login->context(), c);
+    TListWindow w(m_win->context(), c);
     QCOMPARE(w.currentRow(), 0);
     QCOMPARE(moveState(w), u"1111"_s);
     for (const QString &caption : clicks) {
@@ -275,7 +263,7 @@ void TestBackOffice::movesOnEmptyList()
     db().exec(u"delete from 样品"_s);
     ListWindowConfig c = listConfig();
     c.navStateOnOpen = true;
-    TListWindow w(m_login->context(), c);
+    TListWindow w(m_win->context(), c);
     QCOMPARE(w.rowCount(), 0);
     QCOMPARE(moveState(w), u"0000"_s);
     // Moves on an empty list are silent, whatever their buttons say.
@@ -307,7 +295,7 @@ void TestBackOffice::deleteAsksFirst()
     QFETCH(int, answer);
     QFETCH(QStringList, left);
     QFETCH(QString, current);
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     w.moveNext();
     m_prompter.answer(Prompter::Button(answer));
     QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
@@ -327,7 +315,7 @@ void TestBackOffice::deleteAsksFirst()
 void TestBackOffice::deleteOnEmptyList()
 {
     db().exec(u"delete from 样品"_s);
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"记录已经为空！"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
@@ -345,7 +333,7 @@ void TestBackOffice::deleteRefusedByTheWindow()
         db.exec(u"delete from 样品 where ID = ?"_s, {row.value(u"ID"_s)});
         return std::nullopt;
     };
-    TListWindow w(m_login->context(), c);
+    TListWindow w(m_win->context(), c);
     w.deleteCurrent();
     QCOMPARE(m_prompter.texts(), QStringList{u"此样品有效，无法删除！"_s});
     QCOMPARE(samples(), 3);
@@ -358,7 +346,7 @@ void TestBackOffice::deleteRefusedByTheWindow()
 
 void TestBackOffice::refreshBringsTheFullListBack()
 {
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     QCOMPARE(w.statement(), u"select * from 样品 order by ID"_s);
     QCOMPARE(w.showStatement(u"select * from 样品 where 数量 > ? order by ID"_s, {4}), 2);
     addSample(u"炒青菜"_s, 1, 8, QDate(2026, 3, 2), false);
@@ -371,7 +359,7 @@ void TestBackOffice::refreshBringsTheFullListBack()
 
 void TestBackOffice::gridShowsConfiguredColumns()
 {
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     RecordGrid *grid = w.findChild<RecordGrid *>(u"dxDBGrid1"_s);
     QVERIFY(grid);
     RecordListModel *m = w.model();
@@ -416,7 +404,7 @@ void TestBackOffice::search()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, found);
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     f.order = u"ID"_s;
@@ -439,7 +427,7 @@ void TestBackOffice::search()
 
 void TestBackOffice::emptySearchIsRefused()
 {
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     TFinderWindow finder(db(), m_prompter, f, w);
@@ -465,7 +453,7 @@ void TestBackOffice::emptyResult_data()
 void TestBackOffice::emptyResult()
 {
     QFETCH(bool, closeOnEmpty);
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     f.closeOnEmptyResult = closeOnEmpty;
@@ -495,7 +483,7 @@ void TestBackOffice::searchValuesAreBound()
              "and 日期 <= ? order by ID"_s);
     QCOMPARE(f.values(), (QVariantList{u"%x'\\%%"_s, 1, 2, QDate(2026, 1, 1), QDate(2026, 1, 31)}));
     // A quote in the text is looked for, never read as SQL.
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     addSample(u"老干妈's"_s, 1, 1, QDate(2026, 3, 3), false);
     SearchFilter g;
     g.contains(u"名称"_s, u"'s"_s);
@@ -527,7 +515,7 @@ void TestBackOffice::searchTextIsLiteral()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     addLiteralSamples();
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     f.order = u"ID"_s;
@@ -557,7 +545,7 @@ void TestBackOffice::unsearchableTextIsRefused()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     FinderConfig f = *listConfig().finder;
     f.table = u"样品"_s;
     TFinderWindow finder(db(), m_prompter, f, w);
@@ -588,7 +576,7 @@ void TestBackOffice::listCommandFailureIsShown()
                           [](TListWindow &) { throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s); }});
     c.commands.push_back({ListCommand::Role::Custom, u"ToolButton21"_s, u"越界"_s,
                           [](TListWindow &) { throw std::out_of_range("index 7"); }});
-    TListWindow w(m_login->context(), c);
+    TListWindow w(m_win->context(), c);
     w.show();
     QTest::mouseClick(w.command(u"ToolButton20"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
@@ -610,7 +598,7 @@ void TestBackOffice::editorCommandFailureIsShown()
         db.exec(u"insert into 样品 (名称, 数量) values (?, ?)"_s, {row.values.value(u"名称"_s), row.values.value(u"数量"_s)});
         throw AppError(u"数量超出范围！"_s);
     };
-    TEditorWindow w(m_login->services(), c);
+    TEditorWindow w(m_win->services(), c);
     w.show();
     int extraRuns = 0;
     w.addCommand(u"ToolButton9"_s, u"批量"_s, [&extraRuns] {
@@ -633,9 +621,9 @@ void TestBackOffice::editorCommandFailureIsShown()
 
 void TestBackOffice::excelExportsTheListShown()
 {
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     w.showStatement(u"select * from 样品 where 数量 > ? order by ID"_s, {4});
-    const QString path = m_home->path() + u"/样品.xlsx"_s;
+    const QString path = m_win->home().path() + u"/样品.xlsx"_s;
     m_prompter.answerSaveFile(path);
     QTest::mouseClick(w.command(u"ToolButton9"_s), Qt::LeftButton);
     QCOMPARE(m_desktop.opened, QStringList{path});
@@ -652,7 +640,7 @@ void TestBackOffice::excelExportsTheListShown()
 
 void TestBackOffice::printShowsTheReport()
 {
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     QString text;
     std::vector<QStringList> cells;
     w.setReportViewer([&](ReportDocument &doc) {
@@ -673,9 +661,9 @@ void TestBackOffice::reportToPdf()
 {
     for (int i = 0; i < 120; ++i)
         addSample(u"菜品"_s + QString::number(i), i, i * 1.5, QDate(2026, 4, 1), false);
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     ReportDocument doc = w.report();
-    const QString path = m_home->path() + u"/样品.pdf"_s;
+    const QString path = m_win->home().path() + u"/样品.pdf"_s;
     QVERIFY(doc.savePdf(path));
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -775,7 +763,7 @@ void TestBackOffice::reportTotalsAreExact()
 
 void TestBackOffice::editorLayouts()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     auto state = [&w] {
         QString s;
         for (QWidget *x : std::initializer_list<QWidget *>{w.ToolButton1, w.ToolButton2, w.ToolButton3, w.ToolButton5,
@@ -818,7 +806,7 @@ void TestBackOffice::editorChecksInOrder()
     QFETCH(QString, count);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
@@ -834,7 +822,7 @@ void TestBackOffice::editorChecksInOrder()
 
 void TestBackOffice::editorAddsAndModifies()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
     w.setFieldText(u"DBEdit1"_s, u"  炒青菜 "_s);
     w.setFieldText(u"DBEdit2"_s, u"4"_s);
@@ -871,7 +859,7 @@ void TestBackOffice::editorDuplicate()
     QFETCH(int, after);
     EditorConfig c = editorConfig();
     c.afterFailedSave = EditorConfig::AfterFailedSave(after);
-    TEditorWindow w(m_login->services(), c);
+    TEditorWindow w(m_win->services(), c);
     QTest::mouseClick(adding ? w.ToolButton1 : w.ToolButton2, Qt::LeftButton);
     w.setFieldText(u"DBEdit1"_s, u"麻婆豆腐"_s);
     w.setFieldText(u"DBEdit2"_s, u"1"_s);
@@ -896,7 +884,7 @@ void TestBackOffice::editorDuplicate()
 
 void TestBackOffice::editorCancelGivesUpTheRow()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
     w.setFieldText(u"DBEdit1"_s, u"炒青菜"_s);
     w.setFieldText(u"DBEdit2"_s, u"4"_s);
@@ -910,7 +898,7 @@ void TestBackOffice::editorCancelGivesUpTheRow()
 
 void TestBackOffice::editorOtherFailureIsShown()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
     w.setFieldText(u"DBEdit1"_s, u"炒青菜"_s);
     w.setFieldText(u"DBEdit2"_s, u"4"_s);
@@ -928,7 +916,7 @@ void TestBackOffice::editorDeleteQuestion()
     EditorConfig c = editorConfig();
     c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"确认"_s, u"是否确定删除该数据！"_s,
                                          Prompter::Yes | Prompter::No, Prompter::No};
-    TEditorWindow w(m_login->services(), c);
+    TEditorWindow w(m_win->services(), c);
     QTest::mouseClick(w.ToolButton3, Qt::LeftButton); // the default answer No keeps it
     QCOMPARE(samples(), 3);
     m_prompter.answer(Prompter::Yes);
@@ -940,10 +928,10 @@ void TestBackOffice::editorDeleteQuestion()
 
 void TestBackOffice::editorModifyReadsTheStoredRow()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     QCOMPARE(w.fieldText(u"DBEdit2"_s), u"3"_s);
     // Another workstation changes the row after this list was read.
-    m_fx->openAnother()->exec(u"update 样品 set 数量 = 7 where 名称 = ?"_s, {u"宫保鸡丁"_s});
+    m_win->fx().openAnother()->exec(u"update 样品 set 数量 = 7 where 名称 = ?"_s, {u"宫保鸡丁"_s});
     QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
     QVERIFY(w.isEditing());
     QCOMPARE(w.fieldText(u"DBEdit1"_s), u"宫保鸡丁"_s);
@@ -957,8 +945,8 @@ void TestBackOffice::editorModifyReadsTheStoredRow()
 
 void TestBackOffice::editorModifyOfARowGone()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
-    m_fx->openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s});
+    TEditorWindow w(m_win->services(), editorConfig());
+    m_win->fx().openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s});
     QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"该记录已被删除，无法修改！"_s});
     QVERIFY(!w.isEditing());
@@ -972,10 +960,10 @@ void TestBackOffice::editorModifyOfARowGone()
 
 void TestBackOffice::editorSaveOfARowGone()
 {
-    TEditorWindow w(m_login->services(), editorConfig());
+    TEditorWindow w(m_win->services(), editorConfig());
     QTest::mouseClick(w.ToolButton2, Qt::LeftButton);
     w.setFieldText(u"DBEdit2"_s, u"9"_s);
-    m_fx->openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s});
+    m_win->fx().openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"宫保鸡丁"_s});
     QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"该记录已被删除，无法修改！"_s});
     QVERIFY(!w.isEditing());
@@ -996,7 +984,7 @@ void TestBackOffice::editorDeleteNeverWhileAdding()
     QFETCH(bool, bothLayouts);
     EditorConfig c = editorConfig();
     c.deleteInBothLayouts = bothLayouts;
-    TEditorWindow w(m_login->services(), c);
+    TEditorWindow w(m_win->services(), c);
     QVERIFY(w.ToolButton3->isEnabled());
     QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
     QVERIFY(!w.ToolButton3->isEnabled());
@@ -1015,14 +1003,14 @@ void TestBackOffice::editorDeleteNeverWhileAdding()
 
 void TestBackOffice::listEditorOpensTheStoredRow()
 {
-    TListWindow w(m_login->context(), listConfig());
+    TListWindow w(m_win->context(), listConfig());
     w.grid()->moveTo(1);
     QCOMPARE(w.storedCurrentRecord().value(u"数量"_s).toInt(), 5);
-    m_fx->openAnother()->exec(u"update 样品 set 数量 = 6 where 名称 = ?"_s, {u"鱼香肉丝"_s});
+    m_win->fx().openAnother()->exec(u"update 样品 set 数量 = 6 where 名称 = ?"_s, {u"鱼香肉丝"_s});
     QCOMPARE(w.currentRecord().value(u"数量"_s).toInt(), 5);
     QCOMPARE(w.storedCurrentRecord().value(u"数量"_s).toInt(), 6);
     QCOMPARE(w.storedCurrentRecord().value(u"名称"_s).toString(), u"鱼香肉丝"_s);
-    m_fx->openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"鱼香肉丝"_s});
+    m_win->fx().openAnother()->exec(u"delete from 样品 where 名称 = ?"_s, {u"鱼香肉丝"_s});
     QVERIFY(w.storedCurrentRecord().isEmpty());
 }
 
@@ -1127,11 +1115,9 @@ void TestBackOffice::pickerTextIsLiteral()
 
 void TestBackOffice::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     ListWindowConfig c = listConfig();
-    TListWindow list(m_login->context(), c);
+    TListWindow list(m_win->context(), c);
     list.resize(1000, 420);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -1142,7 +1128,7 @@ void TestBackOffice::lookOfTheWindows()
     finder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&finder));
     QVERIFY(finder.grab().save(folder + u"/backoffice-finder.png"_s));
-    TEditorWindow editor(m_login->services(), editorConfig());
+    TEditorWindow editor(m_win->services(), editorConfig());
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     QVERIFY(editor.grab().save(folder + u"/backoffice-editor.png"_s));

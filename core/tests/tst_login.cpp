@@ -10,6 +10,7 @@
 #include "Secrets.h"
 #include "Skins.h"
 #include "TempHome.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -398,9 +399,7 @@ void TestLogin::cashDrawerThroughLogin()
 
 void TestLogin::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addOperator(u"0001"_s, u"管理员"_s, u"x"_s);
     auto login = makeLogin();
     login->show();

@@ -1,20 +1,17 @@
 #include "Admdlg.h"
 #include "Authorization.h"
 #include "Bast.h"
-#include "DbFixture.h"
-#include "Login.h"
 #include "MPasdlg.h"
 #include "OperatorStore.h"
 #include "Operators.h"
 #include "Pausedlg.h"
 #include "Race.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
-#include "TempHome.h"
 #include "Transaction.h"
 #include "Tuidanpasdlg.h"
 #include "Wakeupdlg.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
@@ -154,39 +151,27 @@ private:
     QStringList grantedOf(const QSqlRecord &row);
     QStringList names();
     QStringList table();
-    void logIn(const QString &name, const QString &password);
+    void logIn(const QString &name);
     // Locks with `password` over `main` and runs `drive` in the wake-up window; false when no
     // wake-up window showed.
     bool lock(QWidget &main, const QString &password, const std::function<void(TWakeupdlg &)> &drive);
     QCheckBox *rightBox(TAdmdlg &dlg, const QString &right);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
 };
 
 void TestOperators::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
-    m_home->writeSettings(m_fx->settingsText());
-    m_prompter.clear();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    const StartupResult r = m_login->FormCreate();
-    if (r.outcome != StartupOutcome::Ready)
-        qWarning() << "start-up did not connect" << m_prompter.texts();
-    m_login->openMainWindow = [](TLogin &) {};
-    m_prompter.clear();
+    m_win = std::make_unique<WindowFixture>();
+    if (!m_win->start(m_prompter))
+        qWarning() << "start-up did not connect";
     UnlockFlag = false;
 }
 
 void TestOperators::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
 }
 
 void TestOperators::addOperator(const QString &number, const QString &name, const QString &storedPassword,
@@ -200,12 +185,12 @@ void TestOperators::addOperator(const QString &number, const QString &name, cons
         marks += u", ?"_s;
         values << QVariant(rights.contains(right));
     }
-    m_fx->db().exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+    m_win->db().exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
 }
 
 QSqlRecord TestOperators::rowOf(const QString &name)
 {
-    const auto rows = m_fx->db().rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
+    const auto rows = m_win->db().rows(u"select * from 管理员设置 where 姓名 = ?"_s, {name});
     return rows.empty() ? QSqlRecord() : rows.front();
 }
 
@@ -220,14 +205,14 @@ QStringList TestOperators::grantedOf(const QSqlRecord &row)
 
 QStringList TestOperators::names()
 {
-    return Operators::names(m_fx->db());
+    return Operators::names(m_win->db());
 }
 
 // Every stored value of every operator, for comparing before and after.
 QStringList TestOperators::table()
 {
     QStringList lines;
-    for (const QSqlRecord &r : m_fx->db().rows(u"select * from 管理员设置 order by 编号"_s)) {
+    for (const QSqlRecord &r : m_win->db().rows(u"select * from 管理员设置 order by 编号"_s)) {
         QStringList fields;
         for (int i = 0; i < r.count(); ++i)
             fields << r.fieldName(i) + u'=' + r.value(i).toString();
@@ -236,19 +221,16 @@ QStringList TestOperators::table()
     return lines;
 }
 
-void TestOperators::logIn(const QString &name, const QString &password)
+void TestOperators::logIn(const QString &name)
 {
-    m_login->refreshOperators();
-    m_login->DBLookupComboBox1->setCurrentIndex(m_login->DBLookupComboBox1->findText(name));
-    m_login->Edit1->setText(password);
-    m_login->Button1Click();
-    QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString(), name);
+    QVERIFY(m_win->beginSession(name));
+    QCOMPARE(m_win->context().ADOQuery2().value(u"姓名"_s).toString(), name);
     m_prompter.clear();
 }
 
 bool TestOperators::lock(QWidget &main, const QString &password, const std::function<void(TWakeupdlg &)> &drive)
 {
-    TPausedlg pause(m_login->context(), &main);
+    TPausedlg pause(m_win->context(), &main);
     if (!showActive(pause))
         return false;
     retype(pause.Edit1, password);
@@ -267,13 +249,13 @@ QCheckBox *TestOperators::rightBox(TAdmdlg &dlg, const QString &right)
 void TestOperators::browseAndEditLayouts()
 {
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(dlg.windowTitle(), u"管理员设置"_s);
 
     // The rights list is the table's own columns after number, name and password, in their order.
-    QStringList columns = m_fx->db().columnNames(u"管理员设置"_s);
+    QStringList columns = m_win->db().columnNames(u"管理员设置"_s);
     columns.removeAll(u"编号"_s);
     columns.removeAll(u"姓名"_s);
     columns.removeAll(u"密码"_s);
@@ -345,7 +327,7 @@ void TestOperators::lastNumberNotANumber()
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"A001"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
     const QStringList before = table();
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
@@ -403,7 +385,7 @@ void TestOperators::saveChecksInOrder()
     QFETCH(QString, focus);
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     const QStringList before = table();
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
@@ -425,7 +407,7 @@ void TestOperators::saveChecksInOrder()
 void TestOperators::newOperatorStoredWithHashAndRights()
 {
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
@@ -471,7 +453,7 @@ void TestOperators::newOperatorWithoutRights()
     QFETCH(int, answer);
     QFETCH(bool, created);
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
@@ -495,7 +477,7 @@ void TestOperators::duplicateNameRefused()
 {
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     const QStringList before = table();
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
@@ -514,13 +496,13 @@ void TestOperators::duplicateNameRefused()
 void TestOperators::numberTakenMeanwhileGivesWay()
 {
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton1, Qt::LeftButton);
     QCOMPARE(dlg.Edit1->text(), u"0002"_s);
     // Another workstation adds an operator with the same number first.
-    auto other = m_fx->openAnother();
+    auto other = m_win->fx().openAnother();
     other->exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0002', '别人', 'y')"_s);
     WindowTesting::typeText(dlg.Edit2, u"小张"_s);
     retype(dlg.Edit3, u"p"_s);
@@ -553,7 +535,7 @@ void TestOperators::modifyKeepsNumberAndPassword()
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"old"_s, {u"结帐"_s, u"查询统计"_s});
     const QStringList before = table();
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
@@ -596,7 +578,7 @@ void TestOperators::modifyKeepsNumberAndPassword()
 
 void TestOperators::modifyWithoutOperators()
 {
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::mouseClick(dlg.ToolButton2, Qt::LeftButton);
@@ -640,7 +622,7 @@ void TestOperators::deleteRules()
     const QStringList all{u"老王"_s, u"小李"_s, u"阿杰"_s};
     for (int i = 0; i < operators; ++i)
         addOperator(u"000%1"_s.arg(i + 1), all.at(i), u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(row, 0));
@@ -659,11 +641,11 @@ void TestOperators::deleteNeverEmptiesTheTable()
 {
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     // Another workstation deletes the first operator while this list still shows two.
-    m_fx->openAnother()->exec(u"delete from 管理员设置 where 姓名 = '老王'"_s);
+    m_win->fx().openAnother()->exec(u"delete from 管理员设置 where 姓名 = '老王'"_s);
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(dlg.ToolButton3, Qt::LeftButton);
@@ -678,13 +660,13 @@ void TestOperators::deleteFailureShown()
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
     const QStringList before = table();
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
     m_prompter.answer(Prompter::Yes);
     // The statement after the question fails; the rows refresh afterwards.
-    m_login->ADOConnection1().failAtStatement(2);
+    m_win->context().ADOConnection1().failAtStatement(2);
     QTest::mouseClick(dlg.ToolButton3, Qt::LeftButton);
 
     QCOMPARE(m_prompter.messages().size(), 2);
@@ -699,11 +681,11 @@ void TestOperators::deleteOfAnOperatorGone()
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0003"_s, u"阿杰"_s, u"x"_s, Operators::rightColumns());
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
-    m_fx->openAnother()->exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
+    m_win->fx().openAnother()->exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(dlg.ToolButton3, Qt::LeftButton);
 
@@ -716,13 +698,13 @@ void TestOperators::saveOfAnOperatorGone()
 {
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"x"_s, {u"结帐"_s});
-    TAdmdlg dlg(m_login->services());
+    TAdmdlg dlg(m_win->services());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
     QTest::mouseClick(dlg.ToolButton2, Qt::LeftButton);
     retype(dlg.Edit2, u"小李子"_s);
-    m_fx->openAnother()->exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
+    m_win->fx().openAnother()->exec(u"delete from 管理员设置 where 姓名 = '小李'"_s);
     QTest::mouseClick(dlg.ToolButton5, Qt::LeftButton);
 
     QCOMPARE(m_prompter.texts(), QStringList{u"该管理员已被删除，无法保存！"_s});
@@ -743,13 +725,13 @@ void TestOperators::deleteRacesAnotherWorkstation_data()
 void TestOperators::deleteRacesAnotherWorkstation()
 {
     QFETCH(QString, other);
-    Database &db = m_fx->db();
+    Database &db = m_win->db();
     TBast bast(db, m_prompter, Clock::system());
     OperatorStore::RemoveResult result = OperatorStore::RemoveResult::Removed;
     const OperatorStore::Entry mine{u"0002"_s, u"小李"_s};
     const OperatorStore::Entry theirs{other == mine.name ? mine.number : u"0001"_s, other};
     raceAtEveryStatement(
-        *m_fx,
+        m_win->fx(),
         [&] {
             db.exec(u"delete from 管理员设置"_s);
             addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
@@ -787,7 +769,7 @@ void TestOperators::writesAreWholeOrNothing()
     QFETCH(QString, command);
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"x"_s, {u"结帐"_s});
-    Database &db = m_fx->db();
+    Database &db = m_win->db();
     TBast bast(db, m_prompter, Clock::system());
     OperatorStore store(db, bast);
     const OperatorStore::Entry second{u"0002"_s, u"小李"_s};
@@ -831,9 +813,9 @@ void TestOperators::twoAddsAtOnce()
     OperatorStore::SaveResult firstResult{}, secondResult{};
     QString firstNumber, secondNumber;
     raceAtEveryStatement(
-        *m_fx,
+        m_win->fx(),
         [&] {
-            m_fx->db().exec(u"delete from 管理员设置"_s);
+            m_win->db().exec(u"delete from 管理员设置"_s);
             addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
             firstNumber.clear();
             secondNumber.clear();
@@ -855,7 +837,7 @@ void TestOperators::twoAddsAtOnce()
             QCOMPARE(rowOf(u"小李"_s).value(u"编号"_s).toString(), secondNumber);
             QCOMPARE(grantedOf(rowOf(u"小张"_s)), QStringList{u"结帐"_s});
             QCOMPARE(grantedOf(rowOf(u"小李"_s)), QStringList{u"退菜"_s});
-            QCOMPARE(m_fx->db().scalar(u"select count(distinct 编号) from 管理员设置"_s).toInt(), 3);
+            QCOMPARE(m_win->db().scalar(u"select count(distinct 编号) from 管理员设置"_s).toInt(), 3);
         });
 }
 
@@ -863,12 +845,12 @@ void TestOperators::twoFirstAdministratorsAtOnce()
 {
     bool firstCreated = false, secondCreated = false;
     raceAtEveryStatement(
-        *m_fx, [&] { m_fx->db().exec(u"delete from 管理员设置"_s); },
+        m_win->fx(), [&] { m_win->db().exec(u"delete from 管理员设置"_s); },
         [&](Database &db) { firstCreated = Operators::createFirstAdministrator(db, u"老板"_s, u"a"_s); },
         [&](Database &db) { secondCreated = Operators::createFirstAdministrator(db, u"老板娘"_s, u"b"_s); },
         [&](qint64) {
             QVERIFY(firstCreated != secondCreated);
-            const auto rows = m_fx->db().rows(u"select * from 管理员设置"_s);
+            const auto rows = m_win->db().rows(u"select * from 管理员设置"_s);
             QCOMPARE(rows.size(), size_t(1));
             QCOMPARE(rows.front().value(u"姓名"_s).toString(), firstCreated ? u"老板"_s : u"老板娘"_s);
             QCOMPARE(rows.front().value(u"编号"_s).toString(), u"0001"_s);
@@ -882,9 +864,9 @@ void TestOperators::clearPasswordReplacedAgainstAPasswordChange()
     std::optional<QString> replaced;
     bool changed = false;
     raceAtEveryStatement(
-        *m_fx,
+        m_win->fx(),
         [&] {
-            m_fx->db().exec(u"delete from 管理员设置"_s);
+            m_win->db().exec(u"delete from 管理员设置"_s);
             addOperator(u"0001"_s, u"老王"_s, u"old"_s, Operators::rightColumns());
         },
         [&](Database &db) { replaced = Operators::replaceClearPassword(db, u"老王"_s, u"old"_s, u"old"_s); },
@@ -910,9 +892,9 @@ void TestOperators::passwordChangeAgainstAReplacedOperator()
     // password: the row kept for his run is his own or none, never the newcomer's.
     std::optional<QSqlRecord> kept;
     raceAtEveryStatement(
-        *m_fx,
+        m_win->fx(),
         [&] {
-            m_fx->db().exec(u"delete from 管理员设置"_s);
+            m_win->db().exec(u"delete from 管理员设置"_s);
             addOperator(u"0001"_s, u"老王"_s, u"x"_s, Operators::rightColumns());
             addOperator(u"0002"_s, u"小李"_s, u"y"_s, Operators::rightColumns());
         },
@@ -975,9 +957,9 @@ void TestOperators::passwordChangeChecksInOrder()
     QFETCH(QString, confirmation);
     QFETCH(QString, focus);
     addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"old pw"_s), Operators::rightColumns());
-    logIn(u"老王"_s, u"old pw"_s);
+    logIn(u"老王"_s);
     const QStringList before = table();
-    TMPasdlg dlg(m_login->context());
+    TMPasdlg dlg(m_win->context());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(dlg.windowTitle(), u"口令修改"_s);
@@ -1002,9 +984,9 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
     // A password in the clear, as older data holds it.
     addOperator(u"0001"_s, u"老王"_s, u"old"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"小李"_s, u"old"_s, Operators::rightColumns());
-    logIn(u"老王"_s, u"old"_s);
+    logIn(u"老王"_s);
     {
-        TMPasdlg dlg(m_login->context());
+        TMPasdlg dlg(m_win->context());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         WindowTesting::typeText(dlg.Edit1, u"old"_s);
@@ -1019,7 +1001,7 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
     const QString stored = rowOf(u"老王"_s).value(u"密码"_s).toString();
     QVERIFY(Secrets::isHashed(stored));
     QVERIFY(Secrets::verifyPassword(u"新口令1"_s, stored));
-    QCOMPARE(m_login->ADOQuery2().value(u"密码"_s).toString(), stored);
+    QCOMPARE(m_win->context().ADOQuery2().value(u"密码"_s).toString(), stored);
     QCOMPARE(rowOf(u"小李"_s).value(u"密码"_s).toString(), u"old"_s);
 
     QWidget main;
@@ -1044,7 +1026,7 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
 
     // A further change asks for the new password as the old one.
     m_prompter.clear();
-    TMPasdlg again(m_login->context());
+    TMPasdlg again(m_win->context());
     again.show();
     QVERIFY(QTest::qWaitForWindowActive(&again));
     WindowTesting::typeText(again.Edit1, u"old"_s);
@@ -1063,11 +1045,11 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
 void TestOperators::lockRefusesWrongPassword()
 {
     addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"pw"_s), Operators::rightColumns());
-    logIn(u"老王"_s, u"pw"_s);
+    logIn(u"老王"_s);
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    TPausedlg pause(m_login->context(), &main);
+    TPausedlg pause(m_win->context(), &main);
     QVERIFY(showActive(pause));
     QCOMPARE(pause.windowTitle(), u"挂起离开"_s);
     WindowTesting::typeText(pause.Edit1, u"pw "_s);
@@ -1084,8 +1066,8 @@ void TestOperators::lockRefusesWrongPassword()
 void TestOperators::lockCancelled()
 {
     addOperator(u"0001"_s, u"老王"_s, u"pw"_s, Operators::rightColumns());
-    logIn(u"老王"_s, u"pw"_s);
-    TPausedlg pause(m_login->context());
+    logIn(u"老王"_s);
+    TPausedlg pause(m_win->context());
     pause.show();
     QVERIFY(QTest::qWaitForWindowActive(&pause));
     WindowTesting::typeText(pause.Edit1, u"pw"_s);
@@ -1112,7 +1094,7 @@ void TestOperators::wakeupRefusesClose()
     QFETCH(QString, how);
     QFETCH(bool, earlierLock);
     addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"pw"_s), Operators::rightColumns());
-    logIn(u"老王"_s, u"pw"_s);
+    logIn(u"老王"_s);
     QWidget main;
     main.setGeometry(60, 50, 820, 600);
     main.show();
@@ -1126,7 +1108,7 @@ void TestOperators::wakeupRefusesClose()
         m_prompter.clear();
     }
 
-    TPausedlg pause(m_login->context(), &main);
+    TPausedlg pause(m_win->context(), &main);
     QVERIFY(showActive(pause));
     WindowTesting::typeText(pause.Edit1, u"pw"_s);
     QStringList seen;
@@ -1172,7 +1154,7 @@ void TestOperators::authorisationNamesInNumberOrder()
     addOperator(u"0001"_s, u"老王"_s, u"x"_s, {});
     addOperator(u"0002"_s, u"小李"_s, u"x"_s, {});
     QString authorised;
-    Ttuidanpasdlg dlg(m_login->services(), u"maindlg"_s, authorised);
+    Ttuidanpasdlg dlg(m_win->services(), u"maindlg"_s, authorised);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(dlg.windowTitle(), u"退单密码设置"_s);
@@ -1252,14 +1234,14 @@ void TestOperators::authorisation()
     addOperator(u"0002"_s, u"收银员"_s, Secrets::hashPassword(u"pw 9"_s), rights);
     const QStringList before = table();
     QStringList writes;
-    m_login->ADOConnection1().setStatementObserver([&](const QString &sql) {
+    m_win->context().ADOConnection1().setStatementObserver([&](const QString &sql) {
         const QString verb = sql.trimmed().section(u' ', 0, 0).toLower();
         if (verb != u"select"_s)
             writes << sql;
     });
 
     QString authorised;
-    Ttuidanpasdlg dlg(m_login->services(), QString(), authorised);
+    Ttuidanpasdlg dlg(m_win->services(), QString(), authorised);
     dlg.Mode = mode;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -1267,7 +1249,7 @@ void TestOperators::authorisation()
     WindowTesting::typeText(dlg.ComboBox1->lineEdit(), name);
     WindowTesting::typeText(dlg.Edit1, password);
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
-    m_login->ADOConnection1().setStatementObserver({});
+    m_win->context().ADOConnection1().setStatementObserver({});
 
     QCOMPARE(m_prompter.messages().size(), 1);
     QTEST(m_prompter.lastText(), "message");
@@ -1298,7 +1280,7 @@ void TestOperators::authorisationCancelled()
 {
     addOperator(u"0001"_s, u"老王"_s, u"boss"_s, Operators::rightColumns());
     QString authorised;
-    Ttuidanpasdlg dlg(m_login->services(), u"jiezhang"_s, authorised);
+    Ttuidanpasdlg dlg(m_win->services(), u"jiezhang"_s, authorised);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.ComboBox1->setCurrentIndex(0);
@@ -1314,15 +1296,13 @@ void TestOperators::authorisationCancelled()
 
 void TestOperators::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addOperator(u"0001"_s, u"管理员"_s, u"pw"_s, Operators::rightColumns());
     addOperator(u"0002"_s, u"收银员"_s, u"pw"_s, {u"运营管理"_s, u"结帐"_s});
     addOperator(u"0003"_s, u"库管"_s, u"pw"_s, {u"库房管理"_s, u"库存修改"_s});
-    logIn(u"管理员"_s, u"pw"_s);
+    logIn(u"管理员"_s);
 
-    TAdmdlg admin(m_login->services());
+    TAdmdlg admin(m_win->services());
     admin.show();
     QVERIFY(QTest::qWaitForWindowExposed(&admin));
     QVERIFY(admin.grab().save(folder + u"/operators-browse.png"_s));
@@ -1336,7 +1316,7 @@ void TestOperators::lookOfTheWindows()
     QVERIFY(admin.grab().save(folder + u"/operators-add.png"_s));
     admin.close();
 
-    TMPasdlg password(m_login->context());
+    TMPasdlg password(m_win->context());
     password.show();
     QVERIFY(QTest::qWaitForWindowExposed(&password));
     QVERIFY(password.grab().save(folder + u"/password-change.png"_s));
@@ -1344,13 +1324,13 @@ void TestOperators::lookOfTheWindows()
     QWidget main;
     main.setGeometry(0, 0, 800, 560);
     main.show();
-    TPausedlg pause(m_login->context(), &main);
+    TPausedlg pause(m_win->context(), &main);
     pause.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pause));
     QVERIFY(pause.grab().save(folder + u"/lock.png"_s));
     pause.close();
 
-    TWakeupdlg wakeup(m_login->context(), &main);
+    TWakeupdlg wakeup(m_win->context(), &main);
     wakeup.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wakeup));
     QVERIFY(wakeup.grab().save(folder + u"/wakeup.png"_s));
@@ -1359,7 +1339,7 @@ void TestOperators::lookOfTheWindows()
     m_prompter.clear();
 
     QString authorised;
-    Ttuidanpasdlg auth(m_login->services(), u"maindlg"_s, authorised);
+    Ttuidanpasdlg auth(m_win->services(), u"maindlg"_s, authorised);
     auth.show();
     QVERIFY(QTest::qWaitForWindowExposed(&auth));
     QVERIFY(auth.grab().save(folder + u"/authorisation.png"_s));

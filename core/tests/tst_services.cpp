@@ -1,13 +1,10 @@
-#include "DbFixture.h"
 #include "FakeDesktop.h"
-#include "Login.h"
 #include "Money.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "SharedServices.h"
 #include "SpreadsheetExport.h"
-#include "TempHome.h"
 #include "TestData.h"
+#include "WindowFixture.h"
 #include "Transaction.h"
 #include "XlsxExport.h"
 
@@ -25,7 +22,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The services of the login window that every list and report uses.
+// The shared services of the program's context that every list and report uses.
 class TestServices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,32 +50,23 @@ private Q_SLOTS:
     void showMessageKind();
 
 private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
     FakeDesktop m_desktop;
-    std::unique_ptr<TLogin> m_login;
-    Database &db() { return m_fx->db(); }
+    std::unique_ptr<WindowFixture> m_win;
+    Database &db() { return m_win->db(); }
 };
 
 void TestServices::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
-    m_home->writeSettings(m_fx->settingsText() + u"[POS]\nJPOS=58\n"_s);
-    m_prompter.clear();
     m_desktop = FakeDesktop();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_login->setDesktop(&m_desktop);
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter, u"[POS]\nJPOS=58\n"_s));
+    m_win->context().setDesktop(&m_desktop);
 }
 
 void TestServices::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
 }
 
 void TestServices::exportDataSetWritesHeaderAndRows()
@@ -91,9 +79,9 @@ void TestServices::exportDataSetWritesHeaderAndRows()
     model.appendRow({new QStandardItem(u"可乐 & <冰>"_s), new QStandardItem(), new QStandardItem()});
     model.setData(model.index(1, 1), 1);
     model.setData(model.index(1, 2), 5.0);
-    const QString path = m_home->path() + u"/导出.xlsx"_s;
+    const QString path = m_win->home().path() + u"/导出.xlsx"_s;
     m_prompter.answerSaveFile(path);
-    QVERIFY(m_login->ExportDataSetToExcel(model, 0, 2));
+    QVERIFY(m_win->context().ExportDataSetToExcel(model, 0, 2));
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(m_desktop.opened, QStringList{path});
     const QString xml = TestData::sheetXml(path);
@@ -111,9 +99,9 @@ void TestServices::exportOfQueryKeepsNumbersAndChinese()
               {u"202612160001"_s, u"大厅A01"_s, Money::parse(u"128.5"_s)->toVariant(), QDate(2026, 12, 16), true});
     QSqlQueryModel model;
     model.setQuery(db().execScrollable(u"select 单号, 台位编号, 实付金额, 营业日期 from 消费单"_s));
-    const QString path = m_home->path() + u"/bills.xlsx"_s;
+    const QString path = m_win->home().path() + u"/bills.xlsx"_s;
     m_prompter.answerSaveFile(path);
-    QVERIFY(m_login->ExportDataSetToExcel(model, 1, -1));
+    QVERIFY(m_win->context().ExportDataSetToExcel(model, 1, -1));
     const QString xml = TestData::sheetXml(path);
     QVERIFY2(xml.contains(u"<t>台位编号</t>"_s), qPrintable(xml));
     QVERIFY(!xml.contains(u"<t>单号</t>"_s)); // only from the second field on
@@ -129,9 +117,9 @@ void TestServices::exportListView()
     auto *item = new QTreeWidgetItem(&list, {u"A01"_s, u"占用"_s});
     item->setData(2, Qt::EditRole, 4);
     new QTreeWidgetItem(&list, {u"A02"_s, u"空闲"_s, QString()});
-    const QString path = m_home->path() + u"/tables.xlsx"_s;
+    const QString path = m_win->home().path() + u"/tables.xlsx"_s;
     m_prompter.answerSaveFile(path);
-    QVERIFY(m_login->ExportListViewToExcel(list));
+    QVERIFY(m_win->context().ExportListViewToExcel(list));
     const QString xml = TestData::sheetXml(path);
     QVERIFY(xml.contains(u"<t>状态</t>"_s));
     QVERIFY(xml.contains(u"<t>占用</t>"_s));
@@ -143,24 +131,24 @@ void TestServices::exportWithoutSpreadsheetProgramWritesNothing()
 {
     m_desktop.hasProgram = false;
     QStandardItemModel model(1, 1);
-    m_prompter.answerSaveFile(m_home->path() + u"/x.xlsx"_s);
-    QVERIFY(!m_login->ExportDataSetToExcel(model));
+    m_prompter.answerSaveFile(m_win->home().path() + u"/x.xlsx"_s);
+    QVERIFY(!m_win->context().ExportDataSetToExcel(model));
     QCOMPARE(m_prompter.texts(), QStringList{u"您的系统没有安装OFFICE，不能进行Excel导出！"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
     QVERIFY(m_prompter.proposedSavePaths().isEmpty());
-    QVERIFY(!QFile::exists(m_home->path() + u"/x.xlsx"_s));
+    QVERIFY(!QFile::exists(m_win->home().path() + u"/x.xlsx"_s));
 }
 
 void TestServices::exportCancelledOrNotOpened()
 {
     QStandardItemModel model(1, 1);
-    QVERIFY(!m_login->ExportDataSetToExcel(model)); // no path chosen
+    QVERIFY(!m_win->context().ExportDataSetToExcel(model)); // no path chosen
     QVERIFY(m_prompter.messages().isEmpty());
     QVERIFY(m_prompter.proposedSavePaths().front().endsWith(u".xlsx"_s));
     m_desktop.opens = false;
-    const QString path = m_home->path() + u"/y"_s;
+    const QString path = m_win->home().path() + u"/y"_s;
     m_prompter.answerSaveFile(path);
-    QVERIFY(!m_login->ExportDataSetToExcel(model));
+    QVERIFY(!m_win->context().ExportDataSetToExcel(model));
     QCOMPARE(m_prompter.texts(), QStringList{u"您的系统没有安装OFFICE，不能进行Excel导出！"_s});
     QVERIFY(QFile::exists(path + u".xlsx"_s));
 }
@@ -171,7 +159,7 @@ void TestServices::exportStopsWhenAsked()
     for (int r = 0; r < 5000; ++r)
         model.setData(model.index(r, 0), r);
     auto source = XlsxExport::fromModel(model);
-    const QString path = m_home->path() + u"/big.xlsx"_s;
+    const QString path = m_win->home().path() + u"/big.xlsx"_s;
     int calls = 0;
     int totalSeen = 0;
     const XlsxExport::Result r = XlsxExport::write(path, *source, [&](int done, int total) -> bool {
@@ -202,33 +190,33 @@ void TestServices::pagingWalksThePages()
     QLabel label;
     auto page = [&]() { return static_cast<PageModel *>(grid.model()); };
 
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Shown);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Shown);
     QCOMPARE(label.text(), u"总计:3页    当前第1页"_s);
     QCOMPARE(page()->rowCount(), 1000);
     QCOMPARE(page()->data(page()->index(0, 0)).toString(), u"B00001"_s);
     QCOMPARE(page()->headerData(1, Qt::Horizontal).toString(), u"人数"_s);
 
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 1, label), RecordPager::Outcome::AlreadyFirst);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 1, label), RecordPager::Outcome::AlreadyFirst);
     QCOMPARE(m_prompter.texts(), QStringList{u"已经是首页！"_s});
     QCOMPARE(m_prompter.messages().back().icon, Prompter::Icon::Warning);
     QCOMPARE(label.text(), u"总计:3页    当前第1页"_s);
 
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 2, label), RecordPager::Outcome::Shown);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 2, label), RecordPager::Outcome::Shown);
     QCOMPARE(page()->data(page()->index(0, 0)).toString(), u"B01001"_s);
     QCOMPARE(label.text(), u"总计:3页    当前第2页"_s);
 
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 3, label), RecordPager::Outcome::Shown);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 3, label), RecordPager::Outcome::Shown);
     QCOMPARE(page()->rowCount(), 500);
     QCOMPARE(page()->data(page()->index(499, 0)).toString(), u"B02500"_s);
     QCOMPARE(query.CurrentPage, 3);
 
     m_prompter.clear();
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 2, label), RecordPager::Outcome::AlreadyLast);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 2, label), RecordPager::Outcome::AlreadyLast);
     QCOMPARE(m_prompter.texts(), QStringList{u"已经是尾页！"_s});
     QCOMPARE(page()->rowCount(), 500); // the grid stays as it was
     QCOMPARE(label.text(), u"总计:3页    当前第3页"_s);
 
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 1, label), RecordPager::Outcome::Shown);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 1, label), RecordPager::Outcome::Shown);
     QCOMPARE(label.text(), u"总计:3页    当前第2页"_s);
 }
 
@@ -302,7 +290,7 @@ void TestServices::pagingOfEmptyQuery()
     QCOMPARE(query.PageCount, 0);
     QTableView grid;
     QLabel label;
-    QCOMPARE(m_login->ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Empty);
+    QCOMPARE(m_win->context().ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Empty);
     QCOMPARE(label.text(), u"总计:0页    当前第数据为空！"_s);
     QVERIFY(m_prompter.messages().isEmpty());
 }
@@ -327,7 +315,7 @@ void TestServices::timeWindowOnTheEngine()
     for (const QString &t : {u"11:30:00"_s, u"12:15:00"_s, u"19:05:32"_s, u"09:00:00"_s})
         db().exec(u"insert into 消费单 (单号, 点菜时间) values (?, ?)"_s, {t, t});
     QTimeEdit fromBox(from), toBox(to);
-    const SqlCondition c = m_login->TimeWindowCondition(&fromBox, &toBox, u"点菜时间"_s, enabled);
+    const SqlCondition c = m_win->context().TimeWindowCondition(&fromBox, &toBox, u"点菜时间"_s, enabled);
     QCOMPARE(c.isEmpty(), !enabled);
     if (enabled)
         QCOMPARE(c.text, u" and 点菜时间 between ? and ?"_s);
@@ -340,15 +328,15 @@ void TestServices::sortByColumnToggles()
     model.reset({u"名称"_s, u"金额"_s}, {{u"b"_s, 10}, {u"a"_s, 9}, {u"c"_s, 100}});
     QTableView grid;
     grid.setModel(&model);
-    TLogin::SortByColumn(grid, 1);
+    AppContext::SortByColumn(grid, 1);
     QCOMPARE(model.data(model.index(0, 1)).toInt(), 9);
     QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
-    TLogin::SortByColumn(grid, 1);
+    AppContext::SortByColumn(grid, 1);
     QCOMPARE(model.data(model.index(0, 1)).toInt(), 100);
     QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    TLogin::SortByColumn(grid, 0);
+    AppContext::SortByColumn(grid, 0);
     QCOMPARE(model.data(model.index(0, 0)).toString(), u"a"_s);
-    TLogin::SortByColumn(grid, 7); // not a column: nothing happens
+    AppContext::SortByColumn(grid, 7); // not a column: nothing happens
     QCOMPARE(grid.horizontalHeader()->sortIndicatorSection(), 0);
 }
 
@@ -371,23 +359,23 @@ void TestServices::centerPad()
     QFETCH(QString, paper);
     QFETCH(QString, text);
     QFETCH(int, blanks);
-    m_login->IniIo1().WriteString(u"POS"_s, u"JPOS"_s, paper);
-    QCOMPARE(m_login->CenterPad(text), QString(blanks, u' '));
+    m_win->context().IniIo1().WriteString(u"POS"_s, u"JPOS"_s, paper);
+    QCOMPARE(m_win->context().CenterPad(text), QString(blanks, u' '));
 }
 
 void TestServices::isDiscountable()
 {
     db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 不打折) values ('000001', '青岛啤酒', ?), ('000002', '宫保鸡丁', ?)"_s,
               {true, false});
-    QCOMPARE(m_login->IsDiscountable(u"青岛啤酒"_s), false);
-    QCOMPARE(m_login->IsDiscountable(u" 青岛啤酒 "_s), false);
-    QCOMPARE(m_login->IsDiscountable(u"宫保鸡丁"_s), true);
-    QCOMPARE(m_login->IsDiscountable(u"没有这道菜"_s), true);
+    QCOMPARE(m_win->context().IsDiscountable(u"青岛啤酒"_s), false);
+    QCOMPARE(m_win->context().IsDiscountable(u" 青岛啤酒 "_s), false);
+    QCOMPARE(m_win->context().IsDiscountable(u"宫保鸡丁"_s), true);
+    QCOMPARE(m_win->context().IsDiscountable(u"没有这道菜"_s), true);
 }
 
 void TestServices::showMessageKind()
 {
-    m_login->ShowMessageKind(u"已保存"_s, u"warn"_s);
+    m_win->context().ShowMessageKind(u"已保存"_s, u"warn"_s);
     QCOMPARE(m_prompter.messages().size(), 1);
     QCOMPARE(m_prompter.messages().front().caption, u"系统提示"_s);
     QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);

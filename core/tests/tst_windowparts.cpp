@@ -265,9 +265,7 @@ void TestWindowParts::stateIconHitTest()
 
 void TestWindowParts::shots()
 {
-    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(dir);
     QDir().mkpath(dir);
     WidgetPrompter prompter;
     onModal([dir](QWidget *box) { QVERIFY(box->grab().save(QDir(dir).filePath(u"question.png"_s))); });

@@ -1,37 +1,38 @@
 #pragma once
 
-#include "DbFixture.h"
+#include "Clock.h"
 #include "Login.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
 
 #include <memory>
 
-// A fresh home folder, a database of the current layout on the engine under test, and a login window
-// connected to it with the prompter cleared: what every window test starts from. (Header only: the
-// window library is linked by the tests that use it.)
-inline bool openLoginFixture(std::unique_ptr<TempHome> &home, std::unique_ptr<DbFixture> &fx,
-                             std::unique_ptr<TLogin> &login, ScriptedPrompter &prompter,
-                             const QString &extraSettings = QString())
+// For the tests of the login window itself and of the path from it to the main window; the other
+// window tests start a context with WindowFixture alone. (Header only: the window library is linked
+// by the tests that use it.)
+
+// A login window on the fixture's home and database, set up as the program creates it, with the
+// prompter cleared; null when the set-up does not end ready.
+inline std::unique_ptr<TLogin> openLogin(WindowFixture &win, ScriptedPrompter &prompter, const Clock &clock = Clock::system())
 {
-    home = std::make_unique<TempHome>();
-    fx = std::make_unique<DbFixture>(home.get());
-    SchemaUpgrade::createNew(fx->db());
-    home->writeSettings(fx->settingsText() + extraSettings);
     prompter.clear();
-    login = std::make_unique<TLogin>(home->path(), prompter);
-    login->services().serverDatabaseName = fx->databaseName();
-    const bool ready = login->FormCreate().outcome == StartupOutcome::Ready;
+    auto login = std::make_unique<TLogin>(win.home().path(), prompter, clock);
+    login->services().serverDatabaseName = win.fx().databaseName();
+    if (login->FormCreate().outcome != StartupOutcome::Ready)
+        return nullptr;
     prompter.clear();
-    return ready;
+    return login;
 }
 
-// Closes them in the order that releases the connections before the database goes.
-inline void closeLoginFixture(std::unique_ptr<TempHome> &home, std::unique_ptr<DbFixture> &fx,
-                              std::unique_ptr<TLogin> &login)
+// Picks the operator, types the password and presses the login button, as the operator does.
+inline void logInThroughWindow(TLogin &login, const QString &name, const QString &password)
 {
-    login.reset();
-    fx.reset();
-    home.reset();
+    login.DBLookupComboBox1->setCurrentText(name);
+    login.Edit1->setText(password);
+    QTest::mouseClick(login.Button1, Qt::LeftButton);
 }

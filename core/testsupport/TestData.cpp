@@ -2,8 +2,10 @@
 
 #include "Database.h"
 #include "Money.h"
+#include "Operators.h"
 
 #include <QProcess>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -65,6 +67,26 @@ void addDishes(Database &db, const std::initializer_list<Dish> &dishes)
     for (const Dish &d : dishes)
         db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
                 {d.number, d.name, d.code, Money::fromDouble(d.price).toVariant(), d.unit, d.big, d.small});
+}
+
+qint64 addStock(Database &db, const QString &goods, const QString &unit, const QString &cost, const QString &code)
+{
+    return db
+        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 简码) "
+                u"values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                {goods, u"原料"_s, u"一号库"_s, unit, 10, cost, cost, code})
+        .toLongLong();
+}
+
+QSqlRecord rightsWithout(const QStringList &denied)
+{
+    QSqlRecord rights;
+    for (const QString &right : Operators::rightColumns()) {
+        QSqlField f(right, QMetaType(QMetaType::Bool));
+        f.setValue(!denied.contains(right));
+        rights.append(f);
+    }
+    return rights;
 }
 
 } // namespace TestData

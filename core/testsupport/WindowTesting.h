@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -24,6 +26,31 @@ inline void onModal(QObject *context, std::function<void(QWidget *)> f, bool *se
     });
 }
 
+// Acts on the modal window open 100 ms from now with `f`, then closes it if `f` left it open, so that a
+// failed check cannot leave a modal loop running; notes the window's object name in `seen` ("<none>"
+// when no modal window was open). `context` owns the timer, so a test that ends first cancels it.
+inline void onNextModal(QObject *context, QStringList &seen, std::function<void(QWidget *)> f)
+{
+    QTimer::singleShot(100, context, [&seen, f] {
+        QPointer<QWidget> w = QApplication::activeModalWidget();
+        if (!w) {
+            seen << QStringLiteral("<none>");
+            return;
+        }
+        seen << w->objectName();
+        f(w);
+        if (w && w->isVisible())
+            w->close();
+    });
+}
+
+// Shows a window and fails the test unless it becomes the active one.
+inline void showAndWait(QWidget *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
 // QTest's double click sends no press before it; item views need one.
 inline void doubleClick(QWidget *viewport, QPoint at)
 {
@@ -41,3 +68,10 @@ inline void typeText(QWidget *w, const QString &text)
 }
 
 } // namespace WindowTesting
+
+// Declares `folder` as the folder LUNET_SCREENSHOTS names, for the tests that render windows into
+// pictures; skips the test when it names none.
+#define LUNET_SCREENSHOT_FOLDER(folder)                                                                                \
+    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");                                                  \
+    if (folder.isEmpty())                                                                                              \
+        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows")

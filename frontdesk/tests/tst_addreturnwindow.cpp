@@ -1,20 +1,16 @@
 #include "BoardTestSupport.h"
 #include "AddM.h"
-#include "DbFixture.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
 #include "Gbk.h"
-#include "Login.h"
 #include "Maindlg.h"
-#include "Operators.h"
 #include "RecordingPrinter.h"
-#include "SchemaUpgrade.h"
 #include "TestData.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
-#include "TempHome.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 #include "Workstation.h"
 
@@ -29,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlField>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -77,7 +72,7 @@ private Q_SLOTS:
 
 private:
     void writeSettings(const QString &tavro = QString(), const QString &more = QString());
-    void logIn(const QString &name, const QString &password);
+    void logIn(const QString &name);
     std::unique_ptr<TMaindlg> makeMain();
     void select(TMaindlg &m, const QString &table);
     // The window shown on its own, for the tests that do not need the board.
@@ -97,28 +92,25 @@ private:
     static inline const QString Bill1 = u"202612160001"_s;
     static inline const QString Bill2 = u"202612160002"_s;
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
-    std::unique_ptr<TLogin> m_login;
     QPointer<TAddM> m_window;
     QStringList m_modals; // object names of the modal windows met, in order
     std::unique_ptr<QObject> m_timers; // owns the pending modal actions of one test
     QTemporaryDir m_dir;
-    Database &db() { return m_fx->db(); }
+    Database &db() { return m_win->db(); }
 };
 
 void TestAddReturnWindow::writeSettings(const QString &tavro, const QString &more)
 {
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s +
+    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s +
                           tavro + more);
 }
 
 void TestAddReturnWindow::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    m_win = std::make_unique<WindowFixture>();
     writeSettings();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('A01', '大厅', '空闲', ''), "
@@ -148,10 +140,7 @@ void TestAddReturnWindow::init()
     m_modals.clear();
     m_timers = std::make_unique<QObject>();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 30, 15)));
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_login->openMainWindow = [](TLogin &) {};
+    QVERIFY(m_win->startOnWrittenSettings(m_prompter, m_clock));
 }
 
 void TestAddReturnWindow::cleanup()
@@ -162,20 +151,18 @@ void TestAddReturnWindow::cleanup()
     }
     // An action whose window never opened must not act on the next test's windows.
     m_timers.reset();
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
     qunsetenv("HOTEL_DEVICE_COM2");
 }
 
-void TestAddReturnWindow::logIn(const QString &name, const QString &password)
+void TestAddReturnWindow::logIn(const QString &name)
 {
-    BoardTestSupport::logIn(*m_login, m_prompter, name, password);
+    QVERIFY(m_win->beginSession(name));
 }
 
 std::unique_ptr<TMaindlg> TestAddReturnWindow::makeMain()
 {
-    return BoardTestSupport::showMain(*m_login, m_prompter, BoardTestSupport::rightsWithout());
+    return BoardTestSupport::showMain(m_win->context(), m_prompter, TestData::rightsWithout());
 }
 
 void TestAddReturnWindow::select(TMaindlg &m, const QString &table)
@@ -185,7 +172,7 @@ void TestAddReturnWindow::select(TMaindlg &m, const QString &table)
 
 TAddM *TestAddReturnWindow::openWindow(const QString &bill)
 {
-    m_window = new TAddM(m_login->context(), bill, u"0.00"_s);
+    m_window = new TAddM(m_win->context(), bill, u"0.00"_s);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.data()))
         qWarning("add/return window not exposed");
@@ -195,7 +182,7 @@ TAddM *TestAddReturnWindow::openWindow(const QString &bill)
 
 void TestAddReturnWindow::onModal(std::function<void(QWidget *)> f)
 {
-    BoardTestSupport::onNextModal(m_timers.get(), m_modals, std::move(f));
+    WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f));
 }
 
 std::function<void(QWidget *)> TestAddReturnWindow::chooseReason(const QString &reason)
@@ -298,7 +285,7 @@ void TestAddReturnWindow::boardOpensTheWindow_data()
 
 void TestAddReturnWindow::focusStartsOnTheDishFinder()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -314,9 +301,9 @@ void TestAddReturnWindow::boardOpensTheWindow()
     QFETCH(QStringList, lines);
     QFETCH(QString, total);
     QFETCH(QString, riceLine);
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL="_s + moneyFormat +
+    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL="_s + moneyFormat +
                           u"\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
     QCOMPARE(m->dxDBGrid1->rowCount(), 2);
@@ -375,7 +362,7 @@ void TestAddReturnWindow::boardRefusesTablesWithoutABill()
 {
     QFETCH(QString, table);
     QFETCH(QString, text);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, table);
     const QString before = state(table);
@@ -439,7 +426,7 @@ void TestAddReturnWindow::add()
     QFETCH(QString, total);
     QFETCH(QStringList, rows);
     QFETCH(QString, scratchRow);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     QCOMPARE(w->Edit8->text(), u"96.3"_s);
     auto typeQuantity = [this](const QString &quantity) {
@@ -504,7 +491,7 @@ void TestAddReturnWindow::add()
 
 void TestAddReturnWindow::addWithoutADishSelected()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     w->Menu->ListView2->clearSelection();
     QTest::keyClick(w, Qt::Key_F8);
@@ -555,7 +542,7 @@ void TestAddReturnWindow::returnWithTheRight()
     QFETCH(QStringList, rows);
     QFETCH(QString, scratchRow);
     QFETCH(QString, logRow);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow(bill);
     selectLine(*w, 0);
     if (way == u"F9"_s) {
@@ -623,7 +610,7 @@ void TestAddReturnWindow::returnRefused()
     QFETCH(QString, text);
     QFETCH(QString, caption);
     QFETCH(bool, warning);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow(bill);
     const QStringList before = listLines(*w);
     const QStringList rows = stored(u"消费菜品"_s, bill);
@@ -651,7 +638,7 @@ void TestAddReturnWindow::returnRefused()
 
 void TestAddReturnWindow::returnWithoutTheRightAsksOncePerReturn()
 {
-    logIn(u"老王"_s, u"1"_s);
+    logIn(u"老王"_s);
     TAddM *w = openWindow();
     selectLine(*w, 0);
     // The first F9 only authorises.
@@ -703,22 +690,20 @@ void TestAddReturnWindow::returnWithoutTheRightAsksOncePerReturn()
 void TestAddReturnWindow::returnRightReadWhenTheReturnRuns_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("rightNow");
-    QTest::newRow("revoked since the login") << u"老李"_s << u"2"_s << false;
-    QTest::newRow("granted since the login") << u"老王"_s << u"1"_s << true;
+    QTest::newRow("revoked since the login") << u"老李"_s << false;
+    QTest::newRow("granted since the login") << u"老王"_s << true;
 }
 
 void TestAddReturnWindow::returnRightReadWhenTheReturnRuns()
 {
     QFETCH(QString, name);
-    QFETCH(QString, password);
     QFETCH(bool, rightNow);
-    logIn(name, password);
+    logIn(name);
     TAddM *w = openWindow();
     selectLine(*w, 0);
     // Another workstation changes the right while the window is open.
-    m_fx->openAnother()->exec(u"update 管理员设置 set 退菜 = ? where 姓名 = ?"_s, {rightNow, name});
+    m_win->fx().openAnother()->exec(u"update 管理员设置 set 退菜 = ? where 姓名 = ?"_s, {rightNow, name});
     if (rightNow) {
         onModal(chooseReason(u"上菜太慢"_s));
     } else {
@@ -741,7 +726,7 @@ void TestAddReturnWindow::wholeReturnOnAMergedBillDeletesTheShownRow()
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
         db().exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, '000001', 2, ?)"_s,
                   {Bill1, Money::fromDouble(56).toVariant()});
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     QCOMPARE(listLines(*w), (QStringList{u"宫保鸡丁 3.00 84.00 份 热菜"_s, u"拍黄瓜 1.00 12.30 盘 凉菜"_s,
                                          u"宫保鸡丁 2.00 56.00 份 热菜"_s}));
@@ -757,10 +742,10 @@ void TestAddReturnWindow::wholeReturnOnAMergedBillDeletesTheShownRow()
 
 void TestAddReturnWindow::anotherWindowsChangeIsKept()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     // Another workstation added 2 宫保鸡丁 after this window opened.
-    auto other = m_fx->openAnother();
+    auto other = m_win->fx().openAnother();
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
         other->exec(u"update "_s + table + u" set 数量 = 5, 价格 = ? where 消费单号 = ? and 菜品编号 = '000001'"_s,
                     {Money::fromDouble(140).toVariant(), Bill1});
@@ -782,11 +767,11 @@ void TestAddReturnWindow::refusedWhenTheBillClosedMeanwhile_data()
 void TestAddReturnWindow::refusedWhenTheBillClosedMeanwhile()
 {
     QFETCH(bool, returning);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     const QStringList before = listLines(*w);
     // Another workstation checked the bill out.
-    auto other = m_fx->openAnother();
+    auto other = m_win->fx().openAnother();
     other->exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A02'"_s);
     if (returning) {
         selectLine(*w, 0);
@@ -968,7 +953,7 @@ void TestAddReturnWindow::printToThePort()
     const QString device = m_dir.filePath(u"com2.bin"_s);
     qputenv("HOTEL_DEVICE_COM2", QFile::encodeName(device));
     writeSettings(u"XPRINTKIND=1\n"_s, u"[POS]\nPORT1=COM2\nXPOS=58\nLINEFLAG=0\nLINECONTROL=0\n"_s);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     selectDish(*w, u"宫保鸡丁"_s);
     QTest::keyClick(w, Qt::Key_F8);
@@ -1025,12 +1010,12 @@ void TestAddReturnWindow::printToThePort()
 void TestAddReturnWindow::printToATicketPrinter()
 {
     auto *rec = new RecordingPrinter({u"热菜间"_s, u"凉菜间"_s});
-    m_login->setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
-    const QString workstation = Workstation::shownName(m_login->IniIo1());
+    m_win->context().setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
+    const QString workstation = Workstation::shownName(m_win->context().IniIo1());
     Tickets::replaceTicketPrinters(db(), workstation, {{u"热菜间"_s, 0}, {u"凉菜间"_s, 1}});
     QVERIFY(Tickets::setCategories(db(), u"热菜间"_s, {u"热菜"_s}));
     QVERIFY(Tickets::setCategories(db(), u"凉菜间"_s, {u"凉菜"_s}));
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     // 米饭's category has no printer: it prints nowhere.
     for (const QString &dish : {u"宫保鸡丁"_s, u"米饭"_s, u"宫保鸡丁"_s}) {
@@ -1060,13 +1045,13 @@ void TestAddReturnWindow::printToATicketPrinter()
 void TestAddReturnWindow::printWithoutChanges()
 {
     auto *rec = new RecordingPrinter({u"热菜间"_s});
-    m_login->setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
-    Tickets::replaceTicketPrinters(db(), Workstation::shownName(m_login->IniIo1()), {{u"热菜间"_s, 0}});
+    m_win->context().setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
+    Tickets::replaceTicketPrinters(db(), Workstation::shownName(m_win->context().IniIo1()), {{u"热菜间"_s, 0}});
     QVERIFY(Tickets::setCategories(db(), u"热菜间"_s, {u"热菜"_s}));
     // Another bill's changes are not this window's.
     db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '宫保鸡丁', 1, '份', '加菜', '热菜')"_s,
               {Bill2});
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     QTest::keyClick(w, Qt::Key_F10);
     QCOMPARE(m_prompter.texts(), QStringList{u"请您加菜或退菜"_s});
@@ -1081,7 +1066,7 @@ void TestAddReturnWindow::closingDeletesOnlyThisBillsScratchRows()
 {
     db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '宫保鸡丁', 1, '份', '加菜', '热菜')"_s,
               {Bill2});
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     QCOMPARE(AddM, w);
     selectDish(*w, u"米饭"_s);
@@ -1108,7 +1093,7 @@ void TestAddReturnWindow::cancelReservationRefused_data()
 void TestAddReturnWindow::cancelReservationRefused()
 {
     QFETCH(QString, table);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, table);
     const QString before = state(table);
@@ -1133,7 +1118,7 @@ void TestAddReturnWindow::cancelReservation()
             out << QString::number(r.value(0).toBool()) + QString::number(r.value(1).toBool());
         return out;
     };
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, u"B01"_s);
     const QString question = u"您确信要撤消对B01的预定吗？"_s;
@@ -1167,11 +1152,9 @@ void TestAddReturnWindow::cancelReservation()
 
 void TestAddReturnWindow::screenshots()
 {
-    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(dir);
     QDir().mkpath(dir);
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     TAddM *w = openWindow();
     selectLine(*w, 0);
     QVERIFY(w->grab().save(QDir(dir).filePath(u"addm.png"_s)));

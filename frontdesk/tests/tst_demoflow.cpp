@@ -2,20 +2,17 @@
 #include "AddM.h"
 #include "Bast.h"
 #include "Clock.h"
-#include "DbFixture.h"
 #include "DemoData.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
 #include "Gbk.h"
 #include "IniIo.h"
-#include "Login.h"
+#include "LoginFixture.h"
 #include "MListDlg.h"
 #include "Maindlg.h"
 #include "Money.h"
 #include "RecordingPrinter.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
-#include "TempHome.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
 #include "WindowTesting.h"
@@ -66,29 +63,27 @@ private:
     static inline const QString Cashier = QString::fromUtf8(DemoData::CashierName);
     static inline const QString Supervisor = QString::fromUtf8(DemoData::OperatorName);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
     std::unique_ptr<TLogin> m_login;
     QStringList m_modals; // object names of the modal windows met, in order
     std::unique_ptr<QObject> m_timers;
     QTemporaryDir m_devices;
-    Database &db() { return m_fx->db(); }
+    Database &db() { return m_win->db(); }
 };
 
 void TestDemoFlow::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    m_win = std::make_unique<WindowFixture>();
     {
         TBast bast(db(), m_prompter, Clock::system());
-        bast.setDBObject(m_fx->engine() == Engine::SQLite ? pAccess : pMSSQL);
+        bast.setDBObject(m_win->fx().engine() == Engine::SQLite ? pAccess : pMSSQL);
         DemoData::fill(db(), bast);
     }
     // The demo home's settings, on this fixture's database.
-    m_home->writeSettings(m_fx->settingsText());
-    TIniIo ini(m_home->settingsPath());
+    m_win->home().writeSettings(m_win->fx().settingsText());
+    TIniIo ini(m_win->home().settingsPath());
     const QString t = u"TAVRO"_s;
     ini.WriteString(t, u"PORT"_s, u"SINGLE"_s);
     ini.WriteString(t, u"COMPUTERNAME"_s, u"stand-alone"_s);
@@ -109,9 +104,8 @@ void TestDemoFlow::init()
     m_modals.clear();
     m_timers = std::make_unique<QObject>();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(11, 45, 0)));
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    m_login = openLogin(*m_win, m_prompter, m_clock);
+    QVERIFY(m_login);
     m_login->openMainWindow = [](TLogin &) {};
 }
 
@@ -121,16 +115,13 @@ void TestDemoFlow::cleanup()
     if (QWidget *w = QApplication::activeModalWidget())
         w->close();
     m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
     qunsetenv("HOTEL_DEVICE_COM2");
 }
 
 void TestDemoFlow::logIn(const QString &name, const QString &password)
 {
-    m_login->DBLookupComboBox1->setCurrentText(name);
-    m_login->Edit1->setText(password);
-    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+    logInThroughWindow(*m_login, name, password);
     QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString().trimmed(), name);
     QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
 }
@@ -138,7 +129,7 @@ void TestDemoFlow::logIn(const QString &name, const QString &password)
 std::unique_ptr<TMaindlg> TestDemoFlow::makeMain()
 {
     // As after a real login: the rights are the logged-in operator's row.
-    return BoardTestSupport::showMain(*m_login, m_prompter, m_login->ADOQuery2());
+    return BoardTestSupport::showMain(m_login->context(), m_prompter, m_login->ADOQuery2());
 }
 
 void TestDemoFlow::select(TMaindlg &m, const QString &table)
@@ -148,7 +139,7 @@ void TestDemoFlow::select(TMaindlg &m, const QString &table)
 
 void TestDemoFlow::onModal(std::function<void(QWidget *)> f)
 {
-    BoardTestSupport::onNextModal(m_timers.get(), m_modals, std::move(f));
+    WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f));
 }
 
 std::function<void(QWidget *)> TestDemoFlow::authorise(const QString &mode)

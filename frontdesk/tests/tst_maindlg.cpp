@@ -1,21 +1,19 @@
-#include "DbFixture.h"
 #include "FakeClock.h"
-#include "Login.h"
+#include "LoginFixture.h"
 #include "Maindlg.h"
 #include "Money.h"
-#include "Operators.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "Skins.h"
 #include "TempHome.h"
+#include "TestData.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSqlField>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -65,23 +63,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TMaindlg> makeMain(const QSqlRecord &row = {});
-    QSqlRecord operatorWith(const QStringList &denied);
     QStringList itemNames(TMaindlg &m);
     QAction *action(TMaindlg &m, const QString &name) { return m.findChild<QAction *>(name); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
-    std::unique_ptr<TLogin> m_login;
-    Database &db() { return m_fx->db(); }
+    std::unique_ptr<WindowFixture> m_win;
+    Database &db() { return m_win->db(); }
 };
 
 void TestMaindlg::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s);
+    m_win = std::make_unique<WindowFixture>();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅'), ('包间')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values "
               u"('A01', '大厅', '空闲', ''), ('A02', '大厅', '占用', '202612160001'), ('B01', '包间', '预定', ''), "
@@ -92,36 +85,20 @@ void TestMaindlg::init()
     db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('202612160001', '000001', 1, 28), "
               u"('202612160001', '000002', 2, 24), ('202612160001', '000003', 3, 1234.5)"_s);
     db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', ?)"_s, {Secrets::hashPassword(u"1"_s)});
-    m_prompter.clear();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s, m_clock));
 }
 
 void TestMaindlg::cleanup()
 {
     qApp->setStyleSheet(QString());
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
-}
-
-QSqlRecord TestMaindlg::operatorWith(const QStringList &denied)
-{
-    QSqlRecord r;
-    for (const QString &right : Operators::rightColumns()) {
-        QSqlField f(right, QMetaType(QMetaType::Bool));
-        f.setValue(!denied.contains(right));
-        r.append(f);
-    }
-    return r;
+    m_win.reset();
 }
 
 std::unique_ptr<TMaindlg> TestMaindlg::makeMain(const QSqlRecord &row)
 {
-    auto m = std::make_unique<TMaindlg>(m_login->context());
-    m->applyRights(row.isEmpty() ? operatorWith({}) : row);
+    auto m = std::make_unique<TMaindlg>(m_win->context());
+    m->applyRights(row.isEmpty() ? TestData::rightsWithout() : row);
     m->show();
     if (!QTest::qWaitForWindowExposed(m.get()))
         qWarning("main window not exposed");
@@ -146,11 +123,11 @@ void TestMaindlg::focusStartsOnTheBoard()
 
 void TestMaindlg::showsTitleStatusAndWorkstation()
 {
-    m_login->context().beginSession(u"老王"_s, QSqlRecord());
+    m_win->context().beginSession(u"老王"_s, QSqlRecord());
     auto m = makeMain();
     QCOMPARE(m->windowTitle(), u"龙门酒家------老王"_s);
     QCOMPARE(m->StatusOperator->text(), u"操作人员：老王"_s);
-    QCOMPARE(m->Label8->text(), m_fx->engine() == Engine::SQLite ? u"单机版"_s : u"前台一"_s);
+    QCOMPARE(m->Label8->text(), m_win->fx().engine() == Engine::SQLite ? u"单机版"_s : u"前台一"_s);
     QCOMPARE(m->Role, u"SINGLE"_s);
     QCOMPARE(m->MoneyFormat, u"0.00"_s);
     QCOMPARE(m->TimeLabel->text(), u"12:00:00"_s);
@@ -320,8 +297,8 @@ void TestMaindlg::rights()
     QFETCH(QStringList, disabled);
     QFETCH(QStringList, hidden);
     auto full = makeMain();
-    auto denied = std::make_unique<TMaindlg>(m_login->context());
-    denied->applyRights(operatorWith({right}));
+    auto denied = std::make_unique<TMaindlg>(m_win->context());
+    denied->applyRights(TestData::rightsWithout({right}));
     denied->show();
     auto enabled = [](TMaindlg &m, const QString &name) {
         if (auto *menu = m.findChild<QMenu *>(name))
@@ -345,7 +322,7 @@ void TestMaindlg::rights()
 
 void TestMaindlg::withoutOperationsTheBoardIsClosed()
 {
-    auto m = makeMain(operatorWith({u"运营管理"_s}));
+    auto m = makeMain(TestData::rightsWithout({u"运营管理"_s}));
     QVERIFY(!m->operationsAllowed());
     QVERIFY(!m->Panel1->isVisible());
     QListWidgetItem *free = m->ListView1->findItems(u"A01"_s, Qt::MatchExactly).front();
@@ -390,16 +367,16 @@ void TestMaindlg::rebuildKeepsTheSelectionOnlyIfListed()
 
 void TestMaindlg::firstActivationRunsRemindersOnce()
 {
-    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"BIRTHWARN"_s, true);
-    m_login->IniIo1().WriteInteger(u"TAVRO"_s, u"WARNDATE"_s, 3);
-    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"STORE"_s, true);
-    m_login->IniIo1().WriteInteger(u"TAVRO"_s, u"STORENUM"_s, 5);
-    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"UPTYPE"_s, true);
+    m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"BIRTHWARN"_s, true);
+    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"WARNDATE"_s, 3);
+    m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"STORE"_s, true);
+    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"STORENUM"_s, 5);
+    m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"UPTYPE"_s, true);
     db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 生日) values ('00001', '李四', ?)"_s, {QDate(1990, 12, 19)});
     db().exec(u"insert into 库存表 (货名, 存货数量) values ('鸡肉', 2)"_s);
     int birthdays = 0, stock = 0, upgrades = 0;
-    auto m = std::make_unique<TMaindlg>(m_login->context());
-    m->applyRights(operatorWith({}));
+    auto m = std::make_unique<TMaindlg>(m_win->context());
+    m->applyRights(TestData::rightsWithout());
     m->openBirthdayReminder = [&] { ++birthdays; };
     m->openLowStockReminder = [&] { ++stock; };
     m->checkCustomerUpgrades = [&](bool reportNone) {
@@ -424,12 +401,12 @@ void TestMaindlg::firstActivationRunsRemindersOnce()
 void TestMaindlg::closeRule()
 {
     auto m = makeMain();
-    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, false);
+    m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, false);
     m->close();
     QVERIFY(m->isVisible());
     QCOMPARE(m_prompter.texts(), QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s});
     m_prompter.clear();
-    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
+    m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
     m_prompter.answer(Prompter::No);
     m->close();
     QVERIFY(m->isVisible());
@@ -449,47 +426,46 @@ void TestMaindlg::skinChoiceIsStored()
 {
     auto m = makeMain();
     action(*m, u"Skin_镁铝合金"_s)->trigger();
-    QCOMPARE(m_login->IniIo1().ReadBool(u"SKIN"_s, u"FLAG"_s), true);
-    QCOMPARE(m_login->IniIo1().ReadInteger(u"SKIN"_s, u"KIND"_s), 2);
+    QCOMPARE(m_win->context().IniIo1().ReadBool(u"SKIN"_s, u"FLAG"_s), true);
+    QCOMPARE(m_win->context().IniIo1().ReadInteger(u"SKIN"_s, u"KIND"_s), 2);
     QCOMPARE(qApp->styleSheet(), Skins::styleSheet(2));
     action(*m, u"Skin_默认皮肤"_s)->trigger();
-    QCOMPARE(m_login->IniIo1().ReadBool(u"SKIN"_s, u"FLAG"_s), false);
-    QCOMPARE(m_login->IniIo1().ReadInteger(u"SKIN"_s, u"KIND"_s), 2);
+    QCOMPARE(m_win->context().IniIo1().ReadBool(u"SKIN"_s, u"FLAG"_s), false);
+    QCOMPARE(m_win->context().IniIo1().ReadInteger(u"SKIN"_s, u"KIND"_s), 2);
     QCOMPARE(qApp->styleSheet(), QString());
 }
 
 void TestMaindlg::loginShowsTheMainWindowAndReturns()
 {
-    m_login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
-    m_login->IniIo1().WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"0"_s);
+    const std::unique_ptr<TLogin> login = openLogin(*m_win, m_prompter, m_clock);
+    QVERIFY(login);
+    login->IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
+    login->IniIo1().WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"0"_s);
     bool goOn = true;
-    m_login->openMainWindow = [&](TLogin &l) { goOn = TMaindlg::runFromLogin(l); };
-    m_login->show();
-    m_login->context().beginSession(u"老王"_s, QSqlRecord());
-    m_login->Edit1->setText(u"1"_s);
+    login->openMainWindow = [&](TLogin &l) { goOn = TMaindlg::runFromLogin(l); };
+    login->show();
+    login->context().beginSession(u"老王"_s, QSqlRecord());
+    login->Edit1->setText(u"1"_s);
     bool sawMain = false;
     QTimer::singleShot(200, this, [&] {
-        sawMain = Maindlg && Maindlg->isVisible() && !m_login->isVisible();
+        sawMain = Maindlg && Maindlg->isVisible() && !login->isVisible();
         if (Maindlg) {
             m_prompter.answer(Prompter::Yes);
             Maindlg->close();
         }
     });
-    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
     QVERIFY(sawMain);
     QVERIFY(!goOn); // the program ends
     QVERIFY(Maindlg == nullptr);
-    const QString identity = m_login->IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
-    QCOMPARE(identity, m_fx->engine() == Engine::SQLite ? u"stand-alone"_s : u"0"_s);
+    const QString identity = login->IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
+    QCOMPARE(identity, m_win->fx().engine() == Engine::SQLite ? u"stand-alone"_s : u"0"_s);
 }
 
 void TestMaindlg::passwordChangeAndLockFromTheMenus()
 {
-    // Log in as 老王 (password 1) so that the operator's row is known.
-    m_login->openMainWindow = [](TLogin &) {};
-    m_login->context().beginSession(u"老王"_s, QSqlRecord());
-    m_login->Edit1->setText(u"1"_s);
-    QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+    // 老王 (password 1) is logged in, so that the operator's row is known.
+    QVERIFY(m_win->beginSession(u"老王"_s));
     auto m = makeMain();
     auto onModal = [](std::function<void(QWidget *)> f) { WindowTesting::onModal(qApp, std::move(f)); };
     onModal([](QWidget *w) {
@@ -524,7 +500,7 @@ void TestMaindlg::passwordChangeAndLockFromTheMenus()
 
 void TestMaindlg::secondWorkstationFollowsAChange()
 {
-    if (m_fx->engine() != Engine::PostgreSQL)
+    if (m_win->fx().engine() != Engine::PostgreSQL)
         QSKIP("workstations share a server database only");
     quint16 port = 0;
     {
@@ -533,19 +509,18 @@ void TestMaindlg::secondWorkstationFollowsAChange()
         port = probe.serverPort();
     }
     // The fixture's settings describe the server workstation; a second home is the client.
-    m_login->IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
-    m_login->IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
+    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
+    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
     TempHome clientHome;
-    clientHome.writeSettings(m_fx->settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
     ScriptedPrompter clientPrompter;
-    TLogin client(clientHome.path(), clientPrompter, m_clock);
-    client.services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(client.FormCreate().outcome, StartupOutcome::Ready);
+    const std::unique_ptr<AppContext> client = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
+    QVERIFY(client);
 
     auto server = makeMain();
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
-    TMaindlg clientMain(client.context());
-    clientMain.applyRights(operatorWith({}));
+    TMaindlg clientMain(*client);
+    clientMain.applyRights(TestData::rightsWithout());
     clientMain.show();
     QTRY_VERIFY(clientPrompter.texts().contains(u"客户端连接成功！"_s));
 
@@ -627,9 +602,7 @@ void TestMaindlg::menuItemsOpenTheirWindows()
 
 void TestMaindlg::lookOfTheWindow()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the window");
+    LUNET_SCREENSHOT_FOLDER(folder);
     auto m = makeMain();
     m->resize(1280, 800);
     m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());

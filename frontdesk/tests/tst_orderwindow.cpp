@@ -1,18 +1,14 @@
 #include "BoardTestSupport.h"
-#include "DbFixture.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
 #include "Gbk.h"
-#include "Login.h"
 #include "MListDlg.h"
 #include "Maindlg.h"
-#include "Operators.h"
 #include "RecordingPrinter.h"
-#include "SchemaUpgrade.h"
 #include "TestData.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 #include "Workstation.h"
 
@@ -28,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QToolButton>
@@ -96,15 +91,13 @@ private:
     // Answers the next modal window with `f` once it is open.
     void onModal(std::function<void(QWidget *)> f);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
-    std::unique_ptr<TLogin> m_login;
     RecordingPrinter *m_rec = nullptr;
     QTemporaryDir m_devices;
     bool m_modalSeen = false;
-    Database &db() { return m_fx->db(); }
+    Database &db() { return m_win->db(); }
 };
 
 const QString Bill = u"202612160001"_s;
@@ -115,13 +108,12 @@ const QString EmptyOrder = u"您不能开空单，请您添加菜品！"_s;
 
 void TestOrderWindow::writeSettings(const QString &extra)
 {
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s + extra);
+    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s + extra);
 }
 
 void TestOrderWindow::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    m_win = std::make_unique<WindowFixture>();
     writeSettings();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A01', '大厅', '空闲', '', 4), "
@@ -138,13 +130,10 @@ void TestOrderWindow::init()
     m_prompter.clear();
     m_modalSeen = false;
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_login->openMainWindow = [](TLogin &) {};
+    QVERIFY(m_win->startOnWrittenSettings(m_prompter, m_clock));
     auto rec = std::make_unique<RecordingPrinter>(QStringList{u"厨房"_s});
     m_rec = rec.get();
-    m_login->setPrinterBackend(std::move(rec));
+    m_win->context().setPrinterBackend(std::move(rec));
     logIn();
 }
 
@@ -152,20 +141,18 @@ void TestOrderWindow::cleanup()
 {
     if (QWidget *w = QApplication::activeModalWidget())
         w->close();
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
     qunsetenv("HOTEL_DEVICE_COM2");
 }
 
 void TestOrderWindow::logIn()
 {
-    BoardTestSupport::logIn(*m_login, m_prompter, u"老李"_s, u"2"_s);
+    QVERIFY(m_win->beginSession(u"老李"_s));
 }
 
 std::unique_ptr<TMaindlg> TestOrderWindow::makeMain()
 {
-    return BoardTestSupport::showMain(*m_login, m_prompter, BoardTestSupport::rightsWithout());
+    return BoardTestSupport::showMain(m_win->context(), m_prompter, TestData::rightsWithout());
 }
 
 void TestOrderWindow::select(TMaindlg &m, const QString &table)
@@ -767,13 +754,13 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
     fillHeader(*w, u"2"_s, u"老刘"_s);
     // Another workstation cancels the bill and opens the table again for a new one.
     {
-        auto peer = m_fx->openAnother();
+        auto peer = m_win->fx().openAnother();
         peer->exec(u"delete from 消费单 where 单号 = ?"_s, {Bill});
         peer->exec(u"insert into 消费单 (单号, 开单标识) values (?, 'next guests')"_s, {other});
         peer->exec(u"update 台位信息 set 状态 = '占用', 单号 = ? where 名称 = 'A01'"_s, {other});
     }
     const auto nextGuestsUntouched = [&] {
-        return m_fx->db()
+        return m_win->db()
                    .scalar(u"select count(*) from 消费单 where 单号 = ? and 开单标识 = 'next guests' and 备注 is null"_s,
                            {other})
                    .toInt() == 1;
@@ -849,7 +836,7 @@ void TestOrderWindow::printTicket()
                 QFile::encodeName(output == u"port"_s ? device : m_devices.filePath(u"none/com2"_s)));
     } else {
         writeSettings(u"XPRINTKIND=0\n"_s);
-        const QString station = Workstation::shownName(m_login->IniIo1()).trimmed();
+        const QString station = Workstation::shownName(m_win->context().IniIo1()).trimmed();
         db().exec(u"insert into 打印机 (打印机名称, 打印类型, 菜品类型, 序号) values ('厨房', '下单', ?, 0)"_s, {station});
         const int id = db().scalar(u"select max(ID) from 打印机"_s).toInt();
         db().exec(u"insert into 打印类别 (打印机, 类型) values (?, '热菜')"_s, {id});
@@ -1195,9 +1182,7 @@ void TestOrderWindow::windowTakesKeysFirst()
 
 void TestOrderWindow::shots()
 {
-    const QString dir = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(dir);
     QDir().mkpath(dir);
     auto m = makeMain();
     TMListDlg *w = openOrder(*m);

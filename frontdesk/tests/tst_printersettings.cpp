@@ -4,10 +4,10 @@
 #include "Gbk.h"
 #include "IniIo.h"
 #include "Linecontroldlg.h"
-#include "LoginFixture.h"
 #include "PrinterList.h"
 #include "RecordingPrinter.h"
 #include "Tickets.h"
+#include "WindowFixture.h"
 #include "Workstation.h"
 #include "Xiadanpossetdlg.h"
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
     void windowsRender();
 
 private:
-    Database &db() { return m_fx->db(); }
+    Database &db() { return m_win->db(); }
     bool open(const QString &extraSettings = QString());
     template <typename W> W *show();
     QString setting(const QString &section, const QString &key) const;
@@ -85,9 +85,7 @@ private:
     static void tickPrinters(QTreeWidget &list, const QList<int> &rows);
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     RecordingPrinter *m_rec = nullptr;
     QString m_station;
@@ -107,15 +105,14 @@ void TestPrinterSettings::init()
 bool TestPrinterSettings::open(const QString &extraSettings)
 {
     m_windows.clear();
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
-    if (!openLoginFixture(m_home, m_fx, m_login, m_prompter, u"COMPUTERNAME=前台一\n"_s + extraSettings))
+    m_win.reset();
+    m_win = std::make_unique<WindowFixture>();
+    if (!m_win->start(m_prompter, u"COMPUTERNAME=前台一\n"_s + extraSettings))
         return false;
     auto rec = std::make_unique<RecordingPrinter>(Printers);
     m_rec = rec.get();
-    m_login->setPrinterBackend(std::move(rec));
-    m_station = Workstation::shownName(m_login->IniIo1()).trimmed();
+    m_win->context().setPrinterBackend(std::move(rec));
+    m_station = Workstation::shownName(m_win->context().IniIo1()).trimmed();
     for (const QString &c : {u"热菜"_s, u"凉菜"_s, u"酒水"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
     return !m_station.isEmpty();
@@ -127,14 +124,14 @@ void TestPrinterSettings::cleanup()
         delete w.data();
     m_windows.clear();
     flushDeletes();
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
     for (const char *v : {"HOTEL_DEVICE_COM1", "HOTEL_DEVICE_COM3"})
         qunsetenv(v);
 }
 
 template <typename W> W *TestPrinterSettings::show()
 {
-    auto *w = new W(m_login->context());
+    auto *w = new W(m_win->context());
     m_windows.append(w);
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
@@ -144,12 +141,12 @@ template <typename W> W *TestPrinterSettings::show()
 
 QString TestPrinterSettings::setting(const QString &section, const QString &key) const
 {
-    return TIniIo(m_home->settingsPath()).ReadString(section, key);
+    return TIniIo(m_win->home().settingsPath()).ReadString(section, key);
 }
 
 bool TestPrinterSettings::hasSetting(const QString &section, const QString &key) const
 {
-    return TIniIo(m_home->settingsPath()).ReadSection(section).contains(key, Qt::CaseInsensitive);
+    return TIniIo(m_win->home().settingsPath()).ReadSection(section).contains(key, Qt::CaseInsensitive);
 }
 
 int TestPrinterSettings::addPrinter(const QString &name, const QString &kind, const QString &workstation, int index)
@@ -340,9 +337,9 @@ void TestPrinterSettings::savingPrintersThatFailsIsShown()
     auto *w = show<Txiadanpossetdlg>();
     w->findChild<QRadioButton *>(u"RadioButton7"_s)->click();
     tickPrinters(*w->findChild<QTreeWidget *>(u"ListView1"_s), {0});
-    m_login->ADOConnection1().failAtStatement(2);
+    m_win->context().ADOConnection1().failAtStatement(2);
     QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
-    m_login->ADOConnection1().failAtStatement(0);
+    m_win->context().ADOConnection1().failAtStatement(0);
 
     QCOMPARE(m_prompter.messages().size(), qsizetype(1));
     QCOMPARE(m_prompter.messages().back().icon, Prompter::Icon::Error);
@@ -690,7 +687,7 @@ void TestPrinterSettings::spacingNeverSavedFeedsNothing()
     QCOMPARE(m_prompter.texts(), QStringList{u"设置成功！"_s});
     QCOMPARE(setting(u"POS"_s, u"LINECONTROL"_s), u"-1"_s);
     QCOMPARE(setting(u"POS"_s, u"LINEFLAG"_s), u"0"_s);
-    const Tickets::Settings s = Tickets::Settings::read(TIniIo(m_home->settingsPath()));
+    const Tickets::Settings s = Tickets::Settings::read(TIniIo(m_win->home().settingsPath()));
     QCOMPARE(s.lineControl, -1);
     QCOMPARE(Tickets::portBytes({QByteArray("x")}, s.lineControl), QByteArray("x\r\n"));
 }
@@ -795,7 +792,7 @@ void TestPrinterSettings::failedSettingsWriteIsShown()
     }
     m_prompter.clear();
     // The settings file goes away while the window is open.
-    QVERIFY(QFile::remove(m_home->settingsPath()));
+    QVERIFY(QFile::remove(m_win->home().settingsPath()));
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
 

@@ -6,17 +6,14 @@
 #include "MinimumConsumption.h"
 #include "OperatorStore.h"
 #include "SetMealStore.h"
-#include "DbFixture.h"
 #include "FakeClock.h"
-#include "Login.h"
 #include "Maindlg.h"
-#include "Operators.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "ListWindow.h"
 #include "Tablenumdlg.h"
-#include "TempHome.h"
+#include "TestData.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 
 #include <QAction>
@@ -27,7 +24,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlField>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -58,20 +54,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TMaindlg> makeMain(const QStringList &denied = {});
-    void logIn(const QString &name, const QString &password);
+    void logIn(const QString &name);
     void select(TMaindlg &m, const QString &table);
     int billRows(const QString &billNo);
     QString state(const QString &table);
     // Answers the next modal window with `f` once it is open.
     void onModal(std::function<void(QWidget *)> f);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
-    std::unique_ptr<TLogin> m_login;
     bool m_modalSeen = false;
-    Database &db() { return m_fx->db(); }
+    Database &db() { return m_win->db(); }
 };
 
 const QString Bill1 = u"202612160001"_s;
@@ -81,9 +75,7 @@ const QString Question = u"您确实要退掉为“A02”台位所开的单吗�
 
 void TestTableActions::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
+    m_win = std::make_unique<WindowFixture>();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('A01', '大厅', '空闲', ''), "
               u"('A02', '大厅', '占用', ?), ('B01', '大厅', '预定', ''), ('A05', '大厅', '占用', ?)"_s,
@@ -101,27 +93,22 @@ void TestTableActions::init()
     m_prompter.clear();
     m_modalSeen = false;
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter, m_clock);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_login->openMainWindow = [](TLogin &) {};
+    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s, m_clock));
 }
 
 void TestTableActions::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
 }
 
-void TestTableActions::logIn(const QString &name, const QString &password)
+void TestTableActions::logIn(const QString &name)
 {
-    BoardTestSupport::logIn(*m_login, m_prompter, name, password);
+    QVERIFY(m_win->beginSession(name));
 }
 
 std::unique_ptr<TMaindlg> TestTableActions::makeMain(const QStringList &denied)
 {
-    return BoardTestSupport::showMain(*m_login, m_prompter, BoardTestSupport::rightsWithout(denied));
+    return BoardTestSupport::showMain(m_win->context(), m_prompter, TestData::rightsWithout(denied));
 }
 
 void TestTableActions::select(TMaindlg &m, const QString &table)
@@ -149,7 +136,7 @@ void TestTableActions::onModal(std::function<void(QWidget *)> f)
 
 void TestTableActions::cancelWithTheRight()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
     QVERIFY(m->dxDBGrid1->isVisibleTo(m.get()));
@@ -179,7 +166,7 @@ void TestTableActions::cancelWithTheRight()
 
 void TestTableActions::cancelAnsweredNo()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
     m_prompter.answer(Prompter::No);
@@ -193,7 +180,7 @@ void TestTableActions::cancelAnsweredNo()
 
 void TestTableActions::cancelAnsweredWithEnter()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
     // No scripted answer: the box's default button, the one Enter presses.
@@ -235,7 +222,7 @@ void TestTableActions::destructiveQuestionsDefaultToTheSafeAnswer()
 
 void TestTableActions::buttonAndPopupRunTheSameAction()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     for (int n : {1, 5, 7, 8})
         QVERIFY2(m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
@@ -282,7 +269,7 @@ void TestTableActions::refusedByState()
     QFETCH(QString, table);
     QFETCH(QString, text);
     // Without the right as well: the state is checked first, so no authorisation is asked for.
-    logIn(u"老王"_s, u"1"_s);
+    logIn(u"老王"_s);
     auto m = makeMain();
     select(*m, table);
     const QString before = state(table);
@@ -296,7 +283,7 @@ void TestTableActions::refusedByState()
 
 void TestTableActions::withoutTheRightAnAuthorisationIsUsedOnce()
 {
-    logIn(u"老王"_s, u"1"_s);
+    logIn(u"老王"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
     auto authorise = [this](QWidget *w) {
@@ -343,7 +330,7 @@ void TestTableActions::withoutTheRightAnAuthorisationIsUsedOnce()
 
 void TestTableActions::cancelledAuthorisationChangesNothing()
 {
-    logIn(u"老王"_s, u"1"_s);
+    logIn(u"老王"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
     // 老王 himself lacks the right: his authorisation is refused and the window closed.
@@ -364,22 +351,20 @@ void TestTableActions::cancelledAuthorisationChangesNothing()
 void TestTableActions::rightReadWhenTheActionRuns_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("rightNow");
-    QTest::newRow("revoked since the login") << u"老李"_s << u"2"_s << false;
-    QTest::newRow("granted since the login") << u"老王"_s << u"1"_s << true;
+    QTest::newRow("revoked since the login") << u"老李"_s << false;
+    QTest::newRow("granted since the login") << u"老王"_s << true;
 }
 
 void TestTableActions::rightReadWhenTheActionRuns()
 {
     QFETCH(QString, name);
-    QFETCH(QString, password);
     QFETCH(bool, rightNow);
-    logIn(name, password);
+    logIn(name);
     auto m = makeMain();
     select(*m, u"A02"_s);
     // Another workstation changes the right while this operator is logged in.
-    m_fx->openAnother()->exec(u"update 管理员设置 set 退单 = ? where 姓名 = ?"_s, {rightNow, name});
+    m_win->fx().openAnother()->exec(u"update 管理员设置 set 退单 = ? where 姓名 = ?"_s, {rightNow, name});
     // Whatever window opens is closed again, so that a wrong one cannot hang the test.
     QString opened;
     QTimer closer;
@@ -410,7 +395,7 @@ void TestTableActions::rightReadWhenTheActionRuns()
 
 void TestTableActions::withoutOperationsNothingHappens()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain({u"运营管理"_s});
     select(*m, u"A02"_s);
     QTest::keyClick(m.get(), Qt::Key_F11);
@@ -428,7 +413,7 @@ void TestTableActions::withoutOperationsNothingHappens()
 
 void TestTableActions::tableNameDialogSelectsAndRuns()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     QVERIFY(m->selectedTableName().isEmpty());
     QTest::keyClick(m.get(), Qt::Key_F11);
@@ -461,7 +446,7 @@ void TestTableActions::tableNameDialogSelectsAndRuns()
 
 void TestTableActions::tableNameDialogRefusesAnUnknownName()
 {
-    logIn(u"老李"_s, u"2"_s);
+    logIn(u"老李"_s);
     auto m = makeMain();
     QTest::keyClick(m.get(), Qt::Key_F11);
     QPointer<Ttablenumdlg> d = m->findChild<Ttablenumdlg *>();

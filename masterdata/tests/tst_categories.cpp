@@ -1,17 +1,13 @@
-#include "DbFixture.h"
-#include "LoginFixture.h"
 #include "DishNameList.h"
-#include "Login.h"
 #include "MBsetdlg.h"
 #include "MSsetdlg.h"
 #include "Race.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
-#include "TempHome.h"
 #include "Transaction.h"
 #include "Unitesetdlg.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
@@ -66,27 +62,26 @@ private:
     QLineEdit *entry(TEditorWindow &w) const;
     void addName(DishNameList::Kind kind, const QString &name);
     void addKinds();
-    Database &db() { return m_login->ADOConnection1(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestCategories::init()
 {
-    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter));
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter));
 }
 
 void TestCategories::cleanup()
 {
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
 }
 
 std::unique_ptr<TEditorWindow> TestCategories::open(DishNameList::Kind kind)
 {
-    Services &s = m_login->services();
+    Services &s = m_win->services();
     switch (kind) {
     case DishNameList::Kind::BigCategory: return std::make_unique<TMBsetdlg>(s);
     case DishNameList::Kind::SmallCategory: return std::make_unique<TMSsetdlg>(s);
@@ -344,7 +339,7 @@ void TestCategories::renameOfANameDeletedElsewhere()
     w->grid()->moveTo(1);
     QTest::mouseClick(w->ToolButton2, Qt::LeftButton);
     entry(*w)->setText(u"炒菜"_s);
-    m_fx->openAnother()->exec(u"delete from "_s + DishNameList::table(kind) + u" where "_s + DishNameList::column(kind)
+    m_win->fx().openAnother()->exec(u"delete from "_s + DishNameList::table(kind) + u" where "_s + DishNameList::column(kind)
                               + u" = '热菜'"_s);
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{message});
@@ -365,11 +360,11 @@ void TestCategories::renameRacesADelete_data()
 void TestCategories::renameRacesADelete()
 {
     QFETCH(DishNameList::Kind, kind);
-    Database &d = m_fx->db();
+    Database &d = m_win->db();
     bool renamed = false;
     QVariant id;
     raceAtEveryStatement(
-        *m_fx,
+        m_win->fx(),
         [&] {
             d.exec(u"delete from "_s + DishNameList::table(kind));
             DishNameList(d, kind).add(u"热菜"_s);
@@ -537,9 +532,7 @@ void TestCategories::namesAreNotCarriedAlong()
 
 void TestCategories::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     for (const QString &n : {u"凉菜"_s, u"热菜"_s, u"主食"_s, u"酒水饮料"_s})
         addName(DishNameList::Kind::BigCategory, n);
     for (const QString &n : {u"川菜"_s, u"粤菜"_s})

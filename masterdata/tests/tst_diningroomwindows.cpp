@@ -1,21 +1,18 @@
 #include "Batchdlg.h"
 #include "ConsumptionSlots.h"
 #include "Daijinquandlg.h"
-#include "DbFixture.h"
-#include "LoginFixture.h"
-#include "Login.h"
 #include "M_countdlg.h"
 #include "Maindlg.h"
 #include "MinimumConsumption.h"
-#include "Operators.h"
 #include "Positiondlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Tabledlg.h"
-#include "TempHome.h"
+#include "WindowTesting.h"
 #include "Zuidijinlistdlg.h"
+#include "TestData.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlField>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
@@ -86,8 +82,8 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
-    Services &services() { return m_login->services(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
+    Services &services() { return m_win->services(); }
     void addArea(const QString &name) { db().exec(u"insert into 台位区域设置 (区域名) values (?)"_s, {name}); }
     void addTable(const QString &name, const QString &area, const QString &state = u"空闲"_s, int ruleId = 0,
                   const QString &ruleName = QString())
@@ -118,20 +114,19 @@ private:
     }
     static void pick(QComboBox *combo, const QString &text) { combo->setEditText(text); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestDiningRoomWindows::init()
 {
-    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
 }
 
 void TestDiningRoomWindows::cleanup()
 {
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
 }
 
 int TestDiningRoomWindows::addRule(const QString &name, const QString &amount)
@@ -200,15 +195,15 @@ void TestDiningRoomWindows::windows()
     QFETCH(QStringList, widgets);
     std::unique_ptr<QDialog> w;
     if (which == u"areas"_s)
-        w = std::make_unique<Tpositiondlg>(m_login->context(), nullptr);
+        w = std::make_unique<Tpositiondlg>(m_win->context(), nullptr);
     else if (which == u"tables"_s)
-        w = std::make_unique<TTabledlg>(m_login->context(), nullptr);
+        w = std::make_unique<TTabledlg>(m_win->context(), nullptr);
     else if (which == u"batch"_s)
         w = std::make_unique<Tbatchdlg>(services(), nullptr);
     else if (which == u"picker"_s)
         w = std::make_unique<Tzuidijinlistdlg>(db(), m_prompter, u"dan"_s, nullptr);
     else if (which == u"rules"_s)
-        w = std::make_unique<Tm_countdlg>(m_login->context());
+        w = std::make_unique<Tm_countdlg>(m_win->context());
     else
         w = std::make_unique<Tdaijinquandlg>(services());
     QCOMPARE(w->objectName(), objectName);
@@ -221,7 +216,7 @@ void TestDiningRoomWindows::windows()
 
 void TestDiningRoomWindows::areaAdded()
 {
-    Tpositiondlg w(m_login->context(), nullptr);
+    Tpositiondlg w(m_win->context(), nullptr);
     auto *edit = child<QLineEdit>(&w, u"DBEdit1"_s);
     QVERIFY(!edit->isEnabled());
     click(w.ToolButton1);
@@ -253,7 +248,7 @@ void TestDiningRoomWindows::areaRefused()
     QFETCH(QString, message);
     QFETCH(QString, caption);
     addArea(u"包间"_s);
-    Tpositiondlg w(m_login->context(), nullptr);
+    Tpositiondlg w(m_win->context(), nullptr);
     showAndWait(&w);
     click(w.ToolButton1);
     auto *edit = child<QLineEdit>(&w, u"DBEdit1"_s);
@@ -274,7 +269,7 @@ void TestDiningRoomWindows::areaRenamedLeavesItsTables()
 {
     addArea(u"大厅"_s);
     addTable(u"A1"_s, u"大厅"_s);
-    Tpositiondlg w(m_login->context(), nullptr);
+    Tpositiondlg w(m_win->context(), nullptr);
     click(w.ToolButton2);
     auto *edit = child<QLineEdit>(&w, u"DBEdit1"_s);
     QCOMPARE(edit->text(), u"大厅"_s);
@@ -307,7 +302,7 @@ void TestDiningRoomWindows::areaDeleted()
     addTable(u"A1"_s, u"大厅"_s);
     addTable(u"A2"_s, u"大厅"_s);
     addTable(u"B1"_s, u"包间"_s);
-    Tpositiondlg w(m_login->context(), nullptr);
+    Tpositiondlg w(m_win->context(), nullptr);
     w.grid()->moveTo(0);
     if (answer)
         m_prompter.answer(Prompter::Button(answer));
@@ -330,7 +325,7 @@ void TestDiningRoomWindows::areaEditorRebuildsTheBoardOnClose()
 {
     QFETCH(bool, byExit);
     int rebuilt = 0;
-    Tpositiondlg w(m_login->context(), [&] { ++rebuilt; });
+    Tpositiondlg w(m_win->context(), [&] { ++rebuilt; });
     showAndWait(&w);
     QCOMPARE(rebuilt, 0);
     if (byExit)
@@ -367,7 +362,7 @@ void TestDiningRoomWindows::tableChecksInOrder()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     addArea(u"大厅"_s);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     showAndWait(&w);
     click(w.ToolButton1);
     child<QLineEdit>(&w, u"DBEdit3"_s)->setText(name);
@@ -390,7 +385,7 @@ void TestDiningRoomWindows::tableSaved()
 {
     addArea(u"大厅"_s);
     addArea(u"包间"_s);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     auto *area = child<QComboBox>(&w, u"DBLookupComboBox1"_s);
     QCOMPARE(area->count(), 2);
     click(w.ToolButton1);
@@ -415,7 +410,7 @@ void TestDiningRoomWindows::tableDuplicateName()
 {
     addArea(u"大厅"_s);
     addTable(u"A01"_s, u"大厅"_s);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     click(w.ToolButton1);
     child<QLineEdit>(&w, u"DBEdit3"_s)->setText(u"A01"_s);
     child<QLineEdit>(&w, u"DBEdit2"_s)->setText(u"4"_s);
@@ -433,7 +428,7 @@ void TestDiningRoomWindows::tableRuleBox()
     addArea(u"大厅"_s);
     const int rule = addRule(u"晚市"_s);
     addTable(u"A01"_s, u"大厅"_s, u"空闲"_s, rule, u"晚市"_s);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     QCOMPARE(w.DBEdit1->text(), u"晚市"_s);
     QVERIFY(!w.SpeedButton1->isEnabled());
     click(w.ToolButton2);
@@ -459,7 +454,7 @@ void TestDiningRoomWindows::tableAreaOnlyFromTheList()
 {
     addArea(u"大厅"_s);
     addArea(u"包间"_s);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     showAndWait(&w);
     auto *area = child<QComboBox>(&w, u"DBLookupComboBox1"_s);
     QVERIFY(!area->isEditable());
@@ -471,7 +466,7 @@ void TestDiningRoomWindows::tableAreaOnlyFromTheList()
     QVERIFY(area->currentText() != u"hy"_s);
     // An area of the list that another workstation deleted meanwhile is refused.
     area->setCurrentIndex(area->findText(u"包间"_s));
-    m_fx->openAnother()->exec(u"delete from 台位区域设置 where 区域名 = '包间'"_s);
+    m_win->fx().openAnother()->exec(u"delete from 台位区域设置 where 区域名 = '包间'"_s);
     w.ToolButton5->setFocus();
     click(w.ToolButton5);
     QCOMPARE(texts(), QStringList{u"您选择的台位区域不存在，请您重新选择！"_s});
@@ -487,9 +482,9 @@ void TestDiningRoomWindows::tableModifyReadsTheStoredRule()
     const int lunch = addRule(u"午市"_s);
     const int dinner = addRule(u"晚市"_s);
     addTable(u"A1"_s, u"大厅"_s, u"空闲"_s, lunch, u"午市"_s);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     // Another workstation links the table to another rule after this list was read.
-    m_fx->openAnother()->exec(u"update 台位信息 set 类型 = '晚市', id = ?, 座位数 = 8 where 名称 = 'A1'"_s, {dinner});
+    m_win->fx().openAnother()->exec(u"update 台位信息 set 类型 = '晚市', id = ?, 座位数 = 8 where 名称 = 'A1'"_s, {dinner});
     click(w.ToolButton2);
     QVERIFY(w.isEditing());
     QCOMPARE(w.Label4->text(), QString::number(dinner));
@@ -519,7 +514,7 @@ void TestDiningRoomWindows::tableDeleted()
     QFETCH(QString, message);
     addArea(u"大厅"_s);
     addTable(u"A01"_s, u"大厅"_s, state);
-    TTabledlg w(m_login->context(), nullptr);
+    TTabledlg w(m_win->context(), nullptr);
     click(w.ToolButton3);
     if (message.isEmpty()) {
         QVERIFY(texts().isEmpty());
@@ -539,12 +534,12 @@ void TestDiningRoomWindows::tableEditorRefreshesTheBoardOnExit()
 {
     int refreshed = 0;
     {
-        TTabledlg w(m_login->context(), [&] { ++refreshed; });
+        TTabledlg w(m_win->context(), [&] { ++refreshed; });
         showAndWait(&w);
         w.close();
     }
     QCOMPARE(refreshed, 0);
-    TTabledlg w(m_login->context(), [&] { ++refreshed; });
+    TTabledlg w(m_win->context(), [&] { ++refreshed; });
     showAndWait(&w);
     click(w.ToolButton8);
     QCOMPARE(refreshed, 1);
@@ -571,7 +566,7 @@ void TestDiningRoomWindows::batchAdds()
     QFETCH(QStringList, names);
     addArea(u"大厅"_s);
     addArea(u"包间"_s);
-    TTabledlg editor(m_login->context(), nullptr);
+    TTabledlg editor(m_win->context(), nullptr);
     showAndWait(&editor);
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
@@ -716,7 +711,7 @@ void TestDiningRoomWindows::pickerFillsItsOpener()
         box = b->CheckBox1;
         opener = std::move(b);
     } else {
-        auto t = std::make_unique<TTabledlg>(m_login->context(), nullptr);
+        auto t = std::make_unique<TTabledlg>(m_win->context(), nullptr);
         click(t->ToolButton1);
         button = t->SpeedButton1;
         box = t->DBCheckBox1;
@@ -778,7 +773,7 @@ void TestDiningRoomWindows::pickerWithoutRules()
 
 void TestDiningRoomWindows::ruleEditorNewRule()
 {
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     for (int i = 0; i < 4; ++i) {
         QVERIFY(!w.dxCheckEdit[size_t(i)]->isEnabled());
         QVERIFY(!w.startEdit[size_t(i)]->isEnabled());
@@ -808,7 +803,7 @@ void TestDiningRoomWindows::ruleEditorNewRule()
 
 void TestDiningRoomWindows::ruleEditorChaining()
 {
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     showAndWait(&w);
     click(w.ToolButton1);
     // A's end chosen from its list turns B on from that hour to the last.
@@ -863,7 +858,7 @@ void TestDiningRoomWindows::ruleEditorChecks()
     QFETCH(QString, bAmount);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     showAndWait(&w);
     click(w.ToolButton1);
     qobject_cast<QLineEdit *>(w.field(u"dxDBEdit1"_s))->setText(name);
@@ -884,7 +879,7 @@ void TestDiningRoomWindows::ruleEditorChecks()
 
 void TestDiningRoomWindows::ruleEditorSavesAndModifies()
 {
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     click(w.ToolButton1);
     qobject_cast<QLineEdit *>(w.field(u"dxDBEdit1"_s))->setText(u"晚市"_s);
     w.amountEdit[0]->setText(u"80"_s);
@@ -924,7 +919,7 @@ void TestDiningRoomWindows::ruleEditorSavesAndModifies()
 void TestDiningRoomWindows::ruleEditorDuplicateName()
 {
     addRule(u"晚市"_s);
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     click(w.ToolButton1);
     qobject_cast<QLineEdit *>(w.field(u"dxDBEdit1"_s))->setText(u"晚市"_s);
     w.amountEdit[0]->setText(u"50"_s);
@@ -946,7 +941,7 @@ void TestDiningRoomWindows::ruleDeletedUnlinksTables()
     for (const QString &t : {u"A1"_s, u"A2"_s, u"A3"_s})
         addTable(t, u"大厅"_s, u"空闲"_s, rule, u"晚市"_s);
     addTable(u"B1"_s, u"大厅"_s, u"空闲"_s, other, u"午市"_s);
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     w.grid()->moveTo(0);
     QCOMPARE(w.currentRecord().value(u"id"_s).toInt(), rule);
     m_prompter.answer(Prompter::No);
@@ -968,7 +963,7 @@ void TestDiningRoomWindows::ruleEditorNeverDeletesWhileAdding()
     addArea(u"大厅"_s);
     const int rule = addRule(u"晚市"_s);
     addTable(u"A1"_s, u"大厅"_s, u"空闲"_s, rule, u"晚市"_s);
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     QVERIFY(w.ToolButton3->isEnabled());
     click(w.ToolButton1);
     QVERIFY(w.isEditing());
@@ -993,7 +988,7 @@ void TestDiningRoomWindows::ruleEditorNeverDeletesWhileAdding()
 
 void TestDiningRoomWindows::ruleEditorCancel()
 {
-    Tm_countdlg w(m_login->context());
+    Tm_countdlg w(m_win->context());
     click(w.ToolButton2);
     click(w.ToolButton3);
     QCOMPARE(texts(), (QStringList{u"数据为空，没有可以修改的数据！"_s, u"数据为空，没有可以删除的数据！"_s}));
@@ -1058,14 +1053,8 @@ void TestDiningRoomWindows::menuItemsOpenTheWindows()
     QFETCH(QString, window);
     QFETCH(bool, boardRebuilt);
     addArea(u"大厅"_s);
-    TMaindlg main(m_login->context());
-    QSqlRecord rights;
-    for (const QString &right : Operators::rightColumns()) {
-        QSqlField f(right, QMetaType(QMetaType::Bool));
-        f.setValue(true);
-        rights.append(f);
-    }
-    main.applyRights(rights);
+    TMaindlg main(m_win->context());
+    main.applyRights(TestData::rightsWithout());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QCOMPARE(main.PageControl1->count(), 2);
@@ -1097,12 +1086,12 @@ void TestDiningRoomWindows::editorsPrintTheirLists()
     addArea(u"大厅"_s);
     addArea(u"包间"_s);
     addTable(u"A1"_s, u"大厅"_s);
-    Tpositiondlg areas(m_login->context(), nullptr);
+    Tpositiondlg areas(m_win->context(), nullptr);
     QString printed;
     areas.reportViewer = [&](ReportDocument &doc) { printed = doc.toPlainText(); };
     click(child<QToolButton>(&areas, u"PrintButton"_s));
     QVERIFY2(printed.contains(u"大厅"_s) && printed.contains(u"包间"_s), qPrintable(printed));
-    TTabledlg tables(m_login->context(), nullptr);
+    TTabledlg tables(m_win->context(), nullptr);
     std::vector<QStringList> rows;
     tables.reportViewer = [&](ReportDocument &doc) {
         for (const QSqlRecord &r : doc.rows())
@@ -1116,9 +1105,7 @@ void TestDiningRoomWindows::editorsPrintTheirLists()
 
 void TestDiningRoomWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     for (const QString &a : {u"大厅"_s, u"包间"_s, u"露台"_s})
         addArea(a);
     const int rule = addRule(u"晚市最低消费"_s, u"300"_s);
@@ -1134,11 +1121,11 @@ void TestDiningRoomWindows::lookOfTheWindows()
         QVERIFY(w->grab().save(folder + u'/' + name + u".png"_s));
     };
     {
-        Tpositiondlg w(m_login->context(), nullptr);
+        Tpositiondlg w(m_win->context(), nullptr);
         save(&w, u"positiondlg"_s);
     }
     {
-        TTabledlg w(m_login->context(), nullptr);
+        TTabledlg w(m_win->context(), nullptr);
         w.grid()->moveTo(2);
         click(w.ToolButton2);
         save(&w, u"Tabledlg-edit"_s);
@@ -1153,7 +1140,7 @@ void TestDiningRoomWindows::lookOfTheWindows()
         save(&w, u"batchdlg"_s);
     }
     {
-        Tm_countdlg w(m_login->context());
+        Tm_countdlg w(m_win->context());
         click(w.ToolButton1);
         pick(w.endEdit[0], u"14:00:00"_s);
         pick(w.endEdit[1], u"20:00:00"_s);

@@ -53,7 +53,6 @@ private:
     Database &db() { return m_fx->db(); }
     DishStore::Draft draft(const QString &number, const QString &name) const;
     void addDish(const QString &number, const QString &name);
-    qint64 addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code = QString());
     void openBill(const QString &table, const QString &state, const QString &billNo, const QString &dish);
     QString recipeRow(const QString &dish, const QString &name);
     // Every row of the tables a dish command writes, to compare before and after.
@@ -103,15 +102,6 @@ void TestDishes::addDish(const QString &number, const QString &name)
     const auto refusal = m_dishes->save(draft(number, name));
     if (refusal)
         qFatal("dish refused: %s", qPrintable(refusal->message.text));
-}
-
-qint64 TestDishes::addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code)
-{
-    return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 简码) "
-                u"values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                {goods, u"原料"_s, u"一号库"_s, unit, 10, cost, cost, code})
-        .toLongLong();
 }
 
 void TestDishes::openBill(const QString &table, const QString &state, const QString &billNo, const QString &dish)
@@ -267,7 +257,7 @@ void TestDishes::modifyKeepsItsOwnNumberAndName()
 
 void TestDishes::recipeRowsOfOneGoodAddUp()
 {
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40.5"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40.5"_s);
     const auto first = m_recipes->add(u"000001"_s, beef, Money::fromYuan(1));
     const auto second = m_recipes->add(u"000001"_s, beef, Money::fromYuan(2));
     QVERIFY(first && second);
@@ -283,7 +273,7 @@ void TestDishes::recipeRowsOfOneGoodAddUp()
     QCOMPARE(rows[0].saved, false);
 
     // Fractions add up exactly.
-    const qint64 pepper = addStock(u"花椒"_s, u"两"_s, u"3"_s);
+    const qint64 pepper = TestData::addStock(db(), u"花椒"_s, u"两"_s, u"3"_s);
     m_recipes->add(u"000001"_s, pepper, *Money::parse(u"0.1"_s));
     m_recipes->add(u"000001"_s, pepper, *Money::parse(u"0.2"_s));
     QCOMPARE(recipeRow(u"000001"_s, u"花椒"_s), u"0.3|0.9000|unsaved"_s);
@@ -295,7 +285,7 @@ void TestDishes::recipeRowsOfOneGoodAddUp()
 
 void TestDishes::recipeRemovalStepsDown()
 {
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s);
     const qint64 id = *m_recipes->add(u"000001"_s, beef, Money::fromYuan(3));
     m_recipes->removeOne(id);
     QCOMPARE(recipeRow(u"000001"_s, u"牛肉"_s), u"2|80.0000|unsaved"_s);
@@ -315,9 +305,9 @@ void TestDishes::recipeRemovalStepsDown()
 void TestDishes::recipeCostSum()
 {
     QCOMPARE(m_recipes->costSum(u"000001"_s).toSqlText(), u"0.0000"_s);
-    m_recipes->add(u"000001"_s, addStock(u"牛肉"_s, u"公斤"_s, u"40"_s), *Money::parse(u"0.25"_s));
-    m_recipes->add(u"000001"_s, addStock(u"青椒"_s, u"个"_s, u"0.5"_s), Money::fromYuan(2));
-    m_recipes->add(u"000002"_s, addStock(u"鸡蛋"_s, u"个"_s, u"1"_s), Money::fromYuan(2));
+    m_recipes->add(u"000001"_s, TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s), *Money::parse(u"0.25"_s));
+    m_recipes->add(u"000001"_s, TestData::addStock(db(), u"青椒"_s, u"个"_s, u"0.5"_s), Money::fromYuan(2));
+    m_recipes->add(u"000002"_s, TestData::addStock(db(), u"鸡蛋"_s, u"个"_s, u"1"_s), Money::fromYuan(2));
     QCOMPARE(m_recipes->costSum(u" 000001 "_s).toSqlText(), u"11.0000"_s);
 }
 
@@ -345,9 +335,9 @@ void TestDishes::recipeQuantityMustBeANumber()
 
 void TestDishes::stockChoicesByNameOrCode()
 {
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
-    const qint64 lamb = addStock(u"羊肉串"_s, u"串"_s, u"2"_s, u"YRC"_s);
-    const qint64 egg = addStock(u"鸡蛋"_s, u"个"_s, u"1"_s, u"JD"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
+    const qint64 lamb = TestData::addStock(db(), u"羊肉串"_s, u"串"_s, u"2"_s, u"YRC"_s);
+    const qint64 egg = TestData::addStock(db(), u"鸡蛋"_s, u"个"_s, u"1"_s, u"JD"_s);
     auto ids = [&](const QString &filter) {
         QList<qint64> out;
         for (const auto &c : m_recipes->stockChoices(filter))
@@ -377,10 +367,10 @@ void TestDishes::stockChoicesMatchTheTextLiterally()
 {
     QFETCH(QString, filter);
     QFETCH(QStringList, found);
-    addStock(u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
-    addStock(u"a_b"_s, u"个"_s, u"1"_s);
-    addStock(u"a\\b"_s, u"个"_s, u"1"_s);
-    addStock(u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
+    TestData::addStock(db(), u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
+    TestData::addStock(db(), u"a_b"_s, u"个"_s, u"1"_s);
+    TestData::addStock(db(), u"a\\b"_s, u"个"_s, u"1"_s);
+    TestData::addStock(db(), u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
     QStringList names;
     for (const auto &c : m_recipes->stockChoices(filter))
         names << c.goods;
@@ -392,7 +382,7 @@ void TestDishes::stockChoicesMatchTheTextLiterally()
 
 void TestDishes::unsavedRowsGoWhenTheEditorCloses()
 {
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s);
     const QString number = m_dishes->nextNumber();
     m_recipes->add(number, beef, Money::fromYuan(1));
     m_recipes->add(u"000099"_s, beef, Money::fromYuan(1)); // another editor's dish
@@ -404,8 +394,8 @@ void TestDishes::unsavedRowsGoWhenTheEditorCloses()
 
 void TestDishes::savedRowsStayWhenTheEditorCloses()
 {
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s);
-    const qint64 egg = addStock(u"鸡蛋"_s, u"个"_s, u"1"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s);
+    const qint64 egg = TestData::addStock(db(), u"鸡蛋"_s, u"个"_s, u"1"_s);
     m_recipes->add(u"000001"_s, beef, Money::fromYuan(1));
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     QCOMPARE(recipeRow(u"000001"_s, u"牛肉"_s), u"1|40.0000|saved"_s);
@@ -443,7 +433,7 @@ void TestDishes::openBillBlocksDeleteAndRenumber()
     QFETCH(bool, blocked);
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s);
-    m_recipes->add(u"000001"_s, addStock(u"鸡肉"_s, u"公斤"_s, u"20"_s), Money::fromYuan(1));
+    m_recipes->add(u"000001"_s, TestData::addStock(db(), u"鸡肉"_s, u"公斤"_s, u"20"_s), Money::fromYuan(1));
     openBill(u"A01"_s, state, u"20261216001"_s, lineDish);
     QCOMPARE(m_dishes->isOnOpenBill(u"000001"_s), blocked);
 
@@ -482,8 +472,8 @@ void TestDishes::newDishNeverInheritsRecipeRows_data()
 void TestDishes::newDishNeverInheritsRecipeRows()
 {
     QFETCH(bool, leftByOlderData);
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s);
-    const qint64 egg = addStock(u"鸡蛋"_s, u"个"_s, u"1"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s);
+    const qint64 egg = TestData::addStock(db(), u"鸡蛋"_s, u"个"_s, u"1"_s);
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     if (leftByOlderData) {
         // Deleting used to leave the rows, and the initialisation keeps them while emptying 菜品.
@@ -508,8 +498,8 @@ void TestDishes::newDishNeverInheritsRecipeRows()
 
 void TestDishes::renumberCarriesTheRecipe()
 {
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s);
-    const qint64 egg = addStock(u"鸡蛋"_s, u"个"_s, u"1"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s);
+    const qint64 egg = TestData::addStock(db(), u"鸡蛋"_s, u"个"_s, u"1"_s);
     m_recipes->add(u"000001"_s, beef, Money::fromYuan(1));
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     db().exec(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values (?, ?)"_s, {u"0001"_s, u"000001"_s});
@@ -536,8 +526,8 @@ void TestDishes::failureAtAnyStatementChangesNothing_data()
 void TestDishes::failureAtAnyStatementChangesNothing()
 {
     QFETCH(int, command);
-    const qint64 beef = addStock(u"牛肉"_s, u"公斤"_s, u"40"_s);
-    const qint64 egg = addStock(u"鸡蛋"_s, u"个"_s, u"1"_s);
+    const qint64 beef = TestData::addStock(db(), u"牛肉"_s, u"公斤"_s, u"40"_s);
+    const qint64 egg = TestData::addStock(db(), u"鸡蛋"_s, u"个"_s, u"1"_s);
     const qint64 beefRow = *m_recipes->add(u"000001"_s, beef, Money::fromYuan(2));
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     db().exec(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values (?, ?)"_s, {u"0001"_s, u"000001"_s});

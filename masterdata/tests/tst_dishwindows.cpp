@@ -1,18 +1,16 @@
-#include "DbFixture.h"
-#include "LoginFixture.h"
 #include "DishStore.h"
 #include "FindMdlg.h"
 #include "Frmselectfgoods.h"
-#include "Login.h"
 #include "MInfordlg.h"
 #include "MInputdlg.h"
 #include "RecipeStore.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Taocandlg.h"
-#include "TempHome.h"
+#include "TestData.h"
+#include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,16 +57,10 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
     QStringList texts() const { return m_prompter.texts(); }
     void addDish(const QString &number, const QString &name, const QString &price = u"28"_s);
-    qint64 addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code = QString());
     QStringList recipe(const QString &dish);
-    static void showAndWait(QWidget *w)
-    {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     // Opens the editor of the list by "添加" and fills a complete dish.
     TMInfordlg *addEditor(TMInputdlg &list);
@@ -90,15 +82,14 @@ private:
         QVERIFY(ran);
     }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestDishWindows::init()
 {
-    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
     for (const QString &c : {u"凉菜"_s, u"热菜"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
     for (const QString &c : {u"川菜"_s, u"粤菜"_s})
@@ -109,7 +100,7 @@ void TestDishWindows::init()
 
 void TestDishWindows::cleanup()
 {
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
 }
 
 void TestDishWindows::addDish(const QString &number, const QString &name, const QString &price)
@@ -120,17 +111,8 @@ void TestDishWindows::addDish(const QString &number, const QString &name, const 
     d.unit = u"份"_s;
     d.bigCategory = u"热菜"_s;
     d.price = price;
-    if (const auto refusal = DishStore(db(), m_login->Bast1()).save(d))
+    if (const auto refusal = DishStore(db(), m_win->context().Bast1()).save(d))
         qFatal("dish refused: %s", qPrintable(refusal->message.text));
-}
-
-qint64 TestDishWindows::addStock(const QString &goods, const QString &unit, const QString &cost, const QString &code)
-{
-    return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 简码) "
-                u"values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                {goods, u"原料"_s, u"一号库"_s, unit, 10, cost, cost, code})
-        .toLongLong();
 }
 
 // "名称|数量|成本|saved" per row of the dish.
@@ -164,8 +146,8 @@ void TestDishWindows::fill(TMInfordlg *e, const QString &name, const QString &pr
 void TestDishWindows::dishAddedThroughTheEditor()
 {
     addDish(u"000007"_s, u"凉拌黄瓜"_s, u"12"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     QCOMPARE(list.windowTitle(), u"菜品录入"_s);
     QCOMPARE(list.footer->text(), u"合计菜品:1种"_s);
     TMInfordlg *e = addEditor(list);
@@ -222,8 +204,8 @@ void TestDishWindows::lastNumberNotANumber()
     addDish(u"000001"_s, u"凉拌黄瓜"_s, u"12"_s);
     addDish(u"A001"_s, u"拍黄瓜"_s, u"10"_s);
     const QString notANumber = u"最后一个编号“A001”不是数字，无法生成新的编号！"_s;
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QCOMPARE(texts(), QStringList{notANumber});
     QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
@@ -276,8 +258,8 @@ void TestDishWindows::saveChecksInOrder()
     QFETCH(QString, price);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit1->setText(number);
@@ -297,8 +279,8 @@ void TestDishWindows::saveChecksInOrder()
 void TestDishWindows::duplicateNumberRefused()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit1->setText(u"000001"_s);
@@ -314,8 +296,8 @@ void TestDishWindows::modifyReturnsToTheRow()
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s);
     addDish(u"000003"_s, u"麻婆豆腐"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     list.grid()->moveTo(1);
     click(list.command(u"ToolButton2"_s));
     auto *e = list.findChild<TMInfordlg *>();
@@ -345,10 +327,10 @@ void TestDishWindows::modifyReturnsToTheRow()
 void TestDishWindows::modifyStartsFromTheStoredDish()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     // Another workstation changes the dish after this list was read.
-    m_fx->openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
+    m_win->fx().openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
                               u"where 菜品编号 = '000001'"_s,
                               {QVariant(true)});
     click(list.command(u"ToolButton2"_s));
@@ -376,9 +358,9 @@ void TestDishWindows::modifyOfADishGone()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
-    m_fx->openAnother()->exec(u"delete from 菜品 where 菜品编号 = '000001'"_s);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
+    m_win->fx().openAnother()->exec(u"delete from 菜品 where 菜品编号 = '000001'"_s);
     click(list.command(u"ToolButton2"_s));
     QCOMPARE(texts(), QStringList{u"该菜品已被删除，无法修改！"_s});
     QVERIFY(!list.findChild<TMInfordlg *>());
@@ -392,8 +374,8 @@ void TestDishWindows::finder()
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22"_s);
     addDish(u"000003"_s, u"辣子鸡"_s, u"46"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     auto *f = list.findChild<TFindMdlg *>();
     QVERIFY(f);
@@ -451,10 +433,10 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses_data()
 void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
 {
     QFETCH(int, how);
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s, u"JR"_s);
-    addStock(u"花生"_s, u"斤"_s, u"6"_s, u"HS"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s, u"JR"_s);
+    TestData::addStock(db(), u"花生"_s, u"斤"_s, u"6"_s, u"HS"_s);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -498,9 +480,9 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
 
 void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 {
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -519,7 +501,7 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 
     // Modifying: a row added and not saved goes; the saved one stays, even with a removal
     // taken back ("removals take effect at once").
-    addStock(u"花生"_s, u"斤"_s, u"6"_s);
+    TestData::addStock(db(), u"花生"_s, u"斤"_s, u"6"_s);
     list.grid()->moveTo(0);
     click(list.command(u"ToolButton2"_s));
     e = list.findChild<TMInfordlg *>();
@@ -538,9 +520,9 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
 
 void TestDishWindows::recipeQuantityMustBeANumber()
 {
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -574,12 +556,12 @@ void TestDishWindows::recipeFilterIsLiteral()
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
     QFETCH(QString, message);
-    addStock(u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
-    addStock(u"a_b"_s, u"个"_s, u"1"_s);
-    addStock(u"a\\b"_s, u"个"_s, u"1"_s);
-    addStock(u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TestData::addStock(db(), u"100%牛肉"_s, u"公斤"_s, u"40"_s, u"NR"_s);
+    TestData::addStock(db(), u"a_b"_s, u"个"_s, u"1"_s);
+    TestData::addStock(db(), u"a\\b"_s, u"个"_s, u"1"_s);
+    TestData::addStock(db(), u"鸡丁"_s, u"份"_s, u"1"_s, u"GBJD"_s);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
@@ -596,8 +578,8 @@ void TestDishWindows::recipeFilterIsLiteral()
 
 void TestDishWindows::recipeNeedsTheFullName()
 {
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit2->setText(u"  "_s);
@@ -610,10 +592,10 @@ void TestDishWindows::recipeNeedsTheFullName()
 
 void TestDishWindows::pickerFillsNameAndUnit()
 {
-    addStock(u"可乐"_s, u"瓶"_s, u"2"_s);
-    addStock(u"雪碧"_s, u"听"_s, u"2"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TestData::addStock(db(), u"可乐"_s, u"瓶"_s, u"2"_s);
+    TestData::addStock(db(), u"雪碧"_s, u"听"_s, u"2"_s);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     onModal<Tfrmselectfgoods>([&] { click(e->SpeedButton1); }, [&](Tfrmselectfgoods *p) {
@@ -645,8 +627,8 @@ void TestDishWindows::deleteRefusedOnAnOpenBill()
     db().exec(u"insert into 台位信息 (名称, 状态, 单号) values (?, ?, ?)"_s, {u"A01"_s, state, u"B001"_s});
     db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
               {u"B001"_s, u"000001"_s, 1, u"28"_s});
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     m_prompter.answer(Prompter::Ok);
     click(list.command(u"ToolButton3"_s));
     QStringList expected{u"您确实要删除此条记录吗？"_s};
@@ -661,8 +643,8 @@ void TestDishWindows::printedMenu()
 {
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22.5"_s);
-    TMInputdlg list(m_login->context());
-    showAndWait(&list);
+    TMInputdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     QString text;
     QString font;
     QString title;
@@ -690,19 +672,17 @@ void TestDishWindows::printedMenu()
 
 void TestDishWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addDish(u"000001"_s, u"宫保鸡丁"_s, u"28"_s);
     addDish(u"000002"_s, u"鱼香肉丝"_s, u"22.5"_s);
-    addStock(u"鸡肉"_s, u"斤"_s, u"12"_s);
-    addStock(u"花生米"_s, u"斤"_s, u"6"_s);
+    TestData::addStock(db(), u"鸡肉"_s, u"斤"_s, u"12"_s);
+    TestData::addStock(db(), u"花生米"_s, u"斤"_s, u"6"_s);
     auto save = [&](QWidget *w, const QString &name) {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->grab().save(folder + u'/' + name + u".png"_s));
     };
-    TMInputdlg list(m_login->context());
+    TMInputdlg list(m_win->context());
     list.showNormal();
     list.resize(1000, 500);
     save(&list, u"MInputdlg"_s);
@@ -711,7 +691,7 @@ void TestDishWindows::lookOfTheWindows()
     fill(e, u"辣子鸡"_s);
     save(e, u"MInfordlg"_s);
     {
-        Ttaocandlg r(m_login->context(), *e, e);
+        Ttaocandlg r(m_win->context(), *e, e);
         r.DBGridEh1->moveTo(0);
         r.SpeedButton1Click();
         save(&r, u"taocandlg"_s);
@@ -721,7 +701,7 @@ void TestDishWindows::lookOfTheWindows()
         save(&p, u"frmselectfgoods"_s);
     }
     {
-        TFindMdlg f(m_login->context(), list, &list);
+        TFindMdlg f(m_win->context(), list, &list);
         save(&f, u"FindMdlg"_s);
     }
     e->close();

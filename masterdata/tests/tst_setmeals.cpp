@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "FaultInjection.h"
 #include "DishStore.h"
+#include "DishTestSupport.h"
 #include "FakeClock.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
@@ -72,16 +73,7 @@ void TestSetMeals::cleanup()
 void TestSetMeals::addDish(const QString &number, const QString &name, const QString &big, const QString &small,
                            const QString &price)
 {
-    DishStore dishes(db(), *m_bast);
-    DishStore::Draft d;
-    d.number = number;
-    d.fullName = name;
-    d.unit = u"份"_s;
-    d.bigCategory = big;
-    d.smallCategory = small;
-    d.price = price;
-    if (dishes.save(d))
-        qFatal("dish refused");
+    DishTestSupport::saveDish(db(), *m_bast, number, name, big, small, price);
 }
 
 SetMealStore::Draft TestSetMeals::draft(const QString &number, QStringList members) const

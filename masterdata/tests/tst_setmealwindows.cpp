@@ -1,18 +1,17 @@
-#include "DbFixture.h"
 #include "DishEditdlg.h"
 #include "DishFinddlg.h"
 #include "DishInfordlg.h"
 #include "DishStore.h"
+#include "DishTestSupport.h"
 #include "FakeDesktop.h"
-#include "Login.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "SetDishdlg.h"
 #include "SetMealStore.h"
-#include "TempHome.h"
 #include "TestData.h"
+#include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,17 +59,12 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
     QStringList texts() const { return m_prompter.texts(); }
     void addDish(const QString &number, const QString &name, const QString &big, const QString &small,
                  const QString &price);
     void addSetMeal(const QString &number, const QString &name, const QString &price, const QStringList &members);
     QStringList memberRows(const QString &number);
-    static void showAndWait(QWidget *w)
-    {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     static void tick(QListWidget *list, const QString &prefix);
     static QStringList items(const QListWidget *list);
@@ -78,24 +72,17 @@ private:
     // Opens the new-set-meal editor, fills the four fields and opens the dish picking.
     TDishInfordlg *pickingEditor(TSetDishdlg &list, const QString &name);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
     FakeDesktop m_desktop;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestSetMealWindows::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
-    m_home->writeSettings(m_fx->settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
-    m_prompter.clear();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s));
     m_desktop = FakeDesktop();
-    m_login->setDesktop(&m_desktop);
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
+    m_win->context().setDesktop(&m_desktop);
     for (const QString &c : {u"凉菜"_s, u"热菜"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
     for (const QString &c : {u"川菜"_s, u"粤菜"_s})
@@ -109,30 +96,20 @@ void TestSetMealWindows::init()
 
 void TestSetMealWindows::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
 }
 
 void TestSetMealWindows::addDish(const QString &number, const QString &name, const QString &big, const QString &small,
                                  const QString &price)
 {
-    DishStore::Draft d;
-    d.number = number;
-    d.fullName = name;
-    d.unit = u"份"_s;
-    d.bigCategory = big;
-    d.smallCategory = small;
-    d.price = price;
-    if (DishStore(db(), m_login->Bast1()).save(d))
-        qFatal("dish refused");
+    DishTestSupport::saveDish(db(), m_win->context().Bast1(), number, name, big, small, price);
 }
 
 void TestSetMealWindows::addSetMeal(const QString &number, const QString &name, const QString &price,
                                     const QStringList &members)
 {
     const SetMealStore::Draft d{number, name, price, u"30"_s, u"周末供应"_s, members};
-    if (const auto refusal = SetMealStore(db(), m_login->Bast1()).insert(d))
+    if (const auto refusal = SetMealStore(db(), m_win->context().Bast1()).insert(d))
         qFatal("set meal refused: %s", qPrintable(refusal->message.text));
 }
 
@@ -184,8 +161,8 @@ TDishInfordlg *TestSetMealWindows::pickingEditor(TSetDishdlg &list, const QStrin
 void TestSetMealWindows::setMealAddedWithNumberAndMembers()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     QCOMPARE(list.windowTitle(), u"套菜设置"_s);
     QVERIFY(list.isMaximized());
     QCOMPARE(list.GroupBox1->title(), u"套菜库"_s);
@@ -288,8 +265,8 @@ void TestSetMealWindows::addDishesChecksInOrder()
     QFETCH(QString, price);
     QFETCH(QString, cost);
     QFETCH(QString, focus);
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = addEditor(list);
     QVERIFY(e);
     e->DBEdit1->setText(number);
@@ -311,8 +288,8 @@ void TestSetMealWindows::addDishesChecksInOrder()
 
 void TestSetMealWindows::saveNeedsMembers()
 {
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
     click(e->BitBtn3);
@@ -343,8 +320,8 @@ void TestSetMealWindows::saveNeedsMembers()
 
 void TestSetMealWindows::dishListByCategory()
 {
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
     QCOMPARE(e->ComboBox1->count(), 2);
@@ -368,8 +345,8 @@ void TestSetMealWindows::dishListByCategory()
 
 void TestSetMealWindows::repeatedNumberEmptiesTheLists()
 {
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     TDishInfordlg *e = pickingEditor(list, u"双人套餐"_s);
     QVERIFY(e);
     QCOMPARE(e->DBEdit1->text(), u"0001"_s);
@@ -397,8 +374,8 @@ void TestSetMealWindows::modifyReplacesTheMembers()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     list.grid()->moveTo(1);
     QCOMPARE(list.GroupBox2->title(), u"双人套餐"_s);
     click(list.command(u"ToolButton2"_s));
@@ -445,10 +422,10 @@ void TestSetMealWindows::modifyStartsFromTheStoredSetMeal()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     // Another workstation changes the first set meal and deletes the second after the list was read.
-    auto other = m_fx->openAnother();
+    auto other = m_win->fx().openAnother();
     other->exec(u"update 套菜 set 单价 = 70, 套菜名称 = '情人套餐' where 编号 = '0001'"_s);
     other->exec(u"delete from 套菜 where 编号 = '0002'"_s);
     other.reset();
@@ -494,8 +471,8 @@ void TestSetMealWindows::modifyChecksTheFields()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     addSetMeal(u"0001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton2"_s));
     auto *e = list.findChild<TDishEditdlg *>();
     QVERIFY(e);
@@ -521,8 +498,8 @@ void TestSetMealWindows::deleteAsksFirst()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     list.grid()->moveTo(1);
     m_prompter.answer(Prompter::Cancel);
     click(list.command(u"ToolButton3"_s));
@@ -558,8 +535,8 @@ void TestSetMealWindows::deleteAsksFirst()
 
 void TestSetMealWindows::emptyList()
 {
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     QCOMPARE(list.countLabel->text(), u"0条"_s);
     for (const QString &move : {u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s})
         QVERIFY2(!list.command(move)->isEnabled(), qPrintable(move));
@@ -611,8 +588,8 @@ void TestSetMealWindows::finder()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     addSetMeal(u"0003"_s, u"三人套餐"_s, u"128"_s, {u"000002"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     auto *f = list.findChild<TDishFinddlg *>();
     QVERIFY(f);
@@ -670,8 +647,8 @@ void TestSetMealWindows::finderTextIsLiteral()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
     addSetMeal(u"0003"_s, u"100%满意套餐"_s, u"128"_s, {u"000002"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton5"_s));
     QPointer<TDishFinddlg> f = list.findChild<TDishFinddlg *>();
     QVERIFY(f);
@@ -695,8 +672,8 @@ void TestSetMealWindows::lastNumberNotANumber()
 {
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"A001"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s});
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
     click(list.command(u"ToolButton1"_s));
     QCOMPARE(texts(), QStringList{u"最后一个编号“A001”不是数字，无法生成新的编号！"_s});
     // The list goes on.
@@ -711,10 +688,10 @@ void TestSetMealWindows::excelExportsBothLists()
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     FakeDesktop &desktop = m_desktop;
-    TSetDishdlg list(m_login->context());
-    showAndWait(&list);
-    const QString meals = m_home->path() + u"/meals.xlsx"_s;
-    const QString members = m_home->path() + u"/members.xlsx"_s;
+    TSetDishdlg list(m_win->context());
+    WindowTesting::showAndWait(&list);
+    const QString meals = m_win->home().path() + u"/meals.xlsx"_s;
+    const QString members = m_win->home().path() + u"/members.xlsx"_s;
     m_prompter.answerSaveFile(meals);
     m_prompter.answerSaveFile(members);
     click(list.command(u"ToolButton8"_s));
@@ -740,9 +717,7 @@ void TestSetMealWindows::excelExportsBothLists()
 
 void TestSetMealWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     addSetMeal(u"0001"_s, u"情侣套餐"_s, u"66"_s, {u"000003"_s, u"000004"_s});
     addSetMeal(u"0002"_s, u"双人套餐"_s, u"88"_s, {u"000001"_s, u"000002"_s});
     auto save = [&](QWidget *w, const QString &name) {
@@ -750,7 +725,7 @@ void TestSetMealWindows::lookOfTheWindows()
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->grab().save(folder + u'/' + name + u".png"_s));
     };
-    TSetDishdlg list(m_login->context());
+    TSetDishdlg list(m_win->context());
     list.showNormal();
     list.resize(1000, 600);
     save(&list, u"SetDishdlg"_s);
@@ -761,11 +736,11 @@ void TestSetMealWindows::lookOfTheWindows()
     save(e, u"DishInfordlg"_s);
     e->close();
     {
-        TDishEditdlg edit(m_login->context(), list, list.currentRecord(), &list);
+        TDishEditdlg edit(m_win->context(), list, list.currentRecord(), &list);
         save(&edit, u"DishEditdlg"_s);
     }
     {
-        TDishFinddlg f(m_login->context(), list, &list);
+        TDishFinddlg f(m_win->context(), list, &list);
         save(&f, u"DishFinddlg"_s);
     }
 }

@@ -1,12 +1,10 @@
 #include "Autodecdlg.h"
-#include "DbFixture.h"
 #include "Gbk.h"
 #include "IniIo.h"
 #include "Infordlg.h"
-#include "Login.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,29 +46,22 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
-    TIniIo ini() { return TIniIo(m_home->settingsPath()); }
+    Database &db() { return m_win->context().ADOConnection1(); }
+    TIniIo ini() { return TIniIo(m_win->home().settingsPath()); }
     QStringList assignments();
     void assign(const QString &warehouse, const QString &area);
     QStringList ticked(Tautodecdlg &w);
     void writeSettings(const QString &extra);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestShopWindows::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    m_win = std::make_unique<WindowFixture>();
     writeSettings({});
-    m_prompter.clear();
-    m_login = std::make_unique<TLogin>(m_home->path(), m_prompter);
-    m_login->services().serverDatabaseName = m_fx->databaseName();
-    QCOMPARE(m_login->FormCreate().outcome, StartupOutcome::Ready);
-    m_prompter.clear();
+    QVERIFY(m_win->startOnWrittenSettings(m_prompter));
     for (const QString &w : {u"一号库"_s, u"二号库"_s, u"酒水库"_s})
         db().exec(u"insert into 库房 (库房名) values (?)"_s, {w});
     for (const QString &a : {u"大厅 "_s, u"包间"_s, u"雅座"_s})
@@ -79,14 +70,12 @@ void TestShopWindows::init()
 
 void TestShopWindows::cleanup()
 {
-    m_login.reset();
-    m_fx.reset();
-    m_home.reset();
+    m_win.reset();
 }
 
 void TestShopWindows::writeSettings(const QString &extra)
 {
-    m_home->writeSettings(m_fx->settingsText() + u"\n"_s + extra);
+    m_win->home().writeSettings(m_win->fx().settingsText() + u"\n"_s + extra);
 }
 
 QStringList TestShopWindows::assignments()
@@ -110,7 +99,7 @@ QStringList TestShopWindows::ticked(Tautodecdlg &w)
 
 void TestShopWindows::shopWindowNames()
 {
-    Tinfordlg w(m_login->services());
+    Tinfordlg w(m_win->services());
     QCOMPARE(w.objectName(), u"infordlg"_s);
     QCOMPARE(w.windowTitle(), u"店面信息"_s);
     QVERIFY(w.isModal());
@@ -134,7 +123,7 @@ void TestShopWindows::shopWindowNames()
 void TestShopWindows::shopWindowShowsTheSettings()
 {
     writeSettings(u"[INFO]\nNAME=龙门酒家\nBOSS=张三\nTEL=010-1234\nMAIL=a@b.cn\nADD=北京路1号\nBT=2007-05-05\nMEMO=百年老店\n"_s);
-    Tinfordlg w(m_login->services());
+    Tinfordlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.Edit1->text(), u"龙门酒家"_s);
@@ -151,7 +140,7 @@ void TestShopWindows::shopWindowShowsTheSettings()
 
 void TestShopWindows::missingShopKeysShowDefaults()
 {
-    Tinfordlg w(m_login->services());
+    Tinfordlg w(m_win->services());
     for (QLineEdit *e : {w.Edit1, w.Edit2, w.Edit4, w.Edit5, w.Edit6})
         QVERIFY(e->text().isEmpty()); // never the settings' "NULL" of a missing key
     QVERIFY(w.Memo1->toPlainText().isEmpty());
@@ -161,7 +150,7 @@ void TestShopWindows::missingShopKeysShowDefaults()
 
 void TestShopWindows::shopInfoIsSavedTrimmed()
 {
-    Tinfordlg w(m_login->services());
+    Tinfordlg w(m_win->services());
     QSignalSpy saved(&w, &Tinfordlg::shopNameSaved);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -187,7 +176,7 @@ void TestShopWindows::shopInfoIsSavedTrimmed()
     QCOMPARE(Tinfordlg::mainWindowTitle(u"  龙门酒家 "_s, u"管理员"_s), u"  龙门酒家 ------管理员"_s);
 
     // The file speaks GBK; the keys hold the trimmed texts.
-    const std::optional<QString> text = Gbk::decode(m_home->settingsBytes());
+    const std::optional<QString> text = Gbk::decode(m_win->home().settingsBytes());
     QVERIFY(text.has_value());
     const std::pair<QString, QString> lines[] = {{u"NAME"_s, u"龙门酒家"_s}, {u"BOSS"_s, u"张三"_s},
                                                  {u"TEL"_s, u"010-1234"_s},  {u"MAIL"_s, u"a@b.cn"_s},
@@ -207,14 +196,14 @@ void TestShopWindows::shopInfoIsSavedTrimmed()
 void TestShopWindows::savedShopInfoReadsBack()
 {
     {
-        Tinfordlg w(m_login->services());
+        Tinfordlg w(m_win->services());
         w.Edit1->setText(u"新店 "_s);
         w.Edit6->setText(u"南京路"_s);
         w.DateTimePicker1->setDate(QDate(2010, 12, 31));
         w.Memo1->setPlainText(u"第一行\n第二行"_s);
         QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     }
-    Tinfordlg again(m_login->services());
+    Tinfordlg again(m_win->services());
     QCOMPARE(again.Edit1->text(), u"新店"_s);
     QCOMPARE(again.Edit2->text(), QString());
     QCOMPARE(again.Edit6->text(), u"南京路"_s);
@@ -225,7 +214,7 @@ void TestShopWindows::savedShopInfoReadsBack()
 
 void TestShopWindows::deductionWindowNames()
 {
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     QCOMPARE(w.objectName(), u"autodecdlg"_s);
     QCOMPARE(w.windowTitle(), u"库存扣除设置"_s);
     QVERIFY(w.isModal());
@@ -273,7 +262,7 @@ void TestShopWindows::deductionOpens()
     QFETCH(bool, any);
     if (!setting.isNull())
         ini().WriteString(u"TAVRO"_s, u"AUTODEC"_s, setting);
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     QCOMPARE(w.RadioButton1->isChecked(), any);
     QCOMPARE(w.RadioButton2->isChecked(), !any);
     QCOMPARE(w.ComboBox1->isEnabled(), !any);
@@ -282,7 +271,7 @@ void TestShopWindows::deductionOpens()
 
 void TestShopWindows::radioButtonsLockTheChoice()
 {
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.RadioButton1, Qt::LeftButton);
@@ -311,7 +300,7 @@ void TestShopWindows::choosingAWarehouseTicksItsAreas()
     assign(u"一号库"_s, u"大厅"_s);
     assign(u"一号库"_s, u"雅座"_s);
     assign(u"二号库"_s, u"包间"_s);
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     // A tick left over from another warehouse goes.
     w.ListView1->item(1)->setCheckState(Qt::Checked);
     w.ComboBox1->setCurrentText(u"二号库"_s == warehouse ? u"一号库"_s : u"二号库"_s);
@@ -324,7 +313,7 @@ void TestShopWindows::savePerAreaReplacesTheWarehouse()
     assign(u"一号库"_s, u"大厅"_s);
     assign(u"二号库"_s, u"包间"_s);
     ini().WriteBool(u"TAVRO"_s, u"AUTODEC"_s, true);
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.RadioButton2, Qt::LeftButton);
@@ -347,7 +336,7 @@ void TestShopWindows::savePerAreaWithNothingTicked()
     assign(u"一号库"_s, u"大厅"_s);
     assign(u"一号库"_s, u"雅座"_s);
     assign(u"二号库"_s, u"包间"_s);
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     w.ComboBox1->setCurrentText(u"一号库"_s);
     for (int i = 0; i < w.ListView1->count(); ++i)
         w.ListView1->item(i)->setCheckState(Qt::Unchecked);
@@ -361,7 +350,7 @@ void TestShopWindows::saveAnyWarehouseKeepsTheAssignments()
 {
     assign(u"一号库"_s, u"大厅"_s);
     assign(u"二号库"_s, u"包间"_s);
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.ComboBox1->setCurrentText(u"一号库"_s);
@@ -377,19 +366,17 @@ void TestShopWindows::saveAnyWarehouseKeepsTheAssignments()
 
 void TestShopWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     writeSettings(u"[INFO]\nNAME=龙门酒家\nBOSS=张三\nTEL=010-12345678\nMAIL=longmen@example.cn\n"
                   "ADD=北京市朝阳区建国路88号\nBT=2007-05-05\nMEMO=百年老店，粤菜为主。\n"_s);
     assign(u"一号库"_s, u"大厅"_s);
     {
-        Tinfordlg w(m_login->services());
+        Tinfordlg w(m_win->services());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.grab().save(folder + u"/infordlg.png"_s));
     }
-    Tautodecdlg w(m_login->services());
+    Tautodecdlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.ComboBox1->setCurrentText(u"一号库"_s);

@@ -1,19 +1,16 @@
 #include "Bast.h"
-#include "DbFixture.h"
-#include "LoginFixture.h"
 #include "Dutydlg.h"
 #include "DutyStore.h"
 #include "Empinfordlg.h"
 #include "Employeedlg.h"
 #include "Employeefinddlg.h"
 #include "EmployeeStore.h"
-#include "Login.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,28 +56,27 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
-    EmployeeStore store() { return EmployeeStore(db(), m_login->Bast1()); }
+    Database &db() { return m_win->context().ADOConnection1(); }
+    EmployeeStore store() { return EmployeeStore(db(), m_win->context().Bast1()); }
     void addEmployee(const QString &number, const QString &name, const QString &duty = u"服务员"_s,
                      const QString &password = QString());
     QString storedPassword(const QString &number);
     Tempinfordlg *openAdd(Temployeedlg &list);
     QStringList dutiesStored();
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestStaffWindows::init()
 {
-    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter));
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter));
 }
 
 void TestStaffWindows::cleanup()
 {
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
 }
 
 void TestStaffWindows::addEmployee(const QString &number, const QString &name, const QString &duty,
@@ -118,7 +114,7 @@ Tempinfordlg *TestStaffWindows::openAdd(Temployeedlg &list)
 
 void TestStaffWindows::dutyEditorAddsDuties()
 {
-    Tdutydlg w(m_login->services());
+    Tdutydlg w(m_win->services());
     QCOMPARE(w.windowTitle(), u"职务设置"_s);
     QVERIFY(w.isModal());
     auto *edit = w.findChild<QLineEdit *>(u"DBEdit1"_s);
@@ -157,7 +153,7 @@ void TestStaffWindows::dutyRefused()
     QFETCH(QString, caption);
     QFETCH(QString, text);
     DutyStore(db()).add(u"收银员"_s);
-    Tdutydlg w(m_login->services());
+    Tdutydlg w(m_win->services());
     auto *edit = w.findChild<QLineEdit *>(u"DBEdit1"_s);
     QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
     edit->setText(typed);
@@ -178,14 +174,14 @@ void TestStaffWindows::dutyRefused()
 
 void TestStaffWindows::dutyDeletedWithoutQuestion()
 {
-    Tdutydlg empty(m_login->services());
+    Tdutydlg empty(m_win->services());
     QTest::mouseClick(empty.ToolButton3, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"记录已经为空！"_s});
     m_prompter.clear();
 
     DutyStore(db()).add(u"收银员"_s);
     DutyStore(db()).add(u"传菜员"_s);
-    Tdutydlg w(m_login->services());
+    Tdutydlg w(m_win->services());
     QTest::mouseClick(w.ToolButton3, Qt::LeftButton);
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(dutiesStored(), QStringList{u"传菜员"_s});
@@ -195,12 +191,12 @@ void TestStaffWindows::dutyDeletedWithoutQuestion()
 void TestStaffWindows::addedDutyIsOfferedAfterTheFixedOnes()
 {
     {
-        Tdutydlg w(m_login->services());
+        Tdutydlg w(m_win->services());
         QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
         w.findChild<QLineEdit *>(u"DBEdit1"_s)->setText(u"收银员"_s);
         QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
     }
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     Tempinfordlg *e = openAdd(list);
     QVERIFY(e);
     QStringList items;
@@ -215,7 +211,7 @@ void TestStaffWindows::listWindow()
 {
     addEmployee(u"0002"_s, u"李强"_s);
     addEmployee(u"0001"_s, u"王芳"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     QCOMPARE(list.objectName(), u"employeedlg"_s);
     QCOMPARE(list.windowTitle(), u"员工目录"_s);
     QVERIFY(list.isModal());
@@ -247,7 +243,7 @@ void TestStaffWindows::listWindow()
 
 void TestStaffWindows::employeeAddedWithHashedPassword()
 {
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     Tempinfordlg *e = openAdd(list);
     QVERIFY(e);
     QCOMPARE(e->windowTitle(), u"添加员工"_s);
@@ -295,7 +291,7 @@ void TestStaffWindows::employeeAddedWithHashedPassword()
 void TestStaffWindows::nextGivesTheFollowingNumber()
 {
     addEmployee(u"0007"_s, u"李强"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     Tempinfordlg *e = openAdd(list);
     QCOMPARE(e->Edit1->text(), u"0008"_s);
     e->DBEdit2->setText(u"王芳"_s);
@@ -353,7 +349,7 @@ void TestStaffWindows::editorChecksInOrder()
     QFETCH(QString, text);
     QFETCH(QString, focus);
     QFETCH(bool, selected);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     Tempinfordlg *e = openAdd(list);
     e->DBEdit2->setText(name);
     e->ComboBox2->setEditText(sex);
@@ -390,7 +386,7 @@ void TestStaffWindows::modifyKeepsOrReplacesPassword()
     QFETCH(QString, expected);
     addEmployee(u"0001"_s, u"王芳"_s, u"领班"_s, u"1111"_s);
     addEmployee(u"0002"_s, u"李强"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     list.grid()->moveTo(0);
     QTest::mouseClick(list.command(u"ToolButton14"_s), Qt::LeftButton);
     Tempinfordlg *e = list.editor();
@@ -426,7 +422,7 @@ void TestStaffWindows::modifyKeepsOrReplacesPassword()
 
 void TestStaffWindows::modifyOnEmptyList()
 {
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     QTest::mouseClick(list.command(u"ToolButton14"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"库中数据为空，无法执行修改操作！"_s});
     QVERIFY(!list.editor());
@@ -435,7 +431,7 @@ void TestStaffWindows::modifyOnEmptyList()
 void TestStaffWindows::finderEmptySearch()
 {
     addEmployee(u"0001"_s, u"王芳"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     Temployeefinddlg f(list);
     QCOMPARE(f.windowTitle(), u"输入员工信息查询条件"_s);
     f.show();
@@ -467,7 +463,7 @@ void TestStaffWindows::finderFinds()
     addEmployee(u"0001"_s, u"王芳"_s);
     addEmployee(u"0002"_s, u"李强"_s, u"领班"_s);
     addEmployee(u"0003"_s, u"赵敏"_s, u"收银员"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     Temployeefinddlg f(list);
     f.show();
     // The duty box offers the fixed duties only.
@@ -496,7 +492,7 @@ void TestStaffWindows::finderOpensFromTheList()
 {
     addEmployee(u"0001"_s, u"王芳"_s);
     addEmployee(u"0002"_s, u"李强"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     bool opened = false;
     QTimer::singleShot(0, this, [&] {
         auto *f = qobject_cast<Temployeefinddlg *>(QApplication::activeModalWidget());
@@ -526,7 +522,7 @@ void TestStaffWindows::deleteAsksFirst()
     QFETCH(QStringList, left);
     addEmployee(u"0001"_s, u"王芳"_s);
     addEmployee(u"0002"_s, u"李强"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     m_prompter.answer(answer);
     QTest::mouseClick(list.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"您确实要删除此条记录吗？"_s});
@@ -542,7 +538,7 @@ void TestStaffWindows::deleteAsksFirst()
 
 void TestStaffWindows::deleteOnEmptyList()
 {
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     QTest::mouseClick(list.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"记录已经为空！"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
@@ -551,7 +547,7 @@ void TestStaffWindows::deleteOnEmptyList()
 void TestStaffWindows::printedList()
 {
     addEmployee(u"0001"_s, u"王芳"_s);
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     QString text;
     list.setReportViewer([&](ReportDocument &doc) { text = doc.toPlainText(); });
     QTest::mouseClick(list.command(u"ToolButton10"_s), Qt::LeftButton);
@@ -562,21 +558,19 @@ void TestStaffWindows::printedList()
 
 void TestStaffWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     DutyStore(db()).add(u"收银员"_s);
     DutyStore(db()).add(u"传菜员"_s);
     addEmployee(u"0001"_s, u"王芳"_s, u"领班"_s, u"1111"_s);
     addEmployee(u"0002"_s, u"李强"_s);
     addEmployee(u"0003"_s, u"赵敏"_s, u"收银员"_s);
     {
-        Tdutydlg w(m_login->services());
+        Tdutydlg w(m_win->services());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.grab().save(folder + u"/dutydlg.png"_s));
     }
-    Temployeedlg list(m_login->context());
+    Temployeedlg list(m_win->context());
     list.setWindowState(Qt::WindowNoState);
     list.resize(900, 500);
     list.show();

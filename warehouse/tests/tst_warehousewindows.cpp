@@ -1,13 +1,9 @@
-#include "DbFixture.h"
-#include "LoginFixture.h"
 #include "Deportdlg.h"
 #include "Goodsdlg.h"
-#include "Login.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
@@ -87,7 +83,7 @@ private Q_SLOTS:
     void lookOfTheWindows();
 
 private:
-    Database &db() { return m_login->ADOConnection1(); }
+    Database &db() { return m_win->context().ADOConnection1(); }
     QToolButton *button(Tdeportdlg &w, List list, Command c) const;
     void click(Tdeportdlg &w, List list, Command c);
     QStringList stored(List list);
@@ -96,20 +92,19 @@ private:
                   const QString &cost);
     void showTab(Tdeportdlg &w, List list) { w.PageControl1->setCurrentIndex(int(list)); }
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TLogin> m_login;
+    std::unique_ptr<WindowFixture> m_win;
 };
 
 void TestWarehouseWindows::init()
 {
-    QVERIFY(openLoginFixture(m_home, m_fx, m_login, m_prompter));
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter));
 }
 
 void TestWarehouseWindows::cleanup()
 {
-    closeLoginFixture(m_home, m_fx, m_login);
+    m_win.reset();
 }
 
 QToolButton *TestWarehouseWindows::button(Tdeportdlg &w, List list, Command c) const
@@ -146,7 +141,7 @@ void TestWarehouseWindows::addStock(const QString &goods, const QString &type, c
 
 void TestWarehouseWindows::windowAndNames()
 {
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     QCOMPARE(w.objectName(), u"deportdlg"_s);
     QCOMPARE(w.windowTitle(), u"基本设置"_s);
     QVERIFY(w.isModal());
@@ -182,7 +177,7 @@ void TestWarehouseWindows::sheetNames()
     QFETCH(QString, grid);
     QFETCH(QString, column);
     addItem(list, u"甲"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     QWidget *page = w.PageControl1->widget(int(list));
     auto *edit = page->findChild<QLineEdit *>(entry);
     QVERIFY(edit);
@@ -227,7 +222,7 @@ void TestWarehouseWindows::addStoresAsTyped()
     QFETCH(List, list);
     QFETCH(QString, typed);
     addItem(list, u"原有"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     showTab(w, list);
@@ -257,7 +252,7 @@ void TestWarehouseWindows::emptyEntryIsRefused()
 {
     QFETCH(List, list);
     addItem(list, u"原有"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     showTab(w, list);
@@ -290,7 +285,7 @@ void TestWarehouseWindows::repeatedNameIsRefused()
     QFETCH(List, list);
     addItem(list, u"甲"_s);
     addItem(list, u"乙"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     showTab(w, list);
     Tdeportdlg::Sheet &s = w.sheet(list);
 
@@ -326,7 +321,7 @@ void TestWarehouseWindows::renameKeepsTheRow()
     addItem(list, u"乙"_s);
     addItem(list, u"丙"_s);
     const std::vector<WarehouseLists::Item> before = WarehouseLists(db()).items(list);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     showTab(w, list);
     Tdeportdlg::Sheet &s = w.sheet(list);
     s.grid->moveTo(1);
@@ -356,7 +351,7 @@ void TestWarehouseWindows::deleteAtOnce()
     addItem(list, u"甲"_s);
     addItem(list, u"乙"_s);
     addItem(list, u"丙"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     showTab(w, list);
     Tdeportdlg::Sheet &s = w.sheet(list);
     s.grid->moveTo(1);
@@ -375,7 +370,7 @@ void TestWarehouseWindows::emptyList_data()
 void TestWarehouseWindows::emptyList()
 {
     QFETCH(List, list);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     showTab(w, list);
     click(w, list, Modify);
     click(w, list, Delete);
@@ -398,7 +393,7 @@ void TestWarehouseWindows::cancelGivesUp()
 {
     QFETCH(List, list);
     addItem(list, u"甲"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     showTab(w, list);
     Tdeportdlg::Sheet &s = w.sheet(list);
     for (Command start : {Add, Modify}) {
@@ -417,7 +412,7 @@ void TestWarehouseWindows::cancelGivesUp()
 
 void TestWarehouseWindows::layoutIsSharedByTheTabs()
 {
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     click(w, List::Warehouses, Add);
     for (List list : {List::Warehouses, List::StockUnits, List::GoodsTypes}) {
         QVERIFY(!button(w, list, Add)->isEnabled());
@@ -437,7 +432,7 @@ void TestWarehouseWindows::layoutIsSharedByTheTabs()
 void TestWarehouseWindows::changingTabDiscardsTheNewUnit()
 {
     addItem(List::StockUnits, u"箱"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     showTab(w, List::StockUnits);
     Tdeportdlg::Sheet &units = w.sheet(List::StockUnits);
     click(w, List::StockUnits, Add);
@@ -458,7 +453,7 @@ void TestWarehouseWindows::deletedWarehouseKeepsItsStock()
 {
     addItem(List::Warehouses, u"一号库"_s);
     addStock(u"大米"_s, u"粮油"_s, u"一号库"_s, u"袋"_s, u"50"_s);
-    Tdeportdlg w(m_login->services());
+    Tdeportdlg w(m_win->services());
     click(w, List::Warehouses, Delete);
     QVERIFY(stored(List::Warehouses).isEmpty());
     const std::vector<QSqlRecord> rows = db().rows(u"select 货名, 存货库房 from 库存表"_s);
@@ -469,7 +464,7 @@ void TestWarehouseWindows::deletedWarehouseKeepsItsStock()
 void TestWarehouseWindows::quitCloses()
 {
     for (List list : {List::Warehouses, List::StockUnits, List::GoodsTypes}) {
-        Tdeportdlg w(m_login->services());
+        Tdeportdlg w(m_win->services());
         w.show();
         showTab(w, list);
         click(w, list, Quit);
@@ -483,7 +478,7 @@ void TestWarehouseWindows::pickerListsByName()
     addStock(u"猪肉"_s, u"肉类"_s, u"一号库"_s, u"斤"_s, u"12.5"_s);
     addStock(u"大米"_s, u"粮油"_s, u"一号库"_s, u"袋"_s, u"50"_s);
     addStock(u"白菜"_s, u"蔬菜"_s, u"二号库"_s, u"斤"_s, u"1.2"_s);
-    Tgoodsdlg w(m_login->services(), u"instocka"_s);
+    Tgoodsdlg w(m_win->services(), u"instocka"_s);
     QCOMPARE(w.objectName(), u"goodsdlg"_s);
     QCOMPARE(w.windowTitle(), u"已存物品"_s);
     QCOMPARE(w.Mode, u"instocka"_s);
@@ -528,7 +523,7 @@ void TestWarehouseWindows::pickerFilter()
     addStock(u"猪肉"_s, u"肉类"_s, u"一号库"_s, u"斤"_s, u"12.5"_s);
     addStock(u"大米"_s, u"粮油"_s, u"一号库"_s, u"袋"_s, u"50"_s);
     addStock(u"白菜"_s, u"蔬菜"_s, u"二号库"_s, u"斤"_s, u"1.2"_s);
-    Tgoodsdlg w(m_login->services(), u"stockedit"_s);
+    Tgoodsdlg w(m_win->services(), u"stockedit"_s);
     WindowTesting::typeText(w.Edit1, filter);
     QStringList names;
     for (int r = 0; r < w.DBGrid1->rowCount(); ++r)
@@ -565,7 +560,7 @@ void TestWarehouseWindows::pickerFilterIsLiteral()
     addStock(u"a_b"_s, u"杂项"_s, u"一号库"_s, u"个"_s, u"1"_s);
     addStock(u"a\\b"_s, u"杂项"_s, u"一号库"_s, u"个"_s, u"1"_s);
     addStock(u"白菜"_s, u"VEG蔬菜"_s, u"二号库"_s, u"斤"_s, u"1.2"_s);
-    Tgoodsdlg w(m_login->services(), u"stockedit"_s);
+    Tgoodsdlg w(m_win->services(), u"stockedit"_s);
     w.Edit1->setText(filter);
     QStringList names;
     for (int r = 0; r < w.DBGrid1->rowCount(); ++r)
@@ -599,7 +594,7 @@ void TestWarehouseWindows::pickerTakesOverARow()
     QFETCH(QStringList, taken);
     if (rows)
         addStock(u"猪肉"_s, u"肉类"_s, u"一号库"_s, u"斤"_s, u"12.5"_s);
-    Tgoodsdlg w(m_login->services(), mode);
+    Tgoodsdlg w(m_win->services(), mode);
     w.show();
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(!w.isVisible());
@@ -620,7 +615,7 @@ void TestWarehouseWindows::pickerDoubleClickTakesTheRow()
 {
     addStock(u"大米"_s, u"粮油"_s, u"一号库"_s, u"袋"_s, u"50"_s);
     addStock(u"猪肉"_s, u"肉类"_s, u"二号库"_s, u"斤"_s, u"12.5"_s);
-    Tgoodsdlg w(m_login->services(), u"instocka"_s);
+    Tgoodsdlg w(m_win->services(), u"instocka"_s);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     WindowTesting::typeText(w.Edit1, u"肉"_s);
@@ -640,7 +635,7 @@ void TestWarehouseWindows::pickerDoubleClickTakesTheRow()
 void TestWarehouseWindows::pickerCancelTakesNothing()
 {
     addStock(u"大米"_s, u"粮油"_s, u"一号库"_s, u"袋"_s, u"50"_s);
-    Tgoodsdlg w(m_login->services(), u"instocka"_s);
+    Tgoodsdlg w(m_win->services(), u"instocka"_s);
     w.show();
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
     QVERIFY(!w.isVisible());
@@ -650,9 +645,7 @@ void TestWarehouseWindows::pickerCancelTakesNothing()
 
 void TestWarehouseWindows::lookOfTheWindows()
 {
-    const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows");
+    LUNET_SCREENSHOT_FOLDER(folder);
     for (const QString &n : {u"一号库"_s, u"冷藏库"_s, u"酒水库"_s})
         addItem(List::Warehouses, n);
     for (const QString &n : {u"斤"_s, u"箱"_s})
@@ -661,7 +654,7 @@ void TestWarehouseWindows::lookOfTheWindows()
     addStock(u"猪肉"_s, u"肉类"_s, u"一号库"_s, u"斤"_s, u"12.5"_s);
     addStock(u"青岛啤酒"_s, u"酒水"_s, u"酒水库"_s, u"箱"_s, u"48"_s);
     {
-        Tdeportdlg w(m_login->services());
+        Tdeportdlg w(m_win->services());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.grab().save(folder + u"/deportdlg.png"_s));
@@ -669,7 +662,7 @@ void TestWarehouseWindows::lookOfTheWindows()
         click(w, List::StockUnits, Modify);
         QVERIFY(w.grab().save(folder + u"/deportdlg-edit.png"_s));
     }
-    Tgoodsdlg g(m_login->services(), u"instocka"_s);
+    Tgoodsdlg g(m_win->services(), u"instocka"_s);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QVERIFY(g.grab().save(folder + u"/goodsdlg.png"_s));
