@@ -67,6 +67,23 @@ struct Employee {
 
 const QString Drinks = u"酒水"_s;
 
+struct CustomerType {
+    QString name;
+    double rate; // 折率: 10 is no discount
+    int fromPoints, toPoints;
+};
+
+struct Member {
+    QString name;
+    QString sex;
+    QString type;
+    QString phone;
+    QDate birthday;
+    double balance;
+    int points, usedPoints;
+    int referrer; // index of the referring member, -1 for none
+};
+
 // Numbers as TBast::NextNumber makes them for an empty table. Not NextNumber itself: it answers a
 // failed look-up with a message and the first number, which inside one transaction would only
 // surface later as a duplicate key.
@@ -146,6 +163,19 @@ void fill(Database &db, TBast &)
         {u"周强"_s, u"男"_s, u"传菜员"_s, u"13522221111"_s, QDate(2024, 1, 8), 3600},
     };
 
+    // Members are found by the types' names; the rate applies at checkout.
+    const std::vector<CustomerType> customerTypes = {
+        {u"普通会员"_s, 10, 0, 499},
+        {u"银卡会员"_s, 9.5, 500, 1999},
+        {u"金卡会员"_s, 8.8, 2000, 99999},
+    };
+    const std::vector<Member> members = {
+        {u"王建国"_s, u"男"_s, u"金卡会员"_s, u"13901112222"_s, QDate(1975, 8, 12), 1580, 2650, 300, -1},
+        {u"刘晓梅"_s, u"女"_s, u"银卡会员"_s, u"13702223333"_s, QDate(1988, 3, 5), 420.5, 860, 100, 0},
+        {u"陈思远"_s, u"男"_s, u"普通会员"_s, u"13603334444"_s, QDate(1992, 11, 23), 200, 120, 0, 0},
+        {u"杨丽华"_s, u"女"_s, u"普通会员"_s, u"13504445555"_s, QDate(), 0, 35, 0, -1},
+    };
+
     // The hashes are slow on purpose; make them before the write lock is taken.
     const QString operatorHash = Secrets::hashPassword(QString::fromUtf8(OperatorPassword));
     QStringList clockInHashes;
@@ -203,6 +233,26 @@ void fill(Database &db, TBast &)
     for (const QString &right : Operators::rightColumns())
         values << QVariant(right != u"退菜"_s && right != u"退单"_s);
     insert(db, u"管理员设置"_s, columns, values);
+
+    for (std::size_t i = 0; i < customerTypes.size(); ++i) {
+        const CustomerType &t = customerTypes[i];
+        insert(db, u"顾客类型"_s, {u"类型"_s, u"折率"_s, u"启用"_s, u"积分下限"_s, u"积分上限"_s},
+               {t.name, t.rate, QVariant(true), t.fromPoints, t.toPoints});
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member &m = members[i];
+        const Member *referrer = m.referrer >= 0 ? &members[std::size_t(m.referrer)] : nullptr;
+        insert(db, u"顾客信息"_s,
+               {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"类型"_s, u"联系电话"_s, u"生日"_s, u"身份证号"_s, u"电子邮箱"_s,
+                u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s, u"备注"_s, u"积分"_s, u"可用积分"_s,
+                u"已用积分"_s, u"储蓄金额"_s, u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s},
+               {keyNumber(i, 5), m.name, m.sex, m.type, m.phone,
+                m.birthday.isValid() ? QVariant(m.birthday) : QVariant(QMetaType::fromType<QDate>()), u""_s, u""_s,
+                u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, m.points, m.points - m.usedPoints, m.usedPoints,
+                Money::fromDouble(m.balance).toVariant(),
+                referrer ? keyNumber(std::size_t(m.referrer), 5) : u""_s, referrer ? referrer->name : u""_s,
+                referrer ? referrer->sex : u""_s, referrer ? referrer->type : u""_s});
+    }
 
     for (const QString &reason : {u"上错菜"_s, u"客人不要了"_s, u"等候时间太长"_s, u"菜品质量问题"_s})
         insert(db, u"退菜原因"_s, {u"退菜原因"_s}, {reason});

@@ -44,7 +44,7 @@ const QList<std::pair<QString, int>> &filledTables()
     static const QList<std::pair<QString, int>> tables = {
         {u"台位区域设置"_s, 3}, {u"台位信息"_s, 20}, {u"菜品大类"_s, 5}, {u"菜品小类"_s, 9},
         {u"菜品单位"_s, 8},     {u"菜品"_s, 31},     {u"职务设置"_s, 3}, {u"员工信息"_s, 8},
-        {u"管理员设置"_s, 2},   {u"退菜原因"_s, 4},
+        {u"管理员设置"_s, 2},   {u"退菜原因"_s, 4},     {u"顾客类型"_s, 3}, {u"顾客信息"_s, 4},
     };
     return tables;
 }
@@ -207,6 +207,24 @@ private Q_SLOTS:
             QVERIFY(Secrets::isHashed(stored));
             QVERIFY(Secrets::verifyPassword(password, stored));
         }
+    }
+
+    void membersHaveKnownTypesBalancesAndPoints()
+    {
+        Database &db = m_fx->db();
+        QCOMPARE(column(db, u"select 顾客名 from 顾客信息 c where not exists (select 1 from 顾客类型 t where t.类型 = c.类型)"_s),
+                 QStringList());
+        // Points and balances are never empty, and the available points are what was not redeemed.
+        QCOMPARE(column(db, u"select 顾客名 from 顾客信息 where 积分 is null or 可用积分 is null or 已用积分 is null "
+                            u"or 储蓄金额 is null or 可用积分 + 已用积分 <> 积分"_s),
+                 QStringList());
+        QVERIFY(db.scalar(u"select count(*) from 顾客信息 where 储蓄金额 > 0"_s).toInt() >= 2);
+        // A referrer is another member, with their name copied.
+        QCOMPARE(column(db, u"select c.顾客名 from 顾客信息 c where c.推荐人编号 <> '' and not exists "
+                            u"(select 1 from 顾客信息 r where r.顾客编号 = c.推荐人编号 and r.顾客名 = c.推荐人姓名)"_s),
+                 QStringList());
+        QCOMPARE(column(db, u"select 顾客编号 from 顾客信息 order by 顾客编号"_s),
+                 (QStringList{u"00001"_s, u"00002"_s, u"00003"_s, u"00004"_s}));
     }
 
     // A failure at any point leaves the new database as empty as it was, and a later fill works.
