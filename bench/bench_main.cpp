@@ -13,6 +13,7 @@
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
 #include "OrderBench.h"
+#include "CustomerBench.h"
 #include "ServicesBench.h"
 #include "Services.h"
 #include "Startup.h"
@@ -592,6 +593,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         if (engine == Engine::PostgreSQL)
             ordersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_orders"_s);
         met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s, o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> customersDb;
+        if (engine == Engine::PostgreSQL)
+            customersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_customers"_s);
+        met = CustomerBench::run(label, customersDb ? customersDb->params() : ConnectionParams{},
+                                 root.path() + u"/customers"_s, o.runs)
               && met;
     }
     // The board's dining room, in a database of its own.

@@ -122,34 +122,61 @@ bool CustomerStore::isValidNumber(const QString &number)
     return Members::checkedNumber(number).has_value();
 }
 
-std::optional<CustomerStore::Refusal> CustomerStore::checkSave(const Customer &draft)
+namespace {
+
+// The checks of "保存" in their order; the two entry windows word them differently.
+struct CheckTexts {
+    const char16_t *number, *name, *type;
+};
+
+std::optional<CustomerStore::Refusal> check(const QString &number, const QString &name, const QString &phone,
+                                            const QString &type, const CheckTexts &texts)
 {
-    if (draft.number.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，会员编号不能为空！"_s, Field::Number);
-    if (!isValidNumber(draft.number))
-        return warn(NumberRefusal, Field::Number, true);
-    if (draft.name.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，顾客姓名不能为空！"_s, Field::Name);
-    if (draft.phone.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，联系电话不能为空！"_s, Field::Phone);
-    if (draft.type.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，会员类型不能为空！"_s, Field::Type);
+    using F = CustomerStore::Field;
+    const auto emptyText = [](const char16_t *what) -> QString { return u"为了方便您的管理，"_s + QString::fromUtf16(what) + u"不能为空！"_s; };
+    if (number.trimmed().isEmpty())
+        return warn(emptyText(texts.number), F::Number);
+    if (!CustomerStore::isValidNumber(number))
+        return warn(NumberRefusal, F::Number, true);
+    if (name.trimmed().isEmpty())
+        return warn(emptyText(texts.name), F::Name);
+    if (phone.trimmed().isEmpty())
+        return warn(emptyText(u"联系电话"), F::Phone);
+    if (type.trimmed().isEmpty())
+        return warn(emptyText(texts.type), F::Type);
     return std::nullopt;
 }
 
-std::optional<CustomerStore::Refusal> CustomerStore::checkQuickSave(const QuickCustomer &draft)
+// The columns the customer editor writes, and the draft's values for them.
+const QStringList EditorColumns{u"顾客编号"_s, u"顾客名"_s,   u"性别"_s,       u"类型"_s,       u"联系电话"_s, u"生日"_s,
+                                u"身份证号"_s, u"电子邮箱"_s, u"通信地址"_s,   u"邮编"_s,       u"工作单位"_s, u"兴趣"_s,
+                                u"爱好"_s,     u"备注"_s,     u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s};
+
+QVariantList editorValues(const CustomerStore::Customer &c)
 {
-    if (draft.number.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，贵宾编号不能为空！"_s, Field::Number);
-    if (!isValidNumber(draft.number))
-        return warn(NumberRefusal, Field::Number, true);
-    if (draft.name.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，顾客名不能为空！"_s, Field::Name);
-    if (draft.phone.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，联系电话不能为空！"_s, Field::Phone);
-    if (draft.type.trimmed().isEmpty())
-        return warn(u"为了方便您的管理，贵宾类型不能为空！"_s, Field::Type);
-    return std::nullopt;
+    return {text(c.number),     text(c.name),      text(c.sex),       text(c.type),          text(c.phone),
+            day(c.birthday),    text(c.idNumber),  text(c.email),     text(c.address),       text(c.postcode),
+            text(c.employer),   text(c.interests), text(c.hobbies),   text(c.remark),        text(c.referrer.number),
+            text(c.referrer.name), text(c.referrer.sex), text(c.referrer.type)};
+}
+
+const QStringList QuickColumns{u"顾客编号"_s, u"顾客名"_s, u"联系电话"_s, u"电子邮箱"_s, u"类型"_s, u"备注"_s};
+
+QVariantList quickValues(const CustomerStore::QuickCustomer &c)
+{
+    return {text(c.number), text(c.name), text(c.phone), text(c.email), text(c.type), text(c.remark)};
+}
+
+} // namespace
+
+std::optional<CustomerStore::Refusal> CustomerStore::checkSave(const Customer &d)
+{
+    return check(d.number, d.name, d.phone, d.type, {u"会员编号", u"顾客姓名", u"会员类型"});
+}
+
+std::optional<CustomerStore::Refusal> CustomerStore::checkQuickSave(const QuickCustomer &d)
+{
+    return check(d.number, d.name, d.phone, d.type, {u"贵宾编号", u"顾客名", u"贵宾类型"});
 }
 
 CustomerStore::Referrer CustomerStore::referrerToSave(const Referrer &shown, const Referrer &old)
@@ -167,40 +194,24 @@ CustomerStore::Referrer CustomerStore::referrerToSave(const Referrer &shown, con
 
 CustomerStore::SaveResult CustomerStore::insert(const Customer &c)
 {
-    return write(nullptr,
-                 {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"类型"_s, u"联系电话"_s, u"生日"_s, u"身份证号"_s,
-                  u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s, u"备注"_s,
-                  u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s},
-                 {text(c.number), text(c.name), text(c.sex), text(c.type), text(c.phone), day(c.birthday),
-                  text(c.idNumber), text(c.email), text(c.address), text(c.postcode), text(c.employer),
-                  text(c.interests), text(c.hobbies), text(c.remark), text(c.referrer.number), text(c.referrer.name),
-                  text(c.referrer.sex), text(c.referrer.type)});
+    return write(nullptr, EditorColumns, editorValues(c));
 }
 
 CustomerStore::SaveResult CustomerStore::update(const QString &storedNumber, const Customer &c)
 {
     const QString stored = storedNumber.trimmed();
-    return write(&stored,
-                 {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"类型"_s, u"联系电话"_s, u"生日"_s, u"身份证号"_s,
-                  u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s, u"备注"_s,
-                  u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s},
-                 {text(c.number), text(c.name), text(c.sex), text(c.type), text(c.phone), day(c.birthday),
-                  text(c.idNumber), text(c.email), text(c.address), text(c.postcode), text(c.employer),
-                  text(c.interests), text(c.hobbies), text(c.remark), text(c.referrer.number), text(c.referrer.name),
-                  text(c.referrer.sex), text(c.referrer.type)});
+    return write(&stored, EditorColumns, editorValues(c));
 }
 
 CustomerStore::SaveResult CustomerStore::insertQuick(const QuickCustomer &c)
 {
-    return write(nullptr, {u"顾客编号"_s, u"顾客名"_s, u"联系电话"_s, u"电子邮箱"_s, u"类型"_s, u"备注"_s},
-                 {text(c.number), text(c.name), text(c.phone), text(c.email), text(c.type), text(c.remark)});
+    return write(nullptr, QuickColumns, quickValues(c));
 }
 
 CustomerStore::SaveResult CustomerStore::updateQuick(const QString &storedNumber, const QuickCustomer &c)
 {
     const QString stored = storedNumber.trimmed();
-    return write(&stored, {u"顾客编号"_s, u"顾客名"_s, u"联系电话"_s, u"电子邮箱"_s, u"类型"_s, u"备注"_s},
-                 {text(c.number), text(c.name), text(c.phone), text(c.email), text(c.type), text(c.remark)});
+    return write(&stored, QuickColumns, quickValues(c));
 }
 
 CustomerStore::SaveResult CustomerStore::write(const QString *storedNumber, const QStringList &columns,
