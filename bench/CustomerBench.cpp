@@ -90,7 +90,7 @@ void buildData(Database &db)
             .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
 }
 
-// The statement run bare: prepared, bound and read row by row into plain values, all columns.
+// The statement run bare: prepared, bound, and the rows stepped through with their numbers read.
 qsizetype bareRows(QSqlDatabase connection, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(connection);
@@ -101,16 +101,10 @@ qsizetype bareRows(QSqlDatabase connection, const QString &sql, const QVariantLi
         q.addBindValue(v);
     if (!q.exec())
         fail(u"bare statement failed: "_s + q.lastError().text());
-    std::vector<QVariantList> rows;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << q.value(c);
-        rows.push_back(std::move(row));
-    }
-    return qsizetype(rows.size());
+    QStringList numbers;
+    while (q.next())
+        numbers << q.value(0).toString();
+    return numbers.size();
 }
 
 struct Case {

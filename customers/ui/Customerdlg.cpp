@@ -143,7 +143,6 @@ void Tcustomerdlg::startAdding()
     if (mode() != Mode::Adding)
         return;
     // A failing next number was shown by TBast; the number stays empty and the save asks for one.
-    NewNumber.clear();
     NewNumber = CustomerStore(db(), m_context.Bast1()).nextNumber();
     DBEdit1->setText(NewNumber);
     field(NameName)->setFocus();
