@@ -61,6 +61,7 @@ private Q_SLOTS:
     void redeemRefused_data();
     void redeemRefused();
     void numberChangedAfterTheLookUp();
+    void failedRedemptionLeavesNothing();
     void pointsSpentElsewhereMeanwhile();
     void cardRead_data();
     void cardRead();
@@ -68,6 +69,7 @@ private Q_SLOTS:
 
     void notesKeptInPlace();
     void notesOnAnEmptyList();
+    void noteNotSaved();
 
     void redemptionList();
     void redemptionDeletedAfterAQuestion();
@@ -457,6 +459,39 @@ void TestPointsWindows::numberChangedAfterTheLookUp()
     QCOMPARE(pointsOf(u"00002"_s), u"0/0/0"_s);
 }
 
+void TestPointsWindows::failedRedemptionLeavesNothing()
+{
+    // Each statement of the redemption fails in turn, then it goes through.
+    Tchangemarkdlg w(context());
+    WindowTesting::showAndWait(&w);
+    bool done = false;
+    int failures = 0;
+    for (int n = 1; n < 10 && !done; ++n) {
+        m_prompter.clear();
+        lookUp(w);
+        w.Edit2->setText(u"40"_s);
+        w.dxMemo1->setPlainText(u"兑换"_s);
+        context().ADOConnection1().failAtStatement(n);
+        m_prompter.answer(Prompter::Yes);
+        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        context().ADOConnection1().failAtStatement(0);
+        done = m_prompter.texts() == QStringList{u"积分兑换成功!是否继续进行积分兑换操作?"_s};
+        if (done)
+            break;
+        ++failures;
+        QCOMPARE(m_prompter.messages().size(), 1);
+        QVERIFY2(m_prompter.lastText().startsWith(u"兑换操作失败!"_s), qPrintable(m_prompter.lastText()));
+        QCOMPARE(db().scalar(u"select count(*) from 积分兑换"_s).toInt(), 0);
+        QCOMPARE(pointsOf(u"00001"_s), u"150/100/50"_s);
+        // The inputs stay for another try.
+        QCOMPARE(w.Edit2->text(), u"40"_s);
+        QCOMPARE(w.dxMemo1->toPlainText(), u"兑换"_s);
+    }
+    QVERIFY(done);
+    QVERIFY(failures >= 2); // the update and the insert at least
+    QCOMPARE(pointsOf(u"00001"_s), u"150/60/90"_s);
+}
+
 void TestPointsWindows::pointsSpentElsewhereMeanwhile()
 {
     Tchangemarkdlg w(context());
@@ -586,6 +621,24 @@ void TestPointsWindows::notesOnAnEmptyList()
     QCOMPARE(m_prompter.texts(), (QStringList{u"数据为空,没有可以修改的对象!"_s, u"数据为空,没有可以删除的对象!"_s}));
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
     QVERIFY(!w.chosenNote());
+}
+
+void TestPointsWindows::noteNotSaved()
+{
+    db().write(u"insert into 兑换说明 (兑换说明) values ('兑换毛巾一条')"_s);
+    Tmarkintroldlg w(context());
+    WindowTesting::showAndWait(&w);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w.ToolButton14, Qt::LeftButton);
+    w.noteEditor()->setText(u"兑换毛巾两条"_s);
+    context().ADOConnection1().failAtStatement(1);
+    QTest::mouseClick(w.ToolButton16, Qt::LeftButton);
+    context().ADOConnection1().failAtStatement(0);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作有误!"_s});
+    // The change is given up.
+    QVERIFY(!w.isEditing());
+    QCOMPARE(w.dxDBGrid1->item(0, 0)->text(), u"兑换毛巾一条"_s);
+    QCOMPARE(PointsNotes(db()).list().front().text, u"兑换毛巾一条"_s);
 }
 
 // ---- Redemption list -----------------------------------------------------------------------------
