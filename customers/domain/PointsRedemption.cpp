@@ -1,9 +1,8 @@
 #include "PointsRedemption.h"
 
 #include "Database.h"
+#include "PointsRule.h"
 #include "Transaction.h"
-
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -25,17 +24,6 @@ PointsRedemption::Refusal refuse(const QString &text, PointsRedemption::Field fi
     return {m, field, select};
 }
 
-std::optional<int> wholeNumber(const QString &text)
-{
-    static const QRegularExpression digits(u"^[0-9]+$"_s);
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 const QString TooManyText = u"所使用的积分超过该顾客的可用积分!请重新输入积分!"_s;
 
 } // namespace
@@ -53,7 +41,7 @@ PointsRedemption::check(const Request &r, const QDate &today)
         return refuse(u"顾客积分为空,无法兑换!"_s, F::Number, true);
     if (r.points.isEmpty() || r.points == u"0"_s)
         return refuse(u"请输入所要使用的积分数量!"_s, F::Points, true);
-    const auto n = wholeNumber(r.points), usable = wholeNumber(r.usableShown);
+    const auto n = typedWholeNumber(r.points), usable = typedWholeNumber(r.usableShown);
     if (!n || !usable)
         return refuse(u"会员积分有误!"_s, F::Points, true, Prompter::Icon::Error);
     if (*usable < *n)
@@ -67,7 +55,7 @@ PointsRedemption::check(const Request &r, const QDate &today)
 
 bool PointsRedemption::exceedsShown(const QString &points, const QString &usableShown)
 {
-    const auto n = wholeNumber(points), usable = wholeNumber(usableShown);
+    const auto n = typedWholeNumber(points), usable = typedWholeNumber(usableShown);
     return n && usable && *n > *usable;
 }
 

@@ -20,17 +20,18 @@ PointsRule PointsRule::read(const TIniIo &ini)
     return {ini.ReadInteger(Section, Brim), ini.ReadInteger(Section, Standard)};
 }
 
-namespace {
-
-std::optional<int> wholeNumber(const QString &text)
+std::optional<int> typedWholeNumber(const QString &text)
 {
     static const QRegularExpression digits(u"^[0-9]+$"_s);
-    if (!digits.match(text).hasMatch())
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const int n = text.toInt(&ok);
+    const int n = t.toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
 }
+
+namespace {
 
 PointsRule::Refusal notWhole(const QString &text, PointsRule::Field field)
 {
@@ -44,10 +45,10 @@ PointsRule::Refusal notWhole(const QString &text, PointsRule::Field field)
 
 std::variant<PointsRule, PointsRule::Refusal> PointsRule::parse(const QString &brimText, const QString &standardText)
 {
-    const auto brim = wholeNumber(brimText.trimmed());
+    const auto brim = typedWholeNumber(brimText.trimmed());
     if (!brim)
         return notWhole(brimText.trimmed(), Field::Brim);
-    const auto standard = wholeNumber(standardText.trimmed());
+    const auto standard = typedWholeNumber(standardText.trimmed());
     if (!standard)
         return notWhole(standardText.trimmed(), Field::Standard);
     return PointsRule{*brim, *standard};

@@ -6,9 +6,13 @@
 
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 class TIniIo;
+
+// A whole number as typed into a points entry (digits only, trimmed); nothing for any other text.
+std::optional<int> typedWholeNumber(const QString &text);
 
 // The points rule: every `brim` yuan spent earn `standard` points (GRADE.BRIM, GRADE.STANDARD).
 // Checkout, credit settlement and the rule window all read it through read().

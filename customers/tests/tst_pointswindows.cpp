@@ -56,8 +56,8 @@ private Q_SLOTS:
     void lookUpOfNobody_data();
     void lookUpOfNobody();
     void typingTooManyPoints();
-    void redeemAllAndGoOn();
-    void redeemAndClose();
+    void redeem_data();
+    void redeem();
     void redeemRefused_data();
     void redeemRefused();
     void numberChangedAfterTheLookUp();
@@ -360,44 +360,44 @@ void TestPointsWindows::typingTooManyPoints()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Edit2));
 }
 
-void TestPointsWindows::redeemAllAndGoOn()
+void TestPointsWindows::redeem_data()
 {
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<bool>("goOn");
+    QTest::addColumn<QString>("after"); // 积分/可用积分/已用积分
+    QTest::newRow("all of them, then the next member") << u"100"_s << true << u"150/0/150"_s;
+    QTest::newRow("some, then close") << u"30"_s << false << u"150/70/80"_s;
+}
+
+void TestPointsWindows::redeem()
+{
+    QFETCH(QString, points);
+    QFETCH(bool, goOn);
+    QFETCH(QString, after);
     Tchangemarkdlg w(context());
     WindowTesting::showAndWait(&w);
     lookUp(w);
-    QTest::keyClicks(w.Edit2, u"100"_s);
+    QTest::keyClicks(w.Edit2, points);
     w.dxMemo1->setPlainText(u" 兑换毛巾一条 "_s);
-    m_prompter.answer(Prompter::Yes);
+    m_prompter.answer(goOn ? Prompter::Yes : Prompter::No);
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{u"积分兑换成功!是否继续进行积分兑换操作?"_s});
-    QCOMPARE(pointsOf(u"00001"_s), u"150/0/150"_s);
+    QCOMPARE(pointsOf(u"00001"_s), after);
     const auto rows = db().rows(u"select 兑换日期, 会员编号, 会员姓名, 会员类型, 使用积分, 兑换说明 from 积分兑换"_s);
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows.front().value(0).toDate(), QDate::currentDate());
-    QCOMPARE(rows.front().value(1).toString(), u"00001"_s);
-    QCOMPARE(rows.front().value(2).toString(), u"张三"_s);
-    QCOMPARE(rows.front().value(3).toString(), u"金卡"_s);
-    QCOMPARE(rows.front().value(4).toInt(), 100);
-    QCOMPARE(rows.front().value(5).toString(), u"兑换毛巾一条"_s);
+    const QStringList written{rows.front().value(0).toDate().toString(Qt::ISODate), rows.front().value(1).toString(),
+                              rows.front().value(2).toString(), rows.front().value(3).toString(),
+                              rows.front().value(4).toString(), rows.front().value(5).toString()};
+    QCOMPARE(written, (QStringList{QDate::currentDate().toString(Qt::ISODate), u"00001"_s, u"张三"_s, u"金卡"_s, points,
+                                   u"兑换毛巾一条"_s}));
+    QCOMPARE(w.isVisible(), goOn);
+    if (!goOn)
+        return;
     // Ready for the next member.
-    QVERIFY(w.isVisible());
     for (const QString &t : {w.Edit1->text(), w.Label3->text(), w.Label5->text(), w.Label7->text(), w.Edit2->text(),
                              w.dxMemo1->toPlainText()})
         QCOMPARE(t, QString());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Edit1));
-}
-
-void TestPointsWindows::redeemAndClose()
-{
-    Tchangemarkdlg w(context());
-    WindowTesting::showAndWait(&w);
-    lookUp(w);
-    QTest::keyClicks(w.Edit2, u"30"_s);
-    w.dxMemo1->setPlainText(u"兑换饮料"_s);
-    m_prompter.answer(Prompter::No);
-    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
-    QVERIFY(!w.isVisible());
-    QCOMPARE(pointsOf(u"00001"_s), u"150/70/80"_s);
 }
 
 void TestPointsWindows::redeemRefused_data()
