@@ -110,4 +110,11 @@ inline const QString Section = QStringLiteral("SETCARD");
 inline const QString ComPost = QStringLiteral("COMPOST");
 } // namespace SetCard
 
+namespace Grade {
+// The points rule: every BRIM yuan spent earn STANDARD points; 0 in either switches it off.
+inline const QString Section = QStringLiteral("GRADE");
+inline const QString Brim = QStringLiteral("BRIM");
+inline const QString Standard = QStringLiteral("STANDARD");
+} // namespace Grade
+
 } // namespace Settings
