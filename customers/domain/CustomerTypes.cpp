@@ -183,10 +183,14 @@ UpgradeOutcome upgrade(Database &db, const std::vector<Upgrade> &ticked)
     return runCommand(db, [&](Transaction &tx) {
         UpgradeOutcome out;
         for (const Upgrade &u : last) {
-            if (db.write(u"update 顾客信息 set 类型 = ? where 顾客编号 = ? and 类型 = ?"_s, {u.to, u.number, u.shownType}) > 0)
+            // The type shown must still be the member's, and the new one must still exist.
+            if (db.write(u"update 顾客信息 set 类型 = ? where 顾客编号 = ? and 类型 = ? "
+                         u"and exists (select 1 from 顾客类型 where 类型 = ?)"_s,
+                         {u.to, u.number, u.shownType, u.to})
+                > 0)
                 out.upgraded << u.number;
             else
-                out.changedMeanwhile << u.number;
+                out.notUpgraded << u.number;
         }
         tx.commit();
         return out;

@@ -82,11 +82,11 @@ struct Upgrade {
     QString to;
 };
 struct UpgradeOutcome {
-    QStringList upgraded;        // numbers
-    QStringList changedMeanwhile; // numbers whose type was no longer the one shown
+    QStringList upgraded;    // numbers
+    QStringList notUpgraded; // numbers whose type was no longer the one shown, or whose new type went
 };
 // One command for all ticked rows; a member ticked twice gets the type of the later row. A member
-// whose type another workstation changed in the meantime is left alone.
+// whose type another workstation changed in the meantime, or whose new type it deleted, is left alone.
 UpgradeOutcome upgrade(Database &db, const std::vector<Upgrade> &ticked);
 
 } // namespace CustomerTypes

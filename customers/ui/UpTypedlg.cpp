@@ -20,6 +20,7 @@ TUpTypedlg *UpTypedlg = nullptr;
 
 namespace {
 
+const QString NotUpgradedText = u"以下顾客的类型或可升级类型已被其他操作员更改，未升级："_s;
 const QStringList Fields = {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"联系电话"_s, u"当前所属类型"_s, u"可升级类型为"_s};
 
 } // namespace
@@ -129,10 +130,9 @@ void TUpTypedlg::BitBtn1Click()
                                        [&] { return CustomerTypes::upgrade(m_context.ADOConnection1(), ticked); });
     if (!outcome)
         return;
-    // Another workstation changed these members' type after the list was read: they are left as they are.
-    if (!outcome->changedMeanwhile.isEmpty())
-        m_context.ShowMessageKind(u"以下顾客的类型已被其他操作员更改，未升级："_s + outcome->changedMeanwhile.join(u"、"_s),
-                                  u"warn"_s);
+    // Another workstation changed these members or their new type after the list was read.
+    if (!outcome->notUpgraded.isEmpty())
+        m_context.ShowMessageKind(NotUpgradedText + outcome->notUpgraded.join(u"、"_s), u"warn"_s);
     m_context.ShowMessageKind(u"操作完成!"_s, u"infor"_s);
     close();
 }
