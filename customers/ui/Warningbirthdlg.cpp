@@ -129,7 +129,7 @@ ReportDocument Twarningbirthdlg::report() const
         spec.columns.push_back({f, f});
     spec.columns.push_back({u"类型"_s, u"会员类型"_s});
     spec.columns.push_back({u"积分"_s, u"积分"_s});
-    spec.columns.push_back({u"储蓄金额"_s, u"卡内余额"_s, K::Text, QString(), 1, [](const QSqlRecord &r) {
+    spec.columns.push_back({u"储蓄金额"_s, u"卡内余额"_s, K::Text, QString(), 1, [](const QSqlRecord &r) -> QString {
                                 return Money::fromVariant(r.value(u"储蓄金额"_s)).format(u"0.00"_s) + u"元"_s;
                             }});
     spec.columns.push_back({u"备注"_s, u"备注"_s});
