@@ -33,6 +33,19 @@ std::optional<int> limitOf(const QString &text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
+// Runs a save as one command; a name that another type has already comes back as Duplicate.
+template <typename Write>
+SaveResult saveUnlessDuplicate(Database &db, Write &&write)
+{
+    try {
+        return runCommand(db, std::forward<Write>(write));
+    } catch (const DbError &e) {
+        if (isUniqueViolation(e))
+            return SaveResult::Duplicate;
+        throw;
+    }
+}
+
 } // namespace
 
 std::optional<Refusal> check(const Draft &d)
@@ -77,40 +90,28 @@ Values valuesOf(const Draft &d)
 
 SaveResult add(Database &db, const Values &t)
 {
-    try {
-        return runCommand(db, [&](Transaction &tx) {
-            db.write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values (?, ?, ?, ?, ?)"_s,
-                     {t.name, t.rate, t.ranged, t.lower, t.upper});
-            tx.commit();
-            return SaveResult::Saved;
-        });
-    } catch (const DbError &e) {
-        if (isUniqueViolation(e))
-            return SaveResult::Duplicate;
-        throw;
-    }
+    return saveUnlessDuplicate(db, [&](Transaction &tx) {
+        db.write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values (?, ?, ?, ?, ?)"_s,
+                 {t.name, t.rate, t.ranged, t.lower, t.upper});
+        tx.commit();
+        return SaveResult::Saved;
+    });
 }
 
 SaveResult change(Database &db, qint64 id, const Values &t)
 {
-    try {
-        return runCommand(db, [&](Transaction &tx) {
-            // The name as stored now: the editor's copy may be older than another workstation's rename.
-            const QVariant old = db.scalar(u"select 类型 from 顾客类型 where 编号 = ?"_s, {id});
-            if (!old.isValid())
-                return SaveResult::Gone;
-            db.write(u"update 顾客类型 set 类型 = ?, 折率 = ?, 启用 = ?, 积分下限 = ?, 积分上限 = ? where 编号 = ?"_s,
-                     {t.name, t.rate, t.ranged, t.lower, t.upper, id});
-            if (old.toString() != t.name)
-                db.write(u"update 顾客信息 set 类型 = ? where 类型 = ?"_s, {t.name, old.toString()});
-            tx.commit();
-            return SaveResult::Saved;
-        });
-    } catch (const DbError &e) {
-        if (isUniqueViolation(e))
-            return SaveResult::Duplicate;
-        throw;
-    }
+    return saveUnlessDuplicate(db, [&](Transaction &tx) {
+        // The name as stored now: the editor's copy may be older than another workstation's rename.
+        const QVariant old = db.scalar(u"select 类型 from 顾客类型 where 编号 = ?"_s, {id});
+        if (!old.isValid())
+            return SaveResult::Gone;
+        db.write(u"update 顾客类型 set 类型 = ?, 折率 = ?, 启用 = ?, 积分下限 = ?, 积分上限 = ? where 编号 = ?"_s,
+                 {t.name, t.rate, t.ranged, t.lower, t.upper, id});
+        if (old.toString() != t.name)
+            db.write(u"update 顾客信息 set 类型 = ? where 类型 = ?"_s, {t.name, old.toString()});
+        tx.commit();
+        return SaveResult::Saved;
+    });
 }
 
 int customersOf(Database &db, qint64 id)

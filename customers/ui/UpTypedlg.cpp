@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "CustomerTypes.h"
+#include "CustomerWidgets.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 
@@ -41,16 +42,8 @@ TUpTypedlg::TUpTypedlg(AppContext &context, QWidget *parent) : QDialog(parent), 
 
     auto *group = new QGroupBox(u"可升级类型的顾客列表"_s, this);
     group->setObjectName(u"GroupBox1"_s);
-    ListView1 = new QTreeWidget(group);
-    ListView1->setObjectName(u"ListView1"_s);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setAllColumnsShowFocus(true);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setSortingEnabled(false);
-    ListView1->setStyleSheet(u"QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"_s);
-    ListView1->setHeaderLabels({u"升级|顾客编号"_s, u"顾客名"_s, u"性别"_s, u"联系电话"_s, u"当前所属类型"_s, u"可升级类型为"_s});
-    ListView1->header()->setSectionsClickable(false);
+    ListView1 = CustomerWidgets::reportList(
+        group, {u"升级|顾客编号"_s, u"顾客名"_s, u"性别"_s, u"联系电话"_s, u"当前所属类型"_s, u"可升级类型为"_s});
     ListView1->header()->setStretchLastSection(false);
     for (int c : {0, 1, 4, 5})
         ListView1->setColumnWidth(c, 100);
@@ -59,16 +52,11 @@ TUpTypedlg::TUpTypedlg(AppContext &context, QWidget *parent) : QDialog(parent), 
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(ListView1);
 
-    const auto button = [this](const QString &name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    BitBtn1 = button(u"BitBtn1"_s, u"对选中顾客进行升级操作"_s);
-    BitBtn2 = button(u"BitBtn2"_s, u"打印数据"_s);
-    BitBtn3 = button(u"BitBtn3"_s, u"excel导出"_s);
-    BitBtn4 = button(u"BitBtn4"_s, u"退    出"_s);
+    using CustomerWidgets::button;
+    BitBtn1 = button(this, u"BitBtn1"_s, u"对选中顾客进行升级操作"_s);
+    BitBtn2 = button(this, u"BitBtn2"_s, u"打印数据"_s);
+    BitBtn3 = button(this, u"BitBtn3"_s, u"excel导出"_s);
+    BitBtn4 = button(this, u"BitBtn4"_s, u"退    出"_s);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn1);
     buttons->addStretch(1);

@@ -1,6 +1,7 @@
 #include "Visitadlg.h"
 
 #include "CommandGuard.h"
+#include "CustomerWidgets.h"
 #include "Database.h"
 #include "Errors.h"
 #include "Visitdlg.h"
@@ -63,15 +64,10 @@ Tvisitadlg::Tvisitadlg(Tvisitdlg &list) : QDialog(&list), m_list(list)
     form->addRow(u"回访时间"_s, dxTimeEdit1);
     form->addRow(u"客户意见"_s, dxDBMemo1);
 
-    BitBtn1 = new QPushButton(u"下一条"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(u"保存"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
+    BitBtn1 = CustomerWidgets::button(this, u"BitBtn1"_s, u"下一条"_s);
+    BitBtn2 = CustomerWidgets::button(this, u"BitBtn2"_s, u"保存"_s);
     BitBtn2->setDefault(true);
-    BitBtn3 = new QPushButton(u"退出"_s, this);
-    BitBtn3->setObjectName(u"BitBtn3"_s);
-    BitBtn3->setAutoDefault(false);
+    BitBtn3 = CustomerWidgets::button(this, u"BitBtn3"_s, u"退出"_s);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "CustomerWidgets.h"
 #include "IniIo.h"
 #include "Money.h"
 #include "RecordListModel.h"
@@ -43,14 +44,7 @@ Twarningbirthdlg::Twarningbirthdlg(AppContext &context, QWidget *parent) : QDial
     heading->addWidget(Label4);
     heading->addStretch(1);
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName(u"ListView1"_s);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setAllColumnsShowFocus(true);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setStyleSheet(u"QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"_s);
-    ListView1->setHeaderLabels({u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"生日"_s, u"联系电话"_s});
-    ListView1->header()->setSectionsClickable(false);
+    ListView1 = CustomerWidgets::reportList(this, {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"生日"_s, u"联系电话"_s});
     for (int c : {0, 1, 3})
         ListView1->setColumnWidth(c, 100);
     ListView1->setColumnWidth(2, 50);
@@ -59,12 +53,8 @@ Twarningbirthdlg::Twarningbirthdlg(AppContext &context, QWidget *parent) : QDial
     ADOQuery1 = new RecordListModel({}, this);
     ADOQuery1->setObjectName(u"ADOQuery1"_s);
 
-    BitBtn1 = new QPushButton(u"打印详细会员信息"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(u"退出"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAutoDefault(false);
+    BitBtn1 = CustomerWidgets::button(this, u"BitBtn1"_s, u"打印详细会员信息"_s);
+    BitBtn2 = CustomerWidgets::button(this, u"BitBtn2"_s, u"退出"_s);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
