@@ -1,10 +1,12 @@
 #include "Cgradedlg.h"
 #include "CustomerTypes.h"
 #include "FakeClock.h"
+#include "FakeDesktop.h"
 #include "FinderWindow.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
+#include "TestData.h"
 #include "UpTypedlg.h"
 #include "Visitadlg.h"
 #include "Visitdlg.h"
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void upgradeReminderUpgradesTicked();
     void upgradeReminderNeedsATick();
     void upgradeReminderReport();
+    void upgradeReminderExport();
 
     void visitListNewestFirst();
     void visitAddedThenNext();
@@ -410,6 +413,25 @@ void TestCustomerWindows::upgradeReminderReport()
     });
     QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
     QCOMPARE(printed, (QStringList{u"可升级类型的顾客列表"_s, u"第1页"_s, u"00001|顾客00001|男|13900001|A|B"_s}));
+}
+
+void TestCustomerWindows::upgradeReminderExport()
+{
+    addType(u"A"_s, true, 0, 99);
+    addType(u"B"_s, true, 100, 499);
+    addMember(u"00001"_s, u"A"_s, 120);
+    FakeDesktop desktop;
+    m_win->context().setDesktop(&desktop);
+    TUpTypedlg dlg(m_win->context());
+    dlg.setAttribute(Qt::WA_DeleteOnClose, false);
+    dlg.ado->load(db(), CustomerTypes::dueStatement(), CustomerTypes::dueValues());
+    const QString path = m_win->home().path() + u"/升级.xlsx"_s;
+    m_prompter.answerSaveFile(path);
+    QTest::mouseClick(dlg.BitBtn3, Qt::LeftButton);
+    QCOMPARE(desktop.opened, QStringList{path});
+    const QString xml = TestData::sheetXml(path);
+    for (const QString &t : {u"顾客编号"_s, u"可升级类型为"_s, u"00001"_s, u"顾客00001"_s, u"B"_s})
+        QVERIFY2(xml.contains(u"<t>"_s + t + u"</t>"_s), qPrintable(t));
 }
 
 void TestCustomerWindows::visitListNewestFirst()
