@@ -1,8 +1,17 @@
 #include "CustomerMenus.h"
 
+#include "AppContext.h"
 #include "MenuRegistry.h"
+#include "Savingmoneydlg.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+MenuCommand openTopUp()
+{
+    return [](MenuHost &h) { (new Tsavingmoneydlg(h.context(), &h.hostWindow()))->exec(); };
+}
+} // namespace
 
 void registerCustomerMenus(MenuRegistry &r)
 {
@@ -13,7 +22,7 @@ void registerCustomerMenus(MenuRegistry &r)
     for (const QString &c : {u"顾客信息管理"_s, u"顾客回访纪录"_s, u"顾客生日提醒"_s, u"顾客升级提醒"_s})
         r.placeholder(u"N21"_s, position++, u"N21_"_s + c, c);
 
-    r.placeholder(u"N14"_s, 120, u"N31"_s, u"会员充值"_s, u"顾客充值"_s);
+    r.item(u"N14"_s, 120, u"N31"_s, u"会员充值"_s, openTopUp(), u"顾客充值"_s);
     r.placeholder(u"N14"_s, 130, u"N32"_s, u"积分兑换"_s, u"积分兑换"_s);
 
     r.menu(ToolBarName, 70, u"ToolButton7"_s, u"顾客管理"_s, u"CustomerMenu"_s, u"顾客管理"_s);
@@ -22,6 +31,6 @@ void registerCustomerMenus(MenuRegistry &r)
     position = 30;
     for (const QString &c : {u"顾客信息管理"_s, u"顾客生日提醒"_s, u"顾客回访纪录"_s, u"顾客升级提醒"_s})
         r.placeholder(u"CustomerMenu"_s, position++, u"Customer_"_s + c, c);
-    r.placeholder(ToolBarName, 80, u"ToolButton8"_s, u"顾客充值"_s, u"顾客充值"_s);
+    r.item(ToolBarName, 80, u"ToolButton8"_s, u"顾客充值"_s, openTopUp(), u"顾客充值"_s);
     r.placeholder(ToolBarName, 90, u"ToolButton9"_s, u"积分兑换"_s, u"积分兑换"_s);
 }
