@@ -1,10 +1,12 @@
 #include "Savinglistdlg.h"
 
 #include "DisplayFormat.h"
+#include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "Savinglistfinddlg.h"
 #include "StoredValue.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -98,8 +100,15 @@ Tsavinglistdlg::Tsavinglistdlg(AppContext &context, QWidget *parent) : TListWind
     footer->addSpacing(40);
     footer->addWidget(BonusFooter);
     footer->addStretch();
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
+    // The grid's band over its columns.
+    auto *band = new QLabel(u"会员充值明细"_s, this);
+    band->setObjectName(u"Band1"_s);
+    band->setAlignment(Qt::AlignCenter);
+    band->setFrameShape(QFrame::StyledPanel);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        box->insertWidget(box->indexOf(grid()), band);
         box->addLayout(footer);
+    }
     connect(model(), &QAbstractItemModel::modelReset, this, &Tsavinglistdlg::updateFooters);
     updateFooters();
 }

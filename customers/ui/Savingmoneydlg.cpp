@@ -169,9 +169,9 @@ QWidget *Tsavingmoneydlg::widgetOf(int field) const
 {
     switch (StoredValue::Field(field)) {
     case StoredValue::Field::Number: return Edit1;
-    case StoredValue::Field::Amount: return ComboBox1->lineEdit();
-    case StoredValue::Field::Bonus: return ComboBox2->lineEdit();
-    case StoredValue::Field::Points: return ComboBox3->lineEdit();
+    case StoredValue::Field::Amount: return ComboBox1;
+    case StoredValue::Field::Bonus: return ComboBox2;
+    case StoredValue::Field::Points: return ComboBox3;
     case StoredValue::Field::None: break;
     }
     return nullptr;
@@ -246,6 +246,8 @@ void Tsavingmoneydlg::BitBtn1Click()
     auto checked = read({Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText(), ComboBox3->currentText()});
     if (const auto *refusal = std::get_if<Refusal>(&checked)) {
         showRefusal(m_prompter, std::optional(*refusal), focusOf);
+        if (auto *box = qobject_cast<QComboBox *>(focusOf(refusal->focus)); box && refusal->select)
+            box->lineEdit()->selectAll();
         return;
     }
     TopUp topUp = std::get<TopUp>(checked);
