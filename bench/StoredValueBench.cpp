@@ -1,5 +1,6 @@
 #include "StoredValueBench.h"
 
+#include "BareStatements.h"
 #include "BenchOutput.h"
 #include "SchemaUpgrade.h"
 #include "StoredValue.h"
@@ -7,11 +8,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <limits>
-#include <map>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -60,50 +58,19 @@ StoredValue::TopUp topUp(int i)
     return t;
 }
 
-// The top-up's statements, each prepared once, in one transaction and nothing else.
-class Bare {
-public:
-    explicit Bare(const QSqlDatabase &c) : m_c(c) {}
-    void control(const QString &sql)
-    {
-        QSqlQuery q(m_c);
-        if (!q.exec(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    int run(const QString &sql, const QVariantList &values)
-    {
-        auto it = m_prepared.find(sql);
-        if (it == m_prepared.end()) {
-            QSqlQuery fresh(m_c);
-            fresh.setForwardOnly(true);
-            if (!fresh.prepare(sql))
-                throw std::runtime_error(fresh.lastError().text().toStdString());
-            it = m_prepared.try_emplace(sql, std::move(fresh)).first;
-        }
-        QSqlQuery &q = it->second;
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            throw std::runtime_error(QString(q.lastError().text() + u" in "_s + sql).toStdString());
-        return q.numRowsAffected();
-    }
-    void topUp(Engine engine, const StoredValue::TopUp &t)
-    {
-        control(engine == Engine::PostgreSQL ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
-        run(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s, {(t.amount + t.bonus).toVariant(), t.number});
-        run(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
-            {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
-        run(u"update 顾客信息 set 积分 = 积分 + ?, 可用积分 = 可用积分 + ? where 顾客编号 = ?"_s, {t.points, t.points, t.number});
-        run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {t.day, t.number, t.type, t.name, u"充值获赠"_s, u"无"_s, t.amount.toVariant(), t.points});
-        control(u"COMMIT"_s);
-    }
-
-private:
-    QSqlDatabase m_c;
-    std::map<QString, QSqlQuery> m_prepared;
-};
+// The top-up's statements, with the same values, in one transaction and nothing else.
+void bare(Engine engine, BareStatements &b, const StoredValue::TopUp &t)
+{
+    b.control(engine == Engine::PostgreSQL ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    b.run(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s, {(t.amount + t.bonus).toVariant(), t.number});
+    b.run(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
+          {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
+    b.run(u"update 顾客信息 set 积分 = 积分 + ?, 可用积分 = 可用积分 + ? where 顾客编号 = ?"_s, {t.points, t.points, t.number});
+    b.run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
+          "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+          {t.day, t.number, t.type, t.name, u"充值获赠"_s, u"无"_s, t.amount.toVariant(), t.points});
+    b.control(u"COMMIT"_s);
+}
 
 } // namespace
 
@@ -121,7 +88,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     db.close();
     db.open(params);
 
-    Bare bare(db.connection());
+    BareStatements b(db.connection());
     double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
     qint64 statements = 0;
     // Interleaved, so that a slow phase of the machine touches both alike.
@@ -134,7 +101,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         oursMs = std::min(oursMs, double(t.nsecsElapsed()) / 1e6);
         statements = db.statementCount() - before;
         t.restart();
-        bare.topUp(db.engine(), topUp(r + 1));
+        bare(db.engine(), b, topUp(r + 1));
         bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
     }
     const double ratio = oursMs / bareMs;

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void topUpWithBonus();
     void topUpWithoutBonusPointsWritesNoPointsRecord();
     void negativeTopUpLowersTheBalance();
+    void memberEnteredWithoutMoneyOrPoints();
     void memberGoneWritesNothing();
     void failureAtAnyStatementWritesNothing_data();
     void failureAtAnyStatementWritesNothing();
@@ -235,6 +236,16 @@ void TestStoredValue::negativeTopUpLowersTheBalance()
     QCOMPARE(member(), u"-20.50 8/6/2"_s);
     QCOMPARE(rows(u"select 充值金额, 奖励积分 from 充值表"_s), QStringList{u"-50.50|-2"_s});
     QCOMPARE(rows(u"select 对应金额, 获得积分 from 积分记录"_s), QStringList{u"-50.50|-2"_s});
+}
+
+// A quick entry writes only number, name and type: balance and points start at 0, never empty.
+void TestStoredValue::memberEnteredWithoutMoneyOrPoints()
+{
+    db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 类型) values ('00009', '赵六', '金卡')"_s);
+    StoredValue::TopUp t = topUp();
+    t.number = u"00009"_s;
+    QCOMPARE(StoredValue::topUp(db(), t), StoredValue::Outcome::Done);
+    QCOMPARE(member(u"00009"_s), u"120.00 5/5/0"_s);
 }
 
 void TestStoredValue::memberGoneWritesNothing()
