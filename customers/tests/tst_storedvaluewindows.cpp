@@ -81,6 +81,11 @@ private:
     int count(const QString &table) { return db().scalar(u"select count(*) from "_s + table).toInt(); }
     void addTopUp(const QString &number, const QDate &day, int amount, int bonus);
     QStringList column(TListWindow &list, const QString &field);
+    // The whole yuan of a listed top-up (PostgreSQL gives money as numeric text).
+    static int amountAt(TListWindow &list, int row)
+    {
+        return int(Money::fromVariant(list.model()->value(row, u"充值金额"_s)).units() / Money::Scale);
+    }
     QString devicePath() const { return m_devices.filePath(u"com1"_s); }
     QByteArray deviceBytes() const;
 
@@ -468,8 +473,8 @@ void TestStoredValueWindows::listOrderAndFooters()
     QTest::mouseClick(list.command(u"ToolButton2"_s), Qt::LeftButton);
     QCOMPARE(list.command(u"ToolButton2"_s)->text(), u"显示全部"_s);
     QCOMPARE(column(list, u"充值日期"_s).size(), 3);
-    QCOMPARE(list.model()->value(0, u"充值金额"_s).toInt(), 100);
-    QCOMPARE(list.model()->value(2, u"充值金额"_s).toInt(), 200);
+    QCOMPARE(amountAt(list, 0), 100);
+    QCOMPARE(amountAt(list, 2), 200);
     QVERIFY(m_prompter.messages().isEmpty());
 }
 
@@ -495,7 +500,7 @@ void TestStoredValueWindows::deleteFromTheList()
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(list.command(u"ToolButton8"_s), Qt::LeftButton); // the oldest, first in the list
     QCOMPARE(column(list, u"充值金额"_s).size(), 1);
-    QCOMPARE(list.model()->value(0, u"充值金额"_s).toInt(), 50);
+    QCOMPARE(amountAt(list, 0), 50);
     QCOMPARE(count(u"充值表"_s), 1);
     QCOMPARE(member(), u"180.00 10/8"_s);
     QCOMPARE(list.AmountFooter->text(), u"总计充值金额: 50.00元"_s);
@@ -552,7 +557,7 @@ void TestStoredValueWindows::finder()
     QTest::mouseClick(f.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
     QStringList found;
     for (int r = 0; r < list.rowCount(); ++r)
-        found << QString::number(list.model()->value(r, u"充值金额"_s).toInt());
+        found << QString::number(amountAt(list, r));
     QCOMPARE(found, amounts);
     if (amounts.isEmpty()) {
         QCOMPARE(m_prompter.texts(), QStringList{u"库中不存在符合查询条件的信息！"_s});
