@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Database.h"
+
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,3 +61,17 @@ private:
     QSqlDatabase m_c;
     std::map<QString, QSqlQuery> m_prepared; // nodes stay put while a caller reads one
 };
+
+// The database of a figure that keeps its own: the server database it was given, or for SQLite a
+// file `file` in `home`.
+inline ConnectionParams figureDatabase(const QString &label, const ConnectionParams &given, const QString &home,
+                                       const QString &file)
+{
+    ConnectionParams params = given;
+    if (label == QStringLiteral("sqlite")) {
+        QDir().mkpath(home);
+        params.engine = Engine::SQLite;
+        params.sqlitePath = home + QLatin1Char('/') + file;
+    }
+    return params;
+}

@@ -185,12 +185,7 @@ void bare(Database &db, Bare &b, const QString &bill)
 
 bool run(const QString &label, const ConnectionParams &given, const QString &home, int runs)
 {
-    ConnectionParams params = given;
-    if (label == u"sqlite"_s) {
-        QDir().mkpath(home);
-        params.engine = Engine::SQLite;
-        params.sqlitePath = home + u"/orders.db"_s;
-    }
+    const ConnectionParams params = figureDatabase(label, given, home, u"orders.db"_s);
     Database db;
     db.open(params);
     buildMenu(db);

@@ -76,12 +76,7 @@ void bare(Engine engine, BareStatements &b, const StoredValue::TopUp &t)
 
 bool run(const QString &label, const ConnectionParams &given, const QString &home, int runs)
 {
-    ConnectionParams params = given;
-    if (label == u"sqlite"_s) {
-        QDir().mkpath(home);
-        params.engine = Engine::SQLite;
-        params.sqlitePath = home + u"/storedvalue.db"_s;
-    }
+    const ConnectionParams params = figureDatabase(label, given, home, u"storedvalue.db"_s);
     Database db;
     db.open(params);
     buildData(db);
