@@ -14,6 +14,7 @@
 #include "Secrets.h"
 #include "OrderBench.h"
 #include "ServicesBench.h"
+#include "StoredValueBench.h"
 #include "Services.h"
 #include "Startup.h"
 #include "Transaction.h"
@@ -592,6 +593,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         if (engine == Engine::PostgreSQL)
             ordersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_orders"_s);
         met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s, o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> storedValueDb;
+        if (engine == Engine::PostgreSQL)
+            storedValueDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_storedvalue"_s);
+        met = StoredValueBench::run(label, storedValueDb ? storedValueDb->params() : ConnectionParams{},
+                                    root.path() + u"/storedvalue"_s, o.runs)
               && met;
     }
     // The board's dining room, in a database of its own.

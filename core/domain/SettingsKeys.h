@@ -70,6 +70,8 @@ namespace Pos {
 inline const QString Section = QStringLiteral("POS");
 // Receipt printer and cash drawer port.
 inline const QString Port = QStringLiteral("PORT");
+// Open the cash drawer after payments.
+inline const QString CashBox = QStringLiteral("CASHBOX");
 // Receipt paper width: "58" or "76".
 inline const QString JPos = QStringLiteral("JPOS");
 // Order ticket port.

@@ -5,6 +5,7 @@
 #include "Changemarkdlg.h"
 #include "Jifenshezhidlg.h"
 #include "MenuRegistry.h"
+#include "Savingmoneydlg.h"
 #include "UpTypedlg.h"
 #include "Visitdlg.h"
 #include "Warningbirthdlg.h"
@@ -29,6 +30,12 @@ void openRedemption(MenuHost &h)
 {
     Tchangemarkdlg dialog(h.context(), &h.hostWindow());
     dialog.exec();
+}
+
+// The top-up window frees itself when it closes.
+void openTopUp(MenuHost &h)
+{
+    (new Tsavingmoneydlg(h.context(), &h.hostWindow()))->exec();
 }
 
 void openVisits(MenuHost &h)
@@ -59,7 +66,7 @@ void registerCustomerMenus(MenuRegistry &r)
     r.item(u"N21"_s, 32, u"N21_顾客生日提醒"_s, u"顾客生日提醒"_s, openBirthdays);
     r.item(u"N21"_s, 33, u"N21_顾客升级提醒"_s, u"顾客升级提醒"_s, checkUpgrades);
 
-    r.placeholder(u"N14"_s, 120, u"N31"_s, u"会员充值"_s, u"顾客充值"_s);
+    r.item(u"N14"_s, 120, u"N31"_s, u"会员充值"_s, openTopUp, u"顾客充值"_s);
     r.item(u"N14"_s, 130, u"N32"_s, u"积分兑换"_s, openRedemption, u"积分兑换"_s);
 
     r.menu(ToolBarName, 70, u"ToolButton7"_s, u"顾客管理"_s, u"CustomerMenu"_s, u"顾客管理"_s);
@@ -69,6 +76,6 @@ void registerCustomerMenus(MenuRegistry &r)
     r.item(u"CustomerMenu"_s, 31, u"Customer_顾客生日提醒"_s, u"顾客生日提醒"_s, openBirthdays);
     r.item(u"CustomerMenu"_s, 32, u"Customer_顾客回访纪录"_s, u"顾客回访纪录"_s, openVisits);
     r.item(u"CustomerMenu"_s, 33, u"Customer_顾客升级提醒"_s, u"顾客升级提醒"_s, checkUpgrades);
-    r.placeholder(ToolBarName, 80, u"ToolButton8"_s, u"顾客充值"_s, u"顾客充值"_s);
+    r.item(ToolBarName, 80, u"ToolButton8"_s, u"顾客充值"_s, openTopUp, u"顾客充值"_s);
     r.item(ToolBarName, 90, u"ToolButton9"_s, u"积分兑换"_s, openRedemption, u"积分兑换"_s);
 }

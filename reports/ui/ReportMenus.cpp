@@ -4,6 +4,7 @@
 #include "C_mark_listdlg.h"
 #include "Markrecorddlg.h"
 #include "MenuRegistry.h"
+#include "Savinglistdlg.h"
 
 #include <QHash>
 
@@ -14,6 +15,7 @@ void registerReportMenus(MenuRegistry &r)
     r.menu(MenuBarName, 50, u"N17"_s, u"查询统计(&C)"_s, u"N17"_s, u"查询统计"_s);
     // The lists that exist open their window; the others are greyed until theirs arrives.
     const QHash<QString, MenuCommand> opens = {
+        {u"充值明细"_s, [](MenuHost &h) { Tsavinglistdlg(h.context(), &h.hostWindow()).exec(); }},
         {u"积分记录"_s, [](MenuHost &h) { Tmarkrecorddlg(h.context(), &h.hostWindow()).exec(); }},
         {u"积分兑换"_s, [](MenuHost &h) { Tc_mark_listdlg(h.context(), &h.hostWindow()).exec(); }},
     };
