@@ -163,8 +163,9 @@ std::vector<Due> due(Database &db)
 {
     std::vector<Due> out;
     for (const QSqlRecord &r : db.rows(dueStatement(), dueValues()))
-        out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                       r.value(4).toString(), r.value(5).toString()});
+        out.push_back({r.value(u"顾客编号"_s).toString(), r.value(u"顾客名"_s).toString(), r.value(u"性别"_s).toString(),
+                       r.value(u"联系电话"_s).toString(), r.value(u"当前所属类型"_s).toString(),
+                       r.value(u"可升级类型为"_s).toString()});
     return out;
 }
 

@@ -72,10 +72,10 @@ std::vector<Birthday> birthdaysOn(Database &db, const QDate &today, int daysAhea
     const QDate target = today.addDays(daysAhead);
     std::vector<Birthday> out;
     for (const QSqlRecord &r : db.rows(u"select 顾客编号, 顾客名, 性别, 生日, 联系电话 from 顾客信息"_s)) {
-        const QDate born = r.value(3).toDate();
+        const QDate born = r.value(u"生日"_s).toDate();
         if (born.isValid() && born.month() == target.month() && born.day() == target.day())
-            out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), born,
-                           r.value(4).toString()});
+            out.push_back({r.value(u"顾客编号"_s).toString(), r.value(u"顾客名"_s).toString(), r.value(u"性别"_s).toString(),
+                           born, r.value(u"联系电话"_s).toString()});
     }
     return out;
 }
