@@ -1,5 +1,6 @@
 #include "OrderBench.h"
 
+#include "BareStatements.h"
 #include "BenchOutput.h"
 #include "OrderStore.h"
 #include "SchemaUpgrade.h"
@@ -91,54 +92,7 @@ void ours(Database &db, const QString &bill)
     OrderStore::returnDish(db, {bill, shown[5], shown[5].quantity, u"上错菜"_s, at, u"0.00"_s});
 }
 
-class Bare {
-public:
-    explicit Bare(const QSqlDatabase &c) : m_c(c) {}
-
-    // Transaction control, which the server does not prepare.
-    void control(const QString &sql)
-    {
-        QSqlQuery q(m_c);
-        if (!q.exec(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    // Each text prepared once on the connection, as a minimal client would.
-    QSqlQuery &run(const QString &sql, const QVariantList &values)
-    {
-        auto it = m_prepared.find(sql);
-        if (it == m_prepared.end()) {
-            QSqlQuery fresh(m_c);
-            fresh.setForwardOnly(true);
-            if (!fresh.prepare(sql))
-                throw std::runtime_error(fresh.lastError().text().toStdString());
-            it = m_prepared.try_emplace(sql, std::move(fresh)).first;
-        }
-        QSqlQuery &q = it->second;
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            throw std::runtime_error(QString(q.lastError().text() + u" in "_s + sql).toStdString());
-        return q;
-    }
-    QVariant value(const QString &sql, const QVariantList &values)
-    {
-        QSqlQuery &q = run(sql, values);
-        return q.next() ? q.value(0) : QVariant();
-    }
-
-    // Done with every result, as a client is when it commits (an SQLite read left open would hold
-    // its snapshot).
-    void finish()
-    {
-        for (auto &[text, q] : m_prepared)
-            q.finish();
-    }
-
-private:
-    QSqlDatabase m_c;
-    std::map<QString, QSqlQuery> m_prepared; // nodes stay put while a caller reads one
-
-};
+using Bare = BareStatements;
 
 // The statements of `ours`, with the same values, in one transaction and nothing else.
 void bare(Database &db, Bare &b, const QString &bill)
@@ -231,12 +185,7 @@ void bare(Database &db, Bare &b, const QString &bill)
 
 bool run(const QString &label, const ConnectionParams &given, const QString &home, int runs)
 {
-    ConnectionParams params = given;
-    if (label == u"sqlite"_s) {
-        QDir().mkpath(home);
-        params.engine = Engine::SQLite;
-        params.sqlitePath = home + u"/orders.db"_s;
-    }
+    const ConnectionParams params = figureDatabase(label, given, home, u"orders.db"_s);
     Database db;
     db.open(params);
     buildMenu(db);

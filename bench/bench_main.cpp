@@ -15,6 +15,7 @@
 #include "OrderBench.h"
 #include "CustomerBench.h"
 #include "ServicesBench.h"
+#include "StoredValueBench.h"
 #include "Services.h"
 #include "Startup.h"
 #include "Transaction.h"
@@ -593,6 +594,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         if (engine == Engine::PostgreSQL)
             ordersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_orders"_s);
         met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s, o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> storedValueDb;
+        if (engine == Engine::PostgreSQL)
+            storedValueDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_storedvalue"_s);
+        met = StoredValueBench::run(label, storedValueDb ? storedValueDb->params() : ConnectionParams{},
+                                    root.path() + u"/storedvalue"_s, o.runs)
               && met;
     }
     {

@@ -70,6 +70,8 @@ namespace Pos {
 inline const QString Section = QStringLiteral("POS");
 // Receipt printer and cash drawer port.
 inline const QString Port = QStringLiteral("PORT");
+// Open the cash drawer after payments.
+inline const QString CashBox = QStringLiteral("CASHBOX");
 // Receipt paper width: "58" or "76".
 inline const QString JPos = QStringLiteral("JPOS");
 // Order ticket port.
@@ -109,5 +111,12 @@ inline const QString Section = QStringLiteral("SETCARD");
 // Serial port number of the card reader.
 inline const QString ComPost = QStringLiteral("COMPOST");
 } // namespace SetCard
+
+namespace Grade {
+// The points rule: every BRIM yuan spent earn STANDARD points; 0 in either switches it off.
+inline const QString Section = QStringLiteral("GRADE");
+inline const QString Brim = QStringLiteral("BRIM");
+inline const QString Standard = QStringLiteral("STANDARD");
+} // namespace Grade
 
 } // namespace Settings

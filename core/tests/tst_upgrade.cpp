@@ -27,14 +27,11 @@ private Q_SLOTS:
     void newerDatabaseIsRefusedUnchanged();
     void foreignDatabaseIsRefusedUnchanged();
     void emptyDatabaseIsCreatedWhole();
-    void interruptedUpgradeLeavesNoHalfStepAndResumes();
     void repeatedOperatorNumbersGiveWay_data();
     void repeatedOperatorNumbersGiveWay();
     void twoStartsAddTheNumberKeyAtOnce();
-    void twoWorkstationsUpgradeAtOnce();
 
 private:
-    void reset();
     void addOldOperator(const QString &number, const QString &name);
     static QStringList changingStatements(const QStringList &all);
 
@@ -56,17 +53,6 @@ void TestUpgrade::cleanup()
 {
     m_bast.reset();
     m_fx.reset();
-}
-
-void TestUpgrade::reset()
-{
-    if (db().engine() == Engine::PostgreSQL) {
-        db().exec(u"DROP SCHEMA public CASCADE"_s);
-        db().exec(u"CREATE SCHEMA public"_s);
-    } else {
-        for (const QString &t : db().tableNames())
-            db().exec(u"DROP TABLE "_s + t);
-    }
 }
 
 void TestUpgrade::addOldOperator(const QString &number, const QString &name)
@@ -232,48 +218,6 @@ void TestUpgrade::emptyDatabaseIsCreatedWhole()
     QCOMPARE(db().tableNames().size(), qsizetype(53));
 }
 
-void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
-{
-    const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
-    auto prepare = [&] {
-        reset();
-        createOlderSchema(db());
-        addOldOperator(u"0001"_s, u"老王"_s);
-        addOldOperator(u"0002"_s, u"小李"_s);
-    };
-    prepare();
-    const qint64 start = db().statementCount();
-    SchemaUpgrade::run(db(), *m_bast);
-    const qint64 total = db().statementCount() - start;
-    QVERIFY(total > 24);
-
-    for (qint64 n = 1; n <= total; ++n) {
-        prepare();
-        db().failAtStatement(n);
-        bool failed = false;
-        try {
-            SchemaUpgrade::run(db(), *m_bast);
-        } catch (const DbError &) {
-            failed = true;
-        }
-        db().failAtStatement(0);
-        QVERIFY2(failed, qPrintable(u"statement %1 of %2 did not fail"_s.arg(n).arg(total)));
-        // A right column that exists was granted: the step that added it was done whole.
-        const QStringList columns = db().columnNames(u"管理员设置"_s);
-        for (const QString &right : rights) {
-            if (!columns.contains(right))
-                continue;
-            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
-        }
-        // The next start completes the upgrade.
-        SchemaUpgrade::run(db(), *m_bast);
-        for (const QString &right : rights)
-            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
-        QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
-        QVERIFY(db().hasTable(u"套餐成分"_s));
-    }
-}
-
 void TestUpgrade::repeatedOperatorNumbersGiveWay_data()
 {
     QTest::addColumn<QStringList>("stored");   // number and name, in the order stored
@@ -344,52 +288,6 @@ void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
             QCOMPARE(rows, (QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s}));
             QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(u"0003"_s, u"新人"_s));
         });
-}
-
-void TestUpgrade::twoWorkstationsUpgradeAtOnce()
-{
-    // Both find the older layout at start; the other one finishes any step before this one's next
-    // statement. Neither fails, and the rights are granted once, to the operators who existed.
-    const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
-    auto prepare = [&] {
-        reset();
-        createOlderSchema(db());
-        addOldOperator(u"0001"_s, u"老王"_s);
-        addOldOperator(u"0002"_s, u"小李"_s);
-    };
-    auto upgrade = [](Database &on) {
-        ScriptedPrompter prompter;
-        FakeClock clock;
-        TBast bast(on, prompter, clock);
-        bast.setDBObject(on.engine() == Engine::SQLite ? pAccess : pMSSQL);
-        SchemaUpgrade::run(on, bast);
-    };
-    raceAtEveryStatement(*m_fx, prepare, upgrade, upgrade, [&](qint64 at) {
-        const QString round = u" (the other let in before statement %1)"_s.arg(at);
-        // One catalogue read a round: the check runs once for every statement of the upgrade.
-        QHash<QString, QStringList> present;
-        const auto byTable = db().columnsByTable();
-        for (auto it = byTable.begin(); it != byTable.end(); ++it)
-            present.insert(it.key().toLower(), it.value());
-        for (const TableDef &t : schemaTables()) {
-            QVERIFY2(present.contains(t.name.toLower()), qPrintable(t.name + round));
-            const QStringList &columns = present[t.name.toLower()];
-            for (const ColumnDef &c : t.columns)
-                QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
-        }
-        QVERIFY2(!present[u"菜品"_s].contains(u"特价"_s, Qt::CaseInsensitive), qPrintable(round));
-        for (const QString &right : rights)
-            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
-        QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);
-        QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
-    },
-    // Each round rebuilds the older database: the other workstation comes in where a step begins and
-    // before each change of the layout, which is where it can finish a step this one is running.
-    [](const QStringList &statements, qsizetype i) {
-        const QString &s = statements[i];
-        return i == 0 || s.startsWith(u"BEGIN"_s) || s.startsWith(u"ALTER"_s, Qt::CaseInsensitive)
-            || s.startsWith(u"CREATE"_s, Qt::CaseInsensitive);
-    });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

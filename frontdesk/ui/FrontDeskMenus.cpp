@@ -12,6 +12,7 @@
 #include "MasterDataMenus.h"
 #include "MenuRegistry.h"
 #include "ReportMenus.h"
+#include "Setcarddlg.h"
 #include "StaffMenus.h"
 #include "WarehouseMenus.h"
 #include "Xiadanpossetdlg.h"
@@ -108,7 +109,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
         {u"票头打印内容设置"_s, {}},
         {u"票据行距参数设置"_s, printSetting<Tlinecontroldlg>()},
         {u"下单分厨打印设置"_s, printSetting<Tchokitchendlg>()},
-        {u"读卡器端口设置"_s, {}},
+        {u"读卡器端口设置"_s, printSetting<Tsetcarddlg>()},
     };
     position = 10;
     for (const auto &[caption, open] : printSettings) {

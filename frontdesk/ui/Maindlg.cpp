@@ -21,6 +21,8 @@
 #include "Shifts.h"
 #include "TableBoardView.h"
 #include "Tablenumdlg.h"
+#include "UpTypedlg.h"
+#include "Warningbirthdlg.h"
 #include "Workstation.h"
 
 #include <QAction>
@@ -54,6 +56,8 @@ TMaindlg::TMaindlg(AppContext &context, QWidget *parent) : QMainWindow(parent), 
     resize(1280, 800);
     buildMenus();
     buildBoard();
+    openBirthdayReminder = [this] { OpenBirthdayReminder(m_context, this); };
+    checkCustomerUpgrades = [this](bool reportNone) { CheckCustomerUpgrades(m_context, this, reportNone); };
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);

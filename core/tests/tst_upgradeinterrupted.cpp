@@ -1,0 +1,155 @@
+#include "Bast.h"
+#include "DbFixture.h"
+#include "FakeClock.h"
+#include "OlderSchema.h"
+#include "Race.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// An upgrade cut short at every statement, and two workstations upgrading at once: each round
+// rebuilds the older database, so these run apart from the other upgrade tests.
+class TestUpgrade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void interruptedUpgradeLeavesNoHalfStepAndResumes();
+    void twoWorkstationsUpgradeAtOnce();
+
+private:
+    void reset();
+    void addOldOperator(const QString &number, const QString &name);
+
+    std::unique_ptr<DbFixture> m_fx;
+    ScriptedPrompter m_prompter;
+    FakeClock m_clock;
+    std::unique_ptr<TBast> m_bast;
+    Database &db() { return m_fx->db(); }
+};
+
+void TestUpgrade::init()
+{
+    m_fx = std::make_unique<DbFixture>();
+    m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
+    m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
+}
+
+void TestUpgrade::cleanup()
+{
+    m_bast.reset();
+    m_fx.reset();
+}
+
+void TestUpgrade::reset()
+{
+    if (db().engine() == Engine::PostgreSQL) {
+        db().exec(u"DROP SCHEMA public CASCADE"_s);
+        db().exec(u"CREATE SCHEMA public"_s);
+    } else {
+        for (const QString &t : db().tableNames())
+            db().exec(u"DROP TABLE "_s + t);
+    }
+}
+
+void TestUpgrade::addOldOperator(const QString &number, const QString &name)
+{
+    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s, {number, name, true, false});
+}
+
+void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
+{
+    const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
+    auto prepare = [&] {
+        reset();
+        createOlderSchema(db());
+        addOldOperator(u"0001"_s, u"老王"_s);
+        addOldOperator(u"0002"_s, u"小李"_s);
+    };
+    prepare();
+    const qint64 start = db().statementCount();
+    SchemaUpgrade::run(db(), *m_bast);
+    const qint64 total = db().statementCount() - start;
+    QVERIFY(total > 24);
+
+    for (qint64 n = 1; n <= total; ++n) {
+        prepare();
+        db().failAtStatement(n);
+        bool failed = false;
+        try {
+            SchemaUpgrade::run(db(), *m_bast);
+        } catch (const DbError &) {
+            failed = true;
+        }
+        db().failAtStatement(0);
+        QVERIFY2(failed, qPrintable(u"statement %1 of %2 did not fail"_s.arg(n).arg(total)));
+        // A right column that exists was granted: the step that added it was done whole.
+        const QStringList columns = db().columnNames(u"管理员设置"_s);
+        for (const QString &right : rights) {
+            if (!columns.contains(right))
+                continue;
+            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        }
+        // The next start completes the upgrade.
+        SchemaUpgrade::run(db(), *m_bast);
+        for (const QString &right : rights)
+            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
+        QVERIFY(db().hasTable(u"套餐成分"_s));
+    }
+}
+
+
+void TestUpgrade::twoWorkstationsUpgradeAtOnce()
+{
+    // Both find the older layout at start; the other one finishes any step before this one's next
+    // statement. Neither fails, and the rights are granted once, to the operators who existed.
+    const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
+    auto prepare = [&] {
+        reset();
+        createOlderSchema(db());
+        addOldOperator(u"0001"_s, u"老王"_s);
+        addOldOperator(u"0002"_s, u"小李"_s);
+    };
+    auto upgrade = [](Database &on) {
+        ScriptedPrompter prompter;
+        FakeClock clock;
+        TBast bast(on, prompter, clock);
+        bast.setDBObject(on.engine() == Engine::SQLite ? pAccess : pMSSQL);
+        SchemaUpgrade::run(on, bast);
+    };
+    raceAtEveryStatement(*m_fx, prepare, upgrade, upgrade, [&](qint64 at) {
+        const QString round = u" (the other let in before statement %1)"_s.arg(at);
+        // One catalogue read a round: the check runs once for every statement of the upgrade.
+        QHash<QString, QStringList> present;
+        const auto byTable = db().columnsByTable();
+        for (auto it = byTable.begin(); it != byTable.end(); ++it)
+            present.insert(it.key().toLower(), it.value());
+        for (const TableDef &t : schemaTables()) {
+            QVERIFY2(present.contains(t.name.toLower()), qPrintable(t.name + round));
+            const QStringList &columns = present[t.name.toLower()];
+            for (const ColumnDef &c : t.columns)
+                QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
+        }
+        QVERIFY2(!present[u"菜品"_s].contains(u"特价"_s, Qt::CaseInsensitive), qPrintable(round));
+        for (const QString &right : rights)
+            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);
+        QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+    },
+    // Each round rebuilds the older database: the other workstation comes in where a step begins and
+    // before each change of the layout, which is where it can finish a step this one is running.
+    [](const QStringList &statements, qsizetype i) {
+        const QString &s = statements[i];
+        return i == 0 || s.startsWith(u"BEGIN"_s) || s.startsWith(u"ALTER"_s, Qt::CaseInsensitive)
+            || s.startsWith(u"CREATE"_s, Qt::CaseInsensitive);
+    });
+}
+
+
+LUNET_DB_CORE_TEST_MAIN(TestUpgrade)
+#include "tst_upgradeinterrupted.moc"

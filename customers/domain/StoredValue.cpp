@@ -1,0 +1,145 @@
+#include "StoredValue.h"
+
+#include "Database.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace StoredValue {
+
+namespace {
+
+Refusal refusal(Prompter::Icon icon, const QString &caption, const QString &text, Field focus, bool select = false)
+{
+    return {{icon, caption, text, Prompter::Ok, Prompter::Ok}, focus, select};
+}
+
+// As the conversions of the original program report a text that is not a number.
+Refusal notANumber(const QString &text, const QString &kind, Field focus)
+{
+    return refusal(Prompter::Icon::Error, u"Lunet餐饮管理专家"_s, u"'"_s + text + u"' is not a valid "_s + kind, focus,
+                   true);
+}
+
+Prompter::Message message(Prompter::Icon icon, const QString &caption, const QString &text)
+{
+    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
+}
+
+const QString JoinedRows = u"顾客信息 c join 充值表 s on c.顾客编号 = s.会员编号"_s;
+
+} // namespace
+
+Prompter::Message noNumberMessage()
+{
+    return message(Prompter::Icon::Warning, u"警告"_s, u"请您输入会员编号！"_s);
+}
+
+Prompter::Message wrongNumberMessage()
+{
+    return message(Prompter::Icon::Error, u"错误"_s, u"您输入的会员编号有误！请您确认正确编号后重新输入！"_s);
+}
+
+Prompter::Message noAmountMessage()
+{
+    return message(Prompter::Icon::Warning, u"警告"_s, u"请您输入充值金额！"_s);
+}
+
+Prompter::Message cardFailedMessage()
+{
+    return message(Prompter::Icon::Error, u"错误"_s, u"初始化失败！"_s);
+}
+
+Prompter::Message continueQuestion()
+{
+    return {Prompter::Icon::Question, u"确认"_s, u"充值成功，是否继续进行充值操作？"_s, Prompter::Yes | Prompter::No,
+            Prompter::Yes};
+}
+
+std::variant<Members::Member, Refusal> lookUp(Database &db, const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return Refusal{noNumberMessage(), Field::Number};
+    const std::optional<QString> number = Members::checkedNumber(typed);
+    if (!number)
+        return Refusal{wrongNumberMessage(), Field::Number};
+    std::optional<Members::Member> m = Members::find(db, *number);
+    if (!m || !m->typeKnown)
+        return Refusal{wrongNumberMessage(), Field::Number};
+    return *m;
+}
+
+std::variant<TopUp, Refusal> read(const Entry &entry)
+{
+    if (entry.number.trimmed().isEmpty())
+        return Refusal{noNumberMessage(), Field::Number};
+    const std::optional<QString> number = Members::checkedNumber(entry.number);
+    if (!number)
+        return Refusal{wrongNumberMessage(), Field::Number};
+    const QString amountText = entry.amount.trimmed();
+    if (amountText.isEmpty() || amountText == u"0"_s)
+        return Refusal{noAmountMessage(), Field::Amount, true};
+    TopUp t;
+    t.number = *number;
+    const QString floatKind = u"floating point value"_s;
+    const std::optional<Money> amount = Money::parse(amountText);
+    if (!amount)
+        return notANumber(amountText, floatKind, Field::Amount);
+    t.amount = *amount;
+    const QString bonusText = entry.bonus.trimmed();
+    const std::optional<Money> bonus = Money::parse(bonusText);
+    if (!bonus)
+        return notANumber(bonusText, floatKind, Field::Bonus);
+    t.bonus = *bonus;
+    const QString pointsText = entry.points.trimmed();
+    bool ok = false;
+    t.points = pointsText.toInt(&ok);
+    if (!ok)
+        return notANumber(pointsText, u"integer value"_s, Field::Points);
+    return t;
+}
+
+Outcome topUp(Database &db, const TopUp &t)
+{
+    return runCommand(db, [&](Transaction &tx) {
+        if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s,
+                     {(t.amount + t.bonus).toVariant(), t.number})
+            != 1)
+            return Outcome::NoMember;
+        db.write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
+                 {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
+        if (t.points != 0) {
+            Members::PointsAward award;
+            award.day = t.day;
+            award.number = t.number;
+            award.type = t.type.trimmed();
+            award.name = t.name.trimmed();
+            award.source = u"充值获赠"_s;
+            award.bill = u"无"_s;
+            award.amount = t.amount;
+            award.points = t.points;
+            if (!Members::awardPoints(db, award))
+                return Outcome::NoMember;
+        }
+        tx.commit();
+        return Outcome::Done;
+    });
+}
+
+QString listSource()
+{
+    return u"(select * from "_s + JoinedRows + u") 充值明细"_s;
+}
+
+QString listStatement(bool newestFirst)
+{
+    return u"select * from "_s + JoinedRows
+        + (newestFirst ? u" order by 充值日期 desc, ID desc"_s : u" order by 充值日期, ID"_s);
+}
+
+void remove(Database &db, qint64 id)
+{
+    db.write(u"delete from 充值表 where ID = ?"_s, {id});
+}
+
+} // namespace StoredValue
