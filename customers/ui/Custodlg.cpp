@@ -4,6 +4,7 @@
 #include "Bast.h"
 #include "CommandGuard.h"
 #include "Cumgradefdlg.h"
+#include "CustomerWidgets.h"
 #include "Members.h"
 
 #include <QComboBox>
@@ -33,14 +34,6 @@ QLineEdit *lineEdit(const QString &name, QWidget *parent, bool readOnly = false)
     e->setObjectName(name);
     e->setReadOnly(readOnly);
     return e;
-}
-
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 Prompter::Message box(Prompter::Icon icon, const QString &caption, const QString &text)
@@ -89,7 +82,7 @@ Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modi
     RadioButton1->setChecked(true);
     RadioButton2 = new QRadioButton(u"女"_s, GroupBox1);
     RadioButton2->setObjectName(u"RadioButton2"_s);
-    Button1 = button(u"Button1"_s, u"写卡[F9]"_s, GroupBox1);
+    Button1 = CustomerWidgets::button(GroupBox1, u"Button1"_s, u"写卡[F9]"_s);
 
     auto *sex = new QHBoxLayout;
     sex->addWidget(RadioButton1);
@@ -151,9 +144,9 @@ Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modi
     referrer->setColumnStretch(1, 1);
     referrer->setColumnStretch(3, 1);
 
-    BitBtn1 = button(u"BitBtn1"_s, u"保存"_s, this);
-    BitBtn3 = button(u"BitBtn3"_s, u"下一条"_s, this);
-    BitBtn2 = button(u"BitBtn2"_s, u"退出"_s, this);
+    BitBtn1 = CustomerWidgets::button(this, u"BitBtn1"_s, u"保存"_s);
+    BitBtn3 = CustomerWidgets::button(this, u"BitBtn3"_s, u"下一条"_s);
+    BitBtn2 = CustomerWidgets::button(this, u"BitBtn2"_s, u"退出"_s);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
