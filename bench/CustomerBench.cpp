@@ -2,6 +2,7 @@
 
 #include "BenchOutput.h"
 #include "CustomerStore.h"
+#include "CustomerTypes.h"
 #include "RecordListModel.h"
 #include "SchemaUpgrade.h"
 #include "Transaction.h"
@@ -63,6 +64,11 @@ void buildData(Database &db)
     const int perStatement = db.engine() == Engine::SQLite ? 40 : 400;
     const QStringList types{u"普通会员"_s, u"银卡会员"_s, u"金卡会员"_s};
     Transaction tx(db);
+    // Three grades with their points ranges, so that the upgrade reminder has members to list.
+    const int ranges[][2] = {{0, 99}, {100, 999}, {1000, 99999}};
+    for (int t = 0; t < 3; ++t)
+        db.exec(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values (?, ?, ?, ?, ?)"_s,
+                {types[t], 10 - t, true, ranges[t][0], ranges[t][1]});
     std::vector<QVariantList> rows;
     rows.reserve(Customers);
     for (int c = 1; c <= Customers; ++c)
@@ -90,8 +96,9 @@ void buildData(Database &db)
             .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
 }
 
-// The statement run bare: prepared, bound, and the rows stepped through with their numbers read.
-qsizetype bareRows(QSqlDatabase connection, const QString &sql, const QVariantList &values)
+// The statement run bare: prepared, bound, and the rows stepped through with the first `columns`
+// values read as text (what the caller under test reads of each row).
+qsizetype bareRows(QSqlDatabase connection, const QString &sql, const QVariantList &values, int columns = 1)
 {
     QSqlQuery q(connection);
     q.setForwardOnly(true);
@@ -101,10 +108,11 @@ qsizetype bareRows(QSqlDatabase connection, const QString &sql, const QVariantLi
         q.addBindValue(v);
     if (!q.exec())
         fail(u"bare statement failed: "_s + q.lastError().text());
-    QStringList numbers;
+    QStringList read;
     while (q.next())
-        numbers << q.value(0).toString();
-    return numbers.size();
+        for (int c = 0; c < columns; ++c)
+            read << q.value(c).toString();
+    return read.size() / columns;
 }
 
 struct Case {
@@ -167,6 +175,31 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         const double ratio = oursMs / bareMs;
         met = met && ratio <= Goal;
         out(u"customer finder, %1 %2: %3 rows in %4 vs bare %5 = %6 (goal <= %7x) %8"_s.arg(c.name, label)
+                .arg(bareFound)
+                .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
+                .arg(Goal, 0, 'f', 1)
+                .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
+    }
+
+    // The upgrade reminder's question: who is due for a higher grade.
+    {
+        double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
+        size_t found = 0;
+        qsizetype bareFound = 0;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            found = CustomerTypes::due(db).size();
+            oursMs = std::min(oursMs, double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            bareFound = bareRows(db.connection(), CustomerTypes::dueStatement(), CustomerTypes::dueValues(), 6);
+            bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
+        }
+        if (qsizetype(found) != bareFound || bareFound == 0)
+            fail(u"upgrade query: %1 rows through the reminder, %2 bare"_s.arg(found).arg(bareFound));
+        const double ratio = oursMs / bareMs;
+        met = met && ratio <= Goal;
+        out(u"customers due for an upgrade %1: %2 rows in %3 vs bare %4 = %5 (goal <= %6x) %7"_s.arg(label)
                 .arg(bareFound)
                 .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
                 .arg(Goal, 0, 'f', 1)

@@ -4,6 +4,8 @@
 #include "Transaction.h"
 
 #include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -161,11 +163,16 @@ QVariantList dueValues()
 
 std::vector<Due> due(Database &db)
 {
+    // Read straight off the result: the list can hold a row for most members.
+    QSqlQuery q = db.exec(dueStatement(), dueValues());
+    const QSqlRecord columns = q.record();
+    const int number = columns.indexOf(u"顾客编号"_s), name = columns.indexOf(u"顾客名"_s),
+              sex = columns.indexOf(u"性别"_s), phone = columns.indexOf(u"联系电话"_s),
+              current = columns.indexOf(u"当前所属类型"_s), target = columns.indexOf(u"可升级类型为"_s);
     std::vector<Due> out;
-    for (const QSqlRecord &r : db.rows(dueStatement(), dueValues()))
-        out.push_back({r.value(u"顾客编号"_s).toString(), r.value(u"顾客名"_s).toString(), r.value(u"性别"_s).toString(),
-                       r.value(u"联系电话"_s).toString(), r.value(u"当前所属类型"_s).toString(),
-                       r.value(u"可升级类型为"_s).toString()});
+    while (q.next())
+        out.push_back({q.value(number).toString(), q.value(name).toString(), q.value(sex).toString(),
+                       q.value(phone).toString(), q.value(current).toString(), q.value(target).toString()});
     return out;
 }
 
