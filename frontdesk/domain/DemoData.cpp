@@ -14,6 +14,7 @@
 #include "SettingsKeys.h"
 
 #include <QDate>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -28,6 +29,8 @@ namespace Tavro = Settings::Tavro;
 namespace Pos = Settings::Pos;
 namespace Info = Settings::Info;
 namespace Skin = Settings::Skin;
+namespace Grade = Settings::Grade;
+namespace SetCard = Settings::SetCard;
 
 namespace DemoData {
 
@@ -83,6 +86,13 @@ struct Member {
     int points, usedPoints;
     int referrer; // index of the referring member, -1 for none
 };
+
+// The day three days from now in `year` (a leap year, so that 29 February exists).
+QDate inThreeDays(int year)
+{
+    const QDate soon = QDate::currentDate().addDays(3);
+    return QDate(year, soon.month(), soon.day());
+}
 
 // Numbers as TBast::NextNumber makes them for an empty table. Not NextNumber itself: it answers a
 // failed look-up with a message and the first number, which inside one transaction would only
@@ -172,8 +182,10 @@ void fill(Database &db, TBast &)
     const std::vector<Member> members = {
         {u"王建国"_s, u"男"_s, u"金卡会员"_s, u"13901112222"_s, QDate(1975, 8, 12), 1580, 2650, 300, -1},
         {u"刘晓梅"_s, u"女"_s, u"银卡会员"_s, u"13702223333"_s, QDate(1988, 3, 5), 420.5, 860, 100, 0},
-        {u"陈思远"_s, u"男"_s, u"普通会员"_s, u"13603334444"_s, QDate(1992, 11, 23), 200, 120, 0, 0},
-        {u"杨丽华"_s, u"女"_s, u"普通会员"_s, u"13504445555"_s, QDate(), 0, 35, 0, -1},
+        // Born three days from the day the demo is made: the birthday reminder has someone to show.
+        {u"陈思远"_s, u"男"_s, u"普通会员"_s, u"13603334444"_s, inThreeDays(1992), 200, 120, 0, 0},
+        // Points past the ordinary grade: due for an upgrade.
+        {u"杨丽华"_s, u"女"_s, u"普通会员"_s, u"13504445555"_s, QDate(), 0, 620, 0, -1},
     };
 
     // The hashes are slow on purpose; make them before the write lock is taken.
@@ -282,6 +294,18 @@ void writeSettings(const QString &path)
     ini.WriteString(Pos::Section, Pos::Port1, u"COM2"_s);
     // Kitchen tickets go raw to the ticket printer's port (scripts/run makes it a file).
     ini.WriteBool(Tavro::Section, Tavro::XPrintKind, true);
+    // The drawer opens on a top-up (the receipt port, a file under scripts/run).
+    ini.WriteBool(Pos::Section, Pos::CashBox, true);
+    // Every 10 yuan earn a point.
+    ini.WriteInteger(Grade::Section, Grade::Brim, 10);
+    ini.WriteInteger(Grade::Section, Grade::Standard, 1);
+    // The member card reader on COM1, opened at the login (emulated by cards/COM1.card).
+    ini.WriteInteger(SetCard::Section, SetCard::ComPost, 1);
+    ini.WriteBool(Tavro::Section, Tavro::OpenCard, true);
+    // The main window's reminders at the login: birthdays three days ahead and due upgrades.
+    ini.WriteBool(Tavro::Section, Tavro::BirthWarn, true);
+    ini.WriteInteger(Tavro::Section, Tavro::WarnDate, 3);
+    ini.WriteBool(Tavro::Section, Tavro::UpType, true);
 }
 
 QString nothingChanged(const QString &path, const QString &what)
@@ -325,6 +349,12 @@ void createHome(const QString &homeFolder, Prompter &prompter, const std::functi
     if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(databaseFolder).constData()) != 0)
         throw AppError(nothingChanged(databaseFolder, u" appeared meanwhile"_s));
     building.setAutoRemove(false);
+    // A card reader with an empty card in it, for writing and reading member cards.
+    if (QDir().mkpath(home + u"/cards"_s)) {
+        QFile reader(home + u"/cards/COM1.card"_s);
+        if (!reader.exists())
+            reader.open(QIODevice::WriteOnly);
+    }
 }
 
 } // namespace DemoData

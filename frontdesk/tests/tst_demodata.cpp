@@ -225,6 +225,18 @@ private Q_SLOTS:
                  QStringList());
         QCOMPARE(column(db, u"select 顾客编号 from 顾客信息 order by 顾客编号"_s),
                  (QStringList{u"00001"_s, u"00002"_s, u"00003"_s, u"00004"_s}));
+        // The reminders at the login have someone to show: a member past their grade's range, and a
+        // birthday three days ahead.
+        QCOMPARE(column(db, u"select c.顾客名 from 顾客信息 c join 顾客类型 t on t.类型 = c.类型 where c.积分 > t.积分上限"_s),
+                 QStringList{u"杨丽华"_s});
+        const QDate soon = QDate::currentDate().addDays(3);
+        QStringList born;
+        for (const QSqlRecord &r : db.rows(u"select 顾客名, 生日 from 顾客信息"_s)) {
+            const QDate d = r.value(u"生日"_s).toDate();
+            if (d.isValid() && d.month() == soon.month() && d.day() == soon.day())
+                born << r.value(u"顾客名"_s).toString();
+        }
+        QCOMPARE(born, QStringList{u"陈思远"_s});
     }
 
     // A failure at any point leaves the new database as empty as it was, and a later fill works.
@@ -323,7 +335,8 @@ private Q_SLOTS:
         }
         QCOMPARE(QFileInfo(file).lastModified(), written);
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList({u"backup"_s, u"database"_s}));
+                 QStringList({u"backup"_s, u"cards"_s, u"database"_s}));
+        QVERIFY(QFileInfo::exists(home.path() + u"/cards/COM1.card"_s));
     }
 
 private:
