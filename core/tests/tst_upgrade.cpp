@@ -32,7 +32,6 @@ private Q_SLOTS:
     void twoStartsAddTheNumberKeyAtOnce();
 
 private:
-    void addOldOperator(const QString &number, const QString &name);
     static QStringList changingStatements(const QStringList &all);
 
     std::unique_ptr<DbFixture> m_fx;
@@ -55,11 +54,6 @@ void TestUpgrade::cleanup()
     m_fx.reset();
 }
 
-void TestUpgrade::addOldOperator(const QString &number, const QString &name)
-{
-    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s, {number, name, true, false});
-}
-
 QStringList TestUpgrade::changingStatements(const QStringList &all)
 {
     QStringList out;
@@ -75,7 +69,7 @@ QStringList TestUpgrade::changingStatements(const QStringList &all)
 void TestUpgrade::olderDatabaseIsBroughtUpToDate()
 {
     createOlderSchema(db());
-    addOldOperator(u"0001"_s, u"老王"_s);
+    addOlderOperator(db(), u"0001"_s, u"老王"_s);
     db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 特价) values ('000001', '宫保鸡丁', 12)"_s);
     db().exec(u"insert into 顾客信息 (顾客编号, 顾客名) values ('00001', '李四')"_s);
     QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Ours);
@@ -122,8 +116,8 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
 void TestUpgrade::newRightsGoToExistingOperatorsOnly()
 {
     createOlderSchema(db());
-    addOldOperator(u"0001"_s, u"老王"_s);
-    addOldOperator(u"0002"_s, u"小李"_s);
+    addOlderOperator(db(), u"0001"_s, u"老王"_s);
+    addOlderOperator(db(), u"0002"_s, u"小李"_s);
     SchemaUpgrade::run(db(), *m_bast);
 
     const QStringList added{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
@@ -144,7 +138,7 @@ void TestUpgrade::newRightsGoToExistingOperatorsOnly()
 void TestUpgrade::upToDateDatabaseOnlyRunsTheFiveUpdates()
 {
     SchemaUpgrade::createNew(db());
-    addOldOperator(u"0001"_s, u"老王"_s);
+    addOlderOperator(db(), u"0001"_s, u"老王"_s);
     QStringList seen;
     db().setStatementObserver([&](const QString &s) { seen << s; });
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
@@ -245,7 +239,7 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
     QFETCH(int, renumbered);
     createOlderSchema(db());
     for (const QString &row : stored)
-        addOldOperator(row.section(u' ', 0, 0), row.section(u' ', 1));
+        addOlderOperator(db(), row.section(u' ', 0, 0), row.section(u' ', 1));
 
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
     QCOMPARE(report.keysAdded, 1);
@@ -256,7 +250,7 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
     QCOMPARE(rows, expected);
     QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
 
-    QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(expected.front().section(u' ', 1), u"新人"_s));
+    QVERIFY_THROWS_EXCEPTION(DbError, addOlderOperator(db(), expected.front().section(u' ', 1), u"新人"_s));
     QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
 }
 
@@ -270,9 +264,9 @@ void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
             // Up to date but for the key, with a repeated number.
             db().exec(u"DROP INDEX IF EXISTS ux_管理员设置_编号"_s);
             db().exec(u"delete from 管理员设置"_s);
-            addOldOperator(u"0001"_s, u"老王"_s);
-            addOldOperator(u"0001"_s, u"小李"_s);
-            addOldOperator(u"0002"_s, u"阿杰"_s);
+            addOlderOperator(db(), u"0001"_s, u"老王"_s);
+            addOlderOperator(db(), u"0001"_s, u"小李"_s);
+            addOlderOperator(db(), u"0002"_s, u"阿杰"_s);
         },
         [&](Database &db) { SchemaUpgrade::run(db, *m_bast); },
         [&](Database &db) {
@@ -286,7 +280,7 @@ void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
             for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
                 rows << r.value(0).toString() + u' ' + r.value(1).toString();
             QCOMPARE(rows, (QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s}));
-            QVERIFY_THROWS_EXCEPTION(DbError, addOldOperator(u"0003"_s, u"新人"_s));
+            QVERIFY_THROWS_EXCEPTION(DbError, addOlderOperator(db(), u"0003"_s, u"新人"_s));
         });
 }
 

@@ -22,8 +22,6 @@ private Q_SLOTS:
     void twoWorkstationsUpgradeAtOnce();
 
 private:
-    void reset();
-    void addOldOperator(const QString &number, const QString &name);
 
     std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
@@ -45,30 +43,14 @@ void TestUpgrade::cleanup()
     m_fx.reset();
 }
 
-void TestUpgrade::reset()
-{
-    if (db().engine() == Engine::PostgreSQL) {
-        db().exec(u"DROP SCHEMA public CASCADE"_s);
-        db().exec(u"CREATE SCHEMA public"_s);
-    } else {
-        for (const QString &t : db().tableNames())
-            db().exec(u"DROP TABLE "_s + t);
-    }
-}
-
-void TestUpgrade::addOldOperator(const QString &number, const QString &name)
-{
-    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s, {number, name, true, false});
-}
-
 void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
 {
     const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
     auto prepare = [&] {
-        reset();
+        dropAllTables(db());
         createOlderSchema(db());
-        addOldOperator(u"0001"_s, u"老王"_s);
-        addOldOperator(u"0002"_s, u"小李"_s);
+        addOlderOperator(db(), u"0001"_s, u"老王"_s);
+        addOlderOperator(db(), u"0002"_s, u"小李"_s);
     };
     prepare();
     const qint64 start = db().statementCount();
@@ -110,10 +92,10 @@ void TestUpgrade::twoWorkstationsUpgradeAtOnce()
     // statement. Neither fails, and the rights are granted once, to the operators who existed.
     const QStringList rights{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
     auto prepare = [&] {
-        reset();
+        dropAllTables(db());
         createOlderSchema(db());
-        addOldOperator(u"0001"_s, u"老王"_s);
-        addOldOperator(u"0002"_s, u"小李"_s);
+        addOlderOperator(db(), u"0001"_s, u"老王"_s);
+        addOlderOperator(db(), u"0002"_s, u"小李"_s);
     };
     auto upgrade = [](Database &on) {
         ScriptedPrompter prompter;

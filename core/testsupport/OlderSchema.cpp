@@ -45,3 +45,19 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
     }
     tx.commit();
 }
+
+void addOlderOperator(Database &db, const QString &number, const QString &name)
+{
+    db.exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s, {number, name, true, false});
+}
+
+void dropAllTables(Database &db)
+{
+    if (db.engine() == Engine::PostgreSQL) {
+        db.exec(u"DROP SCHEMA public CASCADE"_s);
+        db.exec(u"CREATE SCHEMA public"_s);
+    } else {
+        for (const QString &t : db.tableNames())
+            db.exec(u"DROP TABLE "_s + t);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class Database;
@@ -9,3 +10,9 @@ class Database;
 // three the old dish table has.
 void createOlderSchema(Database &db, const QStringList &dishExtras = {QStringLiteral("简介"), QStringLiteral("特价"),
                                                                       QStringLiteral("是否特价")});
+
+// An operator as an older version stored one (administrator, no checkout right; password "x").
+void addOlderOperator(Database &db, const QString &number, const QString &name);
+
+// Drops every table (PostgreSQL: the whole public schema), for a test that rebuilds the older layout.
+void dropAllTables(Database &db);
