@@ -2,6 +2,8 @@
 
 #include "Members.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
