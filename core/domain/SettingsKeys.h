@@ -64,6 +64,11 @@ inline const QString StoreNum = QStringLiteral("STORENUM");
 inline const QString UpType = QStringLiteral("UPTYPE");
 // Sales deduct stock by recipe.
 inline const QString AutoDec = QStringLiteral("AUTODEC");
+// Checkout offers a service charge.
+inline const QString ServerF = QStringLiteral("SERVER_F");
+// The service charge is the fixed amount S_VALUE, else S_VALUE percent of the full price.
+inline const QString SFlag = QStringLiteral("S_FLAG");
+inline const QString SValue = QStringLiteral("S_VALUE");
 } // namespace Tavro
 
 namespace Pos {
