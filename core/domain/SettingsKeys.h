@@ -69,6 +69,10 @@ inline const QString ServerF = QStringLiteral("SERVER_F");
 // The service charge is the fixed amount S_VALUE, else S_VALUE percent of the full price.
 inline const QString SFlag = QStringLiteral("S_FLAG");
 inline const QString SValue = QStringLiteral("S_VALUE");
+// Largest amount checkout may round off a bill, in yuan; 0 switches rounding-off off.
+inline const QString Blotout = QStringLiteral("BLOTOUT");
+// Receipts go to the port in POS/PORT, not to printers.
+inline const QString MPrintKind = QStringLiteral("MPRINTKIND");
 } // namespace Tavro
 
 namespace Pos {
@@ -87,6 +91,12 @@ inline const QString XPos = QStringLiteral("XPOS");
 inline const QString LineFlag = QStringLiteral("LINEFLAG");
 // Lines fed after an order ticket on the port.
 inline const QString LineControl = QStringLiteral("LINECONTROL");
+// Subtotals per big category on receipts.
+inline const QString SubTotal = QStringLiteral("SUBTOTAL");
+// The title line and the two closing lines of every receipt.
+inline const QString PrintTitle = QStringLiteral("PRINTTITLE");
+inline const QString PrintEnd1 = QStringLiteral("PRINTEND1");
+inline const QString PrintEnd2 = QStringLiteral("PRINTEND2");
 } // namespace Pos
 
 namespace Info {

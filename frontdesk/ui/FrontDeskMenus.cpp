@@ -2,6 +2,7 @@
 
 #include "Aboutdlg.h"
 #include "AppContext.h"
+#include "Blotoutdlg.h"
 #include "BoardActions.h"
 #include "Chokitchendlg.h"
 #include "CoreMenus.h"
@@ -11,8 +12,11 @@
 #include "Maindlg.h"
 #include "MasterDataMenus.h"
 #include "MenuRegistry.h"
+#include "Possetdlg.h"
+#include "Postextdlg.h"
 #include "ReportMenus.h"
 #include "Setcarddlg.h"
+#include "Sizedlg.h"
 #include "StaffMenus.h"
 #include "WarehouseMenus.h"
 #include "Xiadanpossetdlg.h"
@@ -63,7 +67,7 @@ MenuCommand boardCommand(int action)
 
 void registerFrontDeskMenus(MenuRegistry &r)
 {
-    r.placeholder(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s);
+    r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s, printSetting<Tblotoutdlg>());
     r.placeholder(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s);
     r.placeholder(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s);
 
@@ -102,11 +106,11 @@ void registerFrontDeskMenus(MenuRegistry &r)
     r.menu(MenuBarName, 90, u"POS1"_s, u"打印设置(&P)"_s, u"POS1"_s, u"打印设置"_s);
     // Empty: the setting's window is still to come.
     const std::pair<QString, MenuCommand> printSettings[] = {
-        {u"结帐打印机端口设置"_s, {}},
+        {u"结帐打印机端口设置"_s, printSetting<Tpossetdlg>()},
         {u"下单打印机端口设置"_s, printSetting<Txiadanpossetdlg>()},
         {u"跨页打印设置"_s, printSetting<Tfrmlong>()},
-        {u"小票字体大小设置"_s, {}},
-        {u"票头打印内容设置"_s, {}},
+        {u"小票字体大小设置"_s, printSetting<Tsizedlg>()},
+        {u"票头打印内容设置"_s, printSetting<Tpostextdlg>()},
         {u"票据行距参数设置"_s, printSetting<Tlinecontroldlg>()},
         {u"下单分厨打印设置"_s, printSetting<Tchokitchendlg>()},
         {u"读卡器端口设置"_s, printSetting<Tsetcarddlg>()},
