@@ -17,19 +17,7 @@ QString receiptKind() { return QStringView(Tickets::ReceiptKind).toString(); }
 
 QList<Tickets::PrinterRow> receiptPrinters(Database &db, const QString &workstation)
 {
-    QList<Tickets::PrinterRow> out;
-    for (const QSqlRecord &r : db.rows(u"select ID, 打印机名称, 打印类型, 菜品类型, 序号 from 打印机 "
-                                       u"where 打印类型 = ? and 菜品类型 = ? order by 序号, ID"_s,
-                                       {receiptKind(), workstation})) {
-        Tickets::PrinterRow row;
-        row.id = r.value(u"ID"_s).toInt();
-        row.name = r.value(u"打印机名称"_s).toString();
-        row.kind = r.value(u"打印类型"_s).toString();
-        row.workstation = r.value(u"菜品类型"_s).toString();
-        row.index = r.value(u"序号"_s).toInt();
-        out.append(row);
-    }
-    return out;
+    return Tickets::printersOfKind(db, receiptKind(), workstation);
 }
 
 void replaceReceiptPrinters(Database &db, const QString &workstation, const QList<Tickets::PrinterChoice> &printers)

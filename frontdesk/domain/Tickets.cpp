@@ -52,12 +52,17 @@ Money quantity(double v) { return Money::fromDouble(v); }
 
 } // namespace
 
-QList<PrinterRow> ticketPrinters(Database &db, const QString &workstation)
+QList<PrinterRow> printersOfKind(Database &db, const QString &kind, const QString &workstation)
 {
     return printerRows(db,
                        u"select ID, 打印机名称, 打印类型, 菜品类型, 序号 from 打印机 "
                        u"where 打印类型 = ? and 菜品类型 = ? order by 序号, ID"_s,
-                       {ticketKind(), workstation});
+                       {kind, workstation});
+}
+
+QList<PrinterRow> ticketPrinters(Database &db, const QString &workstation)
+{
+    return printersOfKind(db, ticketKind(), workstation);
 }
 
 QList<PrinterRow> allTicketPrinters(Database &db)

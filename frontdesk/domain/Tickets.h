@@ -34,6 +34,8 @@ struct PrinterChoice {
 
 // This workstation's ticket printers, by list position.
 QList<PrinterRow> ticketPrinters(Database &db, const QString &workstation);
+// The printers of one kind ("下单" tickets, "结帐" receipts) chosen for a workstation, in their order.
+QList<PrinterRow> printersOfKind(Database &db, const QString &kind, const QString &workstation);
 // Ticket printers of every workstation, by ID (the routing window's list).
 QList<PrinterRow> allTicketPrinters(Database &db);
 // The categories routed to one printer row, in the order the database returns them.
