@@ -127,12 +127,12 @@ void TUpTypedlg::BitBtn1Click()
 
 ReportDocument TUpTypedlg::report() const
 {
-    ReportSpec spec;
-    spec.title = u"可升级类型的顾客列表"_s;
+    ReportSpec report;
+    report.title = u"可升级类型的顾客列表"_s;
     for (const QString &f : Fields)
-        spec.columns.push_back({f, f});
-    spec.pageFooter = u"第[PAGE#]页"_s;
-    return ReportDocument(spec, ReportDocument::recordsOf(*ado));
+        report.columns.push_back({f, f});
+    report.pageFooter = u"第[PAGE#]页"_s;
+    return ReportDocument(report, ReportDocument::recordsOf(*ado));
 }
 
 void TUpTypedlg::BitBtn2Click()

@@ -109,22 +109,22 @@ void Twarningbirthdlg::FormShow()
 ReportDocument Twarningbirthdlg::report() const
 {
     using K = GridColumn::Kind;
-    ReportSpec spec;
-    spec.title = u"顾客信息一览表"_s;
-    spec.layout = ReportSpec::Layout::Blocks;
+    ReportSpec report;
+    report.title = u"顾客信息一览表"_s;
+    report.layout = ReportSpec::Layout::Blocks;
     for (const QString &f : {u"顾客编号"_s, u"顾客名"_s, u"性别"_s})
-        spec.columns.push_back({f, f});
-    spec.columns.push_back({u"生日"_s, u"生日"_s, K::Date});
+        report.columns.push_back({f, f});
+    report.columns.push_back({u"生日"_s, u"生日"_s, K::Date});
     for (const QString &f : {u"联系电话"_s, u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s})
-        spec.columns.push_back({f, f});
-    spec.columns.push_back({u"类型"_s, u"会员类型"_s});
-    spec.columns.push_back({u"积分"_s, u"积分"_s});
-    spec.columns.push_back({u"储蓄金额"_s, u"卡内余额"_s, K::Text, QString(), 1, [](const QSqlRecord &r) -> QString {
+        report.columns.push_back({f, f});
+    report.columns.push_back({u"类型"_s, u"会员类型"_s});
+    report.columns.push_back({u"积分"_s, u"积分"_s});
+    report.columns.push_back({u"储蓄金额"_s, u"卡内余额"_s, K::Text, QString(), 1, [](const QSqlRecord &r) -> QString {
                                 return Money::fromVariant(r.value(u"储蓄金额"_s)).format(u"0.00"_s) + u"元"_s;
                             }});
-    spec.columns.push_back({u"备注"_s, u"备注"_s});
-    spec.pageFooter = u"第[PAGE#]页"_s;
-    return ReportDocument(spec, ReportDocument::recordsOf(*ADOQuery1));
+    report.columns.push_back({u"备注"_s, u"备注"_s});
+    report.pageFooter = u"第[PAGE#]页"_s;
+    return ReportDocument(report, ReportDocument::recordsOf(*ADOQuery1));
 }
 
 void Twarningbirthdlg::BitBtn1Click()

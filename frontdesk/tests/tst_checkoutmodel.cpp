@@ -11,11 +11,11 @@ using Rule = CheckoutModel::ServiceChargeRule;
 namespace {
 
 // "50 热菜 t, 30 酒水 -, 20 海鲜 n": amount, category, and t = ticked, - = unticked, n = never discounted.
-std::vector<Line> parseLines(const QString &spec)
+std::vector<Line> parseLines(const QString &text)
 {
     std::vector<Line> lines;
     int i = 0;
-    for (const QString &part : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
         const QStringList f = part.trimmed().split(u' ');
         Line l;
         l.name = u"菜"_s + QString::number(++i);
@@ -28,9 +28,9 @@ std::vector<Line> parseLines(const QString &spec)
     return lines;
 }
 
-void tickAsSpecified(CheckoutModel &m, const QString &spec)
+void tickAsWritten(CheckoutModel &m, const QString &text)
 {
-    const auto parts = spec.split(u',', Qt::SkipEmptyParts);
+    const auto parts = text.split(u',', Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i)
         m.setTicked(i, parts.at(i).trimmed().endsWith(u" t"_s));
 }
@@ -240,7 +240,7 @@ void TestCheckoutModel::totals()
     if (mode == u"discount"_s) {
         m.selectDiscount(false);
         m.setRate(rate);
-        tickAsSpecified(m, lines);
+        tickAsWritten(m, lines);
     } else if (mode == u"vouchers"_s) {
         m.setVouchersUsed(true);
         m.setVoucherAmount(voucher);
