@@ -127,21 +127,12 @@ QString Tpossetdlg::workstation() const
     return Workstation::shownName(m_context.IniIo1()).trimmed();
 }
 
-QString Tpossetdlg::checkedPort() const
-{
-    for (QRadioButton *b : m_ports)
-        if (b->isChecked())
-            return b->text();
-    return RadioButton1->text();
-}
-
 void Tpossetdlg::FormShow()
 {
     bool rawPort = false;
     runGuarded(m_prompter, [&] {
         const TIniIo &ini = m_context.IniIo1();
-        const qsizetype port = PortNames.indexOf(Devices::portName(ini.ReadString(Pos::Section, Pos::Port)).value_or(QString()));
-        m_ports[port < 0 ? 0 : port]->setChecked(true);
+        PrinterList::checkPort(m_ports, Devices::portName(ini.ReadString(Pos::Section, Pos::Port)));
         CheckBox1->setChecked(ini.ReadBool(Pos::Section, Pos::CashBox));
         CheckBox2->setChecked(ini.ReadBool(Pos::Section, Pos::SubTotal));
         (ini.ReadString(Pos::Section, Pos::JPos).trimmed() == u"76"_s ? RadioButton10 : RadioButton9)->setChecked(true);

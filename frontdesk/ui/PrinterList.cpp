@@ -1,5 +1,7 @@
 #include "PrinterList.h"
 
+#include <QRadioButton>
+
 #include "DialogParts.h"
 
 #include <QHBoxLayout>
@@ -77,6 +79,24 @@ QHBoxLayout *testButtonRow(QWidget *parent, QPushButton *&test, const QString &t
     cancel->setAutoDefault(false);
     buttons->insertWidget(1, test);
     return buttons;
+}
+
+QString checkedPort(const QList<QRadioButton *> &ports)
+{
+    for (QRadioButton *b : ports)
+        if (b->isChecked())
+            return b->text();
+    return ports.isEmpty() ? QString() : ports.front()->text();
+}
+
+void checkPort(const QList<QRadioButton *> &ports, const std::optional<QString> &port)
+{
+    QRadioButton *chosen = ports.isEmpty() ? nullptr : ports.front();
+    for (QRadioButton *b : ports)
+        if (port && b->text() == *port)
+            chosen = b;
+    if (chosen)
+        chosen->setChecked(true);
 }
 
 } // namespace PrinterList

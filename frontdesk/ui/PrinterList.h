@@ -5,8 +5,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class QHBoxLayout;
 class QPushButton;
+class QRadioButton;
 class QTreeWidget;
 class QWidget;
 
@@ -26,6 +29,12 @@ void fill(QTreeWidget &list, const QStringList &printers);
 void tick(QTreeWidget &list, const QStringList &names);
 // The ticked printers with their list positions.
 QList<Tickets::PrinterChoice> ticked(const QTreeWidget &list);
+
+// The port of a group of port buttons captioned "COM1".."LPT2": the checked one's caption, the first's
+// when none is checked.
+QString checkedPort(const QList<QRadioButton *> &ports);
+// Checks the button captioned `port`, or the first when there is none such.
+void checkPort(const QList<QRadioButton *> &ports, const std::optional<QString> &port);
 
 // The row of a test button and "保存退出"/"取消退出" ("BitBtn1"/"BitBtn2"); none of them takes Enter.
 QHBoxLayout *testButtonRow(QWidget *parent, QPushButton *&test, const QString &testCaption, QPushButton *&save,

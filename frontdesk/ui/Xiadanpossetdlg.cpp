@@ -137,24 +137,12 @@ QString Txiadanpossetdlg::workstation() const
     return Workstation::shownName(m_context.IniIo1()).trimmed();
 }
 
-QString Txiadanpossetdlg::checkedPort() const
-{
-    for (QRadioButton *b : m_ports)
-        if (b->isChecked())
-            return b->text();
-    return RadioButton1->text();
-}
-
 void Txiadanpossetdlg::FormShow()
 {
     TIniIo &ini = m_context.IniIo1();
     bool rawPort = false;
     runGuarded(m_prompter, [&] {
-        const std::optional<QString> port = Devices::portName(ini.ReadString(Pos::Section, Pos::Port1));
-        RadioButton1->setChecked(true);
-        for (QRadioButton *b : m_ports)
-            if (port && b->text() == *port)
-                b->setChecked(true);
+        PrinterList::checkPort(m_ports, Devices::portName(ini.ReadString(Pos::Section, Pos::Port1)));
         const bool wide = ini.ReadString(Pos::Section, Pos::XPos).trimmed() == u"76"_s;
         (wide ? RadioButton10 : RadioButton9)->setChecked(true);
         rawPort = ini.ReadBool(Tavro::Section, Tavro::XPrintKind);

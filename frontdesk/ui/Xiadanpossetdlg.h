@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrinterList.h"
+
 #include <QDialog>
 
 class Prompter;
@@ -31,7 +33,7 @@ public:
     QPushButton *BitBtn2 = nullptr; // 取消退出
 
     // The ticked port's name.
-    QString checkedPort() const;
+    QString checkedPort() const { return PrinterList::checkedPort(m_ports); }
 
 public Q_SLOTS:
     void FormShow();
