@@ -10,6 +10,7 @@
 #include "RecordingPrinter.h"
 #include "Sizedlg.h"
 #include "TestData.h"
+#include "PrinterWindowTesting.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
 #include "Workstation.h"
@@ -31,7 +32,7 @@ using namespace Qt::StringLiterals;
 // The checkout settings and the three receipt printer settings windows: what they show from the
 // settings file and the printer rows, their checks and messages, what they write, the test prints
 // on a file-backed port and on a recording printer, and the menu entries that open them.
-class TestPosSettings : public QObject {
+class TestPosSettings : public QObject, protected PrinterWindowTesting {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -80,27 +81,12 @@ private Q_SLOTS:
     void windowsRender();
 
 private:
-    Database &db() { return m_win->db(); }
     bool open(const QString &extraSettings = QString());
-    template <typename W> W *show();
-    QString setting(const QString &section, const QString &key) const;
-    bool hasSetting(const QString &section, const QString &key) const;
-    int addPrinter(const QString &name, const QString &kind, const QString &workstation, int index);
     QList<QPair<QString, int>> rowsOf(const QString &kind, const QString &workstation);
-    static QStringList drawnTexts(const RecordingPrinter::Job &job);
-    static void tickPrinters(QTreeWidget &list, const QList<int> &rows);
     static void click(QWidget *w, const QString &button)
     {
         QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
     }
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    std::unique_ptr<WindowFixture> m_win;
-    ScriptedPrompter m_prompter;
-    RecordingPrinter *m_rec = nullptr;
-    QString m_station;
-    QList<QPointer<QWidget>> m_windows;
-    QTemporaryDir m_devices;
 };
 
 const QStringList Printers = {u"收银台热敏"_s, u"HP LaserJet 前台"_s, u"吧台打印机"_s};
@@ -116,57 +102,16 @@ void TestPosSettings::init()
 
 bool TestPosSettings::open(const QString &extraSettings)
 {
-    for (const QPointer<QWidget> &w : m_windows)
-        delete w.data();
-    m_windows.clear();
-    m_win.reset();
-    m_prompter.clear();
-    m_win = std::make_unique<WindowFixture>();
-    if (!m_win->start(m_prompter, u"COMPUTERNAME=前台一\n"_s + extraSettings))
+    if (!startWindows(Printers, extraSettings))
         return false;
-    auto rec = std::make_unique<RecordingPrinter>(Printers);
-    m_rec = rec.get();
-    m_win->context().setPrinterBackend(std::move(rec));
-    m_station = Workstation::shownName(m_win->context().IniIo1()).trimmed();
-    return !m_station.isEmpty();
+    return true;
 }
 
 void TestPosSettings::cleanup()
 {
-    for (const QPointer<QWidget> &w : m_windows)
-        delete w.data();
-    m_windows.clear();
-    flushDeletes();
-    m_win.reset();
+    closeWindows();
     for (const char *v : {"HOTEL_DEVICE_COM1", "HOTEL_DEVICE_COM2", "HOTEL_DEVICE_LPT1"})
         qunsetenv(v);
-}
-
-template <typename W> W *TestPosSettings::show()
-{
-    auto *w = new W(m_win->context());
-    m_windows.append(w);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w))
-        qWarning("window not exposed");
-    return w;
-}
-
-QString TestPosSettings::setting(const QString &section, const QString &key) const
-{
-    return TIniIo(m_win->home().settingsPath()).ReadString(section, key);
-}
-
-bool TestPosSettings::hasSetting(const QString &section, const QString &key) const
-{
-    return TIniIo(m_win->home().settingsPath()).ReadSection(section).contains(key, Qt::CaseInsensitive);
-}
-
-int TestPosSettings::addPrinter(const QString &name, const QString &kind, const QString &workstation, int index)
-{
-    db().exec(u"insert into 打印机 (打印机名称, 打印类型, 菜品类型, 序号) values (?, ?, ?, ?)"_s,
-              {name, kind, workstation, index});
-    return db().scalar(u"select max(ID) from 打印机"_s).toInt();
 }
 
 QList<QPair<QString, int>> TestPosSettings::rowsOf(const QString &kind, const QString &workstation)
@@ -177,20 +122,6 @@ QList<QPair<QString, int>> TestPosSettings::rowsOf(const QString &kind, const QS
                                          {kind, workstation}))
         out.append({r.value(0).toString(), r.value(1).toInt()});
     return out;
-}
-
-QStringList TestPosSettings::drawnTexts(const RecordingPrinter::Job &job)
-{
-    QStringList out;
-    for (const RecordingPrinter::Draw &d : job.draws)
-        out.append(d.text);
-    return out;
-}
-
-void TestPosSettings::tickPrinters(QTreeWidget &list, const QList<int> &rows)
-{
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        list.topLevelItem(i)->setCheckState(0, rows.contains(i) ? Qt::Checked : Qt::Unchecked);
 }
 
 // ---- Checkout settings ----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "PrinterList.h"
 #include "RecordingPrinter.h"
 #include "Tickets.h"
+#include "PrinterWindowTesting.h"
 #include "WindowFixture.h"
 #include "Workstation.h"
 #include "Xiadanpossetdlg.h"
@@ -28,7 +29,7 @@ using namespace Qt::StringLiterals;
 // The four kitchen printer settings windows: what they show from the settings and the printer rows,
 // what they write, the test prints on a file-backed port and on a recording printer, and failures
 // that must be shown rather than reported as saved.
-class TestPrinterSettings : public QObject {
+class TestPrinterSettings : public QObject, protected PrinterWindowTesting {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -72,25 +73,10 @@ private Q_SLOTS:
     void windowsRender();
 
 private:
-    Database &db() { return m_win->db(); }
     bool open(const QString &extraSettings = QString());
-    template <typename W> W *show();
-    QString setting(const QString &section, const QString &key) const;
-    bool hasSetting(const QString &section, const QString &key) const;
-    int addPrinter(const QString &name, const QString &kind, const QString &workstation, int index);
     void route(int printerId, const QStringList &categories);
     QStringList routed(int printerId);
-    static QStringList drawnTexts(const RecordingPrinter::Job &job);
     static QStringList checkedCategories(const QListWidget &list);
-    static void tickPrinters(QTreeWidget &list, const QList<int> &rows);
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    std::unique_ptr<WindowFixture> m_win;
-    ScriptedPrompter m_prompter;
-    RecordingPrinter *m_rec = nullptr;
-    QString m_station;
-    QList<QPointer<QWidget>> m_windows;
-    QTemporaryDir m_devices;
 };
 
 const QStringList Printers = {u"厨房热菜"_s, u"HP LaserJet 前台"_s, u"凉菜间"_s};
@@ -104,56 +90,18 @@ void TestPrinterSettings::init()
 
 bool TestPrinterSettings::open(const QString &extraSettings)
 {
-    m_windows.clear();
-    m_win.reset();
-    m_win = std::make_unique<WindowFixture>();
-    if (!m_win->start(m_prompter, u"COMPUTERNAME=前台一\n"_s + extraSettings))
+    if (!startWindows(Printers, extraSettings))
         return false;
-    auto rec = std::make_unique<RecordingPrinter>(Printers);
-    m_rec = rec.get();
-    m_win->context().setPrinterBackend(std::move(rec));
-    m_station = Workstation::shownName(m_win->context().IniIo1()).trimmed();
     for (const QString &c : {u"热菜"_s, u"凉菜"_s, u"酒水"_s})
         db().exec(u"insert into 菜品大类 (类型) values (?)"_s, {c});
-    return !m_station.isEmpty();
+    return true;
 }
 
 void TestPrinterSettings::cleanup()
 {
-    for (const QPointer<QWidget> &w : m_windows)
-        delete w.data();
-    m_windows.clear();
-    flushDeletes();
-    m_win.reset();
+    closeWindows();
     for (const char *v : {"HOTEL_DEVICE_COM1", "HOTEL_DEVICE_COM3"})
         qunsetenv(v);
-}
-
-template <typename W> W *TestPrinterSettings::show()
-{
-    auto *w = new W(m_win->context());
-    m_windows.append(w);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w))
-        qWarning("window not exposed");
-    return w;
-}
-
-QString TestPrinterSettings::setting(const QString &section, const QString &key) const
-{
-    return TIniIo(m_win->home().settingsPath()).ReadString(section, key);
-}
-
-bool TestPrinterSettings::hasSetting(const QString &section, const QString &key) const
-{
-    return TIniIo(m_win->home().settingsPath()).ReadSection(section).contains(key, Qt::CaseInsensitive);
-}
-
-int TestPrinterSettings::addPrinter(const QString &name, const QString &kind, const QString &workstation, int index)
-{
-    db().exec(u"insert into 打印机 (打印机名称, 打印类型, 菜品类型, 序号) values (?, ?, ?, ?)"_s,
-              {name, kind, workstation, index});
-    return db().scalar(u"select max(ID) from 打印机"_s).toInt();
 }
 
 void TestPrinterSettings::route(int printerId, const QStringList &categories)
@@ -169,14 +117,6 @@ QStringList TestPrinterSettings::routed(int printerId)
     return out;
 }
 
-QStringList TestPrinterSettings::drawnTexts(const RecordingPrinter::Job &job)
-{
-    QStringList out;
-    for (const RecordingPrinter::Draw &d : job.draws)
-        out.append(d.text);
-    return out;
-}
-
 QStringList TestPrinterSettings::checkedCategories(const QListWidget &list)
 {
     QStringList out;
@@ -184,12 +124,6 @@ QStringList TestPrinterSettings::checkedCategories(const QListWidget &list)
         if (list.item(i)->checkState() == Qt::Checked)
             out.append(list.item(i)->text());
     return out;
-}
-
-void TestPrinterSettings::tickPrinters(QTreeWidget &list, const QList<int> &rows)
-{
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        list.topLevelItem(i)->setCheckState(0, rows.contains(i) ? Qt::Checked : Qt::Unchecked);
 }
 
 // ---- Ticket printer window ------------------------------------------------------------------
