@@ -23,7 +23,7 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
     }
 
     // The header is read on its own, so that a bill whose lines are all gone still shows it.
-    const auto headers = db.rows(u"select 点菜时间, 人数, 开单服务员, 开单标识 from 消费单 where 单号 = ?"_s,
+    const auto headers = db.rows(u"select 点菜时间, 人数, 开单服务员, 开单标识, 营业日期 from 消费单 where 单号 = ?"_s,
                                  {bill.billNo});
     if (!headers.empty()) {
         const QSqlRecord &h = headers.front();
@@ -31,27 +31,34 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
         bill.guests = h.value(1).toInt();
         bill.waiter = h.value(2).toString();
         bill.token = h.value(3).toString();
+        bill.businessDate = h.value(4).toDate();
     }
 
-    // Lines of dishes no longer in 菜品 are neither listed nor counted. The dish number only makes
-    // the order of lines of one category the same on both engines.
+    // A line whose dish has left the menu is still charged: it shows its dish number and its amount.
+    // Empty categories first on both engines; the dish number makes the order of lines of one category the same on both engines.
     std::vector<CheckoutModel::Line> lines;
     const auto rows = db.rows(
-        u"select 菜品.菜品全名, 菜品.单价, 消费菜品.数量, 菜品.单位, 消费菜品.价格, 菜品.大类 "
-        "from 消费单 inner join 消费菜品 on 消费单.单号 = 消费菜品.消费单号 "
-        "inner join 菜品 on 消费菜品.菜品编号 = 菜品.菜品编号 "
-        "where 消费单.单号 = ? order by 菜品.大类, 菜品.菜品编号"_s,
+        u"select 菜品.菜品全名, 菜品.单价, 消费菜品.数量, 菜品.单位, 消费菜品.价格, 菜品.大类, 消费菜品.菜品编号, "
+        "菜品.不打折 from 消费菜品 left join 菜品 on 消费菜品.菜品编号 = 菜品.菜品编号 "
+        "where 消费菜品.消费单号 = ? order by coalesce(菜品.大类, ''), 消费菜品.菜品编号"_s,
         {bill.billNo});
     lines.reserve(rows.size());
     for (const QSqlRecord &r : rows) {
         CheckoutModel::Line line;
-        line.name = r.value(0).toString();
-        line.unitPrice = Money::fromVariant(r.value(1));
+        line.dishNo = r.value(6).toString();
         line.quantity = r.value(2).toDouble();
-        line.unit = r.value(3).toString();
         line.amount = Money::fromVariant(r.value(4));
-        line.category = r.value(5).toString();
-        line.discountable = SharedServices::isDiscountable(db, line.name);
+        if (r.isNull(0)) {
+            line.name = line.dishNo.trimmed();
+            if (line.quantity != 0)
+                line.unitPrice = Money::fromDouble(line.amount.toDouble() / line.quantity);
+        } else {
+            line.name = r.value(0).toString();
+            line.unitPrice = Money::fromVariant(r.value(1));
+            line.unit = r.value(3).toString();
+            line.category = r.value(5).toString();
+            line.discountable = !r.value(7).toBool();
+        }
         lines.push_back(std::move(line));
     }
 

@@ -26,6 +26,7 @@ public:
         QString category; // 菜品.大类
         bool discountable = true;
         bool ticked = false; // the "打折" tick
+        QString dishNo;      // 消费菜品.菜品编号
         bool operator==(const Line &) const = default;
     };
 

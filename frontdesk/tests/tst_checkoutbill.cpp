@@ -51,8 +51,8 @@ void TestCheckoutBill::init()
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数, id) values ('A1', '大厅', '占用', 'B1', 4, ?)"_s,
               {rule});
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数, id) values ('A2', '包间', '空闲', '', 4, 0)"_s);
-    db().exec(u"insert into 消费单 (单号, 点菜时间, 台位编号, 人数, 开单服务员, 开单标识) "
-              "values ('B1', '12:05:00', 'A1', 3, '小王', 'mark-1')"_s);
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 人数, 开单服务员, 开单标识) "
+              "values ('B1', '2026-03-14', '12:05:00', 'A1', 3, '小王', 'mark-1')"_s);
     // 啤酒 twice (a merged bill), and a line of a dish that is gone.
     const QString line = u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values ('B1', ?, ?, ?)"_s;
     db().exec(line, {u"002"_s, 6, Money::fromYuan(48).toVariant()});
@@ -84,6 +84,7 @@ void TestCheckoutBill::loadsTheTablesBill()
     QCOMPARE(bill.orderTime, u"12:05:00"_s);
     QCOMPARE(bill.waiter, u"小王"_s);
     QCOMPARE(bill.guests, 3);
+    QCOMPARE(bill.businessDate, QDate(2026, 3, 14));
 
     QStringList lines;
     for (const CheckoutModel::Line &l : bill.model.lines())
@@ -91,24 +92,24 @@ void TestCheckoutBill::loadsTheTablesBill()
                              l.amount.toSqlText(), l.category, l.discountable ? u"打折"_s : u"不打折"_s,
                              l.ticked ? u"ticked"_s : u"-"_s}
                      .join(u'|');
-    // By big category; the gone dish is neither listed nor counted. Two lines of one dish come in
-    // the order the engine returns them.
-    std::sort(lines.begin() + 2, lines.end(), std::greater<>());
-    QCOMPARE(lines, (QStringList{u"拍黄瓜|12.0000|1|份|12.0000|凉菜|打折|-"_s,
+    // By big category, the gone dish first under its number, charged at its line amount. Two lines
+    // of one dish come in the order the engine returns them.
+    std::sort(lines.begin() + 3, lines.end(), std::greater<>());
+    QCOMPARE(lines, (QStringList{u"009|99.0000|1||99.0000||打折|-"_s, u"拍黄瓜|12.0000|1|份|12.0000|凉菜|打折|-"_s,
                                  u"宫保鸡丁|28.0000|1.5|份|42.0500|热菜|打折|-"_s,
                                  u"啤酒|8.0000|6|瓶|48.0000|酒水|不打折|-"_s,
                                  u"啤酒|8.0000|1|瓶|8.0000|酒水|不打折|-"_s}));
     const auto &f = bill.model.figures();
-    QCOMPARE(f.fullPriceText, u"110.1"_s); // 12 + 48 + 8 + 42.1
+    QCOMPARE(f.fullPriceText, u"209.1"_s); // 99 + 12 + 42.1 + 48 + 8
     QCOMPARE(f.minimumText, u"150"_s);
-    QCOMPARE(f.totalText, u"150"_s);
+    QCOMPARE(f.totalText, u"209.1"_s);
 
     CheckoutModel m = bill.model;
     m.setVouchersUsed(true);
     QCOMPARE(m.figures().allowedText, u"42.1"_s);
     m.selectDiscount(false);
     m.selectDiscount(false);
-    QCOMPARE(m.figures().discountedText, u"104.7"_s); // (12 + 42.1) × 0.9 + 56
+    QCOMPARE(m.figures().discountedText, u"193.8"_s); // (99 + 12 + 42.1) × 0.9 + 56
 }
 
 void TestCheckoutBill::minimumAtTheTime_data()
@@ -139,11 +140,11 @@ void TestCheckoutBill::settingsDriveTheTotals()
     QCOMPARE(m.moneyFormat(), u"0.00"_s);
     QVERIFY(m.serviceCharged());
     const auto &f = m.figures();
-    QCOMPARE(f.fullPriceText, u"110.05"_s);
-    QCOMPARE(f.serviceChargeText, u"11.01"_s); // 11.005
-    QCOMPARE(f.totalText, u"121.06"_s);
+    QCOMPARE(f.fullPriceText, u"209.05"_s);
+    QCOMPARE(f.serviceChargeText, u"20.91"_s); // 20.905
+    QCOMPARE(f.totalText, u"229.96"_s);
     m.setReferrerShown(true);
-    QCOMPARE(m.figures().referrerPoints, 22);
+    QCOMPARE(m.figures().referrerPoints, 40); // 209 / 10 × 2
 }
 
 void TestCheckoutBill::missingSettingsUseTheirDefaults()
@@ -152,7 +153,7 @@ void TestCheckoutBill::missingSettingsUseTheirDefaults()
     QCOMPARE(m.moneyFormat(), u"0"_s);
     QVERIFY(!m.serviceChargeRule().offered);
     QCOMPARE(m.figures().serviceChargeText, u"0"_s);
-    QCOMPARE(m.figures().fullPriceText, u"110"_s);
+    QCOMPARE(m.figures().fullPriceText, u"209"_s);
 }
 
 void TestCheckoutBill::tableWithoutBill()
