@@ -233,7 +233,8 @@ void CheckoutModel::recompute()
 
     f.minimum = m_minimum;
     if (m_serviceRule.offered && m_serviceCharged) {
-        const Money value = Money::fromDouble(m_serviceRule.value);
+        // A missing value reads -1: no charge rather than a negative one.
+        const Money value = Money::fromDouble(std::max(m_serviceRule.value, 0.0));
         f.serviceCharge = m_serviceRule.fixed ? value : scaled(f.fullPrice, value, 100);
     }
 

@@ -442,6 +442,12 @@ void TestCheckoutModel::serviceChargeTickFollowsTheRule()
     m.setServiceCharged(true); // a tick that is not shown charges nothing
     QCOMPARE(m.figures().serviceChargeText, u"0"_s);
     QCOMPARE(m.figures().totalText, u"100"_s);
+    // A missing value reads -1, as a fixed amount and as a percentage: no charge at all.
+    for (const bool fixed : {true, false}) {
+        m.setServiceChargeRule({true, fixed, -1});
+        QCOMPARE(m.figures().serviceChargeText, u"0"_s);
+        QCOMPARE(m.figures().totalText, u"100"_s);
+    }
 }
 
 namespace {
