@@ -14,7 +14,7 @@ std::optional<Member> find(Database &db, const QString &number)
     const auto rows = db.rows(
         u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
         "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "
-        "c.推荐人编号 as referrer "
+        "c.推荐人编号 as referrer, c.推荐人姓名 as referrer_name, c.推荐人类型 as referrer_type "
         "from 顾客信息 c left join 顾客类型 t on t.类型 = c.类型 where c.顾客编号 = ?"_s,
         {number.trimmed()});
     if (rows.empty())
@@ -32,6 +32,8 @@ std::optional<Member> find(Database &db, const QString &number)
     m.usedPoints = r.value(u"used"_s).toInt();
     m.balance = Money::fromVariant(r.value(u"balance"_s));
     m.referrerNumber = r.value(u"referrer"_s).toString().trimmed();
+    m.referrerName = r.value(u"referrer_name"_s).toString().trimmed();
+    m.referrerType = r.value(u"referrer_type"_s).toString().trimmed();
     return m;
 }
 

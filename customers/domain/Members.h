@@ -25,6 +25,8 @@ struct Member {
     int usedPoints = 0;    // 已用积分
     Money balance;         // 储蓄金额
     QString referrerNumber; // 推荐人编号
+    QString referrerName;   // 推荐人姓名, as the member's row keeps it
+    QString referrerType;   // 推荐人类型
 };
 
 // The member with this number (trimmed), with the rate of their type; nothing when there is none.

@@ -54,6 +54,7 @@ MenuCommand boardCommand(int action)
     switch (action) {
     case 1: run = &TMaindlg::Action1Execute; break;
     case 2: run = &TMaindlg::Action2Execute; break;
+    case 3: run = &TMaindlg::Action3Execute; break;
     case 7: run = &TMaindlg::Action7Execute; break;
     case 8: run = &TMaindlg::Action8Execute; break;
     default: return {};

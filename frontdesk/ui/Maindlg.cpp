@@ -13,6 +13,7 @@
 #include "MListDlg.h"
 #include "MenuRegistry.h"
 #include "OrderStore.h"
+#include "Payfordlg.h"
 #include "PeerLink.h"
 #include "Prompter.h"
 #include "Reminders.h"
@@ -375,6 +376,23 @@ void TMaindlg::Action2Execute()
     ListView1Click();
 }
 
+void TMaindlg::Action3Execute()
+{
+    if (!operationsAllowed())
+        return;
+    const auto table = tableFor(3, BillStore::Action::Checkout);
+    if (!table)
+        return;
+    // The right as stored now, or an authorisation got at the F5 before; the cashier presses F5 again
+    // after authorising.
+    if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
+                   BillStore::OneShotAuthorization::checkout(), CheckoutAuthorized, this))
+        return;
+    auto *window = new Tpayfordlg(m_context, *this, table->name);
+    window->exec();
+    CheckoutAuthorized.clear();
+}
+
 void TMaindlg::Action7Execute()
 {
     if (!operationsAllowed())
@@ -493,6 +511,11 @@ void TMaindlg::ListView1Change()
 void TMaindlg::ListView1Click()
 {
     m_board->ListView1Click();
+}
+
+void TMaindlg::showTableState(const QString &name, const QString &state, const QString &billNo)
+{
+    m_board->showTableState(name, state, billNo);
 }
 
 QString TMaindlg::selectedTableName() const

@@ -66,12 +66,16 @@ public:
     void Action1Execute();
     // F4: the add/return window of the selected table's bill.
     void Action2Execute();
+    // F5: the checkout window of the selected table's bill.
+    void Action3Execute();
     // F11: cancels the bill of the selected table.
     void Action7Execute();
     // F10: cancels the reservation of the selected table.
     void Action8Execute();
     // The operator's rights, applied once when the window is created.
     void applyRights(const QSqlRecord &operatorRow);
+    // Shows a table's new state on the board, as a command left it.
+    void showTableState(const QString &name, const QString &state, const QString &billNo);
     // The table selected on the board, if any.
     QString selectedTableName() const;
     // Whether the board's actions are open to this operator.
