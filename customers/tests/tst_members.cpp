@@ -28,9 +28,9 @@ void TestMembers::init()
     m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     db().write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values (?, ?, ?, ?, ?)"_s,
                {u"金卡"_s, 8.5, true, 100, 499});
-    db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 积分, 可用积分, 已用积分, 储蓄金额, 推荐人编号) "
-               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               {u"00001"_s, u"张三"_s, u"男"_s, u"金卡"_s, 120, 80, 40, 350.5, u"00002"_s});
+    db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 积分, 可用积分, 已用积分, 储蓄金额, 推荐人编号, "
+               "推荐人姓名, 推荐人类型) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               {u"00001"_s, u"张三"_s, u"男"_s, u"金卡"_s, 120, 80, 40, 350.5, u"00002"_s, u"李四 "_s, u"银卡"_s});
     db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values (?, ?, ?, 0, 0, 0, 0)"_s,
                {u"00002"_s, u"李四"_s, u"银卡"_s});
 }
@@ -55,6 +55,9 @@ void TestMembers::findsMemberWithTheRateOfTheirType()
     QCOMPARE(m->usedPoints, 40);
     QCOMPARE(m->balance.format(u"0.00"_s), u"350.50"_s);
     QCOMPARE(m->referrerNumber, u"00002"_s);
+    // The referrer as the member's own row names them.
+    QCOMPARE(m->referrerName, u"李四"_s);
+    QCOMPARE(m->referrerType, u"银卡"_s);
 }
 
 void TestMembers::memberOfAMissingTypeHasNoRate()
