@@ -38,6 +38,13 @@ Tpayfordlg *payfordlg = nullptr;
 
 namespace {
 
+template <typename Widget>
+Widget *named(Widget *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
 QLabel *valueLabel(QWidget *parent, const QString &name, int minimumWidth = 0)
 {
     auto *l = new QLabel(parent);
@@ -108,8 +115,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     layout->addWidget(GroupBox1);
 
     auto *middle = new QHBoxLayout;
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName(u"ListView1"_s);
+    ListView1 = named(new QTreeWidget(this), u"ListView1"_s);
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,8 +130,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     layout->addLayout(middle, 1);
 
     auto *bottom = new QHBoxLayout;
-    auto *amounts = new QGroupBox(this);
-    amounts->setObjectName(u"GroupBox5"_s);
+    auto *amounts = named(new QGroupBox(this), u"GroupBox5"_s);
     auto *grid = new QGridLayout(amounts);
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
@@ -134,14 +139,10 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     bottom->addWidget(amounts, 1);
 
     auto *choices = new QVBoxLayout;
-    GroupBox3 = new QGroupBox(u"是否打折"_s, this);
-    GroupBox3->setObjectName(u"GroupBox3"_s);
-    RadioButton4 = new QRadioButton(u"全价[F3]"_s, GroupBox3);
-    RadioButton4->setObjectName(u"RadioButton4"_s);
-    RadioButton3 = new QRadioButton(u"打折[F4]"_s, GroupBox3);
-    RadioButton3->setObjectName(u"RadioButton3"_s);
-    ComboBox1 = new QComboBox(GroupBox3);
-    ComboBox1->setObjectName(u"ComboBox1"_s);
+    GroupBox3 = named(new QGroupBox(u"是否打折"_s, this), u"GroupBox3"_s);
+    RadioButton4 = named(new QRadioButton(u"全价[F3]"_s, GroupBox3), u"RadioButton4"_s);
+    RadioButton3 = named(new QRadioButton(u"打折[F4]"_s, GroupBox3), u"RadioButton3"_s);
+    ComboBox1 = named(new QComboBox(GroupBox3), u"ComboBox1"_s);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (int i = 9; i >= 1; --i)
@@ -156,18 +157,13 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     mode->addWidget(new QLabel(u"折"_s, GroupBox3), 2, 2);
     choices->addWidget(GroupBox3);
 
-    GroupBox4 = new QGroupBox(u"结帐方式"_s, this);
-    GroupBox4->setObjectName(u"GroupBox4"_s);
+    GroupBox4 = named(new QGroupBox(u"结帐方式"_s, this), u"GroupBox4"_s);
     auto *kinds = new QGridLayout(GroupBox4);
     kinds->setContentsMargins(8, 4, 8, 4);
-    RadioButton1 = new QRadioButton(u"现    金"_s, GroupBox4);
-    RadioButton1->setObjectName(u"RadioButton1"_s);
-    RadioButton2 = new QRadioButton(u"刷    卡"_s, GroupBox4);
-    RadioButton2->setObjectName(u"RadioButton2"_s);
-    RadioButton5 = new QRadioButton(u"支    票"_s, GroupBox4);
-    RadioButton5->setObjectName(u"RadioButton5"_s);
-    RadioButton6 = new QRadioButton(u"卡内扣除"_s, GroupBox4);
-    RadioButton6->setObjectName(u"RadioButton6"_s);
+    RadioButton1 = named(new QRadioButton(u"现    金"_s, GroupBox4), u"RadioButton1"_s);
+    RadioButton2 = named(new QRadioButton(u"刷    卡"_s, GroupBox4), u"RadioButton2"_s);
+    RadioButton5 = named(new QRadioButton(u"支    票"_s, GroupBox4), u"RadioButton5"_s);
+    RadioButton6 = named(new QRadioButton(u"卡内扣除"_s, GroupBox4), u"RadioButton6"_s);
     kinds->addWidget(RadioButton1, 0, 0);
     kinds->addWidget(RadioButton2, 0, 1);
     kinds->addWidget(RadioButton5, 1, 0);
@@ -192,8 +188,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
+    Timer1 = named(new QTimer(this), u"Timer1"_s);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &Tpayfordlg::Timer1Timer);
 
@@ -278,8 +273,7 @@ Tpayfordlg::~Tpayfordlg()
 
 void Tpayfordlg::buildHeader()
 {
-    GroupBox1 = new QGroupBox(u"菜单基本信息"_s, this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
+    GroupBox1 = named(new QGroupBox(u"菜单基本信息"_s, this), u"GroupBox1"_s);
     auto *grid = new QGridLayout(GroupBox1);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(6);
@@ -292,8 +286,7 @@ void Tpayfordlg::buildHeader()
     WaiterLabel = valueLabel(GroupBox1, u"WaiterLabel"_s, 70);
     Label45 = valueLabel(GroupBox1, u"Label45"_s, 70);
     Label49 = valueLabel(GroupBox1, u"Label49"_s, 70);
-    Label41 = new QLabel(GroupBox1);
-    Label41->setObjectName(u"Label41"_s);
+    Label41 = named(new QLabel(GroupBox1), u"Label41"_s);
     Label41->hide();
     const std::pair<const char16_t *, QLabel *> fields[] = {
         {u"单    号:", BillNoLabel},   {u"台位名称:", TableLabel}, {u"开单时间:", OrderTimeLabel},
@@ -312,15 +305,13 @@ void Tpayfordlg::buildHeader()
 
 void Tpayfordlg::buildMemberPanel()
 {
-    GroupBox2 = new QGroupBox(u"会员信息"_s, this);
-    GroupBox2->setObjectName(u"GroupBox2"_s);
+    GroupBox2 = named(new QGroupBox(u"会员信息"_s, this), u"GroupBox2"_s);
     GroupBox2->setFixedWidth(232);
     auto *grid = new QGridLayout(GroupBox2);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
-    Edit7 = new QLineEdit(GroupBox2);
-    Edit7->setObjectName(u"Edit7"_s);
+    Edit7 = named(new QLineEdit(GroupBox2), u"Edit7"_s);
     Edit7->setEchoMode(QLineEdit::Password);
     SpeedButton7 = commandButton(GroupBox2, u"SpeedButton7"_s, u"读卡"_s);
     SpeedButton7->setMinimumHeight(0);
@@ -351,8 +342,7 @@ void Tpayfordlg::buildMemberPanel()
         grid->addWidget(label, row, 1);
         ++row;
     }
-    dxCurrencyEdit1 = new QSpinBox(GroupBox2);
-    dxCurrencyEdit1->setObjectName(u"dxCurrencyEdit1"_s);
+    dxCurrencyEdit1 = named(new QSpinBox(GroupBox2), u"dxCurrencyEdit1"_s);
     dxCurrencyEdit1->setRange(0, 99999999);
     dxCurrencyEdit1->setSuffix(u"分"_s);
     dxCurrencyEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -398,10 +388,8 @@ void Tpayfordlg::buildAmounts(QWidget *parent, QGridLayout *grid)
         grid->addWidget(new QLabel(QString::fromUtf16(caption), parent), row, 2);
         grid->addWidget(box, row++, 3);
     }
-    CheckBox1 = new QCheckBox(u"使用代金券"_s, parent);
-    CheckBox1->setObjectName(u"CheckBox1"_s);
-    CheckBox2 = new QCheckBox(u"收取服务费"_s, parent);
-    CheckBox2->setObjectName(u"CheckBox2"_s);
+    CheckBox1 = named(new QCheckBox(u"使用代金券"_s, parent), u"CheckBox1"_s);
+    CheckBox2 = named(new QCheckBox(u"收取服务费"_s, parent), u"CheckBox2"_s);
     auto *ticks = new QHBoxLayout;
     ticks->addWidget(CheckBox1);
     ticks->addWidget(CheckBox2);
