@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,10 +64,12 @@ private Q_SLOTS:
     void finalReceiptPrintsTheBillAsCharged();
     void preBillReceipt();
     void payRefusalFocusesItsBox();
+    void payFromStoredValue();
+    void drawerOpensAfterAPaymentWhenSet();
     void screenshots();
 
 private:
-    void start(const QString &extra = QString());
+    void start(const QString &extra = QString(), const QString &pos = QString());
     void logIn(const QString &name);
     TMaindlg &main();
     Tpayfordlg *openWindow(const QString &table = u"A02"_s);
@@ -137,11 +140,11 @@ void TestPayforWindow::init()
     qputenv("HOTEL_CARD_DIR", QFile::encodeName(m_dir.path()));
 }
 
-void TestPayforWindow::start(const QString &extra)
+void TestPayforWindow::start(const QString &extra, const QString &pos)
 {
     m_win->home().writeSettings(m_win->fx().settingsText()
-                                + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\nMPRINTKIND=1\n"_s + extra
-                                + u"[GRADE]\nBRIM=10\nSTANDARD=1\n[POS]\nPORT=COM2\nJPOS=76\n"_s);
+                                + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\nMPRINTKIND=1\nBLOTOUT=5\n"_s + extra
+                                + u"[GRADE]\nBRIM=10\nSTANDARD=1\n[POS]\nPORT=COM2\nJPOS=76\n"_s + pos);
     QVERIFY(m_win->startOnWrittenSettings(m_prompter, m_clock));
     m_started = true;
 }
@@ -851,6 +854,58 @@ void TestPayforWindow::payRefusalFocusesItsBox()
     QTest::keyClick(w, Qt::Key_M);
     QCOMPARE(m_prompter.texts(), QStringList{u"请您输入会员编号！"_s});
     QCOMPARE(QApplication::focusWidget(), w->Edit7);
+
+    // A rounding-off beyond the limit.
+    m_prompter.clear();
+    QTest::mouseClick(w->RadioButton1, Qt::LeftButton, {}, QPoint(8, w->RadioButton1->height() / 2));
+    QTest::keyClick(w, Qt::Key_F);
+    QTest::keyClicks(w->Edit9, u"6"_s);
+    QTest::keyClicks(w->Edit4, u"200"_s);
+    QTest::keyClick(w, Qt::Key_M);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您的抹零范围为5元以里，抹零超出范围，不能买单！"_s});
+    QCOMPARE(QApplication::focusWidget(), w->Edit9);
+    QCOMPARE(w->Edit9->selectedText(), u"6"_s);
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+    QVERIFY(w->SpeedButton2->isEnabled());
+}
+
+void TestPayforWindow::payFromStoredValue()
+{
+    Tpayfordlg *w = openWindow();
+    w->Edit7->setText(u"00001"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QTest::mouseClick(w->RadioButton6, Qt::LeftButton, {}, QPoint(8, w->RadioButton6->height() / 2));
+    m_prompter.clear();
+    QTest::keyClick(w, Qt::Key_M);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+    QCOMPARE(Money::fromVariant(db().scalar(u"select 储蓄金额 from 顾客信息 where 顾客编号 = '00001'"_s)).toSqlText(),
+             u"199.7600"_s); // 300.5 − 100.74
+    QVERIFY(w->chargedBill());
+    QCOMPARE(w->chargedBill()->customerName, u"张三"_s);
+    QCOMPARE(w->chargedBill()->customerType, u"金卡"_s);
+    QCOMPARE(w->chargedBill()->balance.toSqlText(), u"199.7600"_s);
+    QCOMPARE(w->chargedBill()->payment, Payment::Kind::StoredValue);
+    QFile::remove(devicePath());
+    QTest::keyClick(w, Qt::Key_P);
+    QVERIFY2(m_prompter.texts().size() == 1, qPrintable(m_prompter.texts().join(u'\n')));
+    QFile f(devicePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString printed = Gbk::decodeLossy(f.readAll());
+    QVERIFY2(printed.contains(u"卡内余额：          199.76元"_s), qPrintable(printed));
+    QVERIFY(printed.contains(u"姓    名：          张三"_s));
+}
+
+void TestPayforWindow::drawerOpensAfterAPaymentWhenSet()
+{
+    start(QString(), u"CASHBOX=1\n"_s);
+    Tpayfordlg *w = openWindow();
+    QTest::keyClicks(w->Edit4, u"120"_s);
+    QFile::remove(devicePath());
+    QTest::keyClick(w, Qt::Key_M);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+    // The pulse goes to the receipt port.
+    QTRY_VERIFY(QFileInfo(devicePath()).size() > 0);
+    QCOMPARE(m_prompter.texts().size(), 1);
 }
 
 void TestPayforWindow::screenshots()
