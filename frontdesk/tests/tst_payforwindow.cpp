@@ -744,6 +744,10 @@ void TestPayforWindow::keysFocusAndClose()
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(w->isVisible());
     QPointer<Tpayfordlg> alive(w);
+    // Credit is not there yet: its key does nothing.
+    QTest::keyClick(w, Qt::Key_H);
+    QVERIFY(!w->SpeedButton3->isEnabled());
+    QVERIFY(w->isVisible());
     QTest::keyClick(w, Qt::Key_Q);
     QTRY_VERIFY(!alive);
     QVERIFY(!payfordlg);
@@ -911,7 +915,11 @@ void TestPayforWindow::drawerOpensAfterAPaymentWhenSet()
 void TestPayforWindow::screenshots()
 {
     LUNET_SCREENSHOT_FOLDER(folder);
-    Tpayfordlg *w = openWindow();
+    start(u"SERVER_F=1\nS_FLAG=1\nS_VALUE=10\n"_s);
+    Tpayfordlg *w = openWindow(u"A05"_s);
+    QVERIFY(w->grab().save(folder + u"/payfordlg-minimum.png"_s));
+    w->close();
+    w = openWindow();
     w->Edit7->setText(u"00001"_s);
     QTest::keyClick(w->Edit7, Qt::Key_Return);
     QTest::keyClicks(w->Edit4, u"120"_s);
