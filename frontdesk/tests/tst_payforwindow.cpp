@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -245,6 +246,7 @@ void TestPayforWindow::boardOpensTheWindow_data()
     QTest::newRow("key F5") << u"key"_s;
     QTest::newRow("panel button") << u"button"_s;
     QTest::newRow("menu item") << u"menu"_s;
+    QTest::newRow("popup item") << u"popup"_s;
 }
 
 void TestPayforWindow::boardOpensTheWindow()
@@ -270,8 +272,10 @@ void TestPayforWindow::boardOpensTheWindow()
         QTest::keyClick(&m, Qt::Key_F5);
     else if (how == u"button"_s)
         QTest::mouseClick(m.SpeedButton[2], Qt::LeftButton);
-    else
+    else if (how == u"menu"_s)
         m.findChild<QAction *>(u"Action3"_s)->trigger();
+    else
+        m.PopupMenu1->findChild<QAction *>(u"Popup_买单"_s)->trigger();
     QCOMPARE(m_modals, QStringList{u"payfordlg"_s});
     QCOMPARE(title, u"买单"_s);
     QCOMPARE(size, QSize(726, 562));
