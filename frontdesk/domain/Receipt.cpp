@@ -319,7 +319,7 @@ std::optional<Prompter::Message> printToPrinters(const QList<QByteArray> &lines,
 Layout Layout::read(const TIniIo &ini)
 {
     Layout l;
-    l.toPort = readOr([&] { return ini.ReadBool(Tavro::Section, Tavro::MPrintKind); }, l.toPort);
+    l.toPort = readOr([&] { return ini.ReadBool(Tavro::Section, Tavro::MPrintKind); }, false);
     l.port = readOr([&] { return ini.ReadString(Pos::Section, Pos::Port).trimmed(); }, QString());
     l.narrow = readOr([&] { return ini.ReadString(Pos::Section, Pos::JPos).trimmed() == u"58"_s; }, false);
     l.subtotals = readOr([&] { return ini.ReadBool(Pos::Section, Pos::SubTotal); }, false);
