@@ -19,8 +19,7 @@ namespace Receipt {
 namespace {
 
 // Reads one setting; an unreadable file gives the fallback, as a missing key does.
-template <typename F, typename T>
-T readOr(F &&read, T fallback)
+template <typename F, typename T> T readOr(F &&read, T fallback)
 {
     try {
         return read();
@@ -61,7 +60,10 @@ QString storedText(const Money &m)
     return t;
 }
 
-QString storedText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+QString storedText(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
 
 // The column widths of the price, quantity and amount of a dish line.
 struct Widths {
@@ -159,8 +161,8 @@ private:
             m_out.append(Gbk::encode(name + QString(16, u' ')));
             m_out.append(mark + cell(price, 16, 16) + cell(quantity, 8, 8) + cell(amount, 8, 8));
         } else {
-            m_out.append(mark + cell(name, 16, 16) + cell(price, 10, widths.price) +
-                         cell(quantity, 8, widths.quantity) + cell(amount, 9, widths.amount));
+            m_out.append(mark + cell(name, 16, 16) + cell(price, 10, widths.price) + cell(quantity, 8, widths.quantity)
+                         + cell(amount, 9, widths.amount));
         }
     }
 
@@ -347,7 +349,10 @@ std::vector<ReturnedDish> returnedDishes(Database &db, const QString &billNo)
     return out;
 }
 
-QStringList categoryOrder(Database &db) { return Tickets::bigCategories(db); }
+QStringList categoryOrder(Database &db)
+{
+    return Tickets::bigCategories(db);
+}
 
 QList<QByteArray> lines(Kind kind, const Data &data, const Layout &layout)
 {

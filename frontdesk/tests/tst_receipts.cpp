@@ -44,6 +44,43 @@ const QString End2_32 = u"            欢迎再来"_s;
 const QString EndStars32 = u"      *******************"_s;
 const QString Credit32 = u"技术支持：Lunet餐饮管理系统"_s;
 
+// The lines above the dishes of every receipt here: table A1, bill 20240304001 of 2024-03-04.
+QStringList header42()
+{
+    return {Title42,
+            Stars42,
+            u"*A1*"_s,
+            u"消费清单：NO.20240304001"_s,
+            u"服 务 员：张三"_s,
+            u"开单时间：2024-03-04 23:50:00"_s,
+            Rule42,
+            Heading42,
+            Rule42};
+}
+
+// The closing lines, their star rule and the credit line.
+QStringList footer42()
+{
+    return {End1_42, End2_42, EndStars42, Credit42};
+}
+QStringList footer32()
+{
+    return {End1_32, End2_32, EndStars32, Credit32};
+}
+
+QStringList header32()
+{
+    return {Title32,
+            Stars32,
+            u"*A1*"_s,
+            u"消费清单：NO.20240304001"_s,
+            u"服 务 员：张三"_s,
+            u"开单时间：2024-03-04 23:50:00"_s,
+            Rule32,
+            Heading32,
+            Rule32};
+}
+
 Line dish(const QString &name, const char *price, double quantity, const QString &unit, const char *amount,
           const QString &category)
 {
@@ -115,8 +152,8 @@ QList<QByteArray> encoded(const QStringList &lines)
 QStringList dishSection(const QStringList &lines)
 {
     qsizetype end = 9;
-    while (end < lines.size() && !lines[end].startsWith(u"最低消费："_s) && !lines[end].startsWith(u"服 务 费："_s) &&
-           !lines[end].startsWith(u"实际消费："_s))
+    while (end < lines.size() && !lines[end].startsWith(u"最低消费："_s) && !lines[end].startsWith(u"服 务 费："_s)
+           && !lines[end].startsWith(u"实际消费："_s))
         ++end;
     return lines.mid(9, end - 9);
 }
@@ -191,8 +228,7 @@ private:
             m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
         return m_fx->db();
     }
-    void addReceiptPrinter(const QString &name, int index, const QString &workstation,
-                           const QString &kind = u"结帐"_s);
+    void addReceiptPrinter(const QString &name, int index, const QString &workstation, const QString &kind = u"结帐"_s);
     std::unique_ptr<DbFixture> m_fx;
     QTemporaryDir m_dir;
 };
@@ -213,28 +249,16 @@ void TestReceipts::addReceiptPrinter(const QString &name, int index, const QStri
 
 static QStringList preBill42Expected()
 {
-    return {Title42,
-            Stars42,
-            u"*A1*"_s,
-            u"消费清单：NO.20240304001"_s,
-            u"服 务 员：张三"_s,
-            u"开单时间：2024-03-04 23:50:00"_s,
-            Rule42,
-            Heading42,
-            Rule42,
-            u"宫保鸡丁        28.00     2份     56.00 "_s,
-            u"啤酒            8.00      3瓶     24.00 "_s,
-            u"拍黄瓜          12.00     1盘     12.00 "_s,
-            u"服 务 费：          10.00元"_s,
-            u"实际消费：          92.00元"_s,
-            u"折    率：          9折"_s,
-            u"合    计：          92.80元"_s,
-            Rule42,
-            End1_42,
-            End2_42,
-            EndStars42,
-            Credit42,
-            u"\n"_s};
+    return header42()
+        + QStringList{u"宫保鸡丁        28.00     2份     56.00 "_s,
+                      u"啤酒            8.00      3瓶     24.00 "_s,
+                      u"拍黄瓜          12.00     1盘     12.00 "_s,
+                      u"服 务 费：          10.00元"_s,
+                      u"实际消费：          92.00元"_s,
+                      u"折    率：          9折"_s,
+                      u"合    计：          92.80元"_s,
+                      Rule42}
+    + footer42() + QStringList{u"\n"_s};
 }
 
 static Data preBill42Data()
@@ -267,36 +291,22 @@ void TestReceipts::finalCash42OnPort()
     d.customerType = u"金卡"_s;
     Layout l = layout42();
     l.feeds = 3;
-    const QStringList expected = {Title42,
-                                  Stars42,
-                                  u"*A1*"_s,
-                                  u"消费清单：NO.20240304001"_s,
-                                  u"服 务 员：张三"_s,
-                                  u"开单时间：2024-03-04 23:50:00"_s,
-                                  Rule42,
-                                  Heading42,
-                                  Rule42,
-                                  u"*宫保鸡丁        28.00     2份     56.00 "_s,
-                                  u"啤酒            8.00      3瓶     24.00 "_s,
-                                  u"拍黄瓜          12.00     1盘     12.00 "_s,
-                                  u"实际消费：          92.00元"_s,
-                                  u"折    率：          8折"_s,
-                                  u"抹    零：          0.80元"_s,
-                                  u"合    计：          80.00元"_s,
-                                  u"姓    名：          李四"_s,
-                                  u"类    型：          金卡"_s,
-                                  u"实    收：          100元"_s,
-                                  u"找    零：          20.00元"_s,
-                                  Rule42,
-                                  u"就餐人数：4"_s,
-                                  Rule42,
-                                  End1_42,
-                                  End2_42,
-                                  EndStars42,
-                                  Credit42,
-                                  u"\n"_s,
-                                  u"\n"_s,
-                                  u"\n"_s};
+    const QStringList expected = header42()
+        + QStringList{u"*宫保鸡丁        28.00     2份     56.00 "_s,
+                      u"啤酒            8.00      3瓶     24.00 "_s,
+                      u"拍黄瓜          12.00     1盘     12.00 "_s,
+                      u"实际消费：          92.00元"_s,
+                      u"折    率：          8折"_s,
+                      u"抹    零：          0.80元"_s,
+                      u"合    计：          80.00元"_s,
+                      u"姓    名：          李四"_s,
+                      u"类    型：          金卡"_s,
+                      u"实    收：          100元"_s,
+                      u"找    零：          20.00元"_s,
+                      Rule42,
+                      u"就餐人数：4"_s,
+                      Rule42}
+        + footer42() + QStringList{u"\n"_s, u"\n"_s, u"\n"_s};
     QCOMPARE(decoded(lines(Kind::Final, d, l)), expected);
 }
 
@@ -310,37 +320,26 @@ void TestReceipts::finalBankCardWithVouchers32OnPort()
     d.payment = Payment::Kind::BankCard;
     d.guests = 2;
     d.returned = {{u"宫保鸡丁"_s, Money::fromYuan(28), 1, u"份"_s}};
-    const QStringList expected = {Title32,
-                                  Stars32,
-                                  u"*A1*"_s,
-                                  u"消费清单：NO.20240304001"_s,
-                                  u"服 务 员：张三"_s,
-                                  u"开单时间：2024-03-04 23:50:00"_s,
-                                  Rule32,
-                                  Heading32,
-                                  Rule32,
-                                  u"宫保鸡丁                "_s,
-                                  u"28.00           2份     56.00   "_s,
-                                  u"啤酒                "_s,
-                                  u"8.00            3瓶     24.00   "_s,
-                                  u"拍黄瓜                "_s,
-                                  u"12.00           1盘     12.00   "_s,
-                                  u"退菜明细:"_s,
-                                  u"宫保鸡丁                "_s,
-                                  u"28              1份     28.00   "_s,
-                                  Rule32,
-                                  u"最低消费：          100元"_s,
-                                  u"实际消费：          92.00元"_s,
-                                  u"代 金 券：          20元"_s,
-                                  u"合    计：          100元"_s,
-                                  u"刷    卡：          100元"_s,
-                                  Rule32,
-                                  u"就餐人数：2"_s,
-                                  Rule32,
-                                  End1_32,
-                                  End2_32,
-                                  EndStars32,
-                                  Credit32};
+    const QStringList expected = header32()
+        + QStringList{u"宫保鸡丁                "_s,
+                      u"28.00           2份     56.00   "_s,
+                      u"啤酒                "_s,
+                      u"8.00            3瓶     24.00   "_s,
+                      u"拍黄瓜                "_s,
+                      u"12.00           1盘     12.00   "_s,
+                      u"退菜明细:"_s,
+                      u"宫保鸡丁                "_s,
+                      u"28              1份     28.00   "_s,
+                      Rule32,
+                      u"最低消费：          100元"_s,
+                      u"实际消费：          92.00元"_s,
+                      u"代 金 券：          20元"_s,
+                      u"合    计：          100元"_s,
+                      u"刷    卡：          100元"_s,
+                      Rule32,
+                      u"就餐人数：2"_s,
+                      Rule32}
+        + footer32();
     QCOMPARE(decoded(lines(Kind::Final, d, layout32())), expected);
 }
 
@@ -359,40 +358,29 @@ void TestReceipts::finalChequeWithSubtotals42OnPrinters()
     l.feeds = 2;
     // Printers: the final receipt's narrower price and wider amount columns, the 0 line printed
     // without heading or subtotal, the uncategorised line left out; no guests and no feeds.
-    const QStringList expected = {Title42,
-                                  Stars42,
-                                  u"*A1*"_s,
-                                  u"消费清单：NO.20240304001"_s,
-                                  u"服 务 员：张三"_s,
-                                  u"开单时间：2024-03-04 23:50:00"_s,
-                                  Rule42,
-                                  Heading42,
-                                  Rule42,
-                                  u"凉菜:"_s,
-                                  u"拍黄瓜          12.00   1盘     12.00    "_s,
-                                  u"小计：12.00元"_s,
-                                  Rule42,
-                                  u"热菜:"_s,
-                                  u"宫保鸡丁        28.00   2份     56.00    "_s,
-                                  u"小计：56.00元"_s,
-                                  Rule42,
-                                  u"赠品虾          0.00    1份     0.00     "_s,
-                                  u"酒水:"_s,
-                                  u"啤酒            8.00    3瓶     24.00    "_s,
-                                  u"小计：24.00元"_s,
-                                  Rule42,
-                                  u"退菜明细:"_s,
-                                  u"宫保鸡丁        28        1份     28.00 "_s,
-                                  u"啤酒            8.5       2瓶     17.00 "_s,
-                                  Rule42,
-                                  u"实际消费：          97.00元"_s,
-                                  u"合    计：          97.00元"_s,
-                                  u"支    票：          97.00元"_s,
-                                  Rule42,
-                                  End1_42,
-                                  End2_42,
-                                  EndStars42,
-                                  Credit42};
+    const QStringList expected = header42()
+        + QStringList{u"凉菜:"_s,
+                      u"拍黄瓜          12.00   1盘     12.00    "_s,
+                      u"小计：12.00元"_s,
+                      Rule42,
+                      u"热菜:"_s,
+                      u"宫保鸡丁        28.00   2份     56.00    "_s,
+                      u"小计：56.00元"_s,
+                      Rule42,
+                      u"赠品虾          0.00    1份     0.00     "_s,
+                      u"酒水:"_s,
+                      u"啤酒            8.00    3瓶     24.00    "_s,
+                      u"小计：24.00元"_s,
+                      Rule42,
+                      u"退菜明细:"_s,
+                      u"宫保鸡丁        28        1份     28.00 "_s,
+                      u"啤酒            8.5       2瓶     17.00 "_s,
+                      Rule42,
+                      u"实际消费：          97.00元"_s,
+                      u"合    计：          97.00元"_s,
+                      u"支    票：          97.00元"_s,
+                      Rule42}
+        + footer42();
     QCOMPARE(decoded(lines(Kind::Final, d, l)), expected);
 }
 
@@ -406,32 +394,21 @@ void TestReceipts::finalStoredValue32OnPrinters()
     d.customerType = u"银卡"_s;
     d.balance = *Money::parse(u"408.55"_s);
     // The list keeps its own mask; the receipt's figures follow the checkout mask "0.0".
-    const QStringList expected = {Title32,
-                                  Stars32,
-                                  u"*A1*"_s,
-                                  u"消费清单：NO.20240304001"_s,
-                                  u"服 务 员：张三"_s,
-                                  u"开单时间：2024-03-04 23:50:00"_s,
-                                  Rule32,
-                                  Heading32,
-                                  Rule32,
-                                  u"宫保鸡丁                "_s,
-                                  u"28.00           2份     56.00   "_s,
-                                  u"啤酒                "_s,
-                                  u"8.00            3瓶     24.00   "_s,
-                                  u"拍黄瓜                "_s,
-                                  u"12.00           1盘     12.00   "_s,
-                                  u"实际消费：          92.0元"_s,
-                                  u"合    计：          92.0元"_s,
-                                  u"姓    名：          王五"_s,
-                                  u"类    型：          银卡"_s,
-                                  u"卡内扣除：          92.0元"_s,
-                                  u"卡内余额：          408.6元"_s,
-                                  Rule32,
-                                  End1_32,
-                                  End2_32,
-                                  EndStars32,
-                                  Credit32};
+    const QStringList expected = header32()
+        + QStringList{u"宫保鸡丁                "_s,
+                      u"28.00           2份     56.00   "_s,
+                      u"啤酒                "_s,
+                      u"8.00            3瓶     24.00   "_s,
+                      u"拍黄瓜                "_s,
+                      u"12.00           1盘     12.00   "_s,
+                      u"实际消费：          92.0元"_s,
+                      u"合    计：          92.0元"_s,
+                      u"姓    名：          王五"_s,
+                      u"类    型：          银卡"_s,
+                      u"卡内扣除：          92.0元"_s,
+                      u"卡内余额：          408.6元"_s,
+                      Rule32}
+        + footer32();
     QCOMPARE(decoded(lines(Kind::Final, d, layout32(false))), expected);
 }
 
@@ -444,33 +421,22 @@ void TestReceipts::finalOnCredit42OnPort()
     d.customerType = u"协议单位"_s;
     d.customerPhone = u"13800000000"_s;
     d.model.setPaid(u"100"_s); // a paid box left filled prints nothing on credit
-    const QStringList expected = {Title42,
-                                  Stars42,
-                                  u"*A1*"_s,
-                                  u"消费清单：NO.20240304001"_s,
-                                  u"服 务 员：张三"_s,
-                                  u"开单时间：2024-03-04 23:50:00"_s,
-                                  Rule42,
-                                  Heading42,
-                                  Rule42,
-                                  u"宫保鸡丁        28.00     2份     56.00 "_s,
-                                  u"啤酒            8.00      3瓶     24.00 "_s,
-                                  u"拍黄瓜          12.00     1盘     12.00 "_s,
-                                  u"实际消费：          92.00元"_s,
-                                  u"合    计：          92.00元"_s,
-                                  Rule42,
-                                  u"卡    号：          C01"_s,
-                                  u"姓    名：          赵六"_s,
-                                  u"类    型：          协议单位"_s,
-                                  u"联系电话：          13800000000"_s,
-                                  u"           ***挂帐***"_s,
-                                  Rule42,
-                                  u"就餐人数：4"_s,
-                                  Rule42,
-                                  End1_42,
-                                  End2_42,
-                                  EndStars42,
-                                  Credit42};
+    const QStringList expected = header42()
+        + QStringList{u"宫保鸡丁        28.00     2份     56.00 "_s,
+                      u"啤酒            8.00      3瓶     24.00 "_s,
+                      u"拍黄瓜          12.00     1盘     12.00 "_s,
+                      u"实际消费：          92.00元"_s,
+                      u"合    计：          92.00元"_s,
+                      Rule42,
+                      u"卡    号：          C01"_s,
+                      u"姓    名：          赵六"_s,
+                      u"类    型：          协议单位"_s,
+                      u"联系电话：          13800000000"_s,
+                      u"           ***挂帐***"_s,
+                      Rule42,
+                      u"就餐人数：4"_s,
+                      Rule42}
+        + footer42();
     QCOMPARE(decoded(lines(Kind::Final, d, layout42())), expected);
 }
 
@@ -485,42 +451,31 @@ void TestReceipts::preBillWithSubtotals32OnPort()
     Layout l = layout32();
     l.subtotals = true;
     // The port leaves out the 0 line before its category's heading.
-    const QStringList expected = {Title32,
-                                  Stars32,
-                                  u"*A1*"_s,
-                                  u"消费清单：NO.20240304001"_s,
-                                  u"服 务 员：张三"_s,
-                                  u"开单时间：2024-03-04 23:50:00"_s,
-                                  Rule32,
-                                  Heading32,
-                                  Rule32,
-                                  u"热菜:"_s,
-                                  u"宫保鸡丁                "_s,
-                                  u"28.00           2份     56.00   "_s,
-                                  u"小计：56.00元"_s,
-                                  Rule32,
-                                  u"酒水:"_s,
-                                  u"啤酒                "_s,
-                                  u"8.00            3瓶     24.00   "_s,
-                                  u"小计：24.00元"_s,
-                                  Rule32,
-                                  u"凉菜:"_s,
-                                  u"拍黄瓜                "_s,
-                                  u"12.00           1盘     12.00   "_s,
-                                  u"小计：12.00元"_s,
-                                  Rule32,
-                                  u"退菜明细:"_s,
-                                  u"拍黄瓜                "_s,
-                                  u"12              1盘     12.00   "_s,
-                                  Rule32,
-                                  u"最低消费：          200元"_s,
-                                  u"实际消费：          92.00元"_s,
-                                  u"合    计：          200元"_s,
-                                  Rule32,
-                                  End1_32,
-                                  End2_32,
-                                  EndStars32,
-                                  Credit32};
+    const QStringList expected = header32()
+        + QStringList{u"热菜:"_s,
+                      u"宫保鸡丁                "_s,
+                      u"28.00           2份     56.00   "_s,
+                      u"小计：56.00元"_s,
+                      Rule32,
+                      u"酒水:"_s,
+                      u"啤酒                "_s,
+                      u"8.00            3瓶     24.00   "_s,
+                      u"小计：24.00元"_s,
+                      Rule32,
+                      u"凉菜:"_s,
+                      u"拍黄瓜                "_s,
+                      u"12.00           1盘     12.00   "_s,
+                      u"小计：12.00元"_s,
+                      Rule32,
+                      u"退菜明细:"_s,
+                      u"拍黄瓜                "_s,
+                      u"12              1盘     12.00   "_s,
+                      Rule32,
+                      u"最低消费：          200元"_s,
+                      u"实际消费：          92.00元"_s,
+                      u"合    计：          200元"_s,
+                      Rule32}
+        + footer32();
     QCOMPARE(decoded(lines(Kind::PreBill, d, l)), expected);
 }
 
@@ -551,16 +506,16 @@ void TestReceipts::dishLine_data()
                                                       u"*28.00           2份     56.00   "_s};
     QTest::newRow("9 characters cut to 8, 42") << false << false << u"一二三四五六七八九"_s << u"份"_s << false
                                                << QStringList{u"一二三四五六七八28.00     2份     56.00 "_s};
-    QTest::newRow("9 characters whole, 32") << false << true << u"一二三四五六七八九"_s << u"份"_s << false
-                                            << QStringList{u"一二三四五六七八九                "_s,
-                                                           u"28.00           2份     56.00   "_s};
+    QTest::newRow("9 characters whole, 32")
+        << false << true << u"一二三四五六七八九"_s << u"份"_s << false
+        << QStringList{u"一二三四五六七八九                "_s, u"28.00           2份     56.00   "_s};
     QTest::newRow("odd cut in the name") << false << false << u"a一二三四五六七八"_s << u"份"_s << false
                                          << QStringList{u"a一二三四五六七 28.00     2份     56.00 "_s};
     QTest::newRow("odd cut in the quantity, 42") << false << false << u"宫保鸡丁"_s << u"份份份份"_s << false
                                                  << QStringList{u"宫保鸡丁        28.00     2份份份 56.00 "_s};
-    QTest::newRow("odd cut in the quantity, 32") << false << true << u"宫保鸡丁"_s << u"份份份份"_s << false
-                                                 << QStringList{u"宫保鸡丁                "_s,
-                                                                u"28.00           2份份份 56.00   "_s};
+    QTest::newRow("odd cut in the quantity, 32")
+        << false << true << u"宫保鸡丁"_s << u"份份份份"_s << false
+        << QStringList{u"宫保鸡丁                "_s, u"28.00           2份份份 56.00   "_s};
 }
 
 void TestReceipts::dishLine()
@@ -615,10 +570,8 @@ void TestReceipts::closingLines_data()
     QTest::addColumn<QString>("end2");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("both, 42") << false << u"谢谢惠顾"_s << u"欢迎再来"_s
-                              << QStringList{End1_42, End2_42, EndStars42};
-    QTest::newRow("both, 32") << true << u"谢谢惠顾"_s << u"欢迎再来"_s
-                              << QStringList{End1_32, End2_32, EndStars32};
+    QTest::newRow("both, 42") << false << u"谢谢惠顾"_s << u"欢迎再来"_s << QStringList{End1_42, End2_42, EndStars42};
+    QTest::newRow("both, 32") << true << u"谢谢惠顾"_s << u"欢迎再来"_s << QStringList{End1_32, End2_32, EndStars32};
     // The star rule follows the second closing line, even when that one is empty.
     QTest::newRow("first only, 42") << false << u"谢谢惠顾"_s << QString()
                                     << QStringList{End1_42, u"           ********************"_s};
@@ -647,19 +600,29 @@ void TestReceipts::subtotals_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("port") << true << true
-                          << QStringList{u"热菜:"_s, u"宫保鸡丁        28.00     2份     56.00 "_s, u"小计：56.00元"_s,
-                                         Rule42, u"酒水:"_s, u"啤酒            8.00      3瓶     24.00 "_s,
-                                         u"小计：24.00元"_s, Rule42};
-    QTest::newRow("printers, pre-bill")
-        << false << false
-        << QStringList{u"热菜:"_s, u"宫保鸡丁        28.00     2份     56.00 "_s, u"小计：56.00元"_s, Rule42,
-                       u"赠品虾          0.00      1份     0.00  "_s, u"赠饮            0.00      1杯     0.00  "_s,
-                       u"酒水:"_s, u"啤酒            8.00      3瓶     24.00 "_s, u"小计：24.00元"_s, Rule42};
-    QTest::newRow("printers, final")
-        << false << true
-        << QStringList{u"热菜:"_s, u"宫保鸡丁        28.00   2份     56.00    "_s, u"小计：56.00元"_s, Rule42,
-                       u"赠品虾          0.00    1份     0.00     "_s, u"赠饮            0.00    1杯     0.00     "_s,
-                       u"酒水:"_s, u"啤酒            8.00    3瓶     24.00    "_s, u"小计：24.00元"_s, Rule42};
+                          << QStringList{
+                                 u"热菜:"_s, u"宫保鸡丁        28.00     2份     56.00 "_s, u"小计：56.00元"_s, Rule42,
+                                 u"酒水:"_s, u"啤酒            8.00      3瓶     24.00 "_s, u"小计：24.00元"_s, Rule42};
+    QTest::newRow("printers, pre-bill") << false << false << QStringList{u"热菜:"_s,
+                                                                         u"宫保鸡丁        28.00     2份     56.00 "_s,
+                                                                         u"小计：56.00元"_s,
+                                                                         Rule42,
+                                                                         u"赠品虾          0.00      1份     0.00  "_s,
+                                                                         u"赠饮            0.00      1杯     0.00  "_s,
+                                                                         u"酒水:"_s,
+                                                                         u"啤酒            8.00      3瓶     24.00 "_s,
+                                                                         u"小计：24.00元"_s,
+                                                                         Rule42};
+    QTest::newRow("printers, final") << false << true << QStringList{u"热菜:"_s,
+                                                                     u"宫保鸡丁        28.00   2份     56.00    "_s,
+                                                                     u"小计：56.00元"_s,
+                                                                     Rule42,
+                                                                     u"赠品虾          0.00    1份     0.00     "_s,
+                                                                     u"赠饮            0.00    1杯     0.00     "_s,
+                                                                     u"酒水:"_s,
+                                                                     u"啤酒            8.00    3瓶     24.00    "_s,
+                                                                     u"小计：24.00元"_s,
+                                                                     Rule42};
 }
 
 void TestReceipts::subtotals()
@@ -669,11 +632,10 @@ void TestReceipts::subtotals()
     QFETCH(QStringList, expected);
     // A category whose only line costs 0, a 0 line before a category's first amount, and a line
     // of a category the table does not know.
-    Data d = baseData({dish(u"宫保鸡丁"_s, "28", 2, u"份"_s, "56", u"热菜"_s),
-                       dish(u"赠品虾"_s, "0", 1, u"份"_s, "0", u"海鲜"_s),
-                       dish(u"赠饮"_s, "0", 1, u"杯"_s, "0", u"酒水"_s),
-                       dish(u"啤酒"_s, "8", 3, u"瓶"_s, "24", u"酒水"_s),
-                       dish(u"纸巾"_s, "1", 5, u"包"_s, "5", u"其他"_s)});
+    Data d = baseData(
+        {dish(u"宫保鸡丁"_s, "28", 2, u"份"_s, "56", u"热菜"_s), dish(u"赠品虾"_s, "0", 1, u"份"_s, "0", u"海鲜"_s),
+         dish(u"赠饮"_s, "0", 1, u"杯"_s, "0", u"酒水"_s), dish(u"啤酒"_s, "8", 3, u"瓶"_s, "24", u"酒水"_s),
+         dish(u"纸巾"_s, "1", 5, u"包"_s, "5", u"其他"_s)});
     d.categoryOrder = {u"热菜"_s, u"海鲜"_s, u"酒水"_s};
     Layout l = layout42(toPort);
     l.subtotals = true;
@@ -705,14 +667,16 @@ void TestReceipts::portOnlyLines_data()
     QTest::addColumn<int>("feeds");
     QTest::addColumn<QStringList>("expectedTail");
 
-    QTest::newRow("3 feeds on the port")
-        << true << true << 3
-        << QStringList{u"就餐人数：4"_s, Rule42, End1_42, End2_42, EndStars42, Credit42, u"\n"_s, u"\n"_s, u"\n"_s};
-    QTest::newRow("no feeds on printers")
-        << false << true << 3 << QStringList{u"合    计：          92.00元"_s, u"实    收：          元"_s,
-                                             u"找    零：          元"_s, Rule42, End1_42, End2_42, EndStars42, Credit42};
+    QTest::newRow("3 feeds on the port") << true << true << 3
+                                         << QStringList{u"就餐人数：4"_s, Rule42,  End1_42, End2_42, EndStars42,
+                                                        Credit42,         u"\n"_s, u"\n"_s, u"\n"_s};
+    QTest::newRow("no feeds on printers") << false << true << 3
+                                          << QStringList{u"合    计：          92.00元"_s, u"实    收：          元"_s,
+                                                         u"找    零：          元"_s, Rule42}
+            + footer42();
     QTest::newRow("pre-bill has no guests")
-        << true << false << 0 << QStringList{u"合    计：          92.00元"_s, Rule42, End1_42, End2_42, EndStars42, Credit42};
+        << true << false << 0
+        << QStringList{u"合    计：          92.00元"_s, Rule42, End1_42, End2_42, EndStars42, Credit42};
 }
 
 void TestReceipts::portOnlyLines()
@@ -777,14 +741,12 @@ void TestReceipts::layoutDefaults()
 
 void TestReceipts::returnedDishesOfTheBill()
 {
-    TestData::addDishes(db(), {{u"D01"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                     {u"D02"_s, u"啤酒"_s, u"PJ"_s, 8.5, u"瓶"_s, u"酒水"_s, u"啤酒"_s}});
+    TestData::addDishes(db(),
+                        {{u"D01"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"D02"_s, u"啤酒"_s, u"PJ"_s, 8.5, u"瓶"_s, u"酒水"_s, u"啤酒"_s}});
     const QString bill = u"B'01"_s;
-    for (const auto &[billNo, name, quantity] :
-         std::initializer_list<std::tuple<QString, QString, double>>{{bill, u"啤酒"_s, 2},
-                                                                      {u"B02"_s, u"宫保鸡丁"_s, 1},
-                                                                      {bill, u"下架菜"_s, 1},
-                                                                      {bill, u"宫保鸡丁"_s, 1.5}})
+    for (const auto &[billNo, name, quantity] : std::initializer_list<std::tuple<QString, QString, double>>{
+             {bill, u"啤酒"_s, 2}, {u"B02"_s, u"宫保鸡丁"_s, 1}, {bill, u"下架菜"_s, 1}, {bill, u"宫保鸡丁"_s, 1.5}})
         db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量) values (?, ?, ?)"_s, {billNo, name, quantity});
 
     // The dish that left the menu has no price to print and is not listed.
@@ -936,7 +898,8 @@ void TestReceipts::missingPrinter()
     addReceiptPrinter(u"已拆除"_s, 5, u"WS1"_s);
     RecordingPrinter rec({u"前台"_s});
     TCustPrinter printer(rec);
-    const std::optional<Prompter::Message> m = print(Kind::PreBill, baseData(), layout42(false), db(), printer, u"WS1"_s);
+    const std::optional<Prompter::Message> m
+        = print(Kind::PreBill, baseData(), layout42(false), db(), printer, u"WS1"_s);
     QVERIFY(m.has_value());
     QCOMPARE(m->icon, Prompter::Icon::Information);
     QCOMPARE(m->caption, u"提示"_s);
@@ -960,7 +923,8 @@ void TestReceipts::printerFailingMidway()
     RecordingPrinter rec({u"前台"_s, u"后台"_s});
     rec.failAtDraw(5, u"卡纸"_s);
     TCustPrinter printer(rec);
-    const std::optional<Prompter::Message> m = print(Kind::PreBill, baseData(), layout42(false), db(), printer, u"WS1"_s);
+    const std::optional<Prompter::Message> m
+        = print(Kind::PreBill, baseData(), layout42(false), db(), printer, u"WS1"_s);
     QVERIFY(m.has_value());
     QCOMPARE(m->caption, u"提示"_s);
     QCOMPARE(m->text, u"尚未发现安装打印机！"_s);
