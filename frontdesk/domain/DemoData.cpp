@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <vector>
@@ -57,6 +58,21 @@ struct Dish {
     QString unit;
     QString big;
     QString small; // empty: none
+};
+
+// Goods in stock, and what a dish takes of them at checkout.
+struct Goods {
+    QString name;
+    QString type; // 货品类型
+    QString unit;
+    double quantity;
+    double cost;
+};
+
+struct RecipePart {
+    QString dish;
+    QString goods;
+    double quantity; // per portion, in the goods' unit
 };
 
 struct Employee {
@@ -160,6 +176,22 @@ void fill(Database &db, TBast &)
         {u"可口可乐"_s, u"KKKL"_s, 5, 1.8, u"听"_s, Drinks, u"饮料"_s},
         {u"鲜榨橙汁"_s, u"XZCZ"_s, 28, 8, u"份"_s, Drinks, u"饮料"_s},
     };
+    // Stock of the one warehouse every dining area takes from. Drinks are sold as they are stocked
+    // (same name and unit); the cooked dishes below take their goods through their recipes.
+    const QString warehouse = u"主库房"_s;
+    const std::vector<Goods> goods = {
+        {u"鸡胸肉"_s, u"肉类"_s, u"公斤"_s, 20, 24},   {u"花生米"_s, u"干货"_s, u"公斤"_s, 10, 16},
+        {u"猪里脊"_s, u"肉类"_s, u"公斤"_s, 15, 32},   {u"大米"_s, u"粮油"_s, u"公斤"_s, 50, 5.5},
+        {u"鸡蛋"_s, u"蛋类"_s, u"个"_s, 300, 0.8},     {u"鲈鱼"_s, u"水产"_s, u"条"_s, 12, 30},
+        {u"青岛啤酒"_s, u"酒水"_s, u"瓶"_s, 120, 4.2}, {u"雪花啤酒"_s, u"酒水"_s, u"瓶"_s, 120, 3.1},
+        {u"可口可乐"_s, u"酒水"_s, u"听"_s, 96, 1.8},
+    };
+    const std::vector<RecipePart> recipes = {
+        {u"宫保鸡丁"_s, u"鸡胸肉"_s, 0.25}, {u"宫保鸡丁"_s, u"花生米"_s, 0.05},
+        {u"糖醋里脊"_s, u"猪里脊"_s, 0.3},  {u"扬州炒饭"_s, u"大米"_s, 0.2},
+        {u"扬州炒饭"_s, u"鸡蛋"_s, 1},      {u"米饭"_s, u"大米"_s, 0.1},
+        {u"西红柿炒鸡蛋"_s, u"鸡蛋"_s, 3},  {u"清蒸鲈鱼"_s, u"鲈鱼"_s, 1},
+    };
     // Duties offered besides the three fixed ones (服务员, 领班, 大堂经理).
     const QStringList duties = {u"厨师"_s, u"收银员"_s, u"传菜员"_s};
     const std::vector<Employee> employees = {
@@ -221,6 +253,40 @@ void fill(Database &db, TBast &)
                 // Drinks are sold at the list price whatever discount the bill gets.
                 QVariant(d.big == Drinks), QVariant(false)});
     }
+
+    insert(db, u"库房"_s, {u"库房名"_s}, {warehouse});
+    for (const Area &a : areas)
+        insert(db, u"区域与库房"_s, {u"区域"_s, u"库房"_s}, {a.name, warehouse});
+    QStringList goodsUnits, goodsTypes;
+    for (const Goods &g : goods) {
+        if (!goodsUnits.contains(g.unit))
+            goodsUnits << g.unit;
+        if (!goodsTypes.contains(g.type))
+            goodsTypes << g.type;
+    }
+    for (const QString &u : goodsUnits)
+        insert(db, u"存货单位"_s, {u"单位"_s}, {u});
+    for (const QString &t : goodsTypes)
+        insert(db, u"物品类型"_s, {u"物品类型"_s}, {t});
+    const QDate stocked = QDate::currentDate();
+    for (const Goods &g : goods)
+        insert(db, u"库存表"_s,
+               {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"存货单位"_s, u"存货数量"_s, u"进货单价"_s, u"总价值"_s,
+                u"入库时间"_s, u"进货ID"_s, u"简码"_s, u"经手人"_s},
+               {g.name, g.type, warehouse, g.unit, g.quantity, Money::fromDouble(g.cost).toVariant(),
+                Money::fromDouble(g.cost * g.quantity).toVariant(), stocked, 0, u""_s,
+                QString::fromUtf8(OperatorName)});
+    for (const RecipePart &r : recipes) {
+        const auto dish = std::find_if(dishes.begin(), dishes.end(), [&](const Dish &d) { return d.name == r.dish; });
+        const auto item = std::find_if(goods.begin(), goods.end(), [&](const Goods &g) { return g.name == r.goods; });
+        const QString dishNo = keyNumber(std::size_t(dish - dishes.begin()), 6);
+        insert(db, u"套餐成分"_s,
+               {u"所属编号"_s, u"编号"_s, u"名称"_s, u"类型"_s, u"单位"_s, u"单位成本"_s, u"数量"_s, u"成本"_s, u"保存"_s},
+               {dishNo, u""_s, item->name, item->type, item->unit, Money::fromDouble(item->cost).toVariant(),
+                QString::number(r.quantity), Money::fromDouble(item->cost * r.quantity).toVariant(), QVariant(true)});
+    }
+    // Vouchers pay for hot dishes only.
+    insert(db, u"代金券权限"_s, {u"获准类型"_s}, {u"热菜"_s});
 
     for (const QString &duty : duties)
         insert(db, u"职务设置"_s, {u"员工职务"_s}, {duty});
@@ -296,6 +362,11 @@ void writeSettings(const QString &path)
     ini.WriteBool(Tavro::Section, Tavro::XPrintKind, true);
     // The drawer opens on a top-up (the receipt port, a file under scripts/run).
     ini.WriteBool(Pos::Section, Pos::CashBox, true);
+    // Receipts go raw to the receipt printer's port (COM1, a file under scripts/run); the cashier may
+    // round off up to 1 yuan; the stock of a sale is taken from the area's warehouse.
+    ini.WriteBool(Tavro::Section, Tavro::MPrintKind, true);
+    ini.WriteInteger(Tavro::Section, Tavro::Blotout, 1);
+    ini.WriteBool(Tavro::Section, Tavro::AutoDec, false);
     // Every 10 yuan earn a point.
     ini.WriteInteger(Grade::Section, Grade::Brim, 10);
     ini.WriteInteger(Grade::Section, Grade::Standard, 1);

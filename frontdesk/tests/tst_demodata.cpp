@@ -45,6 +45,8 @@ const QList<std::pair<QString, int>> &filledTables()
         {u"台位区域设置"_s, 3}, {u"台位信息"_s, 20}, {u"菜品大类"_s, 5}, {u"菜品小类"_s, 9},
         {u"菜品单位"_s, 8},     {u"菜品"_s, 31},     {u"职务设置"_s, 3}, {u"员工信息"_s, 8},
         {u"管理员设置"_s, 2},   {u"退菜原因"_s, 4},     {u"顾客类型"_s, 3}, {u"顾客信息"_s, 4},
+        {u"库房"_s, 1},         {u"区域与库房"_s, 3},   {u"存货单位"_s, 5}, {u"物品类型"_s, 6},
+        {u"库存表"_s, 9},       {u"套餐成分"_s, 8},     {u"代金券权限"_s, 1},
     };
     return tables;
 }
@@ -237,6 +239,23 @@ private Q_SLOTS:
                 born << r.value(u"顾客名"_s).toString();
         }
         QCOMPARE(born, QStringList{u"陈思远"_s});
+    }
+
+    // Every recipe belongs to a dish and names goods in stock in their own unit, in the warehouse that
+    // every dining area takes from; drinks are stocked under their own name and unit.
+    void recipesAndStockMatch()
+    {
+        Database &db = m_fx->db();
+        QCOMPARE(column(db, u"select r.名称 from 套餐成分 r where not exists (select 1 from 菜品 d where d.菜品编号 = r.所属编号) "
+                            u"or not exists (select 1 from 库存表 s where s.货名 = r.名称 and s.存货单位 = r.单位 "
+                            u"and s.存货库房 = '主库房')"_s),
+                 QStringList());
+        QCOMPARE(column(db, u"select 区域名 from 台位区域设置 a where not exists "
+                            u"(select 1 from 区域与库房 w where w.区域 = a.区域名 and w.库房 = '主库房')"_s),
+                 QStringList());
+        QCOMPARE(column(db, u"select d.菜品全名 from 菜品 d where d.大类 = '酒水' and d.菜品全名 like '%啤酒' and not exists "
+                            u"(select 1 from 库存表 s where s.货名 = d.菜品全名 and s.存货单位 = d.单位)"_s),
+                 QStringList());
     }
 
     // A failure at any point leaves the new database as empty as it was, and a later fill works.
