@@ -5,12 +5,15 @@
 #include "ItemViewHitTest.h"
 #include "Maindlg.h"
 #include "Payfordlg.h"
+#include "ReceiptSettings.h"
+#include "RecordingPrinter.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "TableBoard.h"
 #include "TestData.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
+#include "Workstation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void payCash();
     void finalReceiptPrintsTheBillAsCharged();
     void preBillReceipt();
+    void preBillPortNotReady();
+    void preBillOnTheReceiptPrinter();
     void payRefusalFocusesItsBox();
     void payFromStoredValue();
     void drawerOpensAfterAPaymentWhenSet();
@@ -144,7 +149,8 @@ void TestPayforWindow::init()
 void TestPayforWindow::start(const QString &extra, const QString &pos)
 {
     m_win->home().writeSettings(m_win->fx().settingsText()
-                                + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\nMPRINTKIND=1\nBLOTOUT=5\n"_s + extra
+                                + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\nBLOTOUT=5\n"_s
+                                + (extra.contains(u"MPRINTKIND"_s) ? QString() : u"MPRINTKIND=1\n"_s) + extra
                                 + u"[GRADE]\nBRIM=10\nSTANDARD=1\n[POS]\nPORT=COM2\nJPOS=76\n"_s + pos);
     QVERIFY(m_win->startOnWrittenSettings(m_prompter, m_clock));
     m_started = true;
@@ -844,6 +850,34 @@ void TestPayforWindow::preBillReceipt()
     QFile::remove(devicePath());
     QTest::keyClick(w, Qt::Key_P);
     QVERIFY(!QFile::exists(devicePath()));
+}
+
+void TestPayforWindow::preBillPortNotReady()
+{
+    qputenv("HOTEL_DEVICE_COM2", QFile::encodeName(m_dir.filePath(u"missing/com2"_s)));
+    Tpayfordlg *w = openWindow();
+    QTest::keyClick(w, Qt::Key_S);
+    QCOMPARE(m_prompter.texts(), QStringList{u"小票打印设置未准备好！"_s});
+    // It may be tried again.
+    QVERIFY(w->SpeedButton8->isEnabled());
+}
+
+void TestPayforWindow::preBillOnTheReceiptPrinter()
+{
+    start(u"MPRINTKIND=0\n"_s);
+    auto *rec = new RecordingPrinter({u"前台打印机"_s});
+    m_win->context().setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
+    // The workstation's receipt printer; another workstation's prints nothing here.
+    const QString workstation = Workstation::shownName(m_win->context().IniIo1());
+    ReceiptSettings::replaceReceiptPrinters(db(), workstation, {{u"前台打印机"_s, 0}});
+    ReceiptSettings::replaceReceiptPrinters(db(), u"前台二"_s, {{u"前台打印机"_s, 0}, {u"前台打印机"_s, 0}});
+    Tpayfordlg *w = openWindow();
+    QCOMPARE(main().Label8->text(), workstation);
+    QTest::keyClick(w, Qt::Key_S);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+    QCOMPARE(rec->jobs().size(), 1);
+    QCOMPARE(rec->jobs().front().printer, u"前台打印机"_s);
+    QVERIFY(rec->jobs().front().lines().contains(u"消费清单：NO."_s + Bill1));
 }
 
 void TestPayforWindow::payRefusalFocusesItsBox()
