@@ -71,6 +71,7 @@ private Q_SLOTS:
     void preBillOnTheReceiptPrinter();
     void payRefusalFocusesItsBox();
     void payFromStoredValue();
+    void memberAndReferrerPointsAfterPaying();
     void drawerOpensAfterAPaymentWhenSet();
     void screenshots();
 
@@ -935,6 +936,26 @@ void TestPayforWindow::payFromStoredValue()
     const QString printed = Gbk::decodeLossy(f.readAll());
     QVERIFY2(printed.contains(u"卡内余额：          199.76元"_s), qPrintable(printed));
     QVERIFY(printed.contains(u"姓    名：          张三"_s));
+}
+
+void TestPayforWindow::memberAndReferrerPointsAfterPaying()
+{
+    Tpayfordlg *w = openWindow();
+    w->Edit7->setText(u"00001"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QCOMPARE(w->dxCurrencyEdit1->value(), 10);
+    // The cashier may give the referrer other points than the rule's.
+    w->dxCurrencyEdit1->setValue(15);
+    QTest::keyClicks(w->Edit4, u"200"_s);
+    QCOMPARE(w->dxCurrencyEdit1->value(), 15);
+    m_prompter.clear();
+    QTest::keyClick(w, Qt::Key_M);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+    const QStringList awards = TestData::querySnapshot(
+        db(), {u"select 顾客编号, 顾客姓名, 顾客类型, 积分来源, 获得积分 from 积分记录 where 消费单 = '"_s + Bill1
+               + u"' order by 顾客编号"_s});
+    QCOMPARE(awards, (QStringList{u"00001|张三|金卡|消费获赠|10"_s, u"00002|李四|普通|推荐人获赠|15"_s, u"--"_s}));
+    QCOMPARE(db().scalar(u"select 可用积分 from 顾客信息 where 顾客编号 = '00002'"_s).toInt(), 15);
 }
 
 void TestPayforWindow::drawerOpensAfterAPaymentWhenSet()
