@@ -229,16 +229,11 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         oursMs = std::min(oursMs, ms);
         bareMs = std::min(bareMs, bareRun);
     }
-    const double ratio = oursMs / bareMs;
-    out(u"payment of a %1-line bill, two goods a dish, member and referrer points %2 (%3 bills): %4 vs bare in one "
-        u"transaction %5 = %6 (goal <= %7x) %8"_s.arg(Lines)
+    return ratioAgainstBare(
+        u"payment of a %1-line bill, two goods a dish, member and referrer points %2 (%3 bills)"_s.arg(Lines)
             .arg(label)
-            .arg(Bills)
-            .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
-            .arg(Goal, 0, 'f', 0)
-            .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
-    out(u"  %1 statements in the payment, the transaction included"_s.arg(statements));
-    return ratio <= Goal;
+            .arg(Bills),
+        oursMs, bareMs, Goal, u"payment"_s, statements);
 }
 
 } // namespace PaymentBench

@@ -54,6 +54,8 @@ private:
     void openBill(const QString &table, const QString &billNo, const QStringList &lines);
     // What the checkout window holds for the table, as it opens; paid with `paid`.
     Payment::Request request(const QString &table, Kind kind, const QString &paid);
+    // For the rounds of a race: the tables emptied, then the bill B1 on A1 with these lines.
+    Payment::Request freshBill(const QStringList &emptied, const QStringList &lines, Kind kind, const QString &paid);
     static Payment::MemberPanel member(const QString &number = u"00001"_s, double referrerPoints = 0);
     Payment::Outcome pay(const Payment::Request &r) { return Payment::pay(db(), m_ini, r, now()); }
     static QDateTime now() { return QDateTime(QDate(2026, 12, 16), QTime(18, 0)); }
@@ -155,6 +157,15 @@ Payment::Request TestPayment::request(const QString &table, Kind kind, const QSt
     r.model = bill.model;
     r.model.setPaid(paid);
     return r;
+}
+
+Payment::Request TestPayment::freshBill(const QStringList &emptied, const QStringList &lines, Kind kind,
+                                        const QString &paid)
+{
+    for (const QString &t : emptied)
+        db().exec(u"delete from "_s + t);
+    openBill(u"A1"_s, u"B1"_s, lines);
+    return request(u"A1"_s, kind, paid);
 }
 
 Payment::MemberPanel TestPayment::member(const QString &number, double referrerPoints)
@@ -676,12 +687,10 @@ void TestPayment::twoPaymentsOfOneBill()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"积分记录"_s, u"前台销售"_s, u"菜品销售排名"_s})
-                db().exec(u"delete from "_s + t);
             db().exec(u"update 顾客信息 set 积分 = 0, 可用积分 = 0, 储蓄金额 = 150"_s);
             db().exec(u"update 库存表 set 存货数量 = 10, 总价值 = 0"_s);
-            openBill(u"A1"_s, u"B1"_s, {u"004 2 40"_s, u"002 1 2"_s});
-            r = request(u"A1"_s, Kind(kind), u"42"_s);
+            r = freshBill({u"消费单"_s, u"消费菜品"_s, u"积分记录"_s, u"前台销售"_s, u"菜品销售排名"_s},
+                          {u"004 2 40"_s, u"002 1 2"_s}, Kind(kind), u"42"_s);
             r.member = member(u"00001"_s, 2);
             a.reset();
             b.reset();
@@ -713,10 +722,9 @@ void TestPayment::lineAddedWhilePaying()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"加菜退菜零时表"_s, u"前台销售"_s, u"菜品销售排名"_s})
-                db().exec(u"delete from "_s + t);
-            openBill(u"A1"_s, u"B1"_s, {u"001 1 28"_s});
-            r = request(u"A1"_s, Kind::Cash, u"28"_s);
+            r = freshBill({u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"加菜退菜零时表"_s, u"前台销售"_s,
+                           u"菜品销售排名"_s},
+                          {u"001 1 28"_s}, Kind::Cash, u"28"_s);
             paid.reset();
             added.reset();
         },
@@ -748,11 +756,9 @@ void TestPayment::topUpWhilePaying()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"充值表"_s, u"积分记录"_s})
-                db().exec(u"delete from "_s + t);
             db().exec(u"update 顾客信息 set 积分 = 0, 可用积分 = 0, 储蓄金额 = 150"_s);
-            openBill(u"A1"_s, u"B1"_s, {u"001 2 56"_s, u"002 3 6"_s});
-            r = request(u"A1"_s, Kind::StoredValue, u""_s);
+            r = freshBill({u"消费单"_s, u"消费菜品"_s, u"充值表"_s, u"积分记录"_s}, {u"001 2 56"_s, u"002 3 6"_s},
+                          Kind::StoredValue, u""_s);
             r.member = member();
             paid.reset();
         },
@@ -785,11 +791,9 @@ void TestPayment::salesPostedWhilePaying()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"前台销售"_s, u"菜品销售排名"_s})
-                db().exec(u"delete from "_s + t);
             db().exec(u"update 库存表 set 存货数量 = 10, 总价值 = 0"_s);
-            openBill(u"A1"_s, u"B1"_s, {u"004 2 40"_s});
-            r = request(u"A1"_s, Kind::Cash, u"40"_s);
+            r = freshBill({u"消费单"_s, u"消费菜品"_s, u"前台销售"_s, u"菜品销售排名"_s}, {u"004 2 40"_s}, Kind::Cash,
+                          u"40"_s);
             paid.reset();
         },
         [&](Database &on) { paid = Payment::pay(on, m_ini, r, now()); },
