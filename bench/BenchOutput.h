@@ -28,4 +28,18 @@ inline QString padded(int n, int width)
     return QString::number(n).rightJustified(width, QLatin1Char('0'));
 }
 
+// "<figure>: <ours> vs bare in one transaction <bare> = <ratio> (goal <= <goal>x) OK", then the
+// statements the command ran; true when the goal is met.
+inline bool ratioAgainstBare(const QString &figure, double oursMs, double bareMs, double goal, const QString &command,
+                             qint64 statements)
+{
+    const double ratio = oursMs / bareMs;
+    out(figure + QStringLiteral(": %1 vs bare in one transaction %2 = %3 (goal <= %4x) %5")
+                     .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
+                     .arg(goal, 0, 'f', 0)
+                     .arg(ratio <= goal ? QStringLiteral("OK") : QStringLiteral("MISSED")));
+    out(QStringLiteral("  %1 statements in the %2, the transaction included").arg(statements).arg(command));
+    return ratio <= goal;
+}
+
 } // namespace BenchOutput

@@ -99,16 +99,10 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         bare(db.engine(), b, topUp(r + 1));
         bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
     }
-    const double ratio = oursMs / bareMs;
-    out(u"top-up with bonus money and points %1 (%2 members, %3 top-ups): %4 vs bare in one transaction %5 = %6 "
-        u"(goal <= %7x) %8"_s.arg(label)
-            .arg(Members)
-            .arg(TopUps)
-            .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
-            .arg(Goal, 0, 'f', 0)
-            .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
-    out(u"  %1 statements in the top-up, the transaction included"_s.arg(statements));
-    return ratio <= Goal;
+    return ratioAgainstBare(u"top-up with bonus money and points %1 (%2 members, %3 top-ups)"_s.arg(label)
+                                .arg(Members)
+                                .arg(TopUps),
+                            oursMs, bareMs, Goal, u"top-up"_s, statements);
 }
 
 } // namespace StoredValueBench

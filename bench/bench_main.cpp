@@ -15,6 +15,7 @@
 #include "OrderBench.h"
 #include "CustomerBench.h"
 #include "ServicesBench.h"
+#include "PaymentBench.h"
 #include "StoredValueBench.h"
 #include "Services.h"
 #include "Startup.h"
@@ -602,6 +603,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             storedValueDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_storedvalue"_s);
         met = StoredValueBench::run(label, storedValueDb ? storedValueDb->params() : ConnectionParams{},
                                     root.path() + u"/storedvalue"_s, o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> paymentDb;
+        if (engine == Engine::PostgreSQL)
+            paymentDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_payment"_s);
+        met = PaymentBench::run(label, paymentDb ? paymentDb->params() : ConnectionParams{}, root.path() + u"/payment"_s,
+                                o.runs)
               && met;
     }
     {

@@ -293,8 +293,8 @@ std::vector<TableDef> buildTables()
             money(u"实收金额"_s),
             text(u"当班收银员"_s),
         });
-        // Each checkout looks up the day's row of a goods item and area; lists and purge go by date.
-        t.indexes = {{u"销售日期"_s, u"货品名称"_s, u"所属区域"_s}};
+        // One row per day, goods item and area, which each checkout adds to; lists and purge go by date.
+        t.uniques = {{u"销售日期"_s, u"货品名称"_s, u"所属区域"_s}};
     }
     {
         TableDef &t = addTable(tables, u"菜品销售排名"_s, {
@@ -303,7 +303,8 @@ std::vector<TableDef> buildTables()
             text(u"所属区域"_s),
             number(u"数量"_s),
         });
-        t.indexes = {{u"日期"_s, u"菜品编号"_s, u"所属区域"_s}};
+        // One row per day, dish and area, which each checkout adds to.
+        t.uniques = {{u"日期"_s, u"菜品编号"_s, u"所属区域"_s}};
     }
 
     // ---- Dining room ---------------------------------------------------------------------------

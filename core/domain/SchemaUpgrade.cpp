@@ -2,6 +2,7 @@
 
 #include "Bast.h"
 #include "Database.h"
+#include "Money.h"
 #include "Schema.h"
 #include "SchemaSql.h"
 #include "Transaction.h"
@@ -28,24 +29,87 @@ int storedVersion(Database &db, const QStringList &tables)
     return db.scalar(u"select max(版本) from "_s + VersionTable).toInt();
 }
 
-// Whether a unique index or constraint covers exactly `column` of `table`.
-bool hasUniqueKey(Database &db, const QString &table, const QString &column)
+// Whether a unique index or constraint covers exactly `columns` of `table`.
+bool hasUniqueKey(Database &db, const QString &table, const QStringList &columns)
 {
-    if (db.engine() == Engine::SQLite)
+    const QString marks = QStringList(columns.size(), u"?"_s).join(u", "_s);
+    const bool sqlite = db.engine() == Engine::SQLite;
+    // PostgreSQL keeps the names folded to lower case.
+    QVariantList values{sqlite ? table : table.toLower(), int(columns.size())};
+    for (const QString &c : columns)
+        values << (sqlite ? c : c.toLower());
+    values << int(columns.size());
+    if (sqlite)
         return db.scalar(u"select count(*) from pragma_index_list(?) l where l.\"unique\" = 1 "
-                         u"and (select count(*) from pragma_index_info(l.name)) = 1 "
-                         u"and exists (select 1 from pragma_index_info(l.name) i where i.name = ?)"_s,
-                         {table, column})
+                         u"and (select count(*) from pragma_index_info(l.name)) = ? "
+                         u"and (select count(*) from pragma_index_info(l.name) i where i.name in ("_s
+                             + marks + u")) = ?"_s,
+                         values)
                    .toInt()
             > 0;
     return db.scalar(u"select count(*) from pg_index x join pg_class t on t.oid = x.indrelid "
                      u"join pg_namespace n on n.oid = t.relnamespace "
-                     u"join pg_attribute a on a.attrelid = t.oid and a.attnum = x.indkey[0] "
-                     u"where n.nspname = current_schema() and t.relname = ? and a.attname = ? "
-                     u"and x.indisunique and x.indnatts = 1"_s,
-                     {table.toLower(), column.toLower()})
+                     u"where n.nspname = current_schema() and t.relname = ? and x.indisunique and x.indnatts = ? "
+                     u"and (select count(*) from pg_attribute a where a.attrelid = t.oid and a.attnum = any(x.indkey) "
+                     u"and a.attname in ("_s
+                         + marks + u")) = ?"_s,
+                     values)
                .toInt()
         > 0;
+}
+
+// Folds every group of rows that repeat a key of `columns` into its first row, which receives the
+// sums of `sums`, and declares the key. Rows with an empty (NULL) key part never clash and stay.
+// Returns the rows folded away.
+int mergeIntoKey(Database &db, const QString &table, const QStringList &columns, const QStringList &sums)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
+    const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
+    const TableDef *def = schemaTable(table);
+    const bool hasId = def && def->column(u"ID"_s);
+    QStringList notNull, sameKey, sumOf, sumSets;
+    for (const QString &c : columns) {
+        notNull << c + u" is not null"_s;
+        sameKey << c + u" = ?"_s;
+    }
+    for (const QString &s : sums) {
+        sumOf << u"sum("_s + s + u')';
+        sumSets << s + u" = ?"_s;
+    }
+    const QString keyList = columns.join(u", "_s);
+    const QString where = sameKey.join(u" and "_s);
+    int merged = 0;
+    const auto groups = db.rows(u"select "_s + keyList + u" from "_s + table + u" where "_s + notNull.join(u" and "_s)
+                                + u" group by "_s + keyList + u" having count(*) > 1"_s);
+    for (const QSqlRecord &group : groups) {
+        QVariantList key;
+        for (int i = 0; i < group.count(); ++i)
+            key << group.value(i);
+        const QString keep = db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
+                                         + (hasId ? u"ID"_s : place),
+                                     key)
+                                 .front()
+                                 .value(0)
+                                 .toString();
+        // Summed before the others go; an update moves a PostgreSQL row, so the kept row is written last.
+        const QSqlRecord totals = db.rows(u"select "_s + sumOf.join(u", "_s) + u" from "_s + table + u" where "_s + where, key)
+                                      .front();
+        QVariantList values;
+        for (int i = 0; i < sums.size(); ++i) {
+            const ColumnDef *c = def ? def->column(sums[i]) : nullptr;
+            values << (c && c->kind == ColumnKind::Money ? Money::fromVariant(totals.value(i)).toVariant()
+                                                         : QVariant(totals.value(i).toDouble()));
+        }
+        merged += db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + place + u" <> cast(? as "_s
+                               + placeType + u')',
+                           QVariantList(key) << keep);
+        db.exec(u"update "_s + table + u" set "_s + sumSets.join(u", "_s) + u" where "_s + place + u" = cast(? as "_s
+                    + placeType + u')',
+                values << keep);
+    }
+    db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u"_key ON "_s + table + u" ("_s + keyList + u')');
+    return merged;
 }
 
 // Gives every row that repeats a number of `column`, but the first one stored, the next free number,
@@ -195,6 +259,8 @@ const std::vector<Step> &steps()
         {Step::AddColumns, u"消费单"_s, {u"备注"_s}},
         {Step::AddColumns, u"消费单"_s, {u"开单标识"_s}},
         {Step::AddNumberKey, OperatorTable, {u"编号"_s}, 4},
+        {Step::MergeIntoKey, u"前台销售"_s, {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s}, 0, {u"销售数量"_s, u"实收金额"_s}},
+        {Step::MergeIntoKey, u"菜品销售排名"_s, {u"日期"_s, u"菜品编号"_s, u"所属区域"_s}, 0, {u"数量"_s}},
     };
     return list;
 }
@@ -286,28 +352,30 @@ Report run(Database &db, TBast &bast)
                     db, [&] { return bast.DropColumnsIfPresent(step.table, step.columns); },
                     [&] { return hasNone(db, step.table, step.columns); });
             break;
-        case Step::AddNumberKey: {
-            const QString &column = step.columns.front();
-            if (hasUniqueKey(db, step.table, column))
+        case Step::AddNumberKey:
+        case Step::MergeIntoKey: {
+            const bool numbers = step.kind == Step::AddNumberKey;
+            if (hasUniqueKey(db, step.table, step.columns))
                 break;
             try {
-                const std::optional<int> renumbered = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
-                    if (hasUniqueKey(db, step.table, column))
+                const std::optional<int> changed = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
+                    if (hasUniqueKey(db, step.table, step.columns))
                         return std::nullopt; // another workstation added it meanwhile
-                    const int n = addNumberKey(db, step.table, column, step.width);
+                    const int n = numbers ? addNumberKey(db, step.table, step.columns.front(), step.width)
+                                          : mergeIntoKey(db, step.table, step.columns, step.sums);
                     tx.commit();
                     return n;
                 });
-                if (renumbered) {
+                if (changed) {
                     ++report.keysAdded;
-                    report.rowsRenumbered += *renumbered;
+                    (numbers ? report.rowsRenumbered : report.rowsMerged) += *changed;
                 }
             } catch (const DbError &e) {
                 // Another workstation declared the key at the same moment; or a repeat it stored
                 // meanwhile defeats the key: the start goes on, and a later one adds it.
                 bool keyed = false;
                 try {
-                    keyed = hasUniqueKey(db, step.table, column);
+                    keyed = hasUniqueKey(db, step.table, step.columns);
                 } catch (const DbError &) {
                 }
                 if (!keyed && !isUniqueViolation(e))

@@ -31,10 +31,13 @@ void createNew(Database &db);
 struct Step {
     // AddNumberKey: a unique key on the number column `columns[0]`; rows that repeat a number are
     // first given the next free numbers of `width` digits.
-    enum Kind { AddColumns, AddRight, CreateTable, DropColumns, AddNumberKey } kind;
+    // MergeIntoKey: a unique key on `columns`; rows that repeat a key are first merged into the one
+    // stored first (lowest ID, else first in the table), which receives the sums of `sums`.
+    enum Kind { AddColumns, AddRight, CreateTable, DropColumns, AddNumberKey, MergeIntoKey } kind;
     QString table;
     QStringList columns;
     int width = 0;
+    QStringList sums = {};
 };
 // The steps in the order they run; each only adds what is missing.
 const std::vector<Step> &steps();
@@ -45,6 +48,7 @@ struct Report {
     int columnsDropped = 0;
     int keysAdded = 0;
     int rowsRenumbered = 0;
+    int rowsMerged = 0; // rows folded into another of the same key (and deleted)
 };
 
 // Runs every step, each in its own transaction; a failing statement throws DbError and ends the

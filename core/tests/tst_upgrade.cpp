@@ -1,6 +1,7 @@
 #include "Bast.h"
 #include "DbFixture.h"
 #include "FakeClock.h"
+#include "Money.h"
 #include "OlderSchema.h"
 #include "Race.h"
 #include "Operators.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void repeatedOperatorNumbersGiveWay_data();
     void repeatedOperatorNumbersGiveWay();
     void twoStartsAddTheNumberKeyAtOnce();
+    void repeatedDayPostingsAreMerged();
 
 private:
     static QStringList changingStatements(const QStringList &all);
@@ -103,7 +105,8 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     QVERIFY(db().hasTable(u"积分记录"_s));
     QVERIFY(db().hasTable(u"套餐成分"_s));
     QCOMPARE(report.columnsDropped, 3);
-    QCOMPARE(report.keysAdded, 1);
+    // The operators' numbers and the two kinds of the day's postings.
+    QCOMPARE(report.keysAdded, 3);
     const QStringList dish = db().columnNames(u"菜品"_s);
     for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
         QVERIFY(!dish.contains(gone));
@@ -242,7 +245,9 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
         addOlderOperator(db(), row.section(u' ', 0, 0), row.section(u' ', 1));
 
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
-    QCOMPARE(report.keysAdded, 1);
+    // The operators' numbers, and the day's postings, which hold no rows here.
+    QCOMPARE(report.keysAdded, 3);
+    QCOMPARE(report.rowsMerged, 0);
     QCOMPARE(report.rowsRenumbered, renumbered);
     QStringList rows;
     for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
@@ -282,6 +287,58 @@ void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
             QCOMPARE(rows, (QStringList{u"小李 0003"_s, u"老王 0001"_s, u"阿杰 0002"_s}));
             QVERIFY_THROWS_EXCEPTION(DbError, addOlderOperator(db(), u"0003"_s, u"新人"_s));
         });
+}
+
+void TestUpgrade::repeatedDayPostingsAreMerged()
+{
+    createOlderSchema(db());
+    const QString sale = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 销售单价, 实收金额, 当班收银员) "
+                         "values (?, ?, ?, ?, ?, ?, ?)"_s;
+    const QDate day(2026, 12, 16);
+    db().exec(sale, {day, u"猪肉"_s, u"大厅"_s, 0.6, u"30"_s, u"18"_s, u"王芳"_s});
+    db().exec(sale, {day, u"餐盒"_s, u"大厅"_s, 3, u"0.5"_s, u"1.5"_s, u"王芳"_s});
+    db().exec(sale, {day, u"猪肉"_s, u"大厅"_s, 0.4, u"31"_s, u"12.4"_s, u"赵六"_s});
+    db().exec(sale, {day, u"猪肉"_s, u"包间"_s, 1, u"30"_s, u"30"_s, u"赵六"_s});
+    db().exec(sale, {day.addDays(1), u"猪肉"_s, u"大厅"_s, 2, u"30"_s, u"60"_s, u"赵六"_s});
+    db().exec(sale, {day, u"猪肉"_s, u"大厅"_s, 1, u"32"_s, u"32"_s, u"小李"_s});
+    // A row without an area clashes with nothing.
+    db().exec(sale, {day, u"猪肉"_s, QVariant(), 1, u"30"_s, u"30"_s, u"小李"_s});
+    db().exec(sale, {day, u"猪肉"_s, QVariant(), 1, u"30"_s, u"30"_s, u"小李"_s});
+    const QString ranked = u"insert into 菜品销售排名 (菜品编号, 日期, 所属区域, 数量) values (?, ?, ?, ?)"_s;
+    db().exec(ranked, {u"004"_s, day, u"大厅"_s, 3});
+    db().exec(ranked, {u"004"_s, day, u"包间"_s, 1});
+    db().exec(ranked, {u"004"_s, day, u"大厅"_s, 2.5});
+    db().exec(ranked, {u"002"_s, day, u"大厅"_s, 1});
+
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+
+    QCOMPARE(report.keysAdded, 3);
+    QCOMPARE(report.rowsMerged, 3);
+    QStringList sales;
+    for (const QSqlRecord &r : db().rows(u"select ID, 销售日期, 货品名称, coalesce(所属区域, '-'), 销售数量, 销售单价, "
+                                         "实收金额, 当班收银员 from 前台销售 order by ID"_s))
+        sales << QStringList{r.value(0).toString(), r.value(1).toDate().toString(u"MM-dd"_s), r.value(2).toString(),
+                             r.value(3).toString(), QString::number(r.value(4).toDouble()),
+                             QString::number(Money::fromVariant(r.value(5)).toDouble()),
+                             QString::number(Money::fromVariant(r.value(6)).toDouble()), r.value(7).toString()}
+                     .join(u'|');
+    // The first row of a key keeps its price and cashier and receives the sums.
+    QCOMPARE(sales, (QStringList{u"1|12-16|猪肉|大厅|2|30|62.4|王芳"_s, u"2|12-16|餐盒|大厅|3|0.5|1.5|王芳"_s,
+                                 u"4|12-16|猪肉|包间|1|30|30|赵六"_s, u"5|12-17|猪肉|大厅|2|30|60|赵六"_s,
+                                 u"7|12-16|猪肉|-|1|30|30|小李"_s, u"8|12-16|猪肉|-|1|30|30|小李"_s}));
+    QStringList ranking;
+    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 所属区域, 数量 from 菜品销售排名 order by 菜品编号, 所属区域"_s))
+        ranking << r.value(0).toString() + u'|' + r.value(1).toString() + u'|' + QString::number(r.value(2).toDouble());
+    QCOMPARE(ranking.size(), 3);
+    QVERIFY(ranking.contains(u"004|大厅|5.5"_s));
+    QVERIFY(ranking.contains(u"004|包间|1"_s));
+    QVERIFY(ranking.contains(u"002|大厅|1"_s));
+
+    // The keys hold from now on, and a second start finds nothing to do.
+    QVERIFY_THROWS_EXCEPTION(DbError, db().exec(sale, {day, u"餐盒"_s, u"大厅"_s, 1, u"0.5"_s, u"0.5"_s, u"王芳"_s}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db().exec(ranked, {u"002"_s, day, u"大厅"_s, 1}));
+    const SchemaUpgrade::Report again = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(again.keysAdded + again.rowsMerged, 0);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

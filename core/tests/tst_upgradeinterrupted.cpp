@@ -1,6 +1,7 @@
 #include "Bast.h"
 #include "DbFixture.h"
 #include "FakeClock.h"
+#include "Money.h"
 #include "OlderSchema.h"
 #include "Race.h"
 #include "Schema.h"
@@ -51,6 +52,24 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
         createOlderSchema(db());
         addOlderOperator(db(), u"0001"_s, u"老王"_s);
         addOlderOperator(db(), u"0002"_s, u"小李"_s);
+        // A day's postings stored twice, which the upgrade merges before it declares their key.
+        const QString sale = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 实收金额) values (?, ?, ?, ?, ?)"_s;
+        db().exec(sale, {QDate(2026, 12, 16), u"猪肉"_s, u"大厅"_s, 0.6, u"18"_s});
+        db().exec(sale, {QDate(2026, 12, 16), u"猪肉"_s, u"大厅"_s, 0.4, u"12"_s});
+        const QString ranked = u"insert into 菜品销售排名 (菜品编号, 日期, 所属区域, 数量) values (?, ?, ?, ?)"_s;
+        db().exec(ranked, {u"004"_s, QDate(2026, 12, 16), u"大厅"_s, 3});
+        db().exec(ranked, {u"004"_s, QDate(2026, 12, 16), u"大厅"_s, 2});
+    };
+    // Whether merged or not, no quantity or amount is lost or counted twice; each table is merged
+    // whole (one row left) or not at all (two).
+    auto postingsKept = [&](bool merged) {
+        const int sales = db().scalar(u"select count(*) from 前台销售"_s).toInt();
+        const int ranked = db().scalar(u"select count(*) from 菜品销售排名"_s).toInt();
+        QVERIFY(merged ? sales == 1 : (sales == 1 || sales == 2));
+        QVERIFY(merged ? ranked == 1 : (ranked == 1 || ranked == 2));
+        QCOMPARE(db().scalar(u"select sum(销售数量) from 前台销售"_s).toDouble(), 1.0);
+        QCOMPARE(Money::fromVariant(db().scalar(u"select sum(实收金额) from 前台销售"_s)), Money::fromYuan(30));
+        QCOMPARE(db().scalar(u"select sum(数量) from 菜品销售排名"_s).toDouble(), 5.0);
     };
     prepare();
     const qint64 start = db().statementCount();
@@ -76,8 +95,12 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
                 continue;
             QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
         }
+        postingsKept(false);
+        if (QTest::currentTestFailed())
+            return;
         // The next start completes the upgrade.
         SchemaUpgrade::run(db(), *m_bast);
+        postingsKept(true);
         for (const QString &right : rights)
             QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
         QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));

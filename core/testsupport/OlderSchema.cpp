@@ -28,9 +28,15 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
         };
         std::erase_if(old.uniques, refersToDropped);
         // Keys that the upgrade declares were not there either.
-        for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps())
+        for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps()) {
             if (step.kind == SchemaUpgrade::Step::AddNumberKey && step.table == t.name)
                 std::erase(old.uniques, QStringList{step.columns.front()});
+            // The day's postings were only indexed.
+            if (step.kind == SchemaUpgrade::Step::MergeIntoKey && step.table == t.name) {
+                std::erase(old.uniques, step.columns);
+                old.indexes.push_back(step.columns);
+            }
+        }
         std::erase_if(old.indexes, refersToDropped);
         if (t.name == u"菜品"_s) {
             for (const QString &extra : dishExtras) {

@@ -256,17 +256,27 @@ std::optional<qint64> StockLedger::deductSold(const QString &goods, const QStrin
         where += u" and 存货库房 = ?"_s;
         values << warehouse.trimmed();
     }
-    return runCommand(m_db, [&](Transaction &tx) -> std::optional<qint64> {
-        const QVariant first = m_db.scalar(u"select min(ID) from 库存表 where "_s + where, values);
-        if (!first.isValid() || first.isNull())
+    // The quantity moves by an increment; the value by the cost read here, which only a purchase
+    // changes, and a purchase meanwhile makes the command run again (or waits, on SQLite).
+    const auto deduct = [&]() -> std::optional<qint64> {
+        const auto rows = m_db.rows(u"select ID, 进货单价 from 库存表 where ID = (select min(ID) from 库存表 where "_s
+                                        + where + u')',
+                                    values);
+        if (rows.empty())
             return std::nullopt;
-        const auto current = lockRow(first.toLongLong());
-        if (!current)
-            return std::nullopt;
+        const qint64 id = rows.front().value(0).toLongLong();
         const double q = fourDecimals(quantity);
         m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-                  {q, valueSold(q, current->unitCost).toVariant(), current->id});
+                   {q, valueSold(q, Money::fromVariant(rows.front().value(1))).toVariant(), id});
+        return id;
+    };
+    // Inside the checkout's transaction no savepoint of its own: there is no refusal to undo, and a
+    // failure ends the whole checkout anyway. A checkout posts dozens of these.
+    if (transactionDepth(m_db) > 0)
+        return deduct();
+    return runCommand(m_db, [&](Transaction &tx) {
+        const auto id = deduct();
         tx.commit();
-        return current->id;
+        return id;
     });
 }
