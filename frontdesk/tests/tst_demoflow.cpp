@@ -1,6 +1,7 @@
 #include "BoardTestSupport.h"
 #include "AddM.h"
 #include "Bast.h"
+#include "CashDrawer.h"
 #include "Clock.h"
 #include "DemoData.h"
 #include "DishPicking.h"
@@ -9,6 +10,7 @@
 #include "IniIo.h"
 #include "LoginFixture.h"
 #include "MListDlg.h"
+#include "Payfordlg.h"
 #include "Maindlg.h"
 #include "Money.h"
 #include "RecordingPrinter.h"
@@ -19,8 +21,10 @@
 #include "Workstation.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,15 +39,24 @@
 using namespace Qt::StringLiterals;
 
 // A cashier's day on the demo restaurant through the real main window: order on a free table with
-// the ticket on the raw port, add and return with a supervisor on the system printers, cancel.
+// the ticket on the raw port, add and return with a supervisor on the system printers, cancel; then
+// check out one bill in cash with a discount and a rounding-off and another from a member's stored
+// value, with the receipts and the drawer on the receipt port.
 class TestDemoFlow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void cleanup();
     void cashierRunsTheDay();
+    void cashierChecksOut();
 
 private:
+    // Opens `table` with F3, orders each (short code, quantity) with `guests` guests and closes the
+    // ordering window; no kitchen ticket is printed.
+    void orderOn(TMaindlg &m, const QString &table, const QList<std::pair<QString, QString>> &dishes, int guests);
+    // Text sent to the receipt port since the last call.
+    QString receiptPort();
+    double stock(const QString &goods);
     void logIn(const QString &name, const QString &password);
     std::unique_ptr<TMaindlg> makeMain();
     void select(TMaindlg &m, const QString &table);
@@ -98,7 +111,14 @@ void TestDemoFlow::init()
     ini.WriteString(u"POS"_s, u"PORT"_s, u"COM1"_s);
     ini.WriteString(u"POS"_s, u"PORT1"_s, u"COM2"_s);
     ini.WriteBool(t, u"XPRINTKIND"_s, true);
+    ini.WriteBool(t, u"MPRINTKIND"_s, true);
+    ini.WriteInteger(t, u"BLOTOUT"_s, 1);
+    ini.WriteBool(t, u"AUTODEC"_s, false);
+    ini.WriteBool(u"POS"_s, u"CASHBOX"_s, true);
+    ini.WriteInteger(u"GRADE"_s, u"BRIM"_s, 10);
+    ini.WriteInteger(u"GRADE"_s, u"STANDARD"_s, 1);
     qputenv("HOTEL_DEVICE_COM2", QFile::encodeName(m_devices.filePath(u"com2.bin"_s)));
+    qputenv("HOTEL_DEVICE_COM1", QFile::encodeName(m_devices.filePath(u"com1.bin"_s)));
 
     m_prompter.clear();
     m_modals.clear();
@@ -117,6 +137,9 @@ void TestDemoFlow::cleanup()
     m_login.reset();
     m_win.reset();
     qunsetenv("HOTEL_DEVICE_COM2");
+    qunsetenv("HOTEL_DEVICE_COM1");
+    QFile::remove(m_devices.filePath(u"com1.bin"_s));
+    QFile::remove(m_devices.filePath(u"com2.bin"_s));
 }
 
 void TestDemoFlow::logIn(const QString &name, const QString &password)
@@ -417,6 +440,174 @@ void TestDemoFlow::cashierRunsTheDay()
     QCOMPARE(boardState(*m, Table), u"空闲"_s);
     QVERIFY(!m->dxDBGrid1->isVisibleTo(m.get()));
     QVERIFY(m->CancelAuthorized.isEmpty());
+}
+
+void TestDemoFlow::orderOn(TMaindlg &m, const QString &table, const QList<std::pair<QString, QString>> &dishes,
+                           int guests)
+{
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    select(m, table);
+    QTest::keyClick(&m, Qt::Key_F3);
+    QPointer<TMListDlg> order = m.findChild<TMListDlg *>();
+    QVERIFY(order);
+    QVERIFY(QTest::qWaitForWindowExposed(order.data()));
+    order->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(order.data()));
+    for (const auto &[code, quantity] : dishes) {
+        onModal([quantity](QWidget *d) {
+            auto *edit = d->findChild<QLineEdit *>(u"Edit1"_s);
+            QVERIFY(edit);
+            edit->selectAll();
+            QTest::keyClicks(edit, quantity);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::keyClick(order.data(), Qt::Key_F7);
+        order->Menu->Edit6->clear();
+        QTest::keyClicks(order->Menu->Edit6, code);
+        QTest::keyClick(order->Menu->Edit6, Qt::Key_Return);
+    }
+    order->Edit10->clear();
+    QTest::keyClicks(order->Edit10, QString::number(guests));
+    order->ComboBox2->setCurrentIndex(order->ComboBox2->findText(u"王芳"_s));
+    m_prompter.answer(Prompter::No);
+    QTest::keyClick(order->Edit10, Qt::Key_F10);
+    QVERIFY(order->Ordered);
+    // Leaving without a ticket is asked about.
+    m_prompter.answer(Prompter::Yes);
+    QTest::mouseClick(order->BitBtn4, Qt::LeftButton);
+    QTRY_VERIFY(!order || !order->isVisible());
+    m_prompter.clear();
+}
+
+QString TestDemoFlow::receiptPort()
+{
+    QFile port(m_devices.filePath(u"com1.bin"_s));
+    if (!port.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = Gbk::decodeLossy(port.readAll());
+    port.close();
+    port.remove();
+    return text;
+}
+
+double TestDemoFlow::stock(const QString &goods)
+{
+    return db().scalar(u"select 存货数量 from 库存表 where 货名 = ?"_s, {goods}).toDouble();
+}
+
+void TestDemoFlow::cashierChecksOut()
+{
+    logIn(Cashier, QString::fromUtf8(DemoData::CashierPassword));
+    auto m = makeMain();
+
+    // ---- A01: two 宫保鸡丁 and a 青岛啤酒, which is never discounted.
+    orderOn(*m, Table, {{u"gbjd"_s, u"2"_s}, {u"qdpj"_s, u"1"_s}}, 2);
+    QCOMPARE(stored(u"消费菜品"_s), (QStringList{u"宫保鸡丁 2 76.00"_s, u"青岛啤酒 1 10.00"_s}));
+    receiptPort();
+
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    select(*m, Table);
+    m_modals.clear();
+    QString preBill, finalReceipt;
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tpayfordlg *>(d);
+        QVERIFY(w);
+        QCOMPARE(w->BillNoLabel->text(), Bill);
+        QCOMPARE(w->Edit2->text(), u"86.00"_s);
+        QTest::keyClick(w, Qt::Key_S);
+        preBill = receiptPort();
+        // The discount takes 10% off the chicken only; 0.40 is rounded off; 100 paid.
+        QTest::keyClick(w, Qt::Key_F4);
+        QCOMPARE(w->Edit3->text(), u"78.40"_s);
+        QTest::keyClick(w, Qt::Key_F);
+        QTest::keyClicks(w->Edit9, u"0.4"_s);
+        QCOMPARE(w->Edit3->text(), u"78.00"_s);
+        QTest::keyClicks(w->Edit4, u"100"_s);
+        QCOMPARE(w->Edit6->text(), u"22.00"_s);
+        m_prompter.clear();
+        QTest::keyClick(w, Qt::Key_M);
+        QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+        // The drawer's pulse comes from a worker thread.
+        QTRY_VERIFY(QFileInfo(m_devices.filePath(u"com1.bin"_s)).size() > 0);
+        QCOMPARE(QFileInfo(m_devices.filePath(u"com1.bin"_s)).size(), qint64(CashDrawer::pulseBytes().size()));
+        receiptPort();
+        QTest::keyClick(w, Qt::Key_P);
+        finalReceipt = receiptPort();
+        QTest::keyClick(w, Qt::Key_Q);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F5);
+    QCOMPARE(m_modals, QStringList{u"payfordlg"_s});
+    const QString rule(32, u'-');
+    QVERIFY2(preBill.contains(u"*A01*\r\n消费清单：NO."_s + Bill + u"\r\n"_s), qPrintable(preBill));
+    QVERIFY(preBill.contains(u"实际消费：          86.00元\r\n合    计：          86.00元\r\n"_s + rule));
+    QVERIFY2(finalReceipt.contains(u"折    率：          9折\r\n抹    零：          0.4元\r\n"
+                                   u"合    计：          78.00元\r\n实    收：          100元\r\n"
+                                   u"找    零：          22.00元\r\n"_s + rule + u"\r\n就餐人数：2\r\n"_s),
+             qPrintable(finalReceipt));
+    QVERIFY(finalReceipt.contains(u"开单时间：2026-12-16 11:45:00"_s));
+
+    const auto paid = db().rows(u"select 应付金额, 折扣, 折后金额, 抹零金额, 实付金额, 收银员, 结帐时间 from 消费单 where 单号 = ?"_s,
+                                {Bill});
+    QCOMPARE(paid.size(), std::size_t(1));
+    QCOMPARE(Money::fromVariant(paid.front().value(0)).format(u"0.00"_s), u"86.00"_s);
+    QCOMPARE(paid.front().value(1).toDouble(), 0.9);
+    QCOMPARE(Money::fromVariant(paid.front().value(2)).format(u"0.00"_s), u"78.40"_s);
+    QCOMPARE(Money::fromVariant(paid.front().value(3)).format(u"0.00"_s), u"0.40"_s);
+    QCOMPARE(Money::fromVariant(paid.front().value(4)).format(u"0.00"_s), u"78.00"_s);
+    QCOMPARE(paid.front().value(5).toString().trimmed(), Cashier);
+    QCOMPARE(paid.front().value(6).toString().trimmed(), u"11:45:00"_s);
+    QCOMPARE(tableState(Table), u"空闲"_s);
+    QCOMPARE(boardState(*m, Table), u"空闲"_s);
+    QCOMPARE(stored(u"消费菜品"_s), QStringList());
+    // Two portions of the recipe (0.25 kg chicken, 0.05 kg peanuts) and the beer as stocked.
+    QCOMPARE(stock(u"鸡胸肉"_s), 19.5);
+    QCOMPARE(stock(u"花生米"_s), 9.9);
+    QCOMPARE(stock(u"青岛啤酒"_s), 119.0);
+
+    // ---- A02: 刘晓梅 pays 扬州炒饭 from her stored value at her grade's 9.5; her referrer gets a point.
+    const QString table2 = u"A02"_s;
+    orderOn(*m, table2, {{u"yzcf"_s, u"1"_s}}, 1);
+    const QString bill2 = db().scalar(u"select 单号 from 台位信息 where 名称 = ?"_s, {table2}).toString().trimmed();
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    select(*m, table2);
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tpayfordlg *>(d);
+        QVERIFY(w);
+        QTest::keyClick(w, Qt::Key_N);
+        QTest::keyClicks(w->Edit7, u"00002"_s);
+        m_prompter.clear();
+        QTest::keyClick(w->Edit7, Qt::Key_Return);
+        QCOMPARE(m_prompter.texts(), QStringList{u"该顾客为“银卡会员”，享受9.5折待遇！"_s});
+        QCOMPARE(w->Edit10->text(), u"17.10"_s);
+        w->RadioButton6->setChecked(true);
+        m_prompter.clear();
+        QTest::keyClick(w, Qt::Key_M);
+        QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+        receiptPort();
+        QTest::keyClick(w, Qt::Key_P);
+        finalReceipt = receiptPort();
+        QTest::keyClick(w, Qt::Key_Q);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F5);
+    QVERIFY2(finalReceipt.contains(u"姓    名：          刘晓梅\r\n类    型：          银卡会员\r\n"
+                                   u"卡内扣除：          17.10元\r\n卡内余额：          403.40元\r\n"_s),
+             qPrintable(finalReceipt));
+    QCOMPARE(tableState(table2), u"空闲"_s);
+    QCOMPARE(boardState(*m, table2), u"空闲"_s);
+    const auto member = [&](const QString &number) -> QString {
+        const auto r = db().rows(u"select 储蓄金额, 积分, 可用积分 from 顾客信息 where 顾客编号 = ?"_s, {number});
+        return Money::fromVariant(r.front().value(0)).format(u"0.00"_s) + u' ' + r.front().value(1).toString() + u' '
+               + r.front().value(2).toString();
+    };
+    QCOMPARE(member(u"00002"_s), u"403.40 860 760"_s); // no points for a stored-value payment
+    QCOMPARE(member(u"00001"_s), u"1580.00 2651 2351"_s); // the referrer's point
+    QCOMPARE(Money::fromVariant(db().scalar(u"select 实付金额 from 消费单 where 单号 = ?"_s, {bill2})).format(u"0.00"_s),
+             u"0.00"_s);
+    QCOMPARE(stock(u"大米"_s), 49.8);
+    QCOMPARE(stock(u"鸡蛋"_s), 299.0);
 }
 
 LUNET_DB_TEST_MAIN(TestDemoFlow)
