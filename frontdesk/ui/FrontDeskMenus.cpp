@@ -55,8 +55,10 @@ MenuCommand boardCommand(int action)
     case 1: run = &TMaindlg::Action1Execute; break;
     case 2: run = &TMaindlg::Action2Execute; break;
     case 3: run = &TMaindlg::Action3Execute; break;
+    case 6: run = &TMaindlg::Action6Execute; break;
     case 7: run = &TMaindlg::Action7Execute; break;
     case 8: run = &TMaindlg::Action8Execute; break;
+    case 13: run = &TMaindlg::Action13Execute; break;
     default: return {};
     }
     return [run](MenuHost &h) {

@@ -1,7 +1,9 @@
 #include "Maindlg.h"
 
 #include "BillStore.h"
+#include "Bingtaidlg.h"
 #include "BoardActions.h"
+#include "Changedlg.h"
 #include "CommandGuard.h"
 #include "FrontDeskMenus.h"
 #include "AddM.h"
@@ -391,6 +393,31 @@ void TMaindlg::Action3Execute()
     auto *window = new Tpayfordlg(m_context, *this, table->name);
     window->exec();
     CheckoutAuthorized.clear();
+}
+
+void TMaindlg::Action6Execute()
+{
+    if (!operationsAllowed())
+        return;
+    const auto table = tableFor(4, BillStore::Action::Change);
+    if (!table)
+        return;
+    // What the window moves is what the table holds now; the move checks it is still so.
+    Prompter &prompter = m_context.prompter();
+    const auto source =
+        runGuardedFor(prompter, [&] { return TableMoves::changeSource(m_context.ADOConnection1(), table->name); });
+    if (!source || showRefusal(prompter, source->refusal))
+        return;
+    auto *window = new Tchangedlg(m_context, *this, source->source);
+    window->exec();
+}
+
+void TMaindlg::Action13Execute()
+{
+    if (!operationsAllowed())
+        return;
+    auto *window = new Tbingtaidlg(m_context, *this);
+    window->exec();
 }
 
 void TMaindlg::Action7Execute()

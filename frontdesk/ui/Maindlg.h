@@ -68,6 +68,10 @@ public:
     void Action2Execute();
     // F5: the checkout window of the selected table's bill.
     void Action3Execute();
+    // F6: the change window of the selected table's bill or reservation.
+    void Action6Execute();
+    // F7: the merge window; no table needs to be selected.
+    void Action13Execute();
     // F11: cancels the bill of the selected table.
     void Action7Execute();
     // F10: cancels the reservation of the selected table.
