@@ -439,7 +439,8 @@ void TestTableMoveWindows::screenshots()
         QVERIFY(d->grab().save(folder + u"/bingtaidlg.png"_s));
         QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
     });
-    QTest::keyClick(&m, Qt::Key_F7);
+    m.findChild<QAction *>(u"Action13"_s)->trigger();
+    QCOMPARE(m_modals, (QStringList{u"changedlg"_s, u"bingtaidlg"_s}));
 }
 
 QTEST_MAIN(TestTableMoveWindows)
