@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "Maindlg.h"
 #include "TableBoard.h"
 
@@ -79,20 +80,13 @@ Tbingtaidlg::Tbingtaidlg(AppContext &context, TMaindlg &main)
     grid->addWidget(Label6, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    BitBtn1 = new QPushButton(u"并台"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn2 = new QPushButton(u"取消"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"并台"_s, BitBtn2, u"取消"_s, true);
+    // Enter never merges by accident: the merge is the button's alone.
+    BitBtn1->setDefault(false);
     for (QPushButton *b : {SpeedButton1, BitBtn1, BitBtn2})
         b->setAutoDefault(false);
     for (QPushButton *b : {BitBtn1, BitBtn2})
         b->setMinimumSize(88, 30);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addSpacing(12);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
