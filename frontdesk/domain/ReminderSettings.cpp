@@ -16,18 +16,23 @@ ReminderSettings::Refusal refusal(ReminderSettings::Field field, const QString &
     return {{Prompter::Icon::Warning, u"提示"_s, text, Prompter::Ok, Prompter::Ok}, field, true};
 }
 
-// Checks an entry that is written only while its reminder is on; the count or days when it may be.
-std::optional<ReminderSettings::Refusal> checkEntry(bool on, const QString &entry, ReminderSettings::Field field,
-                                                    const QString &emptyText, const QString &notWholeText, int &value)
+// A start-up reminder's switch and, while it is on, its whole-number value; nothing is written
+// unless the value passes.
+std::optional<ReminderSettings::Refusal> saveSwitchAndValue(TIniIo &ini, const QString &switchKey, bool on,
+                                                            const QString &valueKey, const QString &entry,
+                                                            ReminderSettings::Field field, const QString &emptyText,
+                                                            const QString &notWholeText)
 {
-    if (!on)
-        return std::nullopt;
-    if (entry.trimmed().isEmpty())
-        return refusal(field, emptyText);
-    const std::optional<int> n = ReminderSettings::wholeNumber(entry);
-    if (!n)
-        return refusal(field, notWholeText);
-    value = *n;
+    if (on) {
+        if (entry.trimmed().isEmpty())
+            return refusal(field, emptyText);
+        const std::optional<int> n = ReminderSettings::wholeNumber(entry);
+        if (!n)
+            return refusal(field, notWholeText);
+        // The value before its switch: a write that fails between them leaves the switch as it was.
+        ini.WriteInteger(Tavro::Section, valueKey, *n);
+    }
+    ini.WriteBool(Tavro::Section, switchKey, on);
     return std::nullopt;
 }
 
@@ -48,33 +53,21 @@ ReminderSettings ReminderSettings::read(const TIniIo &ini)
 
 void ReminderSettings::saveReservation(TIniIo &ini, bool on, int graceIndex)
 {
-    // The value before its switch: a write that fails between them leaves the switch as it was.
+    // The value before its switch, as for the start-up reminders.
     ini.WriteInteger(Prearrange::Section, Prearrange::Time, on ? graceIndex : 0);
     ini.WriteBool(Prearrange::Section, Prearrange::Awake, on);
 }
 
 std::optional<ReminderSettings::Refusal> ReminderSettings::saveStock(TIniIo &ini, bool on, const QString &count)
 {
-    int value = 0;
-    if (auto refused = checkEntry(on, count, Field::StockCount, u"请您填写库存预警数量！"_s,
-                                  u"库存预警数量必须是不小于0的整数！"_s, value))
-        return refused;
-    if (on)
-        ini.WriteInteger(Tavro::Section, Tavro::StoreNum, value);
-    ini.WriteBool(Tavro::Section, Tavro::Store, on);
-    return std::nullopt;
+    return saveSwitchAndValue(ini, Tavro::Store, on, Tavro::StoreNum, count, Field::StockCount,
+                              u"请您填写库存预警数量！"_s, u"库存预警数量必须是不小于0的整数！"_s);
 }
 
 std::optional<ReminderSettings::Refusal> ReminderSettings::saveBirthday(TIniIo &ini, bool on, const QString &days)
 {
-    int value = 0;
-    if (auto refused = checkEntry(on, days, Field::DaysAhead, u"请您填写提前提醒的天数！"_s,
-                                  u"提前提醒的天数必须是不小于0的整数！"_s, value))
-        return refused;
-    if (on)
-        ini.WriteInteger(Tavro::Section, Tavro::WarnDate, value);
-    ini.WriteBool(Tavro::Section, Tavro::BirthWarn, on);
-    return std::nullopt;
+    return saveSwitchAndValue(ini, Tavro::BirthWarn, on, Tavro::WarnDate, days, Field::DaysAhead,
+                              u"请您填写提前提醒的天数！"_s, u"提前提醒的天数必须是不小于0的整数！"_s);
 }
 
 void ReminderSettings::saveUpgrade(TIniIo &ini, bool on)

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
 #include "ReminderSettings.h"
@@ -114,18 +115,7 @@ Tawakedlg::Tawakedlg(AppContext &context, QWidget *parent)
     page(PageControl1, u"TabSheet4"_s, u"顾客升级提醒"_s, {CheckBox4});
     PageControl1->setCurrentIndex(0);
 
-    BitBtn1 = new QPushButton(u"确定"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"退出"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setMinimumWidth(80);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"确定"_s, BitBtn2, u"退出"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
