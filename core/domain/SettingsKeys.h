@@ -134,4 +134,12 @@ inline const QString Brim = QStringLiteral("BRIM");
 inline const QString Standard = QStringLiteral("STANDARD");
 } // namespace Grade
 
+namespace Prearrange {
+inline const QString Section = QStringLiteral("PREARRANGE");
+// The reservation due test runs.
+inline const QString Awake = QStringLiteral("AWAKE");
+// Grace after the reserved time, as the index 0 to 5 of the reminder settings' choices.
+inline const QString Time = QStringLiteral("TIME");
+} // namespace Prearrange
+
 } // namespace Settings

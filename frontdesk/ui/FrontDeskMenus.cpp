@@ -2,6 +2,7 @@
 
 #include "Aboutdlg.h"
 #include "AppContext.h"
+#include "Awakedlg.h"
 #include "Blotoutdlg.h"
 #include "BoardActions.h"
 #include "Chokitchendlg.h"
@@ -71,7 +72,7 @@ MenuCommand boardCommand(int action)
 void registerFrontDeskMenus(MenuRegistry &r)
 {
     r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s, printSetting<Tblotoutdlg>());
-    r.placeholder(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s);
+    r.item(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s, printSetting<Tawakedlg>());
     r.placeholder(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s);
 
     r.menu(MenuBarName, 30, u"N14"_s, u"运营管理(&O)"_s, u"N14"_s, u"运营管理"_s);
