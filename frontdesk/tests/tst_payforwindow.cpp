@@ -1226,6 +1226,7 @@ void TestPayforWindow::screenshots()
     QTest::keyClick(w->Edit7, Qt::Key_Return);
     QTest::keyClicks(w->Edit4, u"120"_s);
     QVERIFY(w->grab().save(folder + u"/payfordlg.png"_s));
+    w->Edit7->clear();
     Thangdlg *h = openCredit(*w);
     h->DBGrid1->moveTo(1);
     QVERIFY(h->grab().save(folder + u"/hangdlg.png"_s));

@@ -1,12 +1,16 @@
+#include "Bast.h"
 #include "BillStore.h"
 #include "CheckoutBill.h"
 #include "Credit.h"
+#include "CustomerStore.h"
 #include "DbFixture.h"
+#include "FakeClock.h"
 #include "FaultInjection.h"
 #include "IniIo.h"
 #include "OrderStore.h"
 #include "Payment.h"
 #include "Race.h"
+#include "ScriptedPrompter.h"
 #include "SettingsKeys.h"
 #include "StoredValue.h"
 #include "TestData.h"
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void twoCreditsOfOneBill();
     void creditAndPaymentOfOneBill();
     void lineAddedWhileCrediting();
+    void customerRemovedWhileCrediting();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -1131,6 +1136,45 @@ void TestPayment::lineAddedWhileCrediting()
                 QCOMPARE(count(u"select count(*) from 消费单 where 结帐时间 is null"_s), 1);
                 QCOMPARE(count(u"select count(*) from 台位信息 where 名称 = 'A1' and 状态 = '占用'"_s), 1);
                 QCOMPARE(count(u"select count(*) from 菜品销售排名"_s), 0);
+            }
+        });
+}
+
+void TestPayment::customerRemovedWhileCrediting()
+{
+    Credit::Request r;
+    std::optional<Credit::Outcome> credited;
+    std::optional<CustomerStore::DeleteResult> removed;
+    ScriptedPrompter prompter;
+    const FakeClock clock;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db().exec(u"delete from 顾客信息 where 顾客编号 = '00003'"_s);
+            db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型) values ('00003', '王五', '金卡')"_s);
+            freshBill({u"消费单"_s, u"消费菜品"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s}, {u"001 1 28"_s},
+                      Kind::Cash, u""_s);
+            r = creditRequest(u"A1"_s, u"00003"_s);
+            credited.reset();
+            removed.reset();
+        },
+        [&](Database &on) { credited = Credit::charge(on, m_ini, r, now()); },
+        [&](Database &on) {
+            TBast bast(on, prompter, clock);
+            removed = CustomerStore(on, bast).remove(u"00003"_s);
+        },
+        [&](qint64) {
+            QVERIFY(credited && removed);
+            // Never a debt of a customer who is gone.
+            if (!credited->refusal) {
+                QCOMPARE(int(*removed), int(CustomerStore::DeleteResult::HasHistory));
+                QCOMPARE(count(u"select count(*) from 顾客信息 where 顾客编号 = '00003'"_s), 1);
+                QCOMPARE(creditRows(), QStringList{u"B1|00003|2026-12-16|28"_s});
+            } else {
+                QCOMPARE(text(*credited), u"该顾客的信息刚被其他工作站删除，请您重新选择挂帐顾客！"_s);
+                QCOMPARE(int(*removed), int(CustomerStore::DeleteResult::Deleted));
+                QCOMPARE(count(u"select count(*) from 挂帐信息"_s), 0);
+                QCOMPARE(count(u"select count(*) from 台位信息 where 名称 = 'A1' and 状态 = '占用'"_s), 1);
             }
         });
 }
