@@ -58,16 +58,44 @@ bool hasUniqueKey(Database &db, const QString &table, const QStringList &columns
         > 0;
 }
 
+// Rows that repeat a key agree in it, so only their place in the table tells them apart.
+QString placeColumn(Database &db)
+{
+    return db.engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
+}
+
+QString placeType(Database &db)
+{
+    return db.engine() == Engine::SQLite ? u"integer"_s : u"tid"_s;
+}
+
+// The place of the row stored first (lowest ID, else first in the table) of those `where` finds with `key`.
+QString firstStored(Database &db, const QString &table, const QString &where, const QVariantList &key)
+{
+    const TableDef *def = schemaTable(table);
+    const QString place = placeColumn(db);
+    return db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
+                       + (def && def->column(u"ID"_s) ? u"ID"_s : place),
+                   key)
+        .front()
+        .value(0)
+        .toString();
+}
+
+// Deletes the rows `where` finds with `key` but the one at `keep`; returns how many.
+int deleteAllBut(Database &db, const QString &table, const QString &where, const QVariantList &key, const QString &keep)
+{
+    return db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + placeColumn(db) + u" <> cast(? as "_s
+                        + placeType(db) + u')',
+                    QVariantList(key) << keep);
+}
+
 // Folds every group of rows that repeat a key of `columns` into its first row, which receives the
 // sums of `sums`, and declares the key. Rows with an empty (NULL) key part never clash and stay.
 // Returns the rows folded away.
 int mergeIntoKey(Database &db, const QString &table, const QStringList &columns, const QStringList &sums)
 {
-    const bool sqlite = db.engine() == Engine::SQLite;
-    const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
-    const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
     const TableDef *def = schemaTable(table);
-    const bool hasId = def && def->column(u"ID"_s);
     QStringList notNull, sameKey, sumOf, sumSets;
     for (const QString &c : columns) {
         notNull << c + u" is not null"_s;
@@ -86,12 +114,7 @@ int mergeIntoKey(Database &db, const QString &table, const QStringList &columns,
         QVariantList key;
         for (int i = 0; i < group.count(); ++i)
             key << group.value(i);
-        const QString keep = db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
-                                         + (hasId ? u"ID"_s : place),
-                                     key)
-                                 .front()
-                                 .value(0)
-                                 .toString();
+        const QString keep = firstStored(db, table, where, key);
         // Summed before the others go; an update moves a PostgreSQL row, so the kept row is written last.
         const QSqlRecord totals = db.rows(u"select "_s + sumOf.join(u", "_s) + u" from "_s + table + u" where "_s + where, key)
                                       .front();
@@ -101,11 +124,9 @@ int mergeIntoKey(Database &db, const QString &table, const QStringList &columns,
             values << (c && c->kind == ColumnKind::Money ? Money::fromVariant(totals.value(i)).toVariant()
                                                          : QVariant(totals.value(i).toDouble()));
         }
-        merged += db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + place + u" <> cast(? as "_s
-                               + placeType + u')',
-                           QVariantList(key) << keep);
-        db.exec(u"update "_s + table + u" set "_s + sumSets.join(u", "_s) + u" where "_s + place + u" = cast(? as "_s
-                    + placeType + u')',
+        merged += deleteAllBut(db, table, where, key, keep);
+        db.exec(u"update "_s + table + u" set "_s + sumSets.join(u", "_s) + u" where "_s + placeColumn(db)
+                    + u" = cast(? as "_s + placeType(db) + u')',
                 values << keep);
     }
     db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u"_key ON "_s + table + u" ("_s + keyList + u')');
@@ -118,11 +139,7 @@ int mergeIntoKey(Database &db, const QString &table, const QStringList &columns,
 std::optional<int> dropRepeatsIntoKey(Database &db, const QString &table, const QStringList &columns,
                                       const QStringList &same)
 {
-    const bool sqlite = db.engine() == Engine::SQLite;
-    const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
-    const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
     const TableDef *def = schemaTable(table);
-    const bool hasId = def && def->column(u"ID"_s);
     QStringList notNull, sameKey, differ;
     for (const QString &c : columns) {
         notNull << c + u" is not null"_s;
@@ -146,15 +163,8 @@ std::optional<int> dropRepeatsIntoKey(Database &db, const QString &table, const 
         for (int i = 0; i < group.count(); ++i)
             key << group.value(i);
         const QString where = sameKey.join(u" and "_s);
-        const QString keep = db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
-                                         + (hasId ? u"ID"_s : place),
-                                     key)
-                                 .front()
-                                 .value(0)
-                                 .toString();
-        dropped += db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + place + u" <> cast(? as "_s
-                                + placeType + u')',
-                            QVariantList(key) << keep);
+        const QString keep = firstStored(db, table, where, key);
+        dropped += deleteAllBut(db, table, where, key, keep);
     }
     db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u"_key ON "_s + table + u" ("_s + keyList + u')');
     return dropped;

@@ -21,13 +21,6 @@ Prompter::Message notice(Prompter::Icon icon, const QString &text)
     return {icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
 }
 
-// A text bound as a key: a null QString would travel as NULL and match nothing.
-QString keyText(const QString &s)
-{
-    const QString t = s.trimmed();
-    return t.isNull() ? QString(u""_s) : t;
-}
-
 Prompter::Message customerGone()
 {
     return notice(Prompter::Icon::Warning, u"该顾客的信息刚被其他工作站删除，请您重新选择挂帐顾客！"_s);
@@ -40,9 +33,9 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
     const CheckoutModel &model = request.model;
     const CheckoutModel::Figures &f = model.figures();
     const QString billNo = request.bill.number.trimmed();
-    const QString customerNo = keyText(request.customerNo);
-    const QString area = keyText(request.area);
-    const QString cashier = keyText(request.cashier);
+    const QString customerNo = Payment::keyText(request.customerNo);
+    const QString area = Payment::keyText(request.area);
+    const QString cashier = Payment::keyText(request.cashier);
     const QDate today = now.date();
 
     struct Done {

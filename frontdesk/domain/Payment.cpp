@@ -33,13 +33,6 @@ Refusal refuseWith(Prompter::Message message)
     return Refusal{std::move(message), Field::None, false};
 }
 
-// A text bound as a key: a null QString would travel as NULL and match nothing.
-QString keyText(const QString &s)
-{
-    const QString t = s.trimmed();
-    return t.isNull() ? QString(u""_s) : t;
-}
-
 // The paid box as an amount; nothing when it is empty or not a number.
 std::optional<Money> paidAmount(const Request &request)
 {
@@ -318,6 +311,12 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
     if (!done.outcome.refusal && done.noWarehouse)
         ini.WriteBool(Tavro::Section, Tavro::AutoDec, true);
     return done.outcome;
+}
+
+QString keyText(const QString &s)
+{
+    const QString t = s.trimmed();
+    return t.isNull() ? QString(u""_s) : t;
 }
 
 OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed)

@@ -93,6 +93,13 @@ private:
     }
     int count(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values).toInt(); }
     QString stock(const QString &goods);
+    // The rows of `tables` and TAVRO.AUTODEC, which a command writes after committing.
+    QStringList snapshotWithAutoDec(const QStringList &tables)
+    {
+        QStringList s = TestData::tableSnapshot(db(), tables);
+        s << (m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s) ? u"AUTODEC on"_s : u"AUTODEC off"_s);
+        return s;
+    }
     double balance(const QString &number);
     static QString text(const Payment::Outcome &o) { return o.refusal ? o.refusal->message.text : QString(); }
     static QString text(const Credit::Outcome &o) { return o.refusal ? o.refusal->text : QString(); }
@@ -684,11 +691,7 @@ void TestPayment::failureAtAnyStatementLeavesTheBillOpen()
                              u"库存表"_s, u"前台销售"_s, u"菜品销售排名"_s};
     failAtEveryStatement(
         db(), [&] { QCOMPARE(text(pay(r)), QString()); },
-        [&] {
-            QStringList s = TestData::tableSnapshot(db(), tables);
-            s << (m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s) ? u"AUTODEC on"_s : u"AUTODEC off"_s);
-            return s;
-        });
+        [&] { return snapshotWithAutoDec(tables); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(balance(u"00001"_s), 58.0);
@@ -1030,11 +1033,7 @@ void TestPayment::failureAtAnyStatementLeavesTheBillUncredited()
                              u"库存表"_s, u"前台销售"_s, u"菜品销售排名"_s};
     failAtEveryStatement(
         db(), [&] { QCOMPARE(text(charge(r)), QString()); },
-        [&] {
-            QStringList s = TestData::tableSnapshot(db(), tables);
-            s << (m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s) ? u"AUTODEC on"_s : u"AUTODEC off"_s);
-            return s;
-        });
+        [&] { return snapshotWithAutoDec(tables); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(creditRows(), QStringList{u"B1|00001|2026-12-16|92"_s});
