@@ -83,6 +83,7 @@ private Q_SLOTS:
     void creditCustomerList_data();
     void creditCustomerList();
     void creditFilter();
+    void creditAnsweredNo_data();
     void creditAnsweredNo();
     void creditPutsTheCheckoutInItsPaidState();
     void creditAddsACustomer();
@@ -1121,14 +1122,30 @@ void TestPayforWindow::creditFilter()
     h->close();
 }
 
+void TestPayforWindow::creditAnsweredNo_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("key F2") << u"key"_s;
+    QTest::newRow("button") << u"button"_s;
+    QTest::newRow("double click") << u"double click"_s;
+}
+
 void TestPayforWindow::creditAnsweredNo()
 {
+    QFETCH(QString, how);
     Tpayfordlg *w = openWindow();
     QPointer<Thangdlg> h = openCredit(*w);
     h->DBGrid1->moveTo(2);
     const QStringList before = TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s});
     m_prompter.answer(Prompter::No);
-    QTest::keyClick(h, Qt::Key_F2);
+    if (how == u"key"_s) {
+        QTest::keyClick(h, Qt::Key_F2);
+    } else if (how == u"button"_s) {
+        QTest::mouseClick(h->SpeedButton1, Qt::LeftButton);
+    } else {
+        const QRect row = h->DBGrid1->visualRect(h->DBGrid1->currentIndex());
+        WindowTesting::doubleClick(h->DBGrid1->viewport(), row.center());
+    }
     QCOMPARE(m_prompter.texts(), QStringList{u"您确信是顾客张三要挂帐吗？"_s});
     QCOMPARE(m_prompter.messages().front().buttons, Prompter::Yes | Prompter::No);
     QCOMPARE(TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s}), before);
