@@ -1,7 +1,6 @@
 #include "Credit.h"
 
 #include "Database.h"
-#include "Errors.h"
 #include "IniIo.h"
 #include "Payment.h"
 #include "SearchFilter.h"
