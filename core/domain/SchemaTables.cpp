@@ -174,7 +174,9 @@ std::vector<TableDef> buildTables()
             date(u"挂帐日期"_s),
             money(u"挂帐金额"_s),
         });
-        t.indexes = {{u"消费单号"_s}, {u"挂帐日期"_s}};
+        // One debt per bill; the credit search and the purge go by date.
+        t.uniques = {{u"消费单号"_s}};
+        t.indexes = {{u"挂帐日期"_s}};
     }
     {
         // The key tells two workstations that opened a shift at the same moment apart.

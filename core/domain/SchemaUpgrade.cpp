@@ -58,16 +58,44 @@ bool hasUniqueKey(Database &db, const QString &table, const QStringList &columns
         > 0;
 }
 
+// Rows that repeat a key agree in it, so only their place in the table tells them apart.
+QString placeColumn(Database &db)
+{
+    return db.engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
+}
+
+QString placeType(Database &db)
+{
+    return db.engine() == Engine::SQLite ? u"integer"_s : u"tid"_s;
+}
+
+// The place of the row stored first (lowest ID, else first in the table) of those `where` finds with `key`.
+QString firstStored(Database &db, const QString &table, const QString &where, const QVariantList &key)
+{
+    const TableDef *def = schemaTable(table);
+    const QString place = placeColumn(db);
+    return db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
+                       + (def && def->column(u"ID"_s) ? u"ID"_s : place),
+                   key)
+        .front()
+        .value(0)
+        .toString();
+}
+
+// Deletes the rows `where` finds with `key` but the one at `keep`; returns how many.
+int deleteAllBut(Database &db, const QString &table, const QString &where, const QVariantList &key, const QString &keep)
+{
+    return db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + placeColumn(db) + u" <> cast(? as "_s
+                        + placeType(db) + u')',
+                    QVariantList(key) << keep);
+}
+
 // Folds every group of rows that repeat a key of `columns` into its first row, which receives the
 // sums of `sums`, and declares the key. Rows with an empty (NULL) key part never clash and stay.
 // Returns the rows folded away.
 int mergeIntoKey(Database &db, const QString &table, const QStringList &columns, const QStringList &sums)
 {
-    const bool sqlite = db.engine() == Engine::SQLite;
-    const QString place = sqlite ? u"rowid"_s : u"ctid"_s;
-    const QString placeType = sqlite ? u"integer"_s : u"tid"_s;
     const TableDef *def = schemaTable(table);
-    const bool hasId = def && def->column(u"ID"_s);
     QStringList notNull, sameKey, sumOf, sumSets;
     for (const QString &c : columns) {
         notNull << c + u" is not null"_s;
@@ -86,12 +114,7 @@ int mergeIntoKey(Database &db, const QString &table, const QStringList &columns,
         QVariantList key;
         for (int i = 0; i < group.count(); ++i)
             key << group.value(i);
-        const QString keep = db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
-                                         + (hasId ? u"ID"_s : place),
-                                     key)
-                                 .front()
-                                 .value(0)
-                                 .toString();
+        const QString keep = firstStored(db, table, where, key);
         // Summed before the others go; an update moves a PostgreSQL row, so the kept row is written last.
         const QSqlRecord totals = db.rows(u"select "_s + sumOf.join(u", "_s) + u" from "_s + table + u" where "_s + where, key)
                                       .front();
@@ -101,15 +124,50 @@ int mergeIntoKey(Database &db, const QString &table, const QStringList &columns,
             values << (c && c->kind == ColumnKind::Money ? Money::fromVariant(totals.value(i)).toVariant()
                                                          : QVariant(totals.value(i).toDouble()));
         }
-        merged += db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + place + u" <> cast(? as "_s
-                               + placeType + u')',
-                           QVariantList(key) << keep);
-        db.exec(u"update "_s + table + u" set "_s + sumSets.join(u", "_s) + u" where "_s + place + u" = cast(? as "_s
-                    + placeType + u')',
+        merged += deleteAllBut(db, table, where, key, keep);
+        db.exec(u"update "_s + table + u" set "_s + sumSets.join(u", "_s) + u" where "_s + placeColumn(db)
+                    + u" = cast(? as "_s + placeType(db) + u')',
                 values << keep);
     }
     db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u"_key ON "_s + table + u" ("_s + keyList + u')');
     return merged;
+}
+
+// Deletes every row that repeats a key of `columns` and agrees with the first stored in `same`, and
+// declares the key; nullopt, with nothing changed, when rows of one key differ in `same`. Returns
+// the rows deleted.
+std::optional<int> dropRepeatsIntoKey(Database &db, const QString &table, const QStringList &columns,
+                                      const QStringList &same)
+{
+    const TableDef *def = schemaTable(table);
+    QStringList notNull, sameKey, differ;
+    for (const QString &c : columns) {
+        notNull << c + u" is not null"_s;
+        sameKey << c + u" = ?"_s;
+    }
+    for (const QString &c : same) {
+        const ColumnDef *column = def ? def->column(c) : nullptr;
+        const bool money = column && column->kind == ColumnKind::Money;
+        differ << u"count(distinct "_s
+                      + (money ? u"coalesce(round("_s + c + u", 4), 0)"_s : u"coalesce(trim("_s + c + u"), '')"_s)
+                      + u") > 1"_s;
+    }
+    const QString keyList = columns.join(u", "_s);
+    const QString repeated = u" from "_s + table + u" where "_s + notNull.join(u" and "_s) + u" group by "_s + keyList
+                             + u" having count(*) > 1"_s;
+    if (!differ.isEmpty() && !db.rows(u"select "_s + keyList + repeated + u" and ("_s + differ.join(u" or "_s) + u')').empty())
+        return std::nullopt;
+    int dropped = 0;
+    for (const QSqlRecord &group : db.rows(u"select "_s + keyList + repeated)) {
+        QVariantList key;
+        for (int i = 0; i < group.count(); ++i)
+            key << group.value(i);
+        const QString where = sameKey.join(u" and "_s);
+        const QString keep = firstStored(db, table, where, key);
+        dropped += deleteAllBut(db, table, where, key, keep);
+    }
+    db.exec(u"CREATE UNIQUE INDEX ux_"_s + table + u"_key ON "_s + table + u" ("_s + keyList + u')');
+    return dropped;
 }
 
 // Gives every row that repeats a number of `column`, but the first one stored, the next free number,
@@ -261,6 +319,8 @@ const std::vector<Step> &steps()
         {Step::AddNumberKey, OperatorTable, {u"编号"_s}, 4},
         {Step::MergeIntoKey, u"前台销售"_s, {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s}, 0, {u"销售数量"_s, u"实收金额"_s}},
         {Step::MergeIntoKey, u"菜品销售排名"_s, {u"日期"_s, u"菜品编号"_s, u"所属区域"_s}, 0, {u"数量"_s}},
+        // A bill put on credit twice by two workstations at once: one debt, unless the rows disagree.
+        {Step::DropRepeatsIntoKey, u"挂帐信息"_s, {u"消费单号"_s}, 0, {}, {u"顾客编号"_s, u"挂帐金额"_s}},
     };
     return list;
 }
@@ -353,19 +413,29 @@ Report run(Database &db, TBast &bast)
                     [&] { return hasNone(db, step.table, step.columns); });
             break;
         case Step::AddNumberKey:
-        case Step::MergeIntoKey: {
+        case Step::MergeIntoKey:
+        case Step::DropRepeatsIntoKey: {
             const bool numbers = step.kind == Step::AddNumberKey;
             if (hasUniqueKey(db, step.table, step.columns))
                 break;
             try {
+                bool deferred = false;
                 const std::optional<int> changed = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
+                    deferred = false;
                     if (hasUniqueKey(db, step.table, step.columns))
                         return std::nullopt; // another workstation added it meanwhile
-                    const int n = numbers ? addNumberKey(db, step.table, step.columns.front(), step.width)
-                                          : mergeIntoKey(db, step.table, step.columns, step.sums);
+                    std::optional<int> n;
+                    if (step.kind == Step::DropRepeatsIntoKey)
+                        n = dropRepeatsIntoKey(db, step.table, step.columns, step.same);
+                    else
+                        n = numbers ? addNumberKey(db, step.table, step.columns.front(), step.width)
+                                    : mergeIntoKey(db, step.table, step.columns, step.sums);
+                    deferred = !n;
                     tx.commit();
                     return n;
                 });
+                if (deferred)
+                    ++report.keysDeferred;
                 if (changed) {
                     ++report.keysAdded;
                     (numbers ? report.rowsRenumbered : report.rowsMerged) += *changed;

@@ -33,11 +33,16 @@ struct Step {
     // first given the next free numbers of `width` digits.
     // MergeIntoKey: a unique key on `columns`; rows that repeat a key are first merged into the one
     // stored first (lowest ID, else first in the table), which receives the sums of `sums`.
-    enum Kind { AddColumns, AddRight, CreateTable, DropColumns, AddNumberKey, MergeIntoKey } kind;
+    // DropRepeatsIntoKey: a unique key on `columns`; rows that repeat a key and agree in `same` are
+    // copies of one row, and all but the one stored first are deleted. When rows of a key differ in
+    // `same`, each may be a record of its own that deleting would lose: nothing is changed and the
+    // key waits for a later start that finds them resolved.
+    enum Kind { AddColumns, AddRight, CreateTable, DropColumns, AddNumberKey, MergeIntoKey, DropRepeatsIntoKey } kind;
     QString table;
     QStringList columns;
     int width = 0;
     QStringList sums = {};
+    QStringList same = {};
 };
 // The steps in the order they run; each only adds what is missing.
 const std::vector<Step> &steps();
@@ -49,6 +54,7 @@ struct Report {
     int keysAdded = 0;
     int rowsRenumbered = 0;
     int rowsMerged = 0; // rows folded into another of the same key (and deleted)
+    int keysDeferred = 0; // keys not declared, since rows of one key differ
 };
 
 // Runs every step, each in its own transaction; a failing statement throws DbError and ends the

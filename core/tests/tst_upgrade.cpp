@@ -32,6 +32,8 @@ private Q_SLOTS:
     void repeatedOperatorNumbersGiveWay();
     void twoStartsAddTheNumberKeyAtOnce();
     void repeatedDayPostingsAreMerged();
+    void repeatedCreditRows_data();
+    void repeatedCreditRows();
 
 private:
     static QStringList changingStatements(const QStringList &all);
@@ -105,8 +107,8 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     QVERIFY(db().hasTable(u"积分记录"_s));
     QVERIFY(db().hasTable(u"套餐成分"_s));
     QCOMPARE(report.columnsDropped, 3);
-    // The operators' numbers and the two kinds of the day's postings.
-    QCOMPARE(report.keysAdded, 3);
+    // The operators' numbers, the two kinds of the day's postings and the debts.
+    QCOMPARE(report.keysAdded, 4);
     const QStringList dish = db().columnNames(u"菜品"_s);
     for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
         QVERIFY(!dish.contains(gone));
@@ -245,8 +247,8 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
         addOlderOperator(db(), row.section(u' ', 0, 0), row.section(u' ', 1));
 
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
-    // The operators' numbers, and the day's postings, which hold no rows here.
-    QCOMPARE(report.keysAdded, 3);
+    // The operators' numbers, and the day's postings and the debts, which hold no rows here.
+    QCOMPARE(report.keysAdded, 4);
     QCOMPARE(report.rowsMerged, 0);
     QCOMPARE(report.rowsRenumbered, renumbered);
     QStringList rows;
@@ -312,7 +314,7 @@ void TestUpgrade::repeatedDayPostingsAreMerged()
 
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
 
-    QCOMPARE(report.keysAdded, 3);
+    QCOMPARE(report.keysAdded, 4);
     QCOMPARE(report.rowsMerged, 3);
     QStringList sales;
     for (const QSqlRecord &r : db().rows(u"select ID, 销售日期, 货品名称, coalesce(所属区域, '-'), 销售数量, 销售单价, "
@@ -339,6 +341,61 @@ void TestUpgrade::repeatedDayPostingsAreMerged()
     QVERIFY_THROWS_EXCEPTION(DbError, db().exec(ranked, {u"002"_s, day, u"大厅"_s, 1}));
     const SchemaUpgrade::Report again = SchemaUpgrade::run(db(), *m_bast);
     QCOMPARE(again.keysAdded + again.rowsMerged, 0);
+}
+
+void TestUpgrade::repeatedCreditRows_data()
+{
+    QTest::addColumn<QStringList>("credits"); // 消费单号|顾客编号|挂帐日期|挂帐金额, in the order stored
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QStringList>("after");   // ID|消费单号|顾客编号|挂帐金额
+    const QStringList other{u"B2|00003|2026-12-01|30"_s};
+    QTest::newRow("copies of one debt") << (QStringList{u"B1|00001|2026-12-01|80"_s, u"B1|00001 |2026-12-02|80.00"_s} << other)
+                                        << true << QStringList{u"1|B1|00001|80"_s, u"3|B2|00003|30"_s};
+    QTest::newRow("two customers") << (QStringList{u"B1|00001|2026-12-01|80"_s, u"B1|00002|2026-12-01|80"_s} << other)
+                                   << false << QStringList{u"1|B1|00001|80"_s, u"2|B1|00002|80"_s, u"3|B2|00003|30"_s};
+    QTest::newRow("two amounts") << (QStringList{u"B1|00001|2026-12-01|80"_s, u"B1|00001|2026-12-01|70"_s} << other)
+                                 << false << QStringList{u"1|B1|00001|80"_s, u"2|B1|00001|70"_s, u"3|B2|00003|30"_s};
+}
+
+void TestUpgrade::repeatedCreditRows()
+{
+    QFETCH(QStringList, credits);
+    QFETCH(bool, keyed);
+    QFETCH(QStringList, after);
+    createOlderSchema(db());
+    for (const QString &c : credits) {
+        const QStringList f = c.split(u'|');
+        db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, ?, ?, ?)"_s,
+                  {f[0], f[1], QDate::fromString(f[2], Qt::ISODate), Money::parse(f[3])->toVariant()});
+    }
+    auto rows = [&] {
+        QStringList out;
+        for (const QSqlRecord &r : db().rows(u"select ID, 消费单号, 顾客编号, 挂帐金额 from 挂帐信息 order by ID"_s))
+            out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString().trimmed(),
+                               QString::number(Money::fromVariant(r.value(3)).toDouble())}
+                       .join(u'|');
+        return out;
+    };
+
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
+
+    // Copies are one debt; rows that disagree may each be owed, so all stay and the key waits.
+    QCOMPARE(report.keysAdded, keyed ? 4 : 3);
+    QCOMPARE(report.keysDeferred, keyed ? 0 : 1);
+    QCOMPARE(report.rowsMerged, keyed ? 1 : 0);
+    QCOMPARE(rows(), after);
+    const QString insert = u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B2', '00004', ?, 1)"_s;
+    if (keyed) {
+        QVERIFY_THROWS_EXCEPTION(DbError, db().exec(insert, {QDate(2026, 12, 3)}));
+        return;
+    }
+    // Once the disagreeing rows are settled, the next start declares the key.
+    QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysDeferred, 1);
+    db().exec(u"delete from 挂帐信息 where 消费单号 = 'B1'"_s);
+    const SchemaUpgrade::Report later = SchemaUpgrade::run(db(), *m_bast);
+    QCOMPARE(later.keysAdded, 1);
+    QCOMPARE(later.keysDeferred, 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, db().exec(insert, {QDate(2026, 12, 3)}));
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

@@ -31,8 +31,9 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
         for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps()) {
             if (step.kind == SchemaUpgrade::Step::AddNumberKey && step.table == t.name)
                 std::erase(old.uniques, QStringList{step.columns.front()});
-            // The day's postings were only indexed.
-            if (step.kind == SchemaUpgrade::Step::MergeIntoKey && step.table == t.name) {
+            // The day's postings and the debts were only indexed.
+            if ((step.kind == SchemaUpgrade::Step::MergeIntoKey || step.kind == SchemaUpgrade::Step::DropRepeatsIntoKey)
+                && step.table == t.name) {
                 std::erase(old.uniques, step.columns);
                 old.indexes.push_back(step.columns);
             }

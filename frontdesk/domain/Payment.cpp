@@ -33,13 +33,6 @@ Refusal refuseWith(Prompter::Message message)
     return Refusal{std::move(message), Field::None, false};
 }
 
-// A text bound as a key: a null QString would travel as NULL and match nothing.
-QString keyText(const QString &s)
-{
-    const QString t = s.trimmed();
-    return t.isNull() ? QString(u""_s) : t;
-}
-
 // The paid box as an amount; nothing when it is empty or not a number.
 std::optional<Money> paidAmount(const Request &request)
 {
@@ -109,21 +102,6 @@ std::vector<LineKey> listedKeys(const CheckoutModel &model)
     for (const CheckoutModel::Line &l : model.lines())
         keys.emplace_back(l.dishNo.trimmed(), l.quantity, l.amount.units());
     return keys;
-}
-
-// Days, with fraction, from the bill's business day and ordering time until now.
-double occupiedDays(const QVariant &businessDate, const QString &orderTime, const QDateTime &now)
-{
-    const QDate day = businessDate.toDate();
-    if (!day.isValid())
-        return 0;
-    QTime time = QTime::fromString(orderTime.trimmed(), u"hh:mm:ss"_s);
-    if (!time.isValid())
-        time = QTime::fromString(orderTime.trimmed(), u"h:mm:ss"_s);
-    if (!time.isValid())
-        time = QTime(0, 0);
-    constexpr double DayMs = 24.0 * 3600.0 * 1000.0;
-    return double(day.daysTo(now.date())) + double(time.msecsTo(now.time())) / DayMs;
 }
 
 struct Component {
@@ -232,7 +210,6 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
     const int brim = ini.ReadInteger(Settings::Grade::Section, Settings::Grade::Brim);
     const int standard = ini.ReadInteger(Settings::Grade::Section, Settings::Grade::Standard);
     const bool openDrawer = ini.ReadBool(Settings::Pos::Section, Settings::Pos::CashBox);
-    const std::vector<LineKey> listed = sortedKeys(listedKeys(model));
 
     struct Done {
         Outcome outcome;
@@ -242,23 +219,9 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
         Done d;
         Outcome &out = d.outcome;
 
-        if (db.scalar(u"select count(*) from 台位信息 where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
-                      {request.tableName, TableBoard::Occupied, billNo})
-                .toInt()
-            == 0) {
-            out.refusal = refuseWith(BillStore::changedElsewhere(request.tableName));
-            return d;
-        }
-        const auto header = db.rows(u"select 营业日期, 点菜时间 from 消费单 where "_s + BillStore::billCondition(),
-                                    BillStore::billValues(request.bill));
-        if (header.empty()) {
-            out.refusal = refuseWith(BillStore::changedElsewhere(request.tableName));
-            return d;
-        }
-        std::vector<LineKey> storedKeys;
-        const std::vector<SoldLine> lines = storedLines(db, billNo, storedKeys);
-        if (sortedKeys(std::move(storedKeys)) != listed) {
-            out.refusal = linesChanged();
+        const OpenBill open = readOpenBill(db, request.bill, request.tableName, model);
+        if (open.refusal) {
+            out.refusal = refuseWith(*open.refusal);
             return d;
         }
 
@@ -291,7 +254,7 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
                             (request.kind == Kind::StoredValue ? Money() : f.total).toVariant(),
                             model.discountFactor(),
                             serviceCharge.toVariant(),
-                            occupiedDays(header.front().value(0), header.front().value(1).toString(), now)};
+                            open.occupiedDays(now)};
         if (!request.shift.isEmpty()) {
             sets += u", 当班编号 = ?"_s;
             values << request.shift;
@@ -314,13 +277,10 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
             return d;
         }
 
-        if (db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
-                     {TableBoard::Free, QString(u""_s), request.tableName, TableBoard::Occupied, billNo})
-            != 1) {
+        if (!freeTable(db, request.tableName, billNo)) {
             out.refusal = refuseWith(BillStore::changedElsewhere(request.tableName));
             return d;
         }
-        db.write(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
 
         const Money discounted = f.discounted;
         if (!memberNo.isEmpty() && request.kind != Kind::StoredValue && brim > 0 && standard > 0) {
@@ -336,7 +296,7 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
             Members::awardPoints(db, award);
         }
 
-        d.noWarehouse = postSales(db, ini, lines, area, cashier, today, model.moneyFormat());
+        d.noWarehouse = postSales(db, ini, open.lines, area, cashier, today, model.moneyFormat());
         tx.commit();
 
         if (member) {
@@ -351,6 +311,64 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
     if (!done.outcome.refusal && done.noWarehouse)
         ini.WriteBool(Tavro::Section, Tavro::AutoDec, true);
     return done.outcome;
+}
+
+QString keyText(const QString &s)
+{
+    const QString t = s.trimmed();
+    return t.isNull() ? QString(u""_s) : t;
+}
+
+OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed)
+{
+    OpenBill open;
+    const QString billNo = bill.number.trimmed();
+    if (db.scalar(u"select count(*) from 台位信息 where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
+                  {tableName, TableBoard::Occupied, billNo})
+            .toInt()
+        == 0) {
+        open.refusal = BillStore::changedElsewhere(tableName);
+        return open;
+    }
+    const auto header = db.rows(u"select 营业日期, 点菜时间 from 消费单 where "_s + BillStore::billCondition(),
+                                BillStore::billValues(bill));
+    if (header.empty()) {
+        open.refusal = BillStore::changedElsewhere(tableName);
+        return open;
+    }
+    open.businessDate = header.front().value(0).toDate();
+    open.orderTime = header.front().value(1).toString();
+    std::vector<LineKey> storedKeys;
+    open.lines = storedLines(db, billNo, storedKeys);
+    if (sortedKeys(std::move(storedKeys)) != sortedKeys(listedKeys(listed))) {
+        open.lines.clear();
+        open.refusal = linesChanged().message;
+    }
+    return open;
+}
+
+double OpenBill::occupiedDays(const QDateTime &now) const
+{
+    if (!businessDate.isValid())
+        return 0;
+    QTime time = QTime::fromString(orderTime.trimmed(), u"hh:mm:ss"_s);
+    if (!time.isValid())
+        time = QTime::fromString(orderTime.trimmed(), u"h:mm:ss"_s);
+    if (!time.isValid())
+        time = QTime(0, 0);
+    constexpr double DayMs = 24.0 * 3600.0 * 1000.0;
+    return double(businessDate.daysTo(now.date())) + double(time.msecsTo(now.time())) / DayMs;
+}
+
+bool freeTable(Database &db, const QString &tableName, const QString &billNo)
+{
+    const QString number = billNo.trimmed();
+    if (db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
+                 {TableBoard::Free, QString(u""_s), tableName, TableBoard::Occupied, number})
+        != 1)
+        return false;
+    db.write(u"delete from 消费菜品 where 消费单号 = ?"_s, {number});
+    return true;
 }
 
 bool postSales(Database &db, const TIniIo &ini, const std::vector<SoldLine> &lines, const QString &areaName,

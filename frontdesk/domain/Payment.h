@@ -57,6 +57,25 @@ struct SoldLine {
     double quantity = 0; // 消费菜品.数量, as stored (never the display-rounded figure)
 };
 
+// The bill a checkout is about to close, as the command finds it.
+struct OpenBill {
+    std::optional<Prompter::Message> refusal; // set when the bill may not be closed
+    std::vector<SoldLine> lines;             // as stored, for the postings
+    QDate businessDate;                      // 营业日期
+    QString orderTime;                       // 点菜时间
+    // 占用时间: days, with fraction, from the business day and ordering time until `now`.
+    double occupiedDays(const QDateTime &now) const;
+};
+
+// Inside a command that closes a bill (payment or credit): the table is still "占用" with this bill
+// (number and mark) and the bill's stored lines are exactly those `listed` holds; otherwise the
+// refusal asks the cashier to reopen the checkout. Reads only. Throws DbError.
+OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed);
+
+// Inside the same command, once the bill row is written: frees the table, only while it still holds
+// the bill, and deletes the bill's live lines. False, with nothing written, when the table changed.
+bool freeTable(Database &db, const QString &tableName, const QString &billNo);
+
 // What a payment did, for the window and the final receipt.
 struct Outcome {
     std::optional<Refusal> refusal; // set when nothing was written
@@ -74,6 +93,9 @@ std::optional<Refusal> check(const TIniIo &ini, const Request &request);
 // still be open on its table with exactly the lines the window listed; otherwise a refusal asks the
 // cashier to reopen the checkout, and nothing is written. Throws DbError; nothing is written then.
 Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &now);
+
+// A text bound as a key: trimmed, and never null, since a null QString travels as NULL and matches nothing.
+QString keyText(const QString &s);
 
 // The postings shared by payment and credit, for the lines of one bill: the dish-sales ranking,
 // the stock deduction by the area's warehouses and the stock consumed. Runs inside the caller's

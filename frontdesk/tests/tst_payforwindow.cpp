@@ -1,10 +1,14 @@
 #include "BoardTestSupport.h"
 #include "FakeClock.h"
+#include "Customerdlg.h"
 #include "Gbk.h"
+#include "Hangdlg.h"
 #include "Hce300.h"
 #include "ItemViewHitTest.h"
 #include "Maindlg.h"
 #include "Payfordlg.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
 #include "ReceiptSettings.h"
 #include "RecordingPrinter.h"
 #include "ScriptedPrompter.h"
@@ -30,6 +34,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -73,6 +78,15 @@ private Q_SLOTS:
     void payFromStoredValue();
     void memberAndReferrerPointsAfterPaying();
     void drawerOpensAfterAPaymentWhenSet();
+    void creditWindowOpens_data();
+    void creditWindowOpens();
+    void creditCustomerList_data();
+    void creditCustomerList();
+    void creditFilter();
+    void creditAnsweredNo_data();
+    void creditAnsweredNo();
+    void creditPutsTheCheckoutInItsPaidState();
+    void creditAddsACustomer();
     void screenshots();
 
 private:
@@ -86,6 +100,9 @@ private:
     static QString ticks(const Tpayfordlg &w);
     QString state(const QString &table);
     QString devicePath() const { return m_dir.filePath(u"com2"_s); }
+    // The credit window over the checkout window `w`, shown without a modal loop of its own.
+    Thangdlg *openCredit(Tpayfordlg &w);
+    static QStringList customerNames(const Thangdlg &h);
 
     static inline const QString Bill1 = u"202612160001"_s;
     static inline const QString Bill2 = u"202612160002"_s;
@@ -392,9 +409,8 @@ void TestPayforWindow::headerAndLines()
     QVERIFY(!w->ComboBox1->isEnabled());
     QVERIFY(w->RadioButton4->isChecked());
     QVERIFY(w->RadioButton1->isChecked());
-    QVERIFY(w->SpeedButton2->isEnabled() && w->SpeedButton8->isEnabled());
+    QVERIFY(w->SpeedButton2->isEnabled() && w->SpeedButton8->isEnabled() && w->SpeedButton3->isEnabled());
     QVERIFY(!w->SpeedButton1->isEnabled());
-    QVERIFY(!w->SpeedButton3->isEnabled());
     QVERIFY(w->SpeedButton6->isHidden());
     QCOMPARE(w->Edit7->echoMode(), QLineEdit::Password);
     QCOMPARE(QApplication::focusWidget(), w->Edit4);
@@ -755,10 +771,13 @@ void TestPayforWindow::keysFocusAndClose()
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(w->isVisible());
     QPointer<Tpayfordlg> alive(w);
-    // Credit is not there yet: its key does nothing.
+    // H opens the credit window; cancelled, it leaves the bill as it was.
+    QVERIFY(w->SpeedButton3->isEnabled());
+    onModal([](QWidget *credit) { QTest::keyClick(credit, Qt::Key_F4); });
     QTest::keyClick(w, Qt::Key_H);
-    QVERIFY(!w->SpeedButton3->isEnabled());
+    QCOMPARE(m_modals, QStringList{u"hangdlg"_s});
     QVERIFY(w->isVisible());
+    QVERIFY(w->SpeedButton2->isEnabled());
     QTest::keyClick(w, Qt::Key_Q);
     QTRY_VERIFY(!alive);
     QVERIFY(!payfordlg);
@@ -971,6 +990,247 @@ void TestPayforWindow::drawerOpensAfterAPaymentWhenSet()
     QCOMPARE(m_prompter.texts().size(), 1);
 }
 
+Thangdlg *TestPayforWindow::openCredit(Tpayfordlg &w)
+{
+    auto *h = new Thangdlg(m_win->context(), w);
+    h->show();
+    if (!QTest::qWaitForWindowExposed(h))
+        qWarning("credit window not exposed");
+    return h;
+}
+
+QStringList TestPayforWindow::customerNames(const Thangdlg &h)
+{
+    QStringList names;
+    for (int row = 0; row < h.DBGrid1->rowCount(); ++row)
+        names << h.DBGrid1->recordModel()->value(row, u"顾客名"_s).toString();
+    return names;
+}
+
+void TestPayforWindow::creditWindowOpens_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("key H") << true;
+    QTest::newRow("button") << false;
+}
+
+void TestPayforWindow::creditWindowOpens()
+{
+    QFETCH(bool, byKey);
+    Tpayfordlg *w = openWindow();
+    QString title, bill, amount, day, focus;
+    QStringList names, columns;
+    bool readOnly = false, modal = false;
+    QWidget *owner = nullptr;
+    onModal([&](QWidget *credit) {
+        auto *h = qobject_cast<Thangdlg *>(credit);
+        QVERIFY(h);
+        title = h->windowTitle();
+        modal = h->isModal();
+        owner = h->parentWidget();
+        bill = h->Edit2->text();
+        amount = h->Edit4->text();
+        day = h->Edit3->text();
+        readOnly = h->Edit2->isReadOnly() && h->Edit3->isReadOnly() && h->Edit4->isReadOnly();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        names = customerNames(*h);
+        const QHeaderView *header = h->DBGrid1->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v)
+            if (const int c = header->logicalIndex(v); !h->DBGrid1->isColumnHidden(c))
+                columns << h->DBGrid1->model()->headerData(c, Qt::Horizontal).toString() + u' '
+                               + QString::number(h->DBGrid1->columnWidth(c));
+        QTest::keyClick(h, Qt::Key_F4);
+    });
+    if (byKey)
+        QTest::keyClick(w, Qt::Key_H);
+    else
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    QCOMPARE(m_modals, QStringList{u"hangdlg"_s});
+    QCOMPARE(title, u"挂帐"_s);
+    QVERIFY(modal);
+    QCOMPARE(owner, w);
+    QCOMPARE(bill, Bill1);
+    QCOMPARE(amount, u"112.30"_s);
+    QCOMPARE(day, u"2026-12-16"_s);
+    QVERIFY(readOnly);
+    QCOMPARE(focus, u"Edit1"_s);
+    // Every customer, the newest number first.
+    QCOMPARE(names, (QStringList{u"王五"_s, u"李四"_s, u"张三"_s}));
+    QCOMPARE(columns, (QStringList{u"顾客名 80"_s, u"性别 50"_s, u"联系电话 100"_s, u"客户类型 120"_s}));
+    QVERIFY(m_prompter.texts().isEmpty());
+    // Cancelled: the bill is as it was.
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+    QVERIFY(w->SpeedButton2->isEnabled());
+    QVERIFY(w->SpeedButton3->isEnabled());
+}
+
+void TestPayforWindow::creditCustomerList_data()
+{
+    QTest::addColumn<QString>("memberNo");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("member") << u" 00002 "_s << QStringList{u"李四"_s} << QStringList{};
+    QTest::newRow("no member") << u""_s << QStringList{u"王五"_s, u"李四"_s, u"张三"_s} << QStringList{};
+    QTest::newRow("unknown member") << u"99999"_s << QStringList{}
+                                    << QStringList{u"您输入的会员编号有误，无法挂帐！"_s,
+                                                   u"请您按下“添加顾客信息”，添加所要挂帐顾客的信息！"_s};
+}
+
+void TestPayforWindow::creditCustomerList()
+{
+    QFETCH(QString, memberNo);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, messages);
+    Tpayfordlg *w = openWindow();
+    w->Edit7->setText(memberNo);
+    QPointer<Thangdlg> h = openCredit(*w);
+    QCOMPARE(customerNames(*h), names);
+    if (!names.isEmpty()) {
+        QCOMPARE(h->CustomerName->text(), names.front());
+        QCOMPARE(m_prompter.texts(), QStringList{});
+        return;
+    }
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);
+    QTest::keyClick(h, Qt::Key_F2);
+    QCOMPARE(m_prompter.texts(), messages);
+    QCOMPARE(m_prompter.messages().back().icon, Prompter::Icon::Information);
+    QVERIFY(h);
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+    h->close();
+}
+
+void TestPayforWindow::creditFilter()
+{
+    Tpayfordlg *w = openWindow();
+    w->Edit7->setText(u"00001"_s);
+    QPointer<Thangdlg> h = openCredit(*w);
+    QCOMPARE(customerNames(*h), QStringList{u"张三"_s});
+    h->Edit1->setText(u"李"_s);
+    QCOMPARE(customerNames(*h), QStringList{u"李四"_s});
+    QCOMPARE(h->CustomerName->text(), u"李四"_s);
+    QCOMPARE(h->CustomerSex->text(), u"女"_s);
+    QCOMPARE(h->CustomerType->text(), u"普通"_s);
+    // Typed wildcards match themselves, here nobody: every customer is listed again.
+    h->Edit1->clear();
+    QTest::keyClicks(h->Edit1, u"%"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"检索条件为空！"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QCOMPARE(h->Edit1->text(), QString());
+    QVERIFY(!h->Edit1->isReadOnly());
+    QCOMPARE(QApplication::focusWidget(), h->Edit1);
+    QCOMPARE(customerNames(*h).size(), 3);
+    h->close();
+}
+
+void TestPayforWindow::creditAnsweredNo_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("key F2") << u"key"_s;
+    QTest::newRow("button") << u"button"_s;
+    QTest::newRow("double click") << u"double click"_s;
+}
+
+void TestPayforWindow::creditAnsweredNo()
+{
+    QFETCH(QString, how);
+    Tpayfordlg *w = openWindow();
+    QPointer<Thangdlg> h = openCredit(*w);
+    h->DBGrid1->moveTo(2);
+    const QStringList before = TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s});
+    m_prompter.answer(Prompter::No);
+    if (how == u"key"_s) {
+        QTest::keyClick(h, Qt::Key_F2);
+    } else if (how == u"button"_s) {
+        QTest::mouseClick(h->SpeedButton1, Qt::LeftButton);
+    } else {
+        const QRect row = h->DBGrid1->visualRect(h->DBGrid1->currentIndex());
+        WindowTesting::doubleClick(h->DBGrid1->viewport(), row.center());
+    }
+    QCOMPARE(m_prompter.texts(), QStringList{u"您确信是顾客张三要挂帐吗？"_s});
+    QCOMPARE(m_prompter.messages().front().buttons, Prompter::Yes | Prompter::No);
+    QCOMPARE(TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s}), before);
+    QVERIFY(h && h->isVisible());
+    QVERIFY(w->SpeedButton2->isEnabled());
+    QVERIFY(!w->OnCredit);
+    h->close();
+}
+
+void TestPayforWindow::creditPutsTheCheckoutInItsPaidState()
+{
+    start(QString(), u"CASHBOX=1\n"_s);
+    db().exec(u"update 顾客信息 set 联系电话 = '13912345678' where 顾客编号 = '00002'"_s);
+    Tpayfordlg *w = openWindow();
+    BoardTestSupport::selectTable(main(), u"A02"_s);
+    QTest::keyClicks(w->Edit4, u"120"_s);
+    QPointer<Thangdlg> h = openCredit(*w);
+    h->DBGrid1->moveTo(1);
+    QFile::remove(devicePath());
+    m_prompter.clear();
+    m_prompter.answer(Prompter::Yes);
+    QTest::keyClick(h, Qt::Key_F2);
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"您确信是顾客李四要挂帐吗？"_s, u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s}));
+    QTRY_VERIFY(!h);
+    QCOMPARE(state(u"A02"_s), u"空闲"_s);
+    QCOMPARE(db().scalar(u"select 客户编号 from 消费单 where 单号 = ?"_s, {Bill1}).toString(), u"00002"_s);
+    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息 where 消费单号 = ? and 顾客编号 = '00002'"_s, {Bill1}).toInt(), 1);
+    const auto items = main().ListView1->findItems(u"A02"_s, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.front()->data(Qt::UserRole).toString(), TableBoard::Free);
+    QVERIFY(w->OnCredit);
+    QVERIFY(!w->SpeedButton2->isEnabled());
+    QVERIFY(!w->SpeedButton8->isEnabled());
+    QVERIFY(!w->SpeedButton3->isEnabled());
+    QVERIFY(w->SpeedButton1->isEnabled());
+    for (QWidget *off : std::initializer_list<QWidget *>{w->GroupBox3, w->ComboBox1, w->Edit4, w->Edit6})
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    QCOMPARE(w->Edit4->text(), QString());
+    QCOMPARE(w->Edit6->text(), QString());
+    // No drawer: nothing went to the receipt port.
+    QTest::qWait(50);
+    QVERIFY(!QFileInfo::exists(devicePath()));
+    // H does nothing now.
+    QTest::keyClick(w, Qt::Key_H);
+    QCOMPARE(m_prompter.texts().size(), 2);
+
+    QTest::keyClick(w, Qt::Key_P);
+    QCOMPARE(m_prompter.texts().size(), 2);
+    QFile f(devicePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString printed = Gbk::decodeLossy(f.readAll());
+    for (const QString &line : {u"合    计：          112.30元"_s, u"卡    号：          00002"_s, u"姓    名：          李四"_s,
+                                u"类    型：          普通"_s, u"联系电话：          13912345678"_s, u"           ***挂帐***"_s})
+        QVERIFY2(printed.contains(line), qPrintable(line + u"\n"_s + printed));
+    QVERIFY(!printed.contains(u"实    收："_s));
+}
+
+void TestPayforWindow::creditAddsACustomer()
+{
+    Tpayfordlg *w = openWindow();
+    QPointer<Thangdlg> h = openCredit(*w);
+    QString opener, title;
+    onModal([&](QWidget *entry) {
+        auto *c = qobject_cast<Tcustomerdlg *>(entry);
+        QVERIFY(c);
+        opener = c->Opener;
+        title = c->windowTitle();
+        QTest::mouseClick(c->ToolButton1, Qt::LeftButton);
+        c->setFieldText(u"DBEdit2"_s, u"赵六"_s);
+        c->setFieldText(u"DBEdit3"_s, u"13800000000"_s);
+        c->setFieldText(u"DBLookupComboBox1"_s, u"普通"_s);
+        QTest::mouseClick(c->ToolButton5, Qt::LeftButton);
+        QTest::mouseClick(c->ToolButton8, Qt::LeftButton);
+    });
+    QTest::keyClick(h, Qt::Key_F3);
+    QCOMPARE(m_modals, QStringList{u"customerdlg"_s});
+    QCOMPARE(opener, u"挂帐"_s);
+    QCOMPARE(title, u"顾客信息录入"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！"_s});
+    // The list is read again: the new customer has the newest number.
+    QCOMPARE(customerNames(*h), (QStringList{u"赵六"_s, u"王五"_s, u"李四"_s, u"张三"_s}));
+    h->close();
+}
+
 void TestPayforWindow::screenshots()
 {
     LUNET_SCREENSHOT_FOLDER(folder);
@@ -983,6 +1243,11 @@ void TestPayforWindow::screenshots()
     QTest::keyClick(w->Edit7, Qt::Key_Return);
     QTest::keyClicks(w->Edit4, u"120"_s);
     QVERIFY(w->grab().save(folder + u"/payfordlg.png"_s));
+    w->Edit7->clear();
+    Thangdlg *h = openCredit(*w);
+    h->DBGrid1->moveTo(1);
+    QVERIFY(h->grab().save(folder + u"/hangdlg.png"_s));
+    h->close();
 }
 
 QTEST_MAIN(TestPayforWindow)

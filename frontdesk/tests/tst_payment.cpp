@@ -1,11 +1,16 @@
+#include "Bast.h"
 #include "BillStore.h"
 #include "CheckoutBill.h"
+#include "Credit.h"
+#include "CustomerStore.h"
 #include "DbFixture.h"
+#include "FakeClock.h"
 #include "FaultInjection.h"
 #include "IniIo.h"
 #include "OrderStore.h"
 #include "Payment.h"
 #include "Race.h"
+#include "ScriptedPrompter.h"
 #include "SettingsKeys.h"
 #include "StoredValue.h"
 #include "TestData.h"
@@ -18,8 +23,9 @@
 using namespace Qt::StringLiterals;
 using Payment::Kind;
 
-// Paying a bill at the checkout: the checks, the bill row, points, the postings, and what another
-// workstation doing something to the same rows at the same moment leaves.
+// Paying a bill at the checkout or charging it to a customer's account: the checks, the bill row,
+// points, the postings, and what another workstation doing something to the same rows at the same
+// moment leaves.
 class TestPayment : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,6 +52,19 @@ private Q_SLOTS:
     void lineAddedWhilePaying();
     void topUpWhilePaying();
     void salesPostedWhilePaying();
+
+    void creditRowsWritten_data();
+    void creditRowsWritten();
+    void creditAwardsNoPointsAndTouchesNoStoredValue();
+    void creditPostsTheSales();
+    void creditRefusals();
+    void creditKeepsOneRowPerBill();
+    void customerLists();
+    void failureAtAnyStatementLeavesTheBillUncredited();
+    void twoCreditsOfOneBill();
+    void creditAndPaymentOfOneBill();
+    void lineAddedWhileCrediting();
+    void customerRemovedWhileCrediting();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -74,8 +93,23 @@ private:
     }
     int count(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values).toInt(); }
     QString stock(const QString &goods);
+    // The rows of `tables` and TAVRO.AUTODEC, which a command writes after committing.
+    QStringList snapshotWithAutoDec(const QStringList &tables)
+    {
+        QStringList s = TestData::tableSnapshot(db(), tables);
+        s << (m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s) ? u"AUTODEC on"_s : u"AUTODEC off"_s);
+        return s;
+    }
     double balance(const QString &number);
     static QString text(const Payment::Outcome &o) { return o.refusal ? o.refusal->message.text : QString(); }
+    static QString text(const Credit::Outcome &o) { return o.refusal ? o.refusal->text : QString(); }
+    // What the checkout window charges to `customerNo` for the table, as it opens.
+    Credit::Request creditRequest(const QString &table, const QString &customerNo = u"00001"_s);
+    Credit::Outcome charge(const Credit::Request &r) { return Credit::charge(db(), m_ini, r, now()); }
+    QStringList creditRows()
+    {
+        return rows(u"select 消费单号, 顾客编号, 挂帐日期, 挂帐金额 from 挂帐信息 order by ID"_s);
+    }
 
     std::unique_ptr<DbFixture> m_fx;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -657,11 +691,7 @@ void TestPayment::failureAtAnyStatementLeavesTheBillOpen()
                              u"库存表"_s, u"前台销售"_s, u"菜品销售排名"_s};
     failAtEveryStatement(
         db(), [&] { QCOMPARE(text(pay(r)), QString()); },
-        [&] {
-            QStringList s = TestData::tableSnapshot(db(), tables);
-            s << (m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s) ? u"AUTODEC on"_s : u"AUTODEC off"_s);
-            return s;
-        });
+        [&] { return snapshotWithAutoDec(tables); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(balance(u"00001"_s), 58.0);
@@ -812,6 +842,339 @@ void TestPayment::salesPostedWhilePaying()
             QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 实收金额 from 前台销售 order by 货品名称"_s), sorted(QStringList{u"猪肉|0.6|18"_s, u"餐盒|3|1.5"_s}));
             QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|-18, 二号库|10|0"_s);
             QCOMPARE(stock(u"餐盒"_s), u"一号库|7|-1.5"_s);
+        });
+}
+
+// ---- Credit ---------------------------------------------------------------------------------------
+
+Credit::Request TestPayment::creditRequest(const QString &table, const QString &customerNo)
+{
+    const Payment::Request p = request(table, Kind::Cash, u""_s);
+    Credit::Request r;
+    r.bill = p.bill;
+    r.tableName = p.tableName;
+    r.area = p.area;
+    r.cashier = p.cashier;
+    r.time = QTime(12, 31, 5);
+    r.customerNo = customerNo;
+    r.model = p.model;
+    return r;
+}
+
+void TestPayment::creditRowsWritten_data()
+{
+    QTest::addColumn<QString>("rate");        // empty: full price
+    QTest::addColumn<QString>("roundingOff");
+    QTest::addColumn<QString>("shift");
+    QTest::addColumn<bool>("serviceCharge");  // a fixed charge of 5
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("bill");
+    QTest::addColumn<QString>("credit");
+    // 客户编号|结帐时间|应付金额|折后金额|抹零金额|代金券|实付金额|收银员|折扣|服务费|占用时间|当班编号|是否挂帐|是否刷卡|支票结帐|卡内扣除
+    QTest::newRow("full price") << u""_s << u"0"_s << u""_s << false << QStringList{u"001 2 56"_s, u"002 3 6"_s}
+                                << u"00001|12:31:05|62|62|0|0|0|王芳|1|0|0.25|<null>|1|0|0|0"_s
+                                << u"B1|00001|2026-12-16|62"_s;
+    QTest::newRow("rate 8.5, shift open")
+        << u"8.5"_s << u"0"_s << u"3"_s << false << QStringList{u"001 2 56"_s, u"002 3 6"_s}
+        << u"00001|12:31:05|62|52.7|0|0|0|王芳|0.85|0|0.25|3|1|0|0|0"_s << u"B1|00001|2026-12-16|52.7"_s;
+    // The rounding-off lowers the amount shown and charged, and is not written itself.
+    QTest::newRow("rounding-off 0.5 on 80.5")
+        << u""_s << u"0.5"_s << u""_s << false << QStringList{u"001 1 28"_s, u"003 0.525 52.5"_s}
+        << u"00001|12:31:05|80.5|80|0|0|0|王芳|1|0|0.25|<null>|1|0|0|0"_s << u"B1|00001|2026-12-16|80"_s;
+    QTest::newRow("service charge") << u""_s << u"0"_s << u""_s << true << QStringList{u"001 2 56"_s, u"002 3 6"_s}
+                                    << u"00001|12:31:05|62|62|0|0|0|王芳|1|5|0.25|<null>|1|0|0|0"_s
+                                    << u"B1|00001|2026-12-16|67"_s;
+}
+
+void TestPayment::creditRowsWritten()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, roundingOff);
+    QFETCH(QString, shift);
+    QFETCH(bool, serviceCharge);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, bill);
+    QFETCH(QString, credit);
+    if (serviceCharge) {
+        setIni(u"TAVRO"_s, u"SERVER_F"_s, u"1"_s);
+        setIni(u"TAVRO"_s, u"S_FLAG"_s, u"1"_s);
+        setIni(u"TAVRO"_s, u"S_VALUE"_s, u"5"_s);
+    }
+    db().exec(u"update 顾客信息 set 性别 = '男', 联系电话 = '13900000001' where 顾客编号 = '00001'"_s);
+    openBill(u"A1"_s, u"B1"_s, lines);
+    openBill(u"A3"_s, u"B2"_s, {u"001 1 28"_s});
+    Credit::Request r = creditRequest(u"A1"_s, u" 00001 "_s);
+    if (!rate.isEmpty()) {
+        r.model.selectDiscount(false);
+        r.model.setRate(rate);
+    }
+    r.model.setRoundingOff(roundingOff);
+    r.shift = shift;
+
+    const Credit::Outcome out = charge(r);
+
+    QCOMPARE(text(out), QString());
+    QCOMPARE(rows(u"select 客户编号, 结帐时间, 应付金额, 折后金额, 抹零金额, 代金券, 实付金额, 收银员, 折扣, 服务费, 占用时间, "
+                  "当班编号, 是否挂帐, 是否刷卡, 支票结帐, 卡内扣除 from 消费单 where 单号 = 'B1'"_s),
+             QStringList{bill});
+    QCOMPARE(creditRows(), QStringList{credit});
+    // The day is a date on both engines, never a text of the locale.
+    const QVariant day = db().scalar(u"select 挂帐日期 from 挂帐信息"_s);
+    QCOMPARE(day.toDate(), QDate(2026, 12, 16));
+    QCOMPARE(count(u"select count(*) from 挂帐信息 where 挂帐日期 = ?"_s, {QDate(2026, 12, 16)}), 1);
+    QCOMPARE(rows(u"select 名称, 状态, 单号 from 台位信息 where 名称 in ('A1', 'A3') order by 名称"_s),
+             (QStringList{u"A1|空闲|"_s, u"A3|占用|B2"_s}));
+    QCOMPARE(rows(u"select 消费单号 from 消费菜品"_s), QStringList{u"B2"_s});
+    QCOMPARE(QStringList({out.customerNo, out.customerName, out.customerType, out.customerPhone}),
+             (QStringList{u"00001"_s, u"张三"_s, u"金卡"_s, u"13900000001"_s}));
+}
+
+void TestPayment::creditAwardsNoPointsAndTouchesNoStoredValue()
+{
+    setIni(u"GRADE"_s, u"BRIM"_s, u"1"_s);
+    setIni(u"GRADE"_s, u"STANDARD"_s, u"1"_s);
+    setIni(u"POS"_s, u"CASHBOX"_s, u"1"_s);
+    openBill(u"A1"_s, u"B1"_s, {u"001 2 56"_s, u"002 3 6"_s});
+    const QStringList customers = rows(u"select * from 顾客信息 order by 顾客编号"_s);
+
+    QCOMPARE(text(charge(creditRequest(u"A1"_s))), QString());
+
+    QCOMPARE(rows(u"select * from 顾客信息 order by 顾客编号"_s), customers);
+    QCOMPARE(count(u"select count(*) from 积分记录"_s), 0);
+    QCOMPARE(count(u"select count(*) from 充值表"_s), 0);
+}
+
+void TestPayment::creditPostsTheSales()
+{
+    openBill(u"A2"_s, u"B1"_s, {u"004 3 60"_s, u"002 2 4"_s});
+    QCOMPARE(text(charge(creditRequest(u"A2"_s))), QString());
+    QCOMPARE(rows(u"select 菜品编号, 日期, 所属区域, 数量 from 菜品销售排名 order by 菜品编号"_s),
+             (QStringList{u"002|2026-12-16|包间|2"_s, u"004|2026-12-16|包间|3"_s}));
+    QCOMPARE(sortedRows(u"select 货品名称, 所属区域, 销售数量, 实收金额, 当班收银员 from 前台销售"_s),
+             sorted(QStringList{u"猪肉|包间|0.6|18|王芳"_s, u"餐盒|包间|3|1.5|王芳"_s, u"米饭|包间|2|1.6|王芳"_s}));
+    QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|12, 二号库|10|300"_s);
+    // The private room has no warehouse: from now on every area takes from any.
+    QVERIFY(m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s));
+}
+
+void TestPayment::creditRefusals()
+{
+    const QString changed = u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
+    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s};
+    openBill(u"A1"_s, u"B1"_s, {u"001 2 56"_s});
+    const Credit::Request r = creditRequest(u"A1"_s);
+    QStringList before = TestData::tableSnapshot(db(), tables);
+
+    // The customer removed since the list was read.
+    const Credit::Outcome gone = charge(creditRequest(u"A1"_s, u"00009"_s));
+    QCOMPARE(text(gone), u"该顾客的信息刚被其他工作站删除，请您重新选择挂帐顾客！"_s);
+    QCOMPARE(gone.refusal->icon, Prompter::Icon::Warning);
+    QCOMPARE(TestData::tableSnapshot(db(), tables), before);
+
+    // A line added since the window opened.
+    db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values ('B1', '002', 1, 2)"_s);
+    before = TestData::tableSnapshot(db(), tables);
+    QCOMPARE(text(charge(r)), u"该台位的菜品已经改变，请您退出后重新买单！"_s);
+    QCOMPARE(TestData::tableSnapshot(db(), tables), before);
+
+    // The bill moved to another table.
+    db().exec(u"delete from 消费菜品 where 菜品编号 = '002'"_s);
+    db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1'"_s);
+    db().exec(u"update 台位信息 set 状态 = '占用', 单号 = 'B1' where 名称 = 'A3'"_s);
+    before = TestData::tableSnapshot(db(), tables);
+    QCOMPARE(text(charge(r)), changed);
+    QCOMPARE(TestData::tableSnapshot(db(), tables), before);
+}
+
+void TestPayment::creditKeepsOneRowPerBill()
+{
+    db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B1', '00001', '2026-12-16', 62)"_s);
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B1', '00002', '2026-12-16', 62)"_s));
+    // A bill number that has a debt already is never charged a second time: nothing is written.
+    openBill(u"A1"_s, u"B1"_s, {u"001 2 56"_s});
+    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s};
+    const QStringList before = TestData::tableSnapshot(db(), tables);
+    QVERIFY_THROWS_EXCEPTION(DbError, charge(creditRequest(u"A1"_s)));
+    QCOMPARE(TestData::tableSnapshot(db(), tables), before);
+}
+
+void TestPayment::customerLists()
+{
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 性别, 联系电话) values ('00010', '王_五', '普通', '男', '1391%')"_s);
+    auto names = [&](const Credit::Query &q) {
+        QStringList out;
+        for (const QSqlRecord &r : db().rows(q.sql, q.values))
+            out << r.value(u"顾客名"_s).toString();
+        return out;
+    };
+    QCOMPARE(names(Credit::customers(u" 00002 "_s)), QStringList{u"李四"_s});
+    QCOMPARE(names(Credit::customers(u"99999"_s)), QStringList{});
+    QCOMPARE(names(Credit::customers(u""_s)), (QStringList{u"王_五"_s, u"李四"_s, u"张三"_s}));
+    QStringList all = names(Credit::customersMatching(u"  "_s));
+    all.sort();
+    QCOMPARE(all, sorted({u"王_五"_s, u"李四"_s, u"张三"_s}));
+    // Each of the five columns is searched; typed wildcards match themselves.
+    QCOMPARE(names(Credit::customersMatching(u"_"_s)), QStringList{u"王_五"_s});
+    QCOMPARE(names(Credit::customersMatching(u"%"_s)), QStringList{u"王_五"_s});
+    QCOMPARE(names(Credit::customersMatching(u"男"_s)), QStringList{u"王_五"_s});
+    QCOMPARE(sorted(names(Credit::customersMatching(u"0001"_s))), sorted({u"张三"_s, u"王_五"_s}));
+    QCOMPARE(names(Credit::customersMatching(u"普通"_s)), QStringList{u"王_五"_s});
+    QCOMPARE(names(Credit::customersMatching(u"李"_s)), QStringList{u"李四"_s});
+    QCOMPARE(names(Credit::customersMatching(u"nobody"_s)), QStringList{});
+}
+
+void TestPayment::failureAtAnyStatementLeavesTheBillUncredited()
+{
+    openBill(u"A2"_s, u"B1"_s, {u"004 2 40"_s, u"002 1 2"_s, u"003 0.5 50"_s});
+    const Credit::Request r = creditRequest(u"A2"_s);
+    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"挂帐信息"_s,
+                             u"库存表"_s, u"前台销售"_s, u"菜品销售排名"_s};
+    failAtEveryStatement(
+        db(), [&] { QCOMPARE(text(charge(r)), QString()); },
+        [&] { return snapshotWithAutoDec(tables); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(creditRows(), QStringList{u"B1|00001|2026-12-16|92"_s});
+    QCOMPARE(count(u"select count(*) from 前台销售"_s), 3);
+    QVERIFY(m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s));
+}
+
+void TestPayment::twoCreditsOfOneBill()
+{
+    Credit::Request r;
+    std::optional<Credit::Outcome> a, b;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db().exec(u"update 库存表 set 存货数量 = 10, 总价值 = 0"_s);
+            freshBill({u"消费单"_s, u"消费菜品"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s},
+                      {u"004 2 40"_s, u"002 1 2"_s}, Kind::Cash, u""_s);
+            r = creditRequest(u"A1"_s);
+            a.reset();
+            b.reset();
+        },
+        [&](Database &on) { a = Credit::charge(on, m_ini, r, now()); },
+        [&](Database &on) {
+            Credit::Request other = r;
+            other.customerNo = u"00002"_s;
+            b = Credit::charge(on, m_ini, other, now());
+        },
+        [&](qint64) {
+            QVERIFY(a && b);
+            const QStringList told{text(*a), text(*b)};
+            QVERIFY2(told.contains(QString()) && told.contains(u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s),
+                     qPrintable(told.join(u" / "_s)));
+            const QString customer = text(*a).isEmpty() ? u"00001"_s : u"00002"_s;
+            QCOMPARE(creditRows(), QStringList{u"B1|"_s + customer + u"|2026-12-16|42"_s});
+            QCOMPARE(rows(u"select 客户编号, 是否挂帐 from 消费单"_s), QStringList{customer + u"|1"_s});
+            QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名 order by 菜品编号"_s),
+                     (QStringList{u"002|1"_s, u"004|2"_s}));
+            QCOMPARE(stock(u"猪肉"_s), u"一号库|9.6|-12, 二号库|10|0"_s);
+        });
+}
+
+void TestPayment::creditAndPaymentOfOneBill()
+{
+    Payment::Request p;
+    Credit::Request r;
+    std::optional<Payment::Outcome> paid;
+    std::optional<Credit::Outcome> credited;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            p = freshBill({u"消费单"_s, u"消费菜品"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s}, {u"001 1 28"_s},
+                          Kind::Cash, u"28"_s);
+            r = creditRequest(u"A1"_s);
+            paid.reset();
+            credited.reset();
+        },
+        [&](Database &on) { credited = Credit::charge(on, m_ini, r, now()); },
+        [&](Database &on) { paid = Payment::pay(on, m_ini, p, now()); },
+        [&](qint64) {
+            QVERIFY(paid && credited);
+            QVERIFY2(text(*paid).isEmpty() != text(*credited).isEmpty(),
+                     qPrintable(text(*paid) + u" / "_s + text(*credited)));
+            QCOMPARE(count(u"select count(*) from 挂帐信息"_s), text(*credited).isEmpty() ? 1 : 0);
+            QCOMPARE(rows(u"select 实付金额, 是否挂帐 from 消费单"_s),
+                     QStringList{text(*credited).isEmpty() ? u"0|1"_s : u"28|0"_s});
+            QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名"_s), QStringList{u"001|1"_s});
+        });
+}
+
+void TestPayment::lineAddedWhileCrediting()
+{
+    Credit::Request r;
+    std::optional<Credit::Outcome> credited;
+    std::optional<OrderStore::ChangeOutcome> added;
+    const OrderStore::Dish rice = *OrderStore::dishByName(db(), u"米饭"_s);
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            freshBill({u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"加菜退菜零时表"_s, u"挂帐信息"_s, u"前台销售"_s,
+                       u"菜品销售排名"_s},
+                      {u"001 1 28"_s}, Kind::Cash, u""_s);
+            r = creditRequest(u"A1"_s);
+            credited.reset();
+            added.reset();
+        },
+        [&](Database &on) { credited = Credit::charge(on, m_ini, r, now()); },
+        [&](Database &on) { added = OrderStore::addDish(on, r.bill, rice, 1, u"0.00"_s); },
+        [&](qint64) {
+            QVERIFY(credited && added);
+            if (!credited->refusal) {
+                // Charged first: the addition found the bill closed; nothing was left uncharged.
+                QVERIFY(added->refusal);
+                QCOMPARE(count(u"select count(*) from 消费菜品"_s), 0);
+                QCOMPARE(creditRows(), QStringList{u"B1|00001|2026-12-16|28"_s});
+            } else {
+                QCOMPARE(text(*credited), u"该台位的菜品已经改变，请您退出后重新买单！"_s);
+                QVERIFY(!added->refusal);
+                QCOMPARE(count(u"select count(*) from 挂帐信息"_s), 0);
+                QCOMPARE(count(u"select count(*) from 消费单 where 结帐时间 is null"_s), 1);
+                QCOMPARE(count(u"select count(*) from 台位信息 where 名称 = 'A1' and 状态 = '占用'"_s), 1);
+                QCOMPARE(count(u"select count(*) from 菜品销售排名"_s), 0);
+            }
+        });
+}
+
+void TestPayment::customerRemovedWhileCrediting()
+{
+    Credit::Request r;
+    std::optional<Credit::Outcome> credited;
+    std::optional<CustomerStore::DeleteResult> removed;
+    ScriptedPrompter prompter;
+    const FakeClock clock;
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            db().exec(u"delete from 顾客信息 where 顾客编号 = '00003'"_s);
+            db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型) values ('00003', '王五', '金卡')"_s);
+            freshBill({u"消费单"_s, u"消费菜品"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s}, {u"001 1 28"_s},
+                      Kind::Cash, u""_s);
+            r = creditRequest(u"A1"_s, u"00003"_s);
+            credited.reset();
+            removed.reset();
+        },
+        [&](Database &on) { credited = Credit::charge(on, m_ini, r, now()); },
+        [&](Database &on) {
+            TBast bast(on, prompter, clock);
+            removed = CustomerStore(on, bast).remove(u"00003"_s);
+        },
+        [&](qint64) {
+            QVERIFY(credited && removed);
+            // Never a debt of a customer who is gone.
+            if (!credited->refusal) {
+                QCOMPARE(int(*removed), int(CustomerStore::DeleteResult::HasHistory));
+                QCOMPARE(count(u"select count(*) from 顾客信息 where 顾客编号 = '00003'"_s), 1);
+                QCOMPARE(creditRows(), QStringList{u"B1|00003|2026-12-16|28"_s});
+            } else {
+                QCOMPARE(text(*credited), u"该顾客的信息刚被其他工作站删除，请您重新选择挂帐顾客！"_s);
+                QCOMPARE(int(*removed), int(CustomerStore::DeleteResult::Deleted));
+                QCOMPARE(count(u"select count(*) from 挂帐信息"_s), 0);
+                QCOMPARE(count(u"select count(*) from 台位信息 where 名称 = 'A1' and 状态 = '占用'"_s), 1);
+            }
         });
 }
 

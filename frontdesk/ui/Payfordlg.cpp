@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DishPicking.h"
 #include "Errors.h"
+#include "Hangdlg.h"
 #include "IniIo.h"
 #include "Maindlg.h"
 #include "Members.h"
@@ -204,6 +205,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     });
     connect(SpeedButton8, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton8Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &Tpayfordlg::Action3Execute);
+    connect(SpeedButton3, &QPushButton::clicked, this, &Tpayfordlg::Action4Execute);
     connect(SpeedButton1, &QPushButton::clicked, this, &Tpayfordlg::Action5Execute);
     connect(SpeedButton5, &QPushButton::clicked, this, &Tpayfordlg::Action7Execute);
     connect(SpeedButton7, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton7Click);
@@ -254,7 +256,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     m_keys->add(Qt::Key_F4, whileEnabled(RadioButton3, [this] { Action2Execute(); }));
     m_keys->add(Qt::Key_S, whileEnabled(SpeedButton8, [this] { SpeedButton8Click(); }));
     m_keys->add(Qt::Key_M, whileEnabled(SpeedButton2, [this] { Action3Execute(); }));
-    m_keys->add(Qt::Key_H, [] {}); // the credit window is still to come
+    m_keys->add(Qt::Key_H, whileEnabled(SpeedButton3, [this] { Action4Execute(); }));
     m_keys->add(Qt::Key_P, whileEnabled(SpeedButton1, [this] { Action5Execute(); }));
     m_keys->add(Qt::Key_Q, whileEnabled(SpeedButton5, [this] { Action7Execute(); }));
     m_keys->add(Qt::Key_F, [this] { Action8Execute(); });
@@ -646,8 +648,7 @@ void Tpayfordlg::SpeedButtonFlag(bool unpaid)
     SpeedButton2->setEnabled(unpaid);
     SpeedButton8->setEnabled(unpaid);
     SpeedButton1->setEnabled(!unpaid);
-    // The credit window is still to come.
-    SpeedButton3->setEnabled(false);
+    SpeedButton3->setEnabled(unpaid);
 }
 
 Payment::Kind Tpayfordlg::paymentKind() const
@@ -725,6 +726,50 @@ void Tpayfordlg::Action3Execute()
         m_context.OpenCashDrawer();
     prompter.ask(Payment::doneMessage());
     GroupBox4->setEnabled(false);
+}
+
+void Tpayfordlg::Action4Execute()
+{
+    if (!SpeedButton3->isEnabled())
+        return;
+    auto *credit = new Thangdlg(m_context, *this);
+    credit->exec();
+}
+
+Credit::Request Tpayfordlg::creditRequest(const QString &customerNo) const
+{
+    Credit::Request r;
+    r.bill = BillStore::BillRef{m_bill.billNo, m_bill.token};
+    r.tableName = m_bill.tableName;
+    r.area = Label41->text();
+    r.cashier = m_context.operatorName();
+    r.time = m_context.services().clock.now().time();
+    TIniIo &ini = m_context.IniIo1();
+    if (ini.ReadBool(Tavro::Section, Tavro::OpenShift))
+        r.shift = ini.ReadString(Tavro::Section, Tavro::BianHao);
+    r.customerNo = customerNo;
+    r.model = m_model;
+    return r;
+}
+
+void Tpayfordlg::creditDone(const Credit::Outcome &outcome)
+{
+    m_main.showTableState(m_bill.tableName, TableBoard::Free, QString());
+    SpeedButtonFlag(false);
+    OnCredit = true;
+    Edit4->clear();
+    Edit6->clear();
+    // The bill as charged, with its customer: what the final receipt prints.
+    Receipt::Data charged = receiptData();
+    charged.customerNo = outcome.customerNo;
+    charged.customerName = outcome.customerName;
+    charged.customerType = outcome.customerType;
+    charged.customerPhone = outcome.customerPhone;
+    m_charged = charged;
+    m_context.prompter().ask(Payment::doneMessage());
+    m_main.NotifyPeers();
+    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox3, ComboBox1, Edit4, Edit6})
+        w->setEnabled(false);
 }
 
 Receipt::Data Tpayfordlg::receiptData() const

@@ -2,6 +2,7 @@
 
 #include "CheckoutBill.h"
 #include "CheckoutModel.h"
+#include "Credit.h"
 #include "Payment.h"
 #include "Receipt.h"
 
@@ -41,15 +42,21 @@ public:
     void Action1Execute(); // F3 full price
     void Action2Execute(); // F4 discount
     void Action3Execute(); // M pay
+    void Action4Execute(); // H credit: opens the credit window
     void Action5Execute(); // P final receipt
     void Action7Execute(); // Q close
     void Action8Execute(); // F the rounding-off box
     void Action9Execute(); // N the member-number box
     void SpeedButton7Click(); // read the member card
     void SpeedButton8Click(); // S pre-bill receipt
-    // Pay, credit and pre-bill buttons as `unpaid` says, the final receipt the other way. No credit
-    // command exists yet, so its button stays off.
+    // Pay, credit and pre-bill buttons as `unpaid` says, the final receipt the other way.
     void SpeedButtonFlag(bool unpaid);
+
+    // What the credit window charges to `customerNo`: the bill and every figure as shown now.
+    // Reads the shift settings; throws what they throw.
+    Credit::Request creditRequest(const QString &customerNo) const;
+    // After a credit: the board's table free, the paid state, the receipt's credit block, the peers told.
+    void creditDone(const Credit::Outcome &outcome);
 
     const CheckoutModel &model() const { return m_model; }
     // The bill as it was charged, for the final receipt; none before paying.
