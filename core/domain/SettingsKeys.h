@@ -134,4 +134,12 @@ inline const QString Brim = QStringLiteral("BRIM");
 inline const QString Standard = QStringLiteral("STANDARD");
 } // namespace Grade
 
+namespace Prearrange {
+// The reservation due test of the main window's clock.
+inline const QString Section = QStringLiteral("PREARRANGE");
+inline const QString Awake = QStringLiteral("AWAKE");
+// Index 0 to 5 of the grace after the reserved time.
+inline const QString Time = QStringLiteral("TIME");
+} // namespace Prearrange
+
 } // namespace Settings
