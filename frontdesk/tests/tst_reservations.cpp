@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "FaultInjection.h"
 #include "Race.h"
+#include "ReservationTestSupport.h"
 #include "Reservations.h"
 #include "ScriptedPrompter.h"
 #include "TestData.h"
@@ -102,10 +103,7 @@ void TestReservations::reset()
 qint64 TestReservations::addReservation(const QString &table, const QString &customer, const QDate &date,
                                         const QString &time, bool due, bool cancelled)
 {
-    db().exec(u"insert into 预定台位 (台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消) "
-              u"values (?, ?, ?, ?, ?, ?, ?)"_s,
-              {table, customer, Today, date, time, due, cancelled});
-    return db().scalar(u"select max(ID) from 预定台位"_s).toLongLong();
+    return ReservationTestSupport::addReservation(db(), Today, table, customer, date, time, due, cancelled);
 }
 
 Reservations::Request TestReservations::request(const QString &table, const QString &customer)

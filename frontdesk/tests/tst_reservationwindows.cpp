@@ -1,5 +1,6 @@
 #include "Appeareddlg.h"
 #include "BoardTestSupport.h"
+#include "Customerdlg.h"
 #include "CommandBar.h"
 #include "FakeClock.h"
 #include "IniIo.h"
@@ -9,6 +10,7 @@
 #include "Prearrangedlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
+#include "ReservationTestSupport.h"
 #include "Repinfordlg.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -53,7 +56,10 @@ private Q_SLOTS:
     void seatingSearch();
     void reservationListFromItsMenu();
     void reservationListCancelAndDelete();
+    void popupReservesAndSeats();
+    void addingACustomerListsItAgain();
     void reminderOpensOnceAndIsRefilled();
+    void theClockOpensTheReminder();
     void reminderOnlyWhileSwitchedOn();
     void reminderCancelsTheTickedRows();
     void reminderEscWithNothingTicked();
@@ -119,12 +125,9 @@ TMaindlg &TestReservationWindows::main()
 }
 
 qint64 TestReservationWindows::addReservation(const QString &table, const QString &customer, const QDate &date,
-                                              const QString &time, bool due, bool cancelled)
+                                        const QString &time, bool due, bool cancelled)
 {
-    db().exec(u"insert into 预定台位 (台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消) "
-              u"values (?, ?, ?, ?, ?, ?, ?)"_s,
-              {table, customer, Today, date, time, due, cancelled});
-    return db().scalar(u"select max(ID) from 预定台位"_s).toLongLong();
+    return ReservationTestSupport::addReservation(db(), Today, table, customer, date, time, due, cancelled);
 }
 
 void TestReservationWindows::switchReminder(bool on, int grace)
@@ -459,6 +462,63 @@ void TestReservationWindows::reservationListCancelAndDelete()
     }
 }
 
+void TestReservationWindows::popupReservesAndSeats()
+{
+    select(u"A01"_s);
+    QAction *reserve = main().PopupMenu1->findChild<QAction *>(u"Popup_台位预定"_s);
+    QVERIFY(reserve && reserve->isEnabled());
+    onNextModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<Tprearrangedlg *>(w);
+        QVERIFY(dlg);
+        dlg->DateTimePicker2->setTime(QTime(18, 0));
+        m_prompter.answer(Prompter::Yes);
+        // A double click on the customer reserves as "预定" does.
+        const QRect cell = dlg->DBGrid1->visualRect(
+            dlg->DBGrid1->model()->index(0, dlg->DBGrid1->recordModel()->fieldIndex(u"顾客名"_s)));
+        WindowTesting::doubleClick(dlg->DBGrid1->viewport(), cell.center());
+    });
+    reserve->trigger();
+    QCOMPARE(m_modals, QStringList{u"prearrangedlg"_s});
+    QCOMPARE(m_prompter.texts(), (QStringList{u"请确信要为顾客“张三”预定“A01”"_s, u"预定成功！"_s}));
+    QCOMPARE(state(u"A01"_s), u"预定"_s);
+
+    // On the reserved table the popup seats.
+    select(u"A01"_s);
+    QAction *seat = main().PopupMenu1->findChild<QAction *>(u"Popup_预定入座"_s);
+    QVERIFY(seat && seat->isEnabled());
+    m_prompter.clear();
+    onNextModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<Tappeareddlg *>(w);
+        QVERIFY(dlg);
+        const QRect cell = dlg->DBGrid1->visualRect(
+            dlg->DBGrid1->model()->index(0, dlg->DBGrid1->recordModel()->fieldIndex(u"顾客名"_s)));
+        WindowTesting::doubleClick(dlg->DBGrid1->viewport(), cell.center());
+    });
+    seat->trigger();
+    QCOMPARE(m_prompter.texts(), QStringList{u"成功入座！请您为此台位开单！"_s});
+    QCOMPARE(state(u"A01"_s), u"占用"_s);
+    for (TMListDlg *order : main().findChildren<TMListDlg *>())
+        order->close();
+}
+
+void TestReservationWindows::addingACustomerListsItAgain()
+{
+    Tprearrangedlg w(m_win->context(), u"A01"_s, nullptr);
+    WindowTesting::showAndWait(&w);
+    QStringList opened;
+    onNextModal([&](QWidget *entry) {
+        auto *dlg = qobject_cast<Tcustomerdlg *>(entry);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->Opener, u"预定"_s);
+        // Another workstation adds a customer meanwhile.
+        db().exec(u"insert into 顾客信息 (顾客编号, 顾客名) values ('00003', '王五')"_s);
+        dlg->close();
+    });
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    QCOMPARE(m_modals, QStringList{u"customerdlg"_s});
+    QCOMPARE(w.DBGrid1->rowCount(), 3);
+}
+
 void TestReservationWindows::reminderOpensOnceAndIsRefilled()
 {
     // The board first: its first tick would open the reminder before the test can answer it.
@@ -498,6 +558,26 @@ void TestReservationWindows::reminderOpensOnceAndIsRefilled()
     // Nothing new: no reminder.
     main().checkDueReservations();
     QCOMPARE(overduedlg, nullptr);
+}
+
+void TestReservationWindows::theClockOpensTheReminder()
+{
+    main();
+    addReservation(u"B01"_s, u"00001"_s, Today, u"11:59:59"_s);
+    switchReminder(true, 0);
+    bool seen = false;
+    // The clock ticks every second.
+    WindowTesting::onModal(
+        m_timers.get(),
+        [&](QWidget *w) {
+            QCOMPARE(w->objectName(), u"overduedlg"_s);
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(qobject_cast<Toverduedlg *>(w)->BitBtn2, Qt::LeftButton);
+        },
+        &seen, 1300);
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 2500);
+    QTRY_COMPARE(overduedlg, nullptr);
+    QCOMPARE(count(u"select count(*) from 预定台位 where 是否过期 = ?"_s, {true}), 1);
 }
 
 void TestReservationWindows::reminderOnlyWhileSwitchedOn()

@@ -224,14 +224,14 @@ void TestTableActions::buttonAndPopupRunTheSameAction()
 {
     logIn(u"老李"_s);
     auto m = makeMain();
-    for (int n : {1, 2, 5, 7, 8})
+    for (int n : {1, 2, 3, 4, 5, 7, 8})
         QVERIFY2(m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
-    for (int n : {1, 2, 3, 7, 8})
+    for (int n : {1, 2, 3, 4, 5, 7, 8})
         QVERIFY2(m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
     // The windows of the other actions do not exist yet.
-    for (int n : {3, 4, 6, 12})
+    for (int n : {6, 12})
         QVERIFY2(!m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
-    for (int n : {4, 5, 6, 13})
+    for (int n : {6, 13})
         QVERIFY2(!m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
 
     select(*m, u"A02"_s);

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "CustomerWidgets.h"
 #include "Database.h"
 #include "DisplayFormat.h"
 #include "Maindlg.h"
@@ -21,13 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *valueLabel(QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setMinimumWidth(120);
-    return l;
-}
 
 } // namespace
 
@@ -49,10 +43,10 @@ Tappeareddlg::Tappeareddlg(AppContext &context, TMaindlg *main, QWidget *parent)
 
     GroupBox1 = new QGroupBox(u"预定信息"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);
-    DBText1 = valueLabel(GroupBox1, u"DBText1"_s);
-    DBText2 = valueLabel(GroupBox1, u"DBText2"_s);
-    DBText3 = valueLabel(GroupBox1, u"DBText3"_s);
-    Label6 = valueLabel(GroupBox1, u"Label6"_s);
+    DBText1 = CustomerWidgets::valueLabel(GroupBox1, u"DBText1"_s, 120);
+    DBText2 = CustomerWidgets::valueLabel(GroupBox1, u"DBText2"_s, 120);
+    DBText3 = CustomerWidgets::valueLabel(GroupBox1, u"DBText3"_s, 120);
+    Label6 = CustomerWidgets::valueLabel(GroupBox1, u"Label6"_s, 120);
     auto *form = new QFormLayout(GroupBox1);
     form->setVerticalSpacing(10);
     form->addRow(u"台位名称："_s, DBText1);

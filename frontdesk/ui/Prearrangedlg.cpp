@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "CustomerWidgets.h"
 #include "Customerdlg.h"
 #include "Database.h"
 #include "Maindlg.h"
@@ -24,13 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *valueLabel(QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setMinimumWidth(130);
-    return l;
-}
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -51,9 +45,9 @@ Tprearrangedlg::Tprearrangedlg(AppContext &context, const QString &tableName, TM
 
     GroupBox1 = new QGroupBox(u"台位信息"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);
-    DBText1 = valueLabel(GroupBox1, u"DBText1"_s);
-    DBText2 = valueLabel(GroupBox1, u"DBText2"_s);
-    Label5 = valueLabel(GroupBox1, u"Label5"_s);
+    DBText1 = CustomerWidgets::valueLabel(GroupBox1, u"DBText1"_s, 130);
+    DBText2 = CustomerWidgets::valueLabel(GroupBox1, u"DBText2"_s, 130);
+    Label5 = CustomerWidgets::valueLabel(GroupBox1, u"Label5"_s, 130);
     auto *tableForm = new QHBoxLayout(GroupBox1);
     tableForm->addWidget(new QLabel(u"台位名称："_s, GroupBox1));
     tableForm->addWidget(DBText1);
@@ -81,10 +75,10 @@ Tprearrangedlg::Tprearrangedlg(AppContext &context, const QString &tableName, TM
 
     GroupBox2 = new QGroupBox(u"顾客基本信息"_s, this);
     GroupBox2->setObjectName(u"GroupBox2"_s);
-    DBText3 = valueLabel(GroupBox2, u"DBText3"_s);
-    DBText4 = valueLabel(GroupBox2, u"DBText4"_s);
-    DBText5 = valueLabel(GroupBox2, u"DBText5"_s);
-    DBText6 = valueLabel(GroupBox2, u"DBText6"_s);
+    DBText3 = CustomerWidgets::valueLabel(GroupBox2, u"DBText3"_s, 130);
+    DBText4 = CustomerWidgets::valueLabel(GroupBox2, u"DBText4"_s, 130);
+    DBText5 = CustomerWidgets::valueLabel(GroupBox2, u"DBText5"_s, 130);
+    DBText6 = CustomerWidgets::valueLabel(GroupBox2, u"DBText6"_s, 130);
     DateTimePicker1 = new QDateEdit(GroupBox2);
     DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
     DateTimePicker1->setDisplayFormat(u"yyyy-MM-dd"_s);

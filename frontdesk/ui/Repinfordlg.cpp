@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "CustomerWidgets.h"
 #include "Database.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -9,9 +10,7 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -49,36 +48,20 @@ ListWindowConfig listConfig()
     return c;
 }
 
-QLabel *valueLabel(QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setMinimumWidth(140);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 } // namespace
 
 Trepinfordlg::Trepinfordlg(AppContext &context, std::function<void()> rebuildBoard, QWidget *parent)
     : TListWindow(context, listConfig(), parent), m_rebuildBoard(std::move(rebuildBoard))
 {
-    GroupBox1 = new QGroupBox(u"客户信息"_s, this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    Label2 = valueLabel(GroupBox1, u"Label2"_s);
-    Label4 = valueLabel(GroupBox1, u"Label4"_s);
-    Label6 = valueLabel(GroupBox1, u"Label6"_s);
-    Label8 = valueLabel(GroupBox1, u"Label8"_s);
-    Label10 = valueLabel(GroupBox1, u"Label10"_s);
-    Label12 = valueLabel(GroupBox1, u"Label12"_s);
-    auto *form = new QFormLayout(GroupBox1);
-    form->setVerticalSpacing(10);
-    form->addRow(u"姓    名："_s, Label2);
-    form->addRow(u"性    别："_s, Label4);
-    form->addRow(u"类    型："_s, Label6);
-    form->addRow(u"联系电话："_s, Label8);
-    form->addRow(u"电子邮箱："_s, Label10);
-    form->addRow(u"定用时间："_s, Label12);
+    const CustomerWidgets::CustomerInfoBox box = CustomerWidgets::customerInfoBox(this);
+    GroupBox1 = box.GroupBox1;
+    Label2 = box.Label2;
+    Label4 = box.Label4;
+    Label6 = box.Label6;
+    Label8 = box.Label8;
+    Label10 = box.Label10;
+    Label12 = CustomerWidgets::valueLabel(GroupBox1, u"Label12"_s);
+    qobject_cast<QFormLayout *>(GroupBox1->layout())->addRow(u"定用时间："_s, Label12);
 
     auto *band = new QLabel(u"预定信息明细"_s, this);
     band->setObjectName(u"Band1"_s);
@@ -86,21 +69,8 @@ Trepinfordlg::Trepinfordlg(AppContext &context, std::function<void()> rebuildBoa
     band->setFrameShape(QFrame::StyledPanel);
     Footer = new QLabel(this);
     Footer->setObjectName(u"Footer"_s);
-
     // The grid shares its row with the customer beside it and the count under it.
-    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
-    layout->removeWidget(grid());
-    auto *gridColumn = new QVBoxLayout;
-    gridColumn->addWidget(band);
-    gridColumn->addWidget(grid(), 1);
-    gridColumn->addWidget(Footer);
-    auto *side = new QVBoxLayout;
-    side->addWidget(GroupBox1);
-    side->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addLayout(gridColumn, 1);
-    row->addLayout(side);
-    layout->addLayout(row, 1);
+    CustomerWidgets::besideGrid(*this, grid(), Footer, GroupBox1, band);
 
     auto updateFooter = [this] { Footer->setText(u"总计: "_s + QString::number(rowCount())); };
     connect(model(), &QAbstractItemModel::modelReset, this, updateFooter);
@@ -111,18 +81,8 @@ Trepinfordlg::Trepinfordlg(AppContext &context, std::function<void()> rebuildBoa
 void Trepinfordlg::dxDBGrid1Click()
 {
     const QString number = currentValue(u"顾客编号"_s).toString().trimmed();
-    runGuarded(prompter(), [&] {
-        const auto rows = db().rows(u"select 顾客名, 性别, 类型, 联系电话, 电子邮箱 from 顾客信息 where 顾客编号 = ?"_s, {number});
-        // A customer no longer there leaves the values as they were.
-        if (!rows.empty()) {
-            const QSqlRecord &r = rows.front();
-            Label2->setText(r.value(u"顾客名"_s).toString().trimmed());
-            Label4->setText(r.value(u"性别"_s).toString().trimmed());
-            Label6->setText(r.value(u"类型"_s).toString().trimmed());
-            Label8->setText(r.value(u"联系电话"_s).toString().trimmed());
-            Label10->setText(r.value(u"电子邮箱"_s).toString().trimmed());
-        }
-    });
+    runGuarded(prompter(),
+               [&] { CustomerWidgets::showCustomer(db(), number, {GroupBox1, Label2, Label4, Label6, Label8, Label10}); });
     const QTime time = Reservations::timeOf(currentValue(u"定用时间"_s));
     if (time.isValid())
         Label12->setText(time.toString(u"hh:mm"_s));
