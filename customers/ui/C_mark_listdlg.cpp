@@ -77,13 +77,7 @@ Tc_mark_listdlg::Tc_mark_listdlg(AppContext &context, QWidget *parent, std::shar
     : TListWindow(context, listConfig(deleted), parent), m_deleted(std::move(deleted))
 {
 
-    const CustomerWidgets::CustomerInfoBox box = CustomerWidgets::customerInfoBox(this);
-    GroupBox1 = box.GroupBox1;
-    Label2 = box.Label2;
-    Label4 = box.Label4;
-    Label6 = box.Label6;
-    Label8 = box.Label8;
-    Label10 = box.Label10;
+    CustomerWidgets::customerInfoBox(this, GroupBox1, Label2, Label4, Label6, Label8, Label10);
     Footer = new QLabel(this);
     Footer->setObjectName(u"Footer"_s);
     // The grid shares its row with the member beside it and the totals under it.

@@ -48,10 +48,9 @@ QLabel *valueLabel(QWidget *parent, const QString &objectName, int minimumWidth)
     return l;
 }
 
-CustomerInfoBox customerInfoBox(QWidget *parent)
+CustomerInfoBox customerInfoBox(QWidget *parent, QGroupBox *&GroupBox1, QLabel *&Label2, QLabel *&Label4,
+                                QLabel *&Label6, QLabel *&Label8, QLabel *&Label10)
 {
-    CustomerInfoBox b;
-    auto &[GroupBox1, Label2, Label4, Label6, Label8, Label10] = b;
     GroupBox1 = new QGroupBox(u"客户信息"_s, parent);
     GroupBox1->setObjectName(u"GroupBox1"_s);
     Label2 = valueLabel(GroupBox1, u"Label2"_s);
@@ -66,7 +65,7 @@ CustomerInfoBox customerInfoBox(QWidget *parent)
     form->addRow(u"类    型："_s, Label6);
     form->addRow(u"联系电话："_s, Label8);
     form->addRow(u"电子邮箱："_s, Label10);
-    return b;
+    return {GroupBox1, Label2, Label4, Label6, Label8, Label10};
 }
 
 void showCustomer(Database &db, const QString &customerNo, const CustomerInfoBox &box)

@@ -31,7 +31,9 @@ struct CustomerInfoBox {
     QLabel *Label8 = nullptr;
     QLabel *Label10 = nullptr;
 };
-CustomerInfoBox customerInfoBox(QWidget *parent);
+// Builds the box on `parent` into a window's own fields.
+CustomerInfoBox customerInfoBox(QWidget *parent, QGroupBox *&box, QLabel *&name, QLabel *&sex, QLabel *&type,
+                                QLabel *&phone, QLabel *&mail);
 // Shows the customer as stored now; one no longer there leaves the values as they were. Throws DbError.
 void showCustomer(Database &db, const QString &customerNo, const CustomerInfoBox &box);
 

@@ -53,13 +53,7 @@ ListWindowConfig listConfig()
 Trepinfordlg::Trepinfordlg(AppContext &context, std::function<void()> rebuildBoard, QWidget *parent)
     : TListWindow(context, listConfig(), parent), m_rebuildBoard(std::move(rebuildBoard))
 {
-    const CustomerWidgets::CustomerInfoBox box = CustomerWidgets::customerInfoBox(this);
-    GroupBox1 = box.GroupBox1;
-    Label2 = box.Label2;
-    Label4 = box.Label4;
-    Label6 = box.Label6;
-    Label8 = box.Label8;
-    Label10 = box.Label10;
+    CustomerWidgets::customerInfoBox(this, GroupBox1, Label2, Label4, Label6, Label8, Label10);
     Label12 = CustomerWidgets::valueLabel(GroupBox1, u"Label12"_s);
     qobject_cast<QFormLayout *>(GroupBox1->layout())->addRow(u"定用时间："_s, Label12);
 
