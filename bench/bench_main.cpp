@@ -16,6 +16,7 @@
 #include "CustomerBench.h"
 #include "ServicesBench.h"
 #include "PaymentBench.h"
+#include "ReservationBench.h"
 #include "StoredValueBench.h"
 #include "Services.h"
 #include "Startup.h"
@@ -619,6 +620,16 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             customersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_customers"_s);
         met = CustomerBench::run(label, customersDb ? customersDb->params() : ConnectionParams{},
                                  root.path() + u"/customers"_s, o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> manyDb, fewDb;
+        if (engine == Engine::PostgreSQL) {
+            manyDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reservations"_s);
+            fewDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reservations_few"_s);
+        }
+        met = ReservationBench::run(label, manyDb ? manyDb->params() : ConnectionParams{},
+                                    fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/reservations"_s, o.runs)
               && met;
     }
     // The board's dining room, in a database of its own.

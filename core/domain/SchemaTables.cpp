@@ -164,7 +164,8 @@ std::vector<TableDef> buildTables()
             flag(u"是否过期"_s),
             flag(u"是否撤消"_s),
         });
-        t.indexes = {{u"台位编号"_s}, {u"定用日期"_s}, {u"预定日期"_s}};
+        // The due test of every workstation's clock looks only at the rows not yet due nor cancelled.
+        t.indexes = {{u"台位编号"_s}, {u"定用日期"_s}, {u"预定日期"_s}, {u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}};
     }
     {
         TableDef &t = addTable(tables, u"挂帐信息"_s, {

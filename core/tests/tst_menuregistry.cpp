@@ -41,6 +41,7 @@ private Q_SLOTS:
     void placeholdersAreGreyedAndCommandsRun();
     void rightsGateMenusItemsAndToolButtons();
     void toolButtonsWithAMenu();
+    void aHigherLibraryGivesAPlaceholderItsCommand();
 };
 
 void TestMenuRegistry::entriesOfSeveralSubsystemsKeepTheirPositions()
@@ -99,6 +100,28 @@ void TestMenuRegistry::placeholdersAreGreyedAndCommandsRun()
     QAction *key = host.window.findChild<QAction *>(u"M_key"_s);
     QCOMPARE(key->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(key->shortcutContext(), Qt::WindowShortcut);
+}
+
+void TestMenuRegistry::aHigherLibraryGivesAPlaceholderItsCommand()
+{
+    MenuRegistry r;
+    r.menu(MenuBarName, 10, u"M"_s, u"菜单"_s, u"M"_s, u"查询统计"_s);
+    r.placeholder(u"M"_s, 10, u"M_first"_s, u"第一"_s);
+    r.placeholder(u"M"_s, 20, u"M_later"_s, u"以后"_s);
+    r.setCommand(u"M_later"_s, [](MenuHost &h) { h.rebuildBoard(); });
+    r.setCommand(u"M_none"_s, [](MenuHost &h) { h.rebuildBoard(); });
+    TestHost host;
+    host.window.menuBar()->setObjectName(MenuBarName);
+    buildMenuBar(r, *host.window.menuBar(), host);
+
+    // Caption, position and the menu's right stay as the placeholder registered them.
+    QCOMPARE(captions(*host.window.findChild<QMenu *>(u"M"_s)), (QStringList{u"第一"_s, u"以后"_s}));
+    QVERIFY(!host.window.findChild<QAction *>(u"M_first"_s)->isEnabled());
+    QAction *later = host.window.findChild<QAction *>(u"M_later"_s);
+    QVERIFY(later->isEnabled());
+    later->trigger();
+    QCOMPARE(host.rebuilds, 1);
+    QVERIFY(!host.window.findChild<QAction *>(u"M_none"_s));
 }
 
 void TestMenuRegistry::rightsGateMenusItemsAndToolButtons()

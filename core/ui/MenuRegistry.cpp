@@ -27,6 +27,13 @@ void MenuRegistry::placeholder(const QString &menu, int position, const QString 
     item(menu, position, name, caption, {}, right);
 }
 
+void MenuRegistry::setCommand(const QString &name, MenuCommand open)
+{
+    for (MenuEntry &e : m_entries)
+        if (e.name == name && e.kind == MenuEntry::Kind::Item)
+            e.open = open;
+}
+
 void MenuRegistry::separator(const QString &menu, int position, const QString &name)
 {
     MenuEntry e;

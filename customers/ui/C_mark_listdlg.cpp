@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "C_mark_fdlg.h"
 #include "Changemarkdlg.h"
+#include "CustomerWidgets.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "PointsRedemption.h"
@@ -65,15 +66,6 @@ ListWindowConfig listConfig(const std::shared_ptr<bool> &deleted)
     return c;
 }
 
-QLabel *valueLabel(QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setMinimumWidth(140);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 } // namespace
 
 Tc_mark_listdlg::Tc_mark_listdlg(AppContext &context, QWidget *parent)
@@ -85,37 +77,11 @@ Tc_mark_listdlg::Tc_mark_listdlg(AppContext &context, QWidget *parent, std::shar
     : TListWindow(context, listConfig(deleted), parent), m_deleted(std::move(deleted))
 {
 
-    GroupBox1 = new QGroupBox(u"客户信息"_s, this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    Label2 = valueLabel(GroupBox1, u"Label2"_s);
-    Label4 = valueLabel(GroupBox1, u"Label4"_s);
-    Label6 = valueLabel(GroupBox1, u"Label6"_s);
-    Label8 = valueLabel(GroupBox1, u"Label8"_s);
-    Label10 = valueLabel(GroupBox1, u"Label10"_s);
-    auto *form = new QFormLayout(GroupBox1);
-    form->setVerticalSpacing(10);
-    form->addRow(u"姓    名："_s, Label2);
-    form->addRow(u"性    别："_s, Label4);
-    form->addRow(u"类    型："_s, Label6);
-    form->addRow(u"联系电话："_s, Label8);
-    form->addRow(u"电子邮箱："_s, Label10);
-
+    CustomerWidgets::customerInfoBox(this, GroupBox1, Label2, Label4, Label6, Label8, Label10);
     Footer = new QLabel(this);
     Footer->setObjectName(u"Footer"_s);
-
     // The grid shares its row with the member beside it and the totals under it.
-    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
-    layout->removeWidget(grid());
-    auto *gridColumn = new QVBoxLayout;
-    gridColumn->addWidget(grid(), 1);
-    gridColumn->addWidget(Footer);
-    auto *side = new QVBoxLayout;
-    side->addWidget(GroupBox1);
-    side->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addLayout(gridColumn, 1);
-    row->addLayout(side);
-    layout->addLayout(row, 1);
+    CustomerWidgets::besideGrid(*this, grid(), Footer, GroupBox1);
 
     connect(model(), &QAbstractItemModel::modelReset, this, &Tc_mark_listdlg::updateFooter);
     connect(grid(), &QAbstractItemView::clicked, this, &Tc_mark_listdlg::dxDBGrid1Click);
@@ -153,17 +119,7 @@ void Tc_mark_listdlg::ToolButton5Click()
 
 void Tc_mark_listdlg::dxDBGrid1Click()
 {
-    const QString number = currentValue(u"会员编号"_s).toString().trimmed();
-    runGuarded(prompter(), [&] {
-        const auto rows = db().rows(u"select 顾客名, 性别, 类型, 联系电话, 电子邮箱 from 顾客信息 where 顾客编号 = ?"_s, {number});
-        // A member no longer there leaves the values as they were.
-        if (rows.empty())
-            return;
-        const QSqlRecord &r = rows.front();
-        Label2->setText(r.value(u"顾客名"_s).toString().trimmed());
-        Label4->setText(r.value(u"性别"_s).toString().trimmed());
-        Label6->setText(r.value(u"类型"_s).toString().trimmed());
-        Label8->setText(r.value(u"联系电话"_s).toString().trimmed());
-        Label10->setText(r.value(u"电子邮箱"_s).toString().trimmed());
-    });
+    const QString number = currentValue(u"会员编号"_s).toString();
+    runGuarded(prompter(),
+               [&] { CustomerWidgets::showCustomer(db(), number, {GroupBox1, Label2, Label4, Label6, Label8, Label10}); });
 }

@@ -110,9 +110,27 @@ QVariantList billValues(const BillRef &bill)
     return {bill.number.trimmed(), bill.token.isNull() ? QString(u""_s) : bill.token};
 }
 
-OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
+BillRef insertBillHeader(Database &db, TBast &bast)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString number = bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
+            Transaction insert(db);
+            db.write(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
+            insert.commit();
+            return {number, token};
+        } catch (const DbError &e) {
+            if (!isUniqueViolation(e) || attempt >= NumberAttempts)
+                throw;
+            number = nextBillNo(number);
+        }
+    }
+}
+
+OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
+{
     return runCommand(db, [&](Transaction &tx) {
         OpenOutcome out;
         const auto table = readTable(db, tableName);
@@ -124,30 +142,16 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
         if ((out.refusal = stateRefusal(Action::Open, table->state, tableName)))
             return out;
 
-        QString number = bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4);
-        for (int attempt = 1;; ++attempt) {
-            try {
-                // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.
-                Transaction insert(db);
-                db.write(u"insert into 消费单 (单号, 开单标识) values (?, ?)"_s, {number, token});
-                insert.commit();
-                break;
-            } catch (const DbError &e) {
-                if (!isUniqueViolation(e) || attempt >= NumberAttempts)
-                    throw;
-                number = nextBillNo(number);
-            }
-        }
-
+        const BillRef bill = insertBillHeader(db, bast);
         const int taken = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
-                                   {TableBoard::Occupied, number, tableName, TableBoard::Free});
+                                   {TableBoard::Occupied, bill.number, tableName, TableBoard::Free});
         if (taken != 1) {
             out.refusal = changedElsewhere(tableName);
             return out;
         }
         tx.commit();
-        out.billNo = number;
-        out.token = token;
+        out.billNo = bill.number;
+        out.token = bill.token;
         return out;
     });
 }

@@ -64,6 +64,11 @@ struct OpenOutcome {
 // the meantime makes the insert retry with the next one. Throws DbError; nothing stays written then.
 OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName);
 
+// Inside the caller's transaction: inserts the header of a new bill holding its number and mark
+// alone, under the next number; a number taken by another workstation in the meantime makes the
+// insert retry with the next one. Throws DbError.
+BillRef insertBillHeader(Database &db, TBast &bast);
+
 // The number after `billNo` on the same day: the counter after the eighth character counts up.
 QString nextBillNo(const QString &billNo);
 

@@ -224,15 +224,11 @@ void TestTableActions::buttonAndPopupRunTheSameAction()
 {
     logIn(u"老李"_s);
     auto m = makeMain();
-    for (int n : {1, 2, 5, 6, 7, 8, 12})
+    // Every action of the board has its window.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 12})
         QVERIFY2(m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
-    for (int n : {1, 2, 3, 6, 7, 8, 13})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 13})
         QVERIFY2(m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
-    // The windows of the other actions do not exist yet.
-    for (int n : {3, 4})
-        QVERIFY2(!m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
-    for (int n : {4, 5})
-        QVERIFY2(!m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
 
     select(*m, u"A02"_s);
     QAction *popup = m->PopupMenu1->findChild<QAction *>(u"Popup_退单"_s);

@@ -16,6 +16,7 @@
 #include "Possetdlg.h"
 #include "Postextdlg.h"
 #include "ReportMenus.h"
+#include "Repinfordlg.h"
 #include "Setcarddlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
@@ -56,6 +57,8 @@ MenuCommand boardCommand(int action)
     case 1: run = &TMaindlg::Action1Execute; break;
     case 2: run = &TMaindlg::Action2Execute; break;
     case 3: run = &TMaindlg::Action3Execute; break;
+    case 4: run = &TMaindlg::Action4Execute; break;
+    case 5: run = &TMaindlg::Action5Execute; break;
     case 6: run = &TMaindlg::Action6Execute; break;
     case 7: run = &TMaindlg::Action7Execute; break;
     case 8: run = &TMaindlg::Action8Execute; break;
@@ -134,6 +137,8 @@ void registerFrontDeskMenus(MenuRegistry &r)
     r.item(u"N100"_s, 20, u"N100_访问Lunet"_s, u"访问Lunet"_s,
            [](MenuHost &) { QDesktopServices::openUrl(QUrl(u"https://lunet.example"_s)); });
     r.item(u"N100"_s, 30, u"N100_关于我们"_s, u"关于我们"_s, [](MenuHost &h) { TAboutdlg::instance(&h.hostWindow()).exec(); });
+
+    r.setCommand(u"N17_预定明细"_s, [](MenuHost &h) { Trepinfordlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
 
     r.placeholder(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, u"运营管理"_s);
     r.placeholder(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, u"运营管理"_s);

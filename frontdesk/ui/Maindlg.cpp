@@ -293,6 +293,7 @@ void TMaindlg::tick()
     const QDateTime now = m_context.services().clock.now();
     DateLabel->setText(now.date().toString(u"yyyy-MM-dd"_s));
     TimeLabel->setText(now.time().toString(u"hh:mm:ss"_s));
+    checkDueReservations();
 }
 
 void TMaindlg::runAction(int number)
@@ -344,13 +345,18 @@ void TMaindlg::Action1Execute()
         m_board->listTables();
         return;
     }
-    CurrentBillNo = outcome.billNo;
-    m_board->showTableState(table->name, TableBoard::Occupied, outcome.billNo);
+    openOrderWindow(table->name, outcome.bill(), outcome.area);
+}
+
+void TMaindlg::openOrderWindow(const QString &tableName, const BillStore::BillRef &bill, const QString &area)
+{
+    CurrentBillNo = bill.number;
+    m_board->showTableState(tableName, TableBoard::Occupied, bill.number);
     auto *order = new TMListDlg(m_context, this, this);
-    order->Edit3->setText(outcome.billNo);
-    order->BillToken = outcome.token;
-    order->Label36->setText(outcome.area);
-    CurrentTableName = table->name;
+    order->Edit3->setText(bill.number);
+    order->BillToken = bill.token;
+    order->Label36->setText(area);
+    CurrentTableName = tableName;
     NotifyPeers();
     order->show();
 }

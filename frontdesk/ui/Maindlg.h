@@ -68,6 +68,14 @@ public:
     void Action2Execute();
     // F5: the checkout window of the selected table's bill.
     void Action3Execute();
+    // F8: reserves the selected free table.
+    void Action4Execute();
+    // F9: seats a reservation on a new bill.
+    void Action5Execute();
+    // The ordering window of a bill just opened on `tableName`, with the board showing it occupied.
+    void openOrderWindow(const QString &tableName, const BillStore::BillRef &bill, const QString &area);
+    // The clock's due test: marks the reservations that became due and opens or refills the reminder.
+    void checkDueReservations();
     // F6: the change window of the selected table's bill or reservation.
     void Action6Execute();
     // F7: the merge window; no table needs to be selected.
@@ -136,6 +144,7 @@ private:
     QTimer *m_clock = nullptr;
     bool m_shown = false;
     bool m_endProgram = false;
+    bool m_checkingDue = false;
     QString m_shopName;
 };
 
