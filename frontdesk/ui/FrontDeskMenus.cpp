@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Blotoutdlg.h"
 #include "BoardActions.h"
+#include "Checkdlg.h"
 #include "Chokitchendlg.h"
 #include "CoreMenus.h"
 #include "CustomerMenus.h"
@@ -30,6 +31,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+void openCheckdlg(MenuHost &h)
+{
+    Tcheckdlg(h.context(), &h.hostWindow()).exec();
+}
+
 void startProgram(MenuHost &host, const QStringList &candidates, const QString &missingText)
 {
     for (const QString &program : candidates) {
@@ -135,7 +141,8 @@ void registerFrontDeskMenus(MenuRegistry &r)
     r.placeholder(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, u"运营管理"_s);
     r.placeholder(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, u"运营管理"_s);
     r.placeholder(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, u"运营管理"_s);
-    r.placeholder(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, u"运营管理"_s);
+    r.item(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, openCheckdlg, u"运营管理"_s);
+    r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window
 }
 
 MenuRegistry programMenus()
