@@ -138,7 +138,7 @@ Tcheckdlg::Tcheckdlg(AppContext &context, QWidget *parent) : TListWindow(context
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &Tcheckdlg::tick);
+    connect(Timer1, &QTimer::timeout, this, &Tcheckdlg::Timer1Timer);
     Timer1->start();
 
     connect(SpeedButton1, &QPushButton::clicked, this, &Tcheckdlg::SpeedButton1Click);
@@ -152,7 +152,7 @@ Tcheckdlg::Tcheckdlg(AppContext &context, QWidget *parent) : TListWindow(context
     showCurrent();
 }
 
-void Tcheckdlg::tick()
+void Tcheckdlg::Timer1Timer()
 {
     m_shown = context().services().clock.now().time();
     Edit1->setText(m_shown.toString(u"hh:mm:ss"_s));

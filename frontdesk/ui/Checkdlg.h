@@ -25,9 +25,9 @@ public Q_SLOTS:
     void SpeedButton1Click(); // 结算 (also a double click on the grid)
     void ToolButton5Click();  // 查找
     void ToolButton6Click();  // 全部
+    void Timer1Timer();       // the clock, every second
 
 private:
-    void tick();
     void showCurrent();
     void updateTotal();
     std::vector<std::pair<QString, QLineEdit *>> m_details; // field, box
