@@ -39,6 +39,7 @@ class TestMenuRegistry : public QObject {
 private Q_SLOTS:
     void entriesOfSeveralSubsystemsKeepTheirPositions();
     void placeholdersAreGreyedAndCommandsRun();
+    void higherLibraryProvidesTheCommandOfAnEntry();
     void rightsGateMenusItemsAndToolButtons();
     void toolButtonsWithAMenu();
 };
@@ -99,6 +100,26 @@ void TestMenuRegistry::placeholdersAreGreyedAndCommandsRun()
     QAction *key = host.window.findChild<QAction *>(u"M_key"_s);
     QCOMPARE(key->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(key->shortcutContext(), Qt::WindowShortcut);
+}
+
+void TestMenuRegistry::higherLibraryProvidesTheCommandOfAnEntry()
+{
+    MenuRegistry r;
+    r.menu(MenuBarName, 10, u"M"_s, u"菜单"_s, u"M"_s);
+    r.item(u"M"_s, 10, u"M_later"_s, u"以后"_s, {}, u"项权"_s);
+    QVERIFY(r.provide(u"M_later"_s, [](MenuHost &h) { h.rebuildBoard(); }));
+    QVERIFY(!r.provide(u"M_none"_s, [](MenuHost &) {}));
+    TestHost host;
+    host.window.menuBar()->setObjectName(MenuBarName);
+    buildMenuBar(r, *host.window.menuBar(), host);
+
+    QAction *later = host.window.findChild<QAction *>(u"M_later"_s);
+    QCOMPARE(later->text(), u"以后"_s);
+    QVERIFY(later->isEnabled());
+    later->trigger();
+    QCOMPARE(host.rebuilds, 1);
+    QCOMPARE(r.in(u"M"_s).size(), size_t(1));
+    QCOMPARE(r.in(u"M"_s).front()->right, u"项权"_s);
 }
 
 void TestMenuRegistry::rightsGateMenusItemsAndToolButtons()
