@@ -3,13 +3,17 @@
 #include "BareStatements.h"
 #include "BenchOutput.h"
 #include "CreditSettlement.h"
+#include "RecordListModel.h"
 #include "SchemaUpgrade.h"
 #include "SearchFilter.h"
 #include "Transaction.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +55,9 @@ void buildData(Database &db)
                     {billNo(b), customer, day, Money::fromYuan(50 + b % 300).toVariant()});
     }
     tx.commit();
+    // A server in use has its statistics; the planner needs them to join a search's few rows by index.
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(u"analyze"_s);
 }
 
 // The same join and conditions written out, every value of every row read, as a minimal client would.
@@ -60,18 +67,40 @@ const QString BareJoin =
     "from 挂帐信息 join 消费单 on 消费单.单号 = 挂帐信息.消费单号 "
     "left join 顾客信息 on 顾客信息.顾客编号 = 挂帐信息.顾客编号"_s;
 
-qsizetype bareRows(BareStatements &b, const QString &sql, const QVariantList &values)
+// The settlement window's load: the rows into its list model, then the total owed over them.
+qsizetype windowLoad(Database &db, const QString &sql, const QVariantList &values, Money &total)
 {
-    QSqlQuery &q = b.run(sql, values);
-    std::vector<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < 11; ++i)
-            row << q.value(i);
-        rows.push_back(std::move(row));
+    RecordListModel model(std::vector<GridColumn>{GridColumn(u"挂帐金额"_s)});
+    model.load(db, sql, values);
+    total = Money();
+    for (int r = 0; r < model.rowCount(); ++r)
+        total += Money::fromVariant(model.value(r, u"挂帐金额"_s));
+    return model.rowCount();
+}
+
+// The same rows fetched bare and summed. A search is a one-off statement: prepared for it and run once,
+// as a minimal client would (a statement prepared once and run again and again may get another plan).
+qsizetype bareLoad(const QSqlDatabase &c, const QString &sql, const QVariantList &values, Money &total)
+{
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        ok = q.exec();
     }
-    b.finish();
-    return qsizetype(rows.size());
+    if (!ok)
+        throw std::runtime_error(q.lastError().text().toStdString());
+    qsizetype rows = 0;
+    total = Money();
+    while (q.next()) {
+        total += Money::fromVariant(q.value(6));
+        ++rows;
+    }
+    return rows;
 }
 
 struct Figure {
@@ -90,7 +119,6 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     buildData(db);
     db.close();
     db.open(params);
-    BareStatements b(db.connection());
 
     std::vector<Figure> figures(3);
     figures[0].name = u"credit list, every credit"_s;
@@ -111,26 +139,34 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
         qint64 statements = 0;
         qsizetype found = 0, bareFound = 0;
+        Money total, bareTotal;
         for (int r = 0; r <= runs; ++r) {
             const qint64 before = db.statementCount();
             QElapsedTimer t;
             t.start();
-            found = qsizetype(db.rows(ours, f.filter.values()).size());
-            const double ms = double(t.nsecsElapsed()) / 1e6;
+            found = windowLoad(db, ours, f.filter.values(), total);
+            const double oursRun = double(t.nsecsElapsed()) / 1e6;
             statements = db.statementCount() - before;
             t.restart();
-            bareFound = bareRows(b, f.bareSql, f.filter.values());
+            bareFound = bareLoad(db.connection(), f.bareSql, f.filter.values(), bareTotal);
             const double bareRun = double(t.nsecsElapsed()) / 1e6;
             if (r == 0)
                 continue; // both warm up
-            oursMs = std::min(oursMs, ms);
+            oursMs = std::min(oursMs, oursRun);
             bareMs = std::min(bareMs, bareRun);
         }
-        if (found != bareFound)
+        if (found != bareFound || total.units() != bareTotal.units())
             throw std::runtime_error("the credit search and its bare statement found different rows");
-        met = ratioAgainstBare(u"%1 %2 (%3 rows of %4 credits, %5 bills)"_s.arg(f.name, label).arg(found).arg(OnCredit).arg(Bills),
-                               oursMs, bareMs, Goal, u"search"_s, statements)
-              && met;
+        const double ratio = oursMs / bareMs;
+        out(u"%1 %2: %3 rows of %4 credits (%5 bills) in %6 vs bare %7 = %8 (goal <= %9x) %10"_s.arg(f.name, label)
+                .arg(found)
+                .arg(OnCredit)
+                .arg(Bills)
+                .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
+                .arg(Goal, 0, 'g')
+                .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
+        out(u"  %1 statement; the rows loaded into the window's list model and the total owed summed over them"_s.arg(statements));
+        met = ratio <= Goal && met;
     }
     return met;
 }
