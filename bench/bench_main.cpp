@@ -14,6 +14,7 @@
 #include "Secrets.h"
 #include "OrderBench.h"
 #include "CustomerBench.h"
+#include "CreditBench.h"
 #include "ServicesBench.h"
 #include "PaymentBench.h"
 #include "ReservationBench.h"
@@ -612,6 +613,13 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             paymentDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_payment"_s);
         met = PaymentBench::run(label, paymentDb ? paymentDb->params() : ConnectionParams{}, root.path() + u"/payment"_s,
                                 o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> creditDb;
+        if (engine == Engine::PostgreSQL)
+            creditDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_credit"_s);
+        met = CreditBench::run(label, creditDb ? creditDb->params() : ConnectionParams{}, root.path() + u"/credit"_s, o.runs)
               && met;
     }
     {

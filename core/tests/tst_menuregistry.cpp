@@ -108,8 +108,8 @@ void TestMenuRegistry::aHigherLibraryGivesAPlaceholderItsCommand()
     r.menu(MenuBarName, 10, u"M"_s, u"菜单"_s, u"M"_s, u"查询统计"_s);
     r.placeholder(u"M"_s, 10, u"M_first"_s, u"第一"_s);
     r.placeholder(u"M"_s, 20, u"M_later"_s, u"以后"_s);
-    r.setCommand(u"M_later"_s, [](MenuHost &h) { h.rebuildBoard(); });
-    r.setCommand(u"M_none"_s, [](MenuHost &h) { h.rebuildBoard(); });
+    QVERIFY(r.provide(u"M_later"_s, [](MenuHost &h) { h.rebuildBoard(); }));
+    QVERIFY(!r.provide(u"M_none"_s, [](MenuHost &h) { h.rebuildBoard(); }));
     TestHost host;
     host.window.menuBar()->setObjectName(MenuBarName);
     buildMenuBar(r, *host.window.menuBar(), host);

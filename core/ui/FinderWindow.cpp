@@ -249,7 +249,7 @@ void TFinderWindow::search()
     if (m_config.clearListFirst)
         m_target.closeRows();
     const SearchFilter f = filter();
-    if (f.isEmpty()) {
+    if (f.isEmpty() && !m_config.emptySearchListsAll) {
         m_prompter.information(u"提示"_s, NoConditionText);
         return;
     }

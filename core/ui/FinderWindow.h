@@ -70,6 +70,7 @@ struct FinderConfig {
     QString exitCaption = QStringLiteral("退出");
     bool closeOnEmptyResult = false;                 // false: the finder stays open for another try
     bool clearListFirst = true;                      // the list is emptied before the conditions are read
+    bool emptySearchListsAll = false;                // true: no filled entry lists every row instead of refusing
     bool modal = true;                               // false: the list stays usable while it is open
     int fieldWidth = 160;
 };

@@ -8,6 +8,16 @@
 
 #include <algorithm>
 
+bool MenuRegistry::provide(const QString &name, MenuCommand open)
+{
+    for (MenuEntry &e : m_entries)
+        if (e.kind == MenuEntry::Kind::Item && e.name == name) {
+            e.open = std::move(open);
+            return true;
+        }
+    return false;
+}
+
 void MenuRegistry::item(const QString &menu, int position, const QString &name, const QString &caption, MenuCommand open,
                         const QString &right)
 {
@@ -25,13 +35,6 @@ void MenuRegistry::placeholder(const QString &menu, int position, const QString 
                                const QString &right)
 {
     item(menu, position, name, caption, {}, right);
-}
-
-void MenuRegistry::setCommand(const QString &name, MenuCommand open)
-{
-    for (MenuEntry &e : m_entries)
-        if (e.name == name && e.kind == MenuEntry::Kind::Item)
-            e.open = open;
 }
 
 void MenuRegistry::separator(const QString &menu, int position, const QString &name)

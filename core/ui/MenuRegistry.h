@@ -61,9 +61,9 @@ public:
     void menu(const QString &container, int position, const QString &name, const QString &caption,
               const QString &submenu, const QString &right = {});
     void add(MenuEntry entry) { m_entries.push_back(std::move(entry)); }
-    // Gives the registered entry `name` its command: a window of a higher library opening from a
-    // lower library's placeholder. Does nothing when no entry has that name.
-    void setCommand(const QString &name, MenuCommand open);
+    // Gives the entry named `name`, registered by a lower library, the command of a window that only a
+    // higher one can open; false when there is no such entry.
+    bool provide(const QString &name, MenuCommand open);
 
     // The entries of one container in their order.
     std::vector<const MenuEntry *> in(const QString &container) const;

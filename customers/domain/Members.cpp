@@ -70,11 +70,16 @@ int Members::pointsFor(const Money &amount, int brim, int standard)
     return int(yuan / brim) * standard;
 }
 
+bool Members::addPoints(Database &db, const QString &number, int points)
+{
+    return db.write(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 = ?"_s,
+                    {points, points, number})
+        == 1;
+}
+
 bool Members::awardPoints(Database &db, const PointsAward &award)
 {
-    if (db.write(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 = ?"_s,
-                 {award.points, award.points, award.number})
-        != 1)
+    if (!addPoints(db, award.number, award.points))
         return false;
     db.write(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
              "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,

@@ -60,6 +60,10 @@ struct PointsAward {
     int points = 0;
 };
 
+// Adds `points` to the member's cumulative and available points by one guarded increment. Runs inside
+// the caller's transaction; false when the member is not there. Throws DbError.
+bool addPoints(Database &db, const QString &number, int points);
+
 // Records the award and adds the points to the member's cumulative and available points, by
 // increments (never read and written back). Runs inside the caller's transaction; false when the
 // member is not there (nothing is written then). Throws DbError.

@@ -5,6 +5,7 @@
 #include "Awakedlg.h"
 #include "Blotoutdlg.h"
 #include "BoardActions.h"
+#include "Checkdlg.h"
 #include "Chokitchendlg.h"
 #include "CoreMenus.h"
 #include "CustomerMenus.h"
@@ -32,6 +33,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+void openCheckdlg(MenuHost &h)
+{
+    Tcheckdlg(h.context(), &h.hostWindow()).exec();
+}
+
 void startProgram(MenuHost &host, const QStringList &candidates, const QString &missingText)
 {
     for (const QString &program : candidates) {
@@ -138,12 +144,13 @@ void registerFrontDeskMenus(MenuRegistry &r)
            [](MenuHost &) { QDesktopServices::openUrl(QUrl(u"https://lunet.example"_s)); });
     r.item(u"N100"_s, 30, u"N100_关于我们"_s, u"关于我们"_s, [](MenuHost &h) { TAboutdlg::instance(&h.hostWindow()).exec(); });
 
-    r.setCommand(u"N17_预定明细"_s, [](MenuHost &h) { Trepinfordlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
+    r.provide(u"N17_预定明细"_s, [](MenuHost &h) { Trepinfordlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
 
     r.placeholder(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, u"运营管理"_s);
     r.placeholder(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, u"运营管理"_s);
     r.placeholder(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, u"运营管理"_s);
-    r.placeholder(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, u"运营管理"_s);
+    r.item(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, openCheckdlg, u"运营管理"_s);
+    r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window
 }
 
 MenuRegistry programMenus()
