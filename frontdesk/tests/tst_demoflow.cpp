@@ -1,18 +1,28 @@
 #include "BoardTestSupport.h"
 #include "AddM.h"
+#include "Appeareddlg.h"
+#include "Bingtaidlg.h"
 #include "Bast.h"
 #include "CashDrawer.h"
+#include "Changedlg.h"
+#include "Checkdlg.h"
 #include "Clock.h"
 #include "DemoData.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
 #include "Gbk.h"
+#include "Hangdlg.h"
 #include "IniIo.h"
 #include "LoginFixture.h"
 #include "MListDlg.h"
 #include "Payfordlg.h"
 #include "Maindlg.h"
 #include "Money.h"
+#include "Overduedlg.h"
+#include "Prearrangedlg.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
+#include "ReminderSettings.h"
 #include "RecordingPrinter.h"
 #include "ScriptedPrompter.h"
 #include "Tickets.h"
@@ -28,11 +38,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -41,7 +55,9 @@ using namespace Qt::StringLiterals;
 // A cashier's day on the demo restaurant through the real main window: order on a free table with
 // the ticket on the raw port, add and return with a supervisor on the system printers, cancel; then
 // check out one bill in cash with a discount and a rounding-off and another from a member's stored
-// value, with the receipts and the drawer on the receipt port.
+// value, with the receipts and the drawer on the receipt port; put a bill on a member's credit and
+// settle it later, reserve two tables, let the clock's reminder cancel the one that fell due, seat
+// the guests of the other, move their bill to another table and merge a second table into it.
 class TestDemoFlow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -49,11 +65,14 @@ private Q_SLOTS:
     void cleanup();
     void cashierRunsTheDay();
     void cashierChecksOut();
+    void creditReservationsAndMoves();
 
 private:
     // Opens `table` with F3, orders each (short code, quantity) with `guests` guests and closes the
     // ordering window; no kitchen ticket is printed.
     void orderOn(TMaindlg &m, const QString &table, const QList<std::pair<QString, QString>> &dishes, int guests);
+    // The same in an ordering window already open.
+    void orderIn(TMListDlg *order, const QList<std::pair<QString, QString>> &dishes, int guests);
     // Text sent to the receipt port since the last call.
     QString receiptPort();
     double stock(const QString &goods);
@@ -449,7 +468,12 @@ void TestDemoFlow::orderOn(TMaindlg &m, const QString &table, const QList<std::p
     QVERIFY(QTest::qWaitForWindowActive(&m));
     select(m, table);
     QTest::keyClick(&m, Qt::Key_F3);
-    QPointer<TMListDlg> order = m.findChild<TMListDlg *>();
+    orderIn(m.findChild<TMListDlg *>(), dishes, guests);
+}
+
+void TestDemoFlow::orderIn(TMListDlg *window, const QList<std::pair<QString, QString>> &dishes, int guests)
+{
+    QPointer<TMListDlg> order = window;
     QVERIFY(order);
     QVERIFY(QTest::qWaitForWindowExposed(order.data()));
     order->activateWindow();
@@ -608,6 +632,332 @@ void TestDemoFlow::cashierChecksOut()
              u"0.00"_s);
     QCOMPARE(stock(u"大米"_s), 49.8);
     QCOMPARE(stock(u"鸡蛋"_s), 299.0);
+}
+
+void TestDemoFlow::creditReservationsAndMoves()
+{
+    logIn(Cashier, QString::fromUtf8(DemoData::CashierPassword));
+    auto m = makeMain();
+    const QString member = u"00003"_s; // 陈思远, 120 points
+    const auto points = [&]() -> QString {
+        const auto r = db().rows(u"select 积分, 可用积分 from 顾客信息 where 顾客编号 = ?"_s, {member});
+        return r.front().value(0).toString() + u'|' + r.front().value(1).toString();
+    };
+    const auto tableRow = [&](const QString &table) -> QString {
+        const auto r = db().rows(u"select 状态, 单号 from 台位信息 where 名称 = ?"_s, {table});
+        return r.front().value(0).toString().trimmed() + u'|' + r.front().value(1).toString().trimmed();
+    };
+    const auto money = [&](const QString &column, const QString &bill) {
+        return Money::fromVariant(db().scalar(u"select "_s + column + u" from 消费单 where 单号 = ?"_s, {bill}))
+            .format(u"0.00"_s);
+    };
+    const auto onCredit = [&](const QString &bill) {
+        return db().scalar(u"select 是否挂帐 from 消费单 where 单号 = ?"_s, {bill}).toBool();
+    };
+
+    // ---- A01 goes on 陈思远's credit from the checkout window.
+    orderOn(*m, Table, {{u"gbjd"_s, u"1"_s}}, 2);
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    select(*m, Table);
+    m_modals.clear();
+    QStringList creditTexts;
+    QString creditBill, creditAmount;
+    QStringList creditNames;
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tpayfordlg *>(d);
+        QVERIFY(w);
+        QCOMPARE(w->Edit2->text(), u"38.00"_s);
+        onModal([&](QWidget *c) {
+            auto *h = qobject_cast<Thangdlg *>(c);
+            QVERIFY(h);
+            creditBill = h->Edit2->text();
+            creditAmount = h->Edit4->text();
+            WindowTesting::typeText(h->Edit1, u"陈"_s);
+            for (int row = 0; row < h->DBGrid1->rowCount(); ++row)
+                creditNames << h->DBGrid1->recordModel()->value(row, u"顾客名"_s).toString();
+            m_prompter.answer(Prompter::Yes);
+            QTest::keyClick(h, Qt::Key_F2);
+        });
+        QTest::keyClick(w, Qt::Key_H);
+        creditTexts = m_prompter.texts();
+        QVERIFY(w->OnCredit);
+        QVERIFY(!w->SpeedButton3->isEnabled());
+        QTest::keyClick(w, Qt::Key_Q);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F5);
+    QCOMPARE(m_modals, (QStringList{u"payfordlg"_s, u"hangdlg"_s}));
+    QCOMPARE(creditBill, Bill);
+    QCOMPARE(creditAmount, u"38.00"_s);
+    QCOMPARE(creditNames, QStringList{u"陈思远"_s});
+    QCOMPARE(creditTexts,
+             (QStringList{u"您确信是顾客陈思远要挂帐吗？"_s, u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s}));
+    QCOMPARE(tableRow(Table), u"空闲|"_s);
+    QCOMPARE(boardState(*m, Table), u"空闲"_s);
+    QVERIFY(onCredit(Bill));
+    QCOMPARE(db().scalar(u"select 客户编号 from 消费单 where 单号 = ?"_s, {Bill}).toString().trimmed(), member);
+    QCOMPARE(money(u"应付金额"_s, Bill), u"38.00"_s);
+    QCOMPARE(money(u"实付金额"_s, Bill), u"0.00"_s);
+    {
+        const auto credits = db().rows(u"select 消费单号, 顾客编号, 挂帐日期, 挂帐金额 from 挂帐信息"_s);
+        QCOMPARE(credits.size(), std::size_t(1));
+        QCOMPARE(credits.front().value(0).toString().trimmed(), Bill);
+        QCOMPARE(credits.front().value(1).toString().trimmed(), member);
+        QCOMPARE(credits.front().value(2).toDate(), QDate(2026, 12, 16));
+        QCOMPARE(Money::fromVariant(credits.front().value(3)).format(u"0.00"_s), u"38.00"_s);
+    }
+    // Points come with the money, not with the debt.
+    QCOMPARE(points(), u"120|120"_s);
+
+    // ---- Later the credit is settled from 查询统计 > 挂帐结算.
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(11, 50, 0)));
+    QAction *settlement = nullptr;
+    for (QAction *top : m->menuBar()->actions())
+        if (top->menu() && top->text() == u"查询统计(&C)"_s)
+            for (QAction *item : top->menu()->actions())
+                if (item->text() == u"挂帐结算"_s)
+                    settlement = item;
+    QVERIFY(settlement);
+    QVERIFY(settlement->isEnabled());
+    m_modals.clear();
+    m_prompter.clear();
+    QStringList listed, settleTexts;
+    QString totalBefore, totalAfter, customerShown;
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tcheckdlg *>(d);
+        QVERIFY(w);
+        for (int r = 0; r < w->rowCount(); ++r)
+            listed << w->model()->value(r, u"单号"_s).toString().trimmed();
+        totalBefore = w->Edit2->text();
+        customerShown = w->findChild<QLineEdit *>(u"DBEdit2"_s)->text();
+        m_prompter.answer(Prompter::Yes);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        settleTexts = m_prompter.texts();
+        totalAfter = w->Edit2->text();
+        QTest::mouseClick(w->command(u"ToolButton11"_s), Qt::LeftButton);
+    });
+    settlement->trigger();
+    QCOMPARE(m_modals, QStringList{u"checkdlg"_s});
+    QCOMPARE(listed, QStringList{Bill});
+    QCOMPARE(totalBefore, u"38.0"_s);
+    QCOMPARE(customerShown, u"陈思远"_s);
+    QCOMPARE(settleTexts, (QStringList{u"您确信要与陈思远结算吗？"_s, u"操作完成！"_s}));
+    QCOMPARE(totalAfter, u"00.0"_s);
+    QVERIFY(!onCredit(Bill));
+    QCOMPARE(money(u"实付金额"_s, Bill), u"38.00"_s);
+    QCOMPARE(db().scalar(u"select 结帐时间 from 消费单 where 单号 = ?"_s, {Bill}).toString().trimmed(), u"11:50:00"_s);
+    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息"_s).toInt(), 0);
+    // A point for every 10 yuan paid.
+    QCOMPARE(points(), u"123|123"_s);
+    QCOMPARE(tableRow(Table), u"空闲|"_s);
+
+    // ---- Two reservations with F8: 王建国 at A03 for 12:00, 刘晓梅 at B01 for 18:30.
+    const auto reserve = [&](const QString &table, const QString &name, const QTime &at) {
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.get()));
+        select(*m, table);
+        m_modals.clear();
+        m_prompter.clear();
+        QString shownTable, shownCustomer;
+        onModal([&](QWidget *d) {
+            auto *w = qobject_cast<Tprearrangedlg *>(d);
+            QVERIFY(w);
+            shownTable = w->DBText1->text();
+            WindowTesting::typeText(w->Edit1, name);
+            shownCustomer = w->DBText3->text();
+            QCOMPARE(w->DateTimePicker1->date(), QDate(2026, 12, 16));
+            w->DateTimePicker2->setTime(at);
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        });
+        QTest::keyClick(m.get(), Qt::Key_F8);
+        QCOMPARE(m_modals, QStringList{u"prearrangedlg"_s});
+        QCOMPARE(shownTable, table);
+        QCOMPARE(shownCustomer, name);
+        QCOMPARE(m_prompter.texts(), (QStringList{u"请确信要为顾客“"_s + name + u"”预定“"_s + table + u"”"_s, u"预定成功！"_s}));
+        QCOMPARE(tableRow(table), u"预定|"_s);
+        QCOMPARE(boardState(*m, table), u"预定"_s);
+    };
+    reserve(u"A03"_s, u"王建国"_s, QTime(12, 0));
+    reserve(u"B01"_s, u"刘晓梅"_s, QTime(18, 30));
+    const auto reservations = [&]() {
+        QStringList out;
+        for (const QSqlRecord &r : db().rows(u"select 台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消 "
+                                             u"from 预定台位 order by 台位编号"_s))
+            out << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
+                               r.value(2).toDate().toString(Qt::ISODate), r.value(3).toDate().toString(Qt::ISODate),
+                               r.value(4).toString().trimmed(), r.value(5).toBool() ? u"过期"_s : u"-"_s,
+                               r.value(6).toBool() ? u"撤消"_s : u"-"_s}
+                       .join(u'|');
+        return out;
+    };
+    QCOMPARE(reservations(), (QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|-|-"_s,
+                                          u"B01|00002|2026-12-16|2026-12-16|18:30:00|-|-"_s}));
+
+    // ---- The reminder switched on as its settings window saves it, with no grace; the clock passes
+    // 12:00 and its next tick shows A03, whose reservation the cashier cancels.
+    ReminderSettings::saveReservation(m_login->IniIo1(), true, 0);
+    QTest::qWait(1100);
+    QVERIFY(!QApplication::activeModalWidget()); // nothing is due before the time
+    QCOMPARE(reservations().first(), u"A03|00001|2026-12-16|2026-12-16|12:00:00|-|-"_s);
+    m_prompter.clear();
+    bool reminded = false;
+    QStringList dueRow, reminderTexts;
+    WindowTesting::onModal(
+        m_timers.get(),
+        [&](QWidget *d) {
+            auto *w = qobject_cast<Toverduedlg *>(d);
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), u"预定到期提示"_s);
+            QCOMPARE(w->ListView1->topLevelItemCount(), 1);
+            for (int c = 0; c < 6; ++c)
+                dueRow << w->ListView1->topLevelItem(0)->text(c);
+            w->ListView1->setCurrentItem(w->ListView1->topLevelItem(0));
+            QTest::keyClick(w->ListView1, Qt::Key_Space);
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+            reminderTexts = m_prompter.texts();
+            // Nothing left: leaving asks nothing.
+            QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        },
+        &reminded, 1300);
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(reminded, 2500);
+    QTRY_COMPARE(overduedlg, nullptr);
+    QCOMPARE(dueRow, (QStringList{u"A03"_s, u"2026-12-16"_s, u"12:00:00"_s, u"00001"_s, u"13901112222"_s, u"王建国"_s}));
+    QCOMPARE(reminderTexts, (QStringList{u"您确信要撤消对A03的预定吗？"_s, u"预定过期的台位已经全部撤消！"_s}));
+    QCOMPARE(m_prompter.texts(), reminderTexts);
+    QCOMPARE(reservations(), (QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|过期|撤消"_s,
+                                          u"B01|00002|2026-12-16|2026-12-16|18:30:00|-|-"_s}));
+    QCOMPARE(tableRow(u"A03"_s), u"空闲|"_s);
+    QTRY_COMPARE(boardState(*m, u"A03"_s), u"空闲"_s);
+    QCOMPARE(tableRow(u"B01"_s), u"预定|"_s);
+
+    // ---- 刘晓梅's guests come early: F9 seats them at B01 and the ordering window opens.
+    const QString bill2 = u"202612160002"_s;
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    m_modals.clear();
+    m_prompter.clear();
+    int seatRows = -1;
+    QString seatTable, seatTime;
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tappeareddlg *>(d);
+        QVERIFY(w);
+        seatRows = w->DBGrid1->rowCount();
+        const QRect cell =
+            w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, w->DBGrid1->recordModel()->fieldIndex(u"顾客编号"_s)));
+        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        seatTable = w->DBText1->text();
+        seatTime = w->Label6->text();
+        QVERIFY(w->SpeedButton1->isEnabled());
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F9);
+    QCOMPARE(m_modals, QStringList{u"appeareddlg"_s});
+    // The cancelled reservation is not offered.
+    QCOMPARE(seatRows, 1);
+    QCOMPARE(seatTable, u"B01"_s);
+    QCOMPARE(seatTime, u"18:30:00"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"成功入座！请您为此台位开单！"_s});
+    QCOMPARE(tableRow(u"B01"_s), u"占用|"_s + bill2);
+    QCOMPARE(boardState(*m, u"B01"_s), u"占用"_s);
+    QCOMPARE(reservations(), QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|过期|撤消"_s});
+    TMListDlg *order = nullptr;
+    for (TMListDlg *w : m->findChildren<TMListDlg *>())
+        if (w->isVisible())
+            order = w;
+    QVERIFY(order);
+    QCOMPARE(order->Edit3->text(), bill2);
+    QCOMPARE(order->Edit4->text(), u"B01"_s);
+    orderIn(order, {{u"yzcf"_s, u"1"_s}, {u"qdpj"_s, u"2"_s}}, 3);
+    const auto lines = [&](const QString &bill) {
+        QStringList out;
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            for (const QSqlRecord &r : db().rows(u"select d.菜品全名, l.数量 from "_s + table +
+                                                     u" l join 菜品 d on d.菜品编号 = l.菜品编号 where l.消费单号 = ?"_s,
+                                                 {bill}))
+                out << table + u' ' + r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble());
+        out.sort();
+        return out;
+    };
+    QCOMPARE(lines(bill2), (QStringList{u"消费菜品 扬州炒饭 1"_s, u"消费菜品 青岛啤酒 2"_s, u"消费菜品明细 扬州炒饭 1"_s,
+                                        u"消费菜品明细 青岛啤酒 2"_s}));
+    QCOMPARE(db().scalar(u"select 人数 from 消费单 where 单号 = ?"_s, {bill2}).toInt(), 3);
+
+    // ---- F6 moves B01's bill to A04 in the hall.
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    select(*m, u"B01"_s);
+    m_modals.clear();
+    m_prompter.clear();
+    QString moveSource;
+    bool offered = false;
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tchangedlg *>(d);
+        QVERIFY(w);
+        moveSource = w->Edit1->text();
+        const int target = w->DBLookupComboBox1->findText(u"A04"_s);
+        offered = target >= 0 && w->DBLookupComboBox1->findText(u"A01"_s) >= 0
+                  && w->DBLookupComboBox1->findText(u"B01"_s) < 0 && w->DBLookupComboBox1->findText(u"A03"_s) >= 0;
+        w->DBLookupComboBox1->setCurrentIndex(target);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F6);
+    QCOMPARE(m_modals, QStringList{u"changedlg"_s});
+    QCOMPARE(moveSource, u"B01"_s);
+    QVERIFY(offered);
+    QCOMPARE(m_prompter.texts(), QStringList{u"成功换台！"_s});
+    QCOMPARE(tableRow(u"B01"_s), u"空闲|"_s);
+    QCOMPARE(tableRow(u"A04"_s), u"占用|"_s + bill2);
+    QCOMPARE(db().scalar(u"select 台位编号 from 消费单 where 单号 = ?"_s, {bill2}).toString().trimmed(), u"A04"_s);
+    // The lines stay with the bill.
+    QCOMPARE(lines(bill2).size(), 4);
+    QCOMPARE(boardState(*m, u"B01"_s), u"空闲"_s);
+    QCOMPARE(boardState(*m, u"A04"_s), u"占用"_s);
+
+    // ---- A02 orders; F7 merges it into A04.
+    const QString bill3 = u"202612160003"_s;
+    orderOn(*m, u"A02"_s, {{u"mf"_s, u"2"_s}}, 2);
+    QCOMPARE(tableRow(u"A02"_s), u"占用|"_s + bill3);
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+    m_modals.clear();
+    m_prompter.clear();
+    QStringList mergeRows, mergeTargets;
+    QString mergeTotal;
+    onModal([&](QWidget *d) {
+        auto *w = qobject_cast<Tbingtaidlg *>(d);
+        QVERIFY(w);
+        for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = w->ListView1->topLevelItem(i);
+            mergeRows << item->text(0) + u'|' + item->text(1);
+            w->ListView1->setCurrentItem(item);
+            QTest::keyClick(w->ListView1, Qt::Key_Space);
+        }
+        mergeTotal = w->Label6->text();
+        for (int i = 0; i < w->ComboBox2->count(); ++i)
+            mergeTargets << w->ComboBox2->itemText(i);
+        w->ComboBox2->setCurrentIndex(w->ComboBox2->findText(u"A04"_s));
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    });
+    QTest::keyClick(m.get(), Qt::Key_F7);
+    QCOMPARE(m_modals, QStringList{u"bingtaidlg"_s});
+    QCOMPARE(mergeRows, (QStringList{u"A02|4元"_s, u"A04|38元"_s}));
+    QCOMPARE(mergeTargets, (QStringList{u"A02"_s, u"A04"_s}));
+    QCOMPARE(mergeTotal, u"42元"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"并台成功！"_s});
+    QCOMPARE(tableRow(u"A02"_s), u"空闲|"_s);
+    QCOMPARE(tableRow(u"A04"_s), u"占用|"_s + bill2);
+    // A02's lines and guests went to A04's bill; A02's bill is closed as merged.
+    QCOMPARE(lines(bill2), (QStringList{u"消费菜品 扬州炒饭 1"_s, u"消费菜品 米饭 2"_s, u"消费菜品 青岛啤酒 2"_s,
+                                        u"消费菜品明细 扬州炒饭 1"_s, u"消费菜品明细 米饭 2"_s, u"消费菜品明细 青岛啤酒 2"_s}));
+    QCOMPARE(lines(bill3), QStringList());
+    QCOMPARE(db().scalar(u"select 人数 from 消费单 where 单号 = ?"_s, {bill2}).toInt(), 5);
+    QCOMPARE(db().scalar(u"select 结帐时间 from 消费单 where 单号 = ?"_s, {bill3}).toString().trimmed(), u"*"_s);
+    QCOMPARE(db().scalar(u"select 收银员 from 消费单 where 单号 = ?"_s, {bill3}).toString().trimmed(), Cashier);
+    QTRY_COMPARE(boardState(*m, u"A02"_s), u"空闲"_s);
+    QCOMPARE(boardState(*m, u"A04"_s), u"占用"_s);
 }
 
 LUNET_DB_TEST_MAIN(TestDemoFlow)
