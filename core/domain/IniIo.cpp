@@ -301,26 +301,44 @@ void TIniIo::WriteFloat(const QString &section, const QString &key, double value
 
 QStringList TIniIo::ReadSection(const QString &section) const
 {
-    const Content c = load();
     QStringList keys;
+    for (const auto &entry : ReadSectionEntries(section))
+        keys << entry.first;
+    return keys;
+}
+
+QList<std::pair<QString, QString>> TIniIo::ReadSectionEntries(const QString &section) const
+{
+    const Content c = load();
+    QList<std::pair<QString, QString>> entries;
     const int header = findSection(c, section);
     if (header < 0)
-        return keys;
+        return entries;
     for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
         if (c.lines[i].kind == Line::Key)
-            keys << c.lines[i].key;
-    return keys;
+            entries.append({c.lines[i].key, c.lines[i].value});
+    return entries;
 }
 
 void TIniIo::RewriteSection(const QString &section, const QStringList &keys)
 {
-    checkSection(section);
+    QList<std::pair<QString, QString>> entries;
     for (const QString &k : keys)
+        entries.append({k, QString()});
+    RewriteSectionEntries(section, entries);
+}
+
+void TIniIo::RewriteSectionEntries(const QString &section, const QList<std::pair<QString, QString>> &entries)
+{
+    checkSection(section);
+    for (const auto &[k, v] : entries) {
         checkKey(k);
+        checkValue(section, k, v);
+    }
     update([&](Content &c) {
         QList<Line> replacement;
-        for (const QString &k : keys)
-            replacement.append(parseLine(Gbk::encode(k) + '='));
+        for (const auto &[k, v] : entries)
+            replacement.append(parseLine(Gbk::encode(k) + '=' + Gbk::encode(v)));
         int header = findSection(c, section);
         if (header >= 0) {
             int end = header + 1;
@@ -331,7 +349,7 @@ void TIniIo::RewriteSection(const QString &section, const QStringList &keys)
             if (end < c.lines.size())
                 tail.append(parseLine({}));
             c.lines.erase(c.lines.begin() + header + 1, c.lines.begin() + end);
-            if (keys.isEmpty()) {
+            if (entries.isEmpty()) {
                 c.lines.removeAt(header);
                 if (header < c.lines.size() && c.lines[header].raw.trimmed().isEmpty() && header > 0
                     && c.lines[header - 1].raw.trimmed().isEmpty())
@@ -342,7 +360,7 @@ void TIniIo::RewriteSection(const QString &section, const QStringList &keys)
                 if (!tail.isEmpty())
                     c.lines.insert(header + 1 + replacement.size(), tail.front());
             }
-        } else if (!keys.isEmpty()) {
+        } else if (!entries.isEmpty()) {
             if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
                 c.lines.append(parseLine({}));
             c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Typed access to the settings file shared by both programs: Windows INI layout in GBK, keys in file
 // order, every write at once. Reads return fixed defaults when a key is missing or unreadable. Any
@@ -37,6 +38,10 @@ public:
 
     QStringList ReadSection(const QString &section) const;
     void RewriteSection(const QString &section, const QStringList &keys);
+    // The section's keys with their values as written (trimmed, quotes kept), in file order.
+    QList<std::pair<QString, QString>> ReadSectionEntries(const QString &section) const;
+    // Replaces the section with these keys and values, in this order; no keys removes it.
+    void RewriteSectionEntries(const QString &section, const QList<std::pair<QString, QString>> &entries);
 
     // Creates an empty settings file (and its folder) when none exists, readable by its owner only;
     // used by first-time set-up.

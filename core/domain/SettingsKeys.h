@@ -142,4 +142,9 @@ inline const QString Awake = QStringLiteral("AWAKE");
 inline const QString Time = QStringLiteral("TIME");
 } // namespace Prearrange
 
+namespace SpendMemo {
+// The expense descriptions the cashiers pick from, one key per phrase in list order.
+inline const QString Section = QStringLiteral("SPENDMEMO");
+} // namespace SpendMemo
+
 } // namespace Settings

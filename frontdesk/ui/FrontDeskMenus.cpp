@@ -9,6 +9,7 @@
 #include "Chokitchendlg.h"
 #include "CoreMenus.h"
 #include "CustomerMenus.h"
+#include "Drawingdlg.h"
 #include "Frmlong.h"
 #include "Linecontroldlg.h"
 #include "Maindlg.h"
@@ -99,7 +100,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
         r.add(std::move(e));
     }
     r.separator(u"N14"_s, 100);
-    r.placeholder(u"N14"_s, 110, u"N14_额外支出"_s, u"额外支出"_s);
+    r.item(u"N14"_s, 110, u"N14_额外支出"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); });
     r.placeholder(u"N14"_s, 140, u"N14_交班"_s, u"交班"_s);
     r.placeholder(u"N14"_s, 150, u"N14_结款"_s, u"结款"_s);
     r.item(u"N14"_s, 160, u"N88"_s, u"打开钱箱"_s, [](MenuHost &h) { h.context().OpenCashDrawer(); });
@@ -148,7 +149,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
 
     r.placeholder(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, u"运营管理"_s);
     r.placeholder(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, u"运营管理"_s);
-    r.placeholder(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, u"运营管理"_s);
+    r.item(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
     r.item(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, openCheckdlg, u"运营管理"_s);
     r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window
 }
