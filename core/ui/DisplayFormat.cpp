@@ -76,12 +76,20 @@ QString DisplayFormat::number(double value, const QString &mask)
 
 QString DisplayFormat::apply(const Money &value, const QString &format)
 {
+    // "￥,0.00;-￥,0.00": a second section shows negative values, its own sign included.
+    if (const qsizetype semicolon = format.indexOf(u';'); semicolon >= 0) {
+        if (value < Money())
+            return apply(-value, format.mid(semicolon + 1));
+        return apply(value, format.left(semicolon));
+    }
     const FormatParts p = splitFormat(format);
     return p.before + number(value, p.mask) + p.after;
 }
 
 QString DisplayFormat::apply(double value, const QString &format)
 {
+    if (format.contains(u';') && std::isfinite(value) && std::abs(value) < 9e14)
+        return apply(Money::fromDouble(value), format);
     const FormatParts p = splitFormat(format);
     return p.before + number(value, p.mask) + p.after;
 }
@@ -107,6 +115,9 @@ QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const 
         return number(d, mask);
     }
     case GridColumn::Kind::Money:
+        // A mask with fixed text ("￥,0.00;-￥,0.00") is a display format.
+        if (std::any_of(mask.begin(), mask.end(), [](QChar c) { return !isMaskChar(c); }))
+            return apply(Money::fromVariant(value), mask);
         return Money::fromVariant(value).format(mask.isEmpty() ? u"0.00"_s : mask);
     case GridColumn::Kind::Date: {
         if (value.metaType().id() == QMetaType::QDate)

@@ -12,7 +12,8 @@ public:
     // A stored value shown as a column of this kind and mask shows it.
     static QString text(const QVariant &value, GridColumn::Kind kind, const QString &mask = QString());
     // A number inside a display format with fixed text around its mask: "合计:0.00元" with 12.5
-    // gives "合计:12.50元", "总计:0" with 3 gives "总计:3". Rounds half away from zero.
+    // gives "合计:12.50元", "总计:0" with 3 gives "总计:3". A second section after ";" shows negative
+    // values ("￥,0.00;-￥,0.00"). Rounds half away from zero.
     static QString apply(const Money &value, const QString &format);
     static QString apply(double value, const QString &format);
     // A number with a bare mask: "0", "0.0", "0.00" ... ("," groups thousands). Rounds exactly, as

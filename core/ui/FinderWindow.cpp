@@ -103,8 +103,10 @@ TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig conf
             e.edit->setObjectName(f.objectName);
             e.edit2 = new QLineEdit(GroupBox1);
             e.edit2->setObjectName(f.secondName);
-            NumberKeyFilter::install(e.edit, options);
-            NumberKeyFilter::install(e.edit2, options);
+            if (f.numberKeysOnly) {
+                NumberKeyFilter::install(e.edit, options);
+                NumberKeyFilter::install(e.edit2, options);
+            }
             grid->addWidget(e.edit, row, 1);
             grid->addWidget(new QLabel(f.secondCaption, GroupBox1), row, 2);
             auto *second = new QHBoxLayout;

@@ -53,6 +53,7 @@ struct FinderField {
     QString secondCaption = QStringLiteral("至");
     QString suffix;                                  // after the range ("元")
     QString listSql;                                 // Choice: first column of its rows
+    bool numberKeysOnly = true;                      // ranges: the entries take only the keys of a number
 };
 
 struct FinderConfig {
@@ -87,7 +88,7 @@ public:
 
     const FinderConfig &config() const { return m_config; }
     // The condition of the entries as they are filled now.
-    SearchFilter filter() const;
+    virtual SearchFilter filter() const;
 
     QGroupBox *GroupBox1 = nullptr;
     QPushButton *findButton = nullptr;
@@ -96,7 +97,7 @@ public:
 
 public Q_SLOTS:
     void find();
-    void clearFields();
+    virtual void clearFields();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -18,8 +18,10 @@
 #include "Possetdlg.h"
 #include "Postextdlg.h"
 #include "ReportMenus.h"
+#include "Reckoninglistdlg.h"
 #include "Repinfordlg.h"
 #include "Setcarddlg.h"
+#include "Shiftlistdlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
 #include "WarehouseMenus.h"
@@ -152,6 +154,8 @@ void registerFrontDeskMenus(MenuRegistry &r)
     r.item(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
     r.item(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, openCheckdlg, u"运营管理"_s);
     r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window
+    r.provide(u"N17_交班明细"_s, [](MenuHost &h) { Tshiftlistdlg(h.context(), &h.hostWindow()).exec(); });
+    r.provide(u"N17_结款明细"_s, [](MenuHost &h) { Treckoninglistdlg(h.context(), &h.hostWindow()).exec(); });
 }
 
 MenuRegistry programMenus()
