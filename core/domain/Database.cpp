@@ -376,6 +376,26 @@ QHash<QString, QStringList> Database::columnsByTable(const QStringList &tables)
     return out;
 }
 
+QHash<QString, QHash<QString, QStringList>> Database::indexesByTable()
+{
+    const QString sql = engine() == Engine::SQLite
+        ? u"select m.tbl_name as table_name, m.name as index_name, i.name as column_name "
+          u"from sqlite_master m join pragma_index_info(m.name) i "
+          u"where m.type = 'index' order by m.tbl_name, m.name, i.seqno"_s
+        : u"select t.relname as table_name, c.relname as index_name, a.attname as column_name "
+          u"from pg_index x join pg_class c on c.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
+          u"join pg_namespace n on n.oid = t.relnamespace "
+          u"cross join lateral unnest(x.indkey::smallint[]) with ordinality k(attnum, place) "
+          u"left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum and k.attnum > 0 "
+          u"where n.nspname = current_schema() order by t.relname, c.relname, k.place"_s;
+    QHash<QString, QHash<QString, QStringList>> out;
+    QSqlQuery q = exec(sql);
+    while (q.next())
+        out[q.value(u"table_name"_s).toString().toLower()][q.value(u"index_name"_s).toString().toLower()]
+            << q.value(u"column_name"_s).toString().toLower();
+    return out;
+}
+
 bool Database::hasTable(const QString &table)
 {
     return tableNames().contains(table, Qt::CaseInsensitive);

@@ -64,6 +64,9 @@ public:
     bool hasTable(const QString &table);
     // The columns of the named tables (all tables when none are named), in one query.
     QHash<QString, QStringList> columnsByTable(const QStringList &tables = {});
+    // Every index, unique ones too, in one query: table -> index name -> its columns in order, all
+    // in lower case; a column computed by an expression is an empty name.
+    QHash<QString, QHash<QString, QStringList>> indexesByTable();
 
     // Counting and fault injection for tests.
     qint64 statementCount() const { return m_statements; }

@@ -60,9 +60,17 @@ QStringList createTableSql(Engine engine, const TableDef &t)
     for (const QStringList &u : t.uniques)
         parts << u"UNIQUE ("_s + u.join(u", "_s) + u')';
     QStringList statements{u"CREATE TABLE "_s + t.name + u" ("_s + parts.join(u", "_s) + u')'};
-    int n = 0;
-    for (const QStringList &index : t.indexes)
-        statements << u"CREATE INDEX ix_"_s + t.name + u'_' + QString::number(++n) + u" ON "_s + t.name + u" ("_s
-                + index.join(u", "_s) + u')';
+    for (qsizetype i = 0; i < qsizetype(t.indexes.size()); ++i)
+        statements << createIndexSql(t, i);
     return statements;
+}
+
+QString indexName(const TableDef &t, qsizetype i)
+{
+    return u"ix_"_s + t.name + u'_' + QString::number(i + 1);
+}
+
+QString createIndexSql(const TableDef &t, qsizetype i)
+{
+    return u"CREATE INDEX "_s + indexName(t, i) + u" ON "_s + t.name + u" ("_s + t.indexes[size_t(i)].join(u", "_s) + u')';
 }

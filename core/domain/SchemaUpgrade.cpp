@@ -245,6 +245,55 @@ bool hasNone(Database &db, const QString &table, const QStringList &columns)
     return std::none_of(columns.begin(), columns.end(), [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
 }
 
+// The declared plain indexes of `t` that no index of the table covers, under whatever name: an index
+// on the same columns in the same order serves the same searches.
+std::vector<qsizetype> lackingIndexes(const TableDef &t, const QHash<QString, QStringList> &present)
+{
+    std::vector<qsizetype> out;
+    for (qsizetype i = 0; i < qsizetype(t.indexes.size()); ++i) {
+        QStringList columns;
+        for (const QString &c : t.indexes[size_t(i)])
+            columns << c.toLower();
+        if (std::find(present.begin(), present.end(), columns) == present.end())
+            out.push_back(i);
+    }
+    return out;
+}
+
+bool lacksAnyIndex(const QHash<QString, QHash<QString, QStringList>> &present)
+{
+    return std::any_of(schemaTables().begin(), schemaTables().end(),
+                       [&](const TableDef &t) { return !lackingIndexes(t, present.value(t.name.toLower())).empty(); });
+}
+
+// Creates the declared plain indexes the database lacks, by the names a new database gives them.
+// Returns how many.
+int addMissingIndexes(Database &db)
+{
+    const auto present = db.indexesByTable();
+    int added = 0;
+    for (const TableDef &t : schemaTables()) {
+        QHash<QString, QStringList> mine = present.value(t.name.toLower());
+        // An older layout that numbered the table's indexes otherwise holds a name on other columns:
+        // the name is ours and now means the declared index. What the old one covered, if still
+        // declared, is created again under its own name below.
+        for (bool dropped = true; dropped;) {
+            dropped = false;
+            for (const qsizetype i : lackingIndexes(t, mine)) {
+                if (mine.remove(indexName(t, i).toLower())) {
+                    db.exec(u"DROP INDEX "_s + indexName(t, i));
+                    dropped = true;
+                }
+            }
+        }
+        for (const qsizetype i : lackingIndexes(t, mine)) {
+            db.exec(createIndexSql(t, i));
+            ++added;
+        }
+    }
+    return added;
+}
+
 void writeVersion(Database &db, bool tableExists)
 {
     if (!tableExists)
@@ -474,6 +523,12 @@ Report run(Database &db, TBast &bast)
         }
         }
     }
+
+    // Plain indexes come last: they may be on columns the steps added. One look at the catalogue
+    // tells whether any is missing.
+    if (lacksAnyIndex(db.indexesByTable()))
+        report.indexesAdded += runStep(
+            db, [&] { return addMissingIndexes(db); }, [&] { return !lacksAnyIndex(db.indexesByTable()); });
 
     if (version != CurrentVersion) {
         runStep(

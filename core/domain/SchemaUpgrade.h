@@ -55,11 +55,12 @@ struct Report {
     int rowsRenumbered = 0;
     int rowsMerged = 0; // rows folded into another of the same key (and deleted)
     int keysDeferred = 0; // keys not declared, since rows of one key differ
+    int indexesAdded = 0; // declared plain indexes the database lacked
 };
 
 // Runs every step, each in its own transaction; a failing statement throws DbError and ends the
 // upgrade at that step (what earlier steps did stays). Tables of the layout that the database lacks
-// are created first. Throws AppError for a Newer or Foreign database without changing it.
+// are created first, and the declared plain indexes it lacks after the steps. Throws AppError for a Newer or Foreign database without changing it.
 Report run(Database &db, TBast &bast);
 
 } // namespace SchemaUpgrade

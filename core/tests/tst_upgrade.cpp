@@ -34,6 +34,8 @@ private Q_SLOTS:
     void repeatedDayPostingsAreMerged();
     void repeatedCreditRows_data();
     void repeatedCreditRows();
+    void declaredIndexesReachAnOlderDatabase_data();
+    void declaredIndexesReachAnOlderDatabase();
 
 private:
     static QStringList changingStatements(const QStringList &all);
@@ -109,6 +111,8 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     QCOMPARE(report.columnsDropped, 3);
     // The operators' numbers, the two kinds of the day's postings and the debts.
     QCOMPARE(report.keysAdded, 4);
+    // The reservations' due index.
+    QCOMPARE(report.indexesAdded, 1);
     const QStringList dish = db().columnNames(u"菜品"_s);
     for (const QString &gone : {u"简介"_s, u"特价"_s, u"是否特价"_s})
         QVERIFY(!dish.contains(gone));
@@ -148,7 +152,7 @@ void TestUpgrade::upToDateDatabaseOnlyRunsTheFiveUpdates()
     db().setStatementObserver([&](const QString &s) { seen << s; });
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
     db().setStatementObserver({});
-    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped + report.keysAdded, 0);
+    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped + report.keysAdded + report.indexesAdded, 0);
     const QString t = m_bast->SqlTrue();
     QStringList expected;
     for (const QString &right : {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s})
@@ -172,7 +176,7 @@ void TestUpgrade::secondRunChangesNothing()
     createOlderSchema(db());
     SchemaUpgrade::run(db(), *m_bast);
     const SchemaUpgrade::Report again = SchemaUpgrade::run(db(), *m_bast);
-    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped + again.keysAdded, 0);
+    QCOMPARE(again.columnsAdded + again.tablesCreated + again.columnsDropped + again.keysAdded + again.indexesAdded, 0);
 }
 
 void TestUpgrade::missingBaseTableIsCreated()
@@ -396,6 +400,61 @@ void TestUpgrade::repeatedCreditRows()
     QCOMPARE(later.keysAdded, 1);
     QCOMPARE(later.keysDeferred, 0);
     QVERIFY_THROWS_EXCEPTION(DbError, db().exec(insert, {QDate(2026, 12, 3)}));
+}
+
+void TestUpgrade::declaredIndexesReachAnOlderDatabase_data()
+{
+    QTest::addColumn<QString>("before"); // run on the older database first
+    QTest::addColumn<QString>("dueIndex"); // the name the due columns are indexed under afterwards
+    QTest::addColumn<int>("added");
+    QTest::newRow("missing") << QString() << u"ix_预定台位_4"_s << 1;
+    // An index on the same columns serves the same searches: none is made twice.
+    QTest::newRow("same columns under another name")
+        << u"CREATE INDEX 预定到期 ON 预定台位 (是否过期, 是否撤消, 定用日期)"_s << u"预定到期"_s << 0;
+    // The columns in another order do not serve them.
+    QTest::newRow("same columns in another order")
+        << u"CREATE INDEX 预定到期 ON 预定台位 (定用日期, 是否过期, 是否撤消)"_s << u"ix_预定台位_4"_s << 1;
+    // An older layout that numbered the indexes otherwise gives the name up.
+    QTest::newRow("its name on other columns") << u"CREATE INDEX ix_预定台位_4 ON 预定台位 (顾客编号)"_s
+                                               << u"ix_预定台位_4"_s << 1;
+}
+
+void TestUpgrade::declaredIndexesReachAnOlderDatabase()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, dueIndex);
+    QFETCH(int, added);
+    createOlderSchema(db());
+    QVERIFY(!db().indexesByTable().value(u"预定台位"_s).contains(u"ix_预定台位_4"_s));
+    if (!before.isEmpty())
+        db().exec(before);
+
+    QCOMPARE(SchemaUpgrade::run(db(), *m_bast).indexesAdded, added);
+
+    const auto present = db().indexesByTable();
+    const QHash<QString, QStringList> reservations = present.value(u"预定台位"_s);
+    QCOMPARE(reservations.value(dueIndex.toLower()), (QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}));
+    QCOMPARE(reservations.value(u"ix_预定台位_1"_s), QStringList{u"台位编号"_s});
+    // Every other declared index is there by the name a new database gives it, or was already
+    // covered under another.
+    for (const TableDef &t : schemaTables()) {
+        const auto mine = present.value(t.name.toLower());
+        for (qsizetype i = 0; i < qsizetype(t.indexes.size()); ++i) {
+            QStringList columns;
+            for (const QString &c : t.indexes[size_t(i)])
+                columns << c.toLower();
+            QVERIFY2(std::find(mine.begin(), mine.end(), columns) != mine.end(),
+                     qPrintable(t.name + u": "_s + columns.join(u", "_s)));
+        }
+    }
+
+    // The next start only looks.
+    QStringList seen;
+    db().setStatementObserver([&](const QString &s) { seen << s; });
+    QCOMPARE(SchemaUpgrade::run(db(), *m_bast).indexesAdded, 0);
+    db().setStatementObserver({});
+    for (const QString &s : changingStatements(seen))
+        QVERIFY2(s.startsWith(u"update 管理员设置"_s), qPrintable(s));
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

@@ -105,6 +105,8 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
             QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
         QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
         QVERIFY(db().hasTable(u"套餐成分"_s));
+        QCOMPARE(db().indexesByTable().value(u"预定台位"_s).value(u"ix_预定台位_4"_s),
+                 (QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}));
     }
 }
 
@@ -141,6 +143,9 @@ void TestUpgrade::twoWorkstationsUpgradeAtOnce()
                 QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
         }
         QVERIFY2(!present[u"菜品"_s].contains(u"特价"_s, Qt::CaseInsensitive), qPrintable(round));
+        QVERIFY2(db().indexesByTable().value(u"预定台位"_s).value(u"ix_预定台位_4"_s)
+                     == (QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}),
+                 qPrintable(round));
         for (const QString &right : rights)
             QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
         QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);

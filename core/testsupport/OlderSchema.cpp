@@ -39,6 +39,9 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
             }
         }
         std::erase_if(old.indexes, refersToDropped);
+        // The reservations' due index came after databases were first written.
+        if (t.name == u"预定台位"_s)
+            std::erase(old.indexes, QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s});
         if (t.name == u"菜品"_s) {
             for (const QString &extra : dishExtras) {
                 ColumnDef c;
