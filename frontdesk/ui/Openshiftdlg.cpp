@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Clock.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "IniIo.h"
 #include "Money.h"
 #include "Prompter.h"
@@ -64,16 +65,7 @@ Topenshiftdlg::Topenshiftdlg(AppContext &context, std::function<void()> restartP
     auto *policyGroup = new QButtonGroup(this);
     policyGroup->addButton(RadioButton3);
     policyGroup->addButton(RadioButton4);
-    BitBtn1 = new QPushButton(u"确定"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"取消"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"确定"_s, BitBtn2, u"取消"_s);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(feature);
     layout->addWidget(policy);

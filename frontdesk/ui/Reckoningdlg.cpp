@@ -3,9 +3,11 @@
 #include "AppContext.h"
 #include "Clock.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "IniIo.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
+#include "Shiftdlg.h"
 #include "Shifts.h"
 
 #include <QGridLayout>
@@ -53,25 +55,12 @@ Treckoningdlg::Treckoningdlg(AppContext &context, std::function<void()> endProgr
     grid->addWidget(new QLabel(u"结款人签名："_s, group), 4, 0);
     grid->addWidget(Edit1, 4, 1, 1, 3);
     grid->setColumnStretch(3, 1);
-    BitBtn1 = new QPushButton(u"结款"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"取消"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"结款"_s, BitBtn2, u"取消"_s);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
     setMinimumWidth(360);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { Label6->setText(m_context.services().clock.now().time().toString(u"hh:mm:ss"_s)); });
+    Timer1 = Tshiftdlg::clockTimer(this, m_context.services().clock, Label6);
     connect(BitBtn1, &QPushButton::clicked, this, &Treckoningdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Treckoningdlg::BitBtn2Click);
 }

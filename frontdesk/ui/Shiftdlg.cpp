@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Clock.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "IniIo.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
@@ -41,6 +42,15 @@ QString plainAmount(Money m)
 }
 } // namespace
 
+QTimer *Tshiftdlg::clockTimer(QWidget *owner, const Clock &clock, QLabel *label)
+{
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(u"Timer1"_s);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, label, [&clock, label] { label->setText(clock.now().time().toString(u"hh:mm:ss"_s)); });
+    return timer;
+}
+
 Tshiftdlg::Tshiftdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(u"shiftdlg"_s);
@@ -60,25 +70,12 @@ Tshiftdlg::Tshiftdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_
         *label = valueLabel(group, QString::fromUtf16(texts.first));
         form->addRow(QString::fromUtf16(texts.second), *label);
     }
-    BitBtn1 = new QPushButton(u"交班(&S)"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(u"取消(&C)"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout *buttons = DialogParts::buttonRow(this, BitBtn1, u"交班(&S)"_s, BitBtn2, u"取消(&C)"_s);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
     setMinimumWidth(360);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { Label9->setText(m_context.services().clock.now().time().toString(u"hh:mm:ss"_s)); });
+    Timer1 = clockTimer(this, m_context.services().clock, Label9);
     connect(BitBtn1, &QPushButton::clicked, this, &Tshiftdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tshiftdlg::BitBtn2Click);
 }

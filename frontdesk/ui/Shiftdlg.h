@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class AppContext;
+class Clock;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -29,6 +30,8 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
+    // Shows the clock's time of day in `label` every second once started.
+    static QTimer *clockTimer(QWidget *owner, const Clock &clock, QLabel *label);
     // The shift was handed over: the main window closes for the next login.
     bool handedOver() const { return m_handedOver; }
 
