@@ -78,18 +78,12 @@ void Treckoningdlg::fill()
     const QDateTime now = m_context.services().clock.now();
     Label5->setText(now.date().toString(u"yyyy-MM-dd"_s));
     Label6->setText(now.time().toString(u"hh:mm:ss"_s));
-    const QString workstation = m_context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
-    const auto figures = runGuardedFor(m_context.prompter(), u"无法计算当班金额。"_s,
-                                       [&] { return Shifts::openShift(m_context.ADOConnection1(), workstation); });
-    BitBtn1->setEnabled(figures && *figures);
+    const auto figures = Tshiftdlg::readOpenShift(m_context);
+    BitBtn1->setEnabled(figures.has_value());
     if (!figures)
         return;
-    if (!*figures) {
-        m_context.prompter().information(u"提示"_s, u"本机没有尚未交班的班次！"_s);
-        return;
-    }
-    Label7->setText((*figures)->balance().format(u"0.00"_s));
-    Label9->setText(QString::number((*figures)->bills));
+    Label7->setText(figures->balance().format(u"0.00"_s));
+    Label9->setText(QString::number(figures->bills));
 }
 
 void Treckoningdlg::BitBtn1Click()

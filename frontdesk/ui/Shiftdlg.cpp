@@ -51,6 +51,18 @@ QTimer *Tshiftdlg::clockTimer(QWidget *owner, const Clock &clock, QLabel *label)
     return timer;
 }
 
+std::optional<Shifts::Figures> Tshiftdlg::readOpenShift(AppContext &context)
+{
+    const QString workstation = context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
+    const auto figures = runGuardedFor(context.prompter(), u"无法计算当班金额。"_s,
+                                       [&] { return Shifts::openShift(context.ADOConnection1(), workstation); });
+    if (!figures)
+        return std::nullopt;
+    if (!*figures)
+        context.prompter().information(u"提示"_s, u"本机没有尚未交班的班次！"_s);
+    return *figures;
+}
+
 Tshiftdlg::Tshiftdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(u"shiftdlg"_s);
@@ -91,18 +103,11 @@ void Tshiftdlg::fill()
 {
     Label7->setText(m_context.operatorName());
     Label9->setText(m_context.services().clock.now().time().toString(u"hh:mm:ss"_s));
-    const QString workstation = m_context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
-    const auto figures = runGuardedFor(m_context.prompter(), u"无法计算当班金额。"_s,
-                                       [&] { return Shifts::openShift(m_context.ADOConnection1(), workstation); });
-    const bool known = figures && *figures;
-    BitBtn1->setEnabled(known);
+    const auto figures = readOpenShift(m_context);
+    BitBtn1->setEnabled(figures.has_value());
     if (!figures)
         return;
-    if (!*figures) {
-        m_context.prompter().information(u"提示"_s, u"本机没有尚未交班的班次！"_s);
-        return;
-    }
-    const Shifts::Figures &f = **figures;
+    const Shifts::Figures &f = *figures;
     Label8->setText(f.openedAt);
     Label10->setText(plainAmount(f.start));
     Label16->setText(f.taken.format(u"0.00"_s));

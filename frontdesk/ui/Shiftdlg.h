@@ -30,6 +30,9 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
+    // The figures of this workstation's open shift; none (after telling why) when they cannot be read
+    // or there is no open shift.
+    static std::optional<Shifts::Figures> readOpenShift(AppContext &context);
     // Shows the clock's time of day in `label` every second once started.
     static QTimer *clockTimer(QWidget *owner, const Clock &clock, QLabel *label);
     // The shift was handed over: the main window closes for the next login.
