@@ -379,7 +379,7 @@ void TestShifts::newPeriodClosesTheLeftOpenShiftWithItsFigures()
     Shifts::switchOn(*m_ini, true, Money::fromYuan(50)); // again, while the shift is open
     QVERIFY(login());
     QCOMPARE(shifts(), (QStringList{u"0001 前台一 200.00 closed 30.00 1 220.00 - "_s, u"0002 前台一 50.00 open 0.00 0 0.00 - "_s}));
-    QCOMPARE(db().scalar(u"select 提款金额 from 交班表 where 编号 = '0001'"_s).toInt(), 10);
+    QCOMPARE(Money::fromVariant(db().scalar(u"select 提款金额 from 交班表 where 编号 = '0001'"_s)).format(u"0.00"_s), u"10.00"_s);
 }
 
 void TestShifts::numbersPastTheBillsAfterACleanUp()
