@@ -32,7 +32,7 @@ private Q_SLOTS:
     void lowStock();
     void shiftRefresh_data();
     void shiftRefresh();
-    void loginStepsReplaceTheOpenShift();
+    void loginStepsTakeOverTheOpenShift();
     void loginStepsWithStartCash();
     void loginStepsEndedAtStartCash();
     void shiftNumbersCountUp();
@@ -211,7 +211,7 @@ void TestFrontdeskRecords::shiftRefresh()
     QTEST(m_ini->ReadString(u"TAVRO"_s, u"REMAIN"_s), "remainAfter");
 }
 
-void TestFrontdeskRecords::loginStepsReplaceTheOpenShift()
+void TestFrontdeskRecords::loginStepsTakeOverTheOpenShift()
 {
     db().exec(u"insert into 交班表 (编号, 客户机编号, 是否交班) values ('0001', '前台一', ?), ('0002', '前台二', ?), "
               u"('0003', '前台一', ?)"_s,
@@ -230,11 +230,11 @@ void TestFrontdeskRecords::loginStepsReplaceTheOpenShift()
     QStringList seen;
     for (const auto &r : rows)
         seen << r.value(0).toString() + u'/' + r.value(1).toString();
-    // This workstation's open shift went, the other workstation's stays, the new one is open.
-    QCOMPARE(seen, QStringList({u"0002/前台二"_s, u"0003/前台一"_s, u"0004/前台一"_s}));
+    // This workstation's open shift is carried on with its takings; nothing is deleted.
+    QCOMPARE(seen, QStringList({u"0001/前台一"_s, u"0002/前台二"_s, u"0003/前台一"_s}));
     QCOMPARE(m_ini->ReadBool(u"TAVRO"_s, u"SHIFT"_s), false);
     QCOMPARE(m_ini->ReadBool(u"TAVRO"_s, u"RECKONING"_s), false);
-    QCOMPARE(m_ini->ReadString(u"TAVRO"_s, u"BIANHAO"_s), u"0004"_s);
+    QCOMPARE(m_ini->ReadString(u"TAVRO"_s, u"BIANHAO"_s), u"0001"_s);
 }
 
 void TestFrontdeskRecords::loginStepsWithStartCash()

@@ -52,6 +52,9 @@ private Q_SLOTS:
     void rebuildKeepsTheSelectionOnlyIfListed();
     void firstActivationRunsRemindersOnce();
     void closeRule();
+    void shiftCommandsNeedTheFeature_data();
+    void shiftCommandsNeedTheFeature();
+    void handoverClosesTheWindowForTheNextLogin();
     void skinChoiceIsStored();
     void loginShowsTheMainWindowAndReturns();
     void passwordChangeAndLockFromTheMenus();
@@ -401,7 +404,18 @@ void TestMaindlg::firstActivationRunsRemindersOnce()
 void TestMaindlg::closeRule()
 {
     auto m = makeMain();
-    m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, false);
+    TIniIo &ini = m_win->context().IniIo1();
+    // Feature off: the exit dialog, whatever the shift flag says (a fresh install has none).
+    ini.WriteBool(u"TAVRO"_s, u"SHIFT"_s, false);
+    m_prompter.answer(Prompter::No);
+    m->close();
+    QVERIFY(m->isVisible());
+    QCOMPARE(m_prompter.texts(), QStringList{u"确定要退出系统吗？"_s});
+    m_prompter.clear();
+    // An open shift of this workstation keeps the window.
+    ini.WriteBool(u"TAVRO"_s, u"OPENSHIFT"_s, true);
+    ini.WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"前台一"_s);
+    m_win->db().exec(u"insert into 交班表 (编号, 客户机编号, 是否交班) values ('0001', '前台一', ?)"_s, {false});
     m->close();
     QVERIFY(m->isVisible());
     QCOMPARE(m_prompter.texts(), QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s});
@@ -420,6 +434,54 @@ void TestMaindlg::closeRule()
     again->close();
     QVERIFY(!again->isVisible());
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestMaindlg::shiftCommandsNeedTheFeature_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("交班 button") << u"ToolButton16"_s << u"尚未启动交班功能！"_s;
+    QTest::newRow("交班 menu") << u"N14_交班"_s << u"尚未启动交班功能！"_s;
+    QTest::newRow("结款 button") << u"ToolButton2"_s << u"结款功能只在交班中涉及到，尚未启动交班功能，无法执行结款！"_s;
+    QTest::newRow("结款 menu") << u"N14_结款"_s << u"结款功能只在交班中涉及到，尚未启动交班功能，无法执行结款！"_s;
+}
+
+void TestMaindlg::shiftCommandsNeedTheFeature()
+{
+    QFETCH(QString, entry);
+    auto m = makeMain();
+    m_prompter.clear();
+    if (auto *button = m->findChild<QToolButton *>(entry))
+        button->click();
+    else
+        action(*m, entry)->trigger();
+    QTEST(m_prompter.texts().join(u'/'), "text");
+    QVERIFY(m->isVisible());
+}
+
+void TestMaindlg::handoverClosesTheWindowForTheNextLogin()
+{
+    TIniIo &ini = m_win->context().IniIo1();
+    ini.WriteBool(u"TAVRO"_s, u"OPENSHIFT"_s, true);
+    ini.WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"前台一"_s);
+    m_win->db().exec(u"insert into 交班表 (编号, 客户机编号, 当班时钱箱初始金额, 是否交班) values ('0001', '前台一', 100, ?)"_s, {false});
+    auto m = makeMain();
+    m_prompter.clear();
+    bool seen = false;
+    WindowTesting::onModal(
+        m.get(),
+        [&](QWidget *w) {
+            QCOMPARE(w->windowTitle(), u"交班"_s);
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        },
+        &seen);
+    m->findChild<QToolButton *>(u"ToolButton16"_s)->click();
+    QVERIFY(seen);
+    QVERIFY(m->MayClose);
+    QVERIFY(!m->isVisible());
+    QCOMPARE(m_prompter.texts(), QStringList{u"交班后您将失去对软件的操作权，您确信要交班？"_s});
+    QCOMPARE(ini.ReadString(u"TAVRO"_s, u"REMAIN"_s), u"100"_s);
 }
 
 void TestMaindlg::skinChoiceIsStored()

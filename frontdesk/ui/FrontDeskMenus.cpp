@@ -12,21 +12,27 @@
 #include "Drawingdlg.h"
 #include "Frmlong.h"
 #include "Linecontroldlg.h"
+#include "IniIo.h"
 #include "Maindlg.h"
 #include "MasterDataMenus.h"
 #include "MenuRegistry.h"
+#include "Openshiftdlg.h"
 #include "Possetdlg.h"
 #include "Postextdlg.h"
+#include "Reckoningdlg.h"
 #include "ReportMenus.h"
 #include "Reckoninglistdlg.h"
 #include "Repinfordlg.h"
 #include "Setcarddlg.h"
+#include "SettingsKeys.h"
+#include "Shiftdlg.h"
 #include "Shiftlistdlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
 #include "WarehouseMenus.h"
 #include "Xiadanpossetdlg.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -58,6 +64,43 @@ MenuCommand printSetting()
     return [](MenuHost &h) { (new Dialog(h.context(), &h.hostWindow()))->exec(); };
 }
 
+bool shiftFeatureOn(MenuHost &h, const QString &offText)
+{
+    if (h.context().IniIo1().ReadBool(Settings::Tavro::Section, Settings::Tavro::OpenShift))
+        return true;
+    h.context().prompter().information(u"提示"_s, offText);
+    return false;
+}
+
+void handOver(MenuHost &h)
+{
+    if (!shiftFeatureOn(h, u"尚未启动交班功能！"_s))
+        return;
+    Tshiftdlg dialog(h.context(), &h.hostWindow());
+    if (dialog.exec() != QDialog::Accepted || !dialog.handedOver())
+        return;
+    // Back to the login window for the next operator.
+    if (auto *main = qobject_cast<TMaindlg *>(&h.hostWindow())) {
+        main->MayClose = true;
+        main->close();
+    }
+}
+
+void settle(MenuHost &h)
+{
+    if (!shiftFeatureOn(h, u"结款功能只在交班中涉及到，尚未启动交班功能，无法执行结款！"_s))
+        return;
+    Treckoningdlg(h.context(), [&h] { h.endProgram(); }, &h.hostWindow()).exec();
+}
+
+void openShiftSettings(MenuHost &h)
+{
+    Topenshiftdlg(h.context(), [&h] {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        h.endProgram();
+    }, &h.hostWindow()).exec();
+}
+
 // The board's commands that exist so far; the others wait for their windows.
 MenuCommand boardCommand(int action)
 {
@@ -85,7 +128,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
 {
     r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s, printSetting<Tblotoutdlg>());
     r.item(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s, printSetting<Tawakedlg>());
-    r.placeholder(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s);
+    r.item(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s, openShiftSettings);
 
     r.menu(MenuBarName, 30, u"N14"_s, u"运营管理(&O)"_s, u"N14"_s, u"运营管理"_s);
     int position = 10;
@@ -103,8 +146,8 @@ void registerFrontDeskMenus(MenuRegistry &r)
     }
     r.separator(u"N14"_s, 100);
     r.item(u"N14"_s, 110, u"N14_额外支出"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); });
-    r.placeholder(u"N14"_s, 140, u"N14_交班"_s, u"交班"_s);
-    r.placeholder(u"N14"_s, 150, u"N14_结款"_s, u"结款"_s);
+    r.item(u"N14"_s, 140, u"N14_交班"_s, u"交班"_s, handOver);
+    r.item(u"N14"_s, 150, u"N14_结款"_s, u"结款"_s, settle);
     r.item(u"N14"_s, 160, u"N88"_s, u"打开钱箱"_s, [](MenuHost &h) { h.context().OpenCashDrawer(); });
     r.separator(u"N14"_s, 170);
     r.item(u"N14"_s, 180, u"N14_记事本"_s, u"记事本"_s, [](MenuHost &h) {
@@ -149,8 +192,8 @@ void registerFrontDeskMenus(MenuRegistry &r)
 
     r.provide(u"N17_预定明细"_s, [](MenuHost &h) { Trepinfordlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
 
-    r.placeholder(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, u"运营管理"_s);
-    r.placeholder(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, u"运营管理"_s);
+    r.item(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, handOver, u"运营管理"_s);
+    r.item(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, settle, u"运营管理"_s);
     r.item(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
     r.item(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, openCheckdlg, u"运营管理"_s);
     r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window

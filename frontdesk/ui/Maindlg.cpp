@@ -564,9 +564,9 @@ void TMaindlg::closeEvent(QCloseEvent *event)
         return;
     }
     Prompter &prompter = m_context.services().prompter;
-    bool shiftDone = false;
+    bool shiftDone = true;
     try {
-        shiftDone = m_context.IniIo1().ReadBool(Tavro::Section, Tavro::Shift);
+        shiftDone = Shifts::mayExit(m_context.ADOConnection1(), m_context.IniIo1());
     } catch (const IniError &) {
     }
     if (!shiftDone) {
