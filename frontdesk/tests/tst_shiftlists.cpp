@@ -1,10 +1,13 @@
 #include "CommandBar.h"
 #include "DbFixture.h"
+#include "Expenddlg.h"
 #include "Expendfinddlg.h"
 #include "FakeClock.h"
 #include "FakeDesktop.h"
 #include "FaultInjection.h"
+#include "IniIo.h"
 #include "Maindlg.h"
+#include "Phrases.h"
 #include "Race.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void shiftOpenedElsewhereDuringTheClearIsKept();
     void shiftListShowsEveryShiftNewestFirst();
     void settlementListWithBandAndTotal();
+    void expenseListWithBandAndTotal();
+    void expenseSearchOpensFromTheListWithThePhrases();
     void moves();
     void shiftSearch_data();
     void shiftSearch();
@@ -77,7 +82,6 @@ private:
     QStringList keys(Kind kind);
     static QStringList listed(const TListWindow &w, const QString &field);
     static void fill(TFinderWindow &f, const QStringList &entries);
-    // A plain list of the expenses, as the expense list opens its search and clean-up.
     std::unique_ptr<TListWindow> expenseList();
 
     ScriptedPrompter m_prompter;
@@ -162,20 +166,7 @@ void TestShiftLists::fill(TFinderWindow &f, const QStringList &entries)
 
 std::unique_ptr<TListWindow> TestShiftLists::expenseList()
 {
-    ListWindowConfig c;
-    c.objectName = u"expenddlg"_s;
-    c.caption = u"额外支出明细"_s;
-    c.table = ShiftRecords::table(Kind::Expenses);
-    c.order = ShiftRecords::order(Kind::Expenses);
-    c.columns = {{u"入帐编号"_s}, {u"支出金额"_s, {}, 90, GridColumn::Kind::Money}, {u"提款出处"_s}};
-    c.commands = Tshiftcleardlg::listCommands(
-        [](TListWindow &w) {
-            Texpendfinddlg f(w, {u"水电费"_s, u"买菜"_s});
-            f.exec();
-        },
-        ShiftRecords::modeOf(Kind::Expenses));
-    c.maximised = false;
-    return std::make_unique<TListWindow>(m_win->context(), c);
+    return std::make_unique<Texpenddlg>(m_win->context());
 }
 
 void TestShiftLists::clear_data()
@@ -297,6 +288,64 @@ void TestShiftLists::settlementListWithBandAndTotal()
     QCOMPARE(w.model()->headerData(w.model()->fieldIndex(u"当班收款机"_s), Qt::Horizontal).toString(), u"结款收银机号"_s);
     w.closeRows();
     QCOMPARE(w.Footer->text(), u"总额: 0.00元"_s);
+}
+
+void TestShiftLists::expenseListWithBandAndTotal()
+{
+    Texpenddlg w(m_win->context());
+    QCOMPARE(w.windowTitle(), u"额外支出明细"_s);
+    QCOMPARE(listed(w, u"入帐编号"_s), (QStringList{u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
+    QCOMPARE(w.Band->text(), u"支出明细表"_s);
+    QStringList captions;
+    QHeaderView *header = w.grid()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!w.grid()->isColumnHidden(c))
+            captions << w.grid()->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    QCOMPARE(captions, (QStringList{u"入帐编号"_s, u"支出金额"_s, u"支出日期"_s, u"提款出处"_s, u"提款机号"_s, u"提款人"_s,
+                                    u"当班收银员"_s, u"支出说明"_s}));
+    const int amount = w.model()->fieldIndex(u"支出金额"_s);
+    QCOMPARE(w.grid()->model()->index(0, amount).data().toString(), u"8.50"_s);
+    QCOMPARE(w.Footer->text(), u" 总额:83.50元"_s);
+    QStringList buttons;
+    for (const QString &name : {u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s, u"ToolButton12"_s, u"ToolButton14"_s,
+                                u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
+        buttons << w.command(name)->text();
+    QCOMPARE(buttons, (QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
+                                   u"Excel"_s, u"打印报表"_s, u"退出"_s}));
+    w.closeRows();
+    QCOMPARE(w.Footer->text(), u" 总额:0.00元"_s);
+    QTest::mouseClick(w.command(u"ToolButton6"_s), Qt::LeftButton);
+    QCOMPARE(w.Footer->text(), u" 总额:83.50元"_s);
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestShiftLists::expenseSearchOpensFromTheListWithThePhrases()
+{
+    const QStringList phrases{u"水电费"_s, u"a=b"_s, u"[房租];"_s};
+    Phrases::write(m_win->context().IniIo1(), u"SPENDMEMO"_s, phrases);
+    Texpenddlg w(m_win->context());
+    QStringList seen, offered;
+    QString title;
+    WindowTesting::onNextModal(this, seen, [&](QWidget *modal) {
+        auto *f = qobject_cast<Texpendfinddlg *>(modal);
+        QVERIFY(f);
+        title = f->windowTitle();
+        auto *memo = f->findChild<QComboBox *>(u"ComboBox2"_s);
+        for (int i = 0; i < memo->count(); ++i)
+            offered << memo->itemText(i);
+        fill(*f, {u"RadioButton3"_s, u"Edit3=POS2"_s});
+        QTest::mouseClick(f->findButton, Qt::LeftButton);
+        QVERIFY(!f->isVisible());
+    });
+    QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
+    QCOMPARE(seen, QStringList{u"expendfinddlg"_s});
+    QCOMPARE(title, u"支出帐目查询"_s);
+    QCOMPARE(offered, phrases);
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QCOMPARE(listed(w, u"入帐编号"_s), (QStringList{u"0004"_s, u"0002"_s}));
+    QCOMPARE(w.Footer->text(), u" 总额:40.00元"_s);
 }
 
 void TestShiftLists::moves()
@@ -590,6 +639,14 @@ void TestShiftLists::reports()
     QCOMPARE(printed.mid(printed.size() - 3),
              (QStringList{u"0001|POS2|张经理|小李|2024-05-01|18:05:00|520.50元"_s, u"总额: 857.75元"_s, u"第1页"_s}));
 
+    Texpenddlg expenses(m_win->context());
+    QCOMPARE(capture(expenses),
+             (QStringList{u"消费单统计表"_s, u"入帐编号"_s, u"支出日期"_s, u"当班收银员"_s, u"提款机号"_s, u"提款人"_s, u"支出金额"_s,
+                          u"支出说明"_s, u"--"_s, u"0005|2024-05-20|小李|POS2|王五|8.50|50%_折扣"_s,
+                          u"0004|2024-05-31|小李|POS2|李四|30.00|买菜"_s, u"0003|2024-06-02|老王|POS1|张三|15.00|煤气费"_s,
+                          u"0002|2024-06-01|小李|POS2|李四|10.00|买菜"_s, u"0001|2024-05-02|老王|POS1|张三|20.00|水电费"_s,
+                          u"第1页"_s}));
+
     FakeDesktop desktop;
     m_win->context().setDesktop(&desktop);
     const QString path = m_win->home().path() + u"/交班.xlsx"_s;
@@ -599,6 +656,12 @@ void TestShiftLists::reports()
     const QString xml = TestData::sheetXml(path);
     for (const QString &t : {u"当班时金额"_s, u"结款时间"_s, u"0004"_s, u"POS2"_s})
         QVERIFY2(xml.contains(u"<t>"_s + t + u"</t>"_s), qPrintable(t));
+    const QString expensePath = m_win->home().path() + u"/支出.xlsx"_s;
+    m_prompter.answerSaveFile(expensePath);
+    QTest::mouseClick(expenses.command(u"ToolButton8"_s), Qt::LeftButton);
+    const QString expenseXml = TestData::sheetXml(expensePath);
+    for (const QString &t : {u"提款出处"_s, u"钱箱提款"_s, u"50%_折扣"_s})
+        QVERIFY2(expenseXml.contains(u"<t>"_s + t + u"</t>"_s), qPrintable(t));
 }
 
 void TestShiftLists::menuOpensTheLists_data()
@@ -608,6 +671,7 @@ void TestShiftLists::menuOpensTheLists_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("shifts") << u"N17_交班明细"_s << u"交班明细"_s << u"交班记录明细"_s;
     QTest::newRow("settlements") << u"N17_结款明细"_s << u"结款明细"_s << u"结款记录明细"_s;
+    QTest::newRow("expenses") << u"N17_支出明细"_s << u"支出明细"_s << u"额外支出明细"_s;
 }
 
 void TestShiftLists::menuOpensTheLists()
@@ -665,8 +729,13 @@ void TestShiftLists::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&rf));
     QVERIFY(rf.grab().save(folder + u"/reckfinddlg.png"_s));
 
-    auto list = expenseList();
-    Texpendfinddlg ef(*list, {u"水电费"_s, u"买菜"_s});
+    Texpenddlg expenses(m_win->context());
+    expenses.setWindowState(Qt::WindowNoState);
+    expenses.resize(900, 360);
+    expenses.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&expenses));
+    QVERIFY(expenses.grab().save(folder + u"/expenddlg.png"_s));
+    Texpendfinddlg ef(expenses, {u"水电费"_s, u"买菜"_s});
     ef.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ef));
     QVERIFY(ef.grab().save(folder + u"/expendfinddlg.png"_s));

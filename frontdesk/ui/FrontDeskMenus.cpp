@@ -10,6 +10,7 @@
 #include "CoreMenus.h"
 #include "CustomerMenus.h"
 #include "Drawingdlg.h"
+#include "Expenddlg.h"
 #include "Frmlong.h"
 #include "Linecontroldlg.h"
 #include "IniIo.h"
@@ -199,6 +200,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
     r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window
     r.provide(u"N17_交班明细"_s, [](MenuHost &h) { Tshiftlistdlg(h.context(), &h.hostWindow()).exec(); });
     r.provide(u"N17_结款明细"_s, [](MenuHost &h) { Treckoninglistdlg(h.context(), &h.hostWindow()).exec(); });
+    r.provide(u"N17_支出明细"_s, [](MenuHost &h) { Texpenddlg(h.context(), &h.hostWindow()).exec(); });
 }
 
 MenuRegistry programMenus()

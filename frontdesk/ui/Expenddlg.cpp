@@ -1,0 +1,101 @@
+#include "Expenddlg.h"
+
+#include "AppContext.h"
+#include "CommandGuard.h"
+#include "DisplayFormat.h"
+#include "Expendfinddlg.h"
+#include "IniIo.h"
+#include "Money.h"
+#include "Phrases.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
+#include "SettingsKeys.h"
+#include "ShiftRecords.h"
+#include "Shiftcleardlg.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TotalFormat = u" 总额:0.00元"_s;
+
+ListWindowConfig listConfig()
+{
+    using K = GridColumn::Kind;
+    using Kind = ShiftRecords::Kind;
+    ListWindowConfig c;
+    c.objectName = u"expenddlg"_s;
+    c.caption = u"额外支出明细"_s;
+    c.table = ShiftRecords::table(Kind::Expenses);
+    c.order = ShiftRecords::order(Kind::Expenses);
+    c.fullStatement = ShiftRecords::listStatement(Kind::Expenses);
+    c.columns = {{u"入帐编号"_s, u"入帐编号"_s, 80},
+                 {u"支出金额"_s, u"支出金额"_s, 90, K::Money, u"0.00"_s},
+                 {u"支出日期"_s, u"支出日期"_s, 100, K::Date},
+                 {u"提款出处"_s, u"提款出处"_s, 90},
+                 {u"提款机号"_s, u"提款机号"_s, 90},
+                 {u"提款人"_s, u"提款人"_s, 90},
+                 {u"当班收银员"_s, u"当班收银员"_s, 100},
+                 {u"支出说明"_s, u"支出说明"_s, 220}};
+    c.commands = Tshiftcleardlg::listCommands(
+        [](TListWindow &w) {
+            if (auto *d = qobject_cast<Texpenddlg *>(&w))
+                d->ToolButton5Click();
+        },
+        ShiftRecords::modeOf(Kind::Expenses));
+    c.keyColumns = {u"入帐编号"_s};
+    c.exportName = c.caption;
+
+    ReportSpec r;
+    r.title = u"消费单统计表"_s;
+    r.columns = {{u"入帐编号"_s, u"入帐编号"_s},
+                 {u"支出日期"_s, u"支出日期"_s, K::Date},
+                 {u"当班收银员"_s, u"当班收银员"_s},
+                 {u"提款机号"_s, u"提款机号"_s},
+                 {u"提款人"_s, u"提款人"_s},
+                 {u"支出金额"_s, u"支出金额"_s, K::Money, u"0.00"_s},
+                 {u"支出说明"_s, u"支出说明"_s, K::Text, QString(), 2}};
+    r.printTime = true;
+    c.report = r;
+    return c;
+}
+
+} // namespace
+
+Texpenddlg::Texpenddlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent)
+{
+    Band = new QLabel(u"支出明细表"_s, this);
+    Band->setObjectName(u"Band"_s);
+    Band->setAlignment(Qt::AlignCenter);
+    Band->setFrameShape(QFrame::StyledPanel);
+    Footer = new QLabel(this);
+    Footer->setObjectName(u"Footer"_s);
+    Footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Footer->setContentsMargins(6, 2, 6, 2);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        box->insertWidget(box->indexOf(grid()), Band);
+        box->addWidget(Footer);
+    }
+    connect(model(), &QAbstractItemModel::modelReset, this, &Texpenddlg::updateFooter);
+    updateFooter();
+}
+
+void Texpenddlg::updateFooter()
+{
+    Money total;
+    for (int r = 0; r < rowCount(); ++r)
+        total += Money::fromVariant(model()->value(r, u"支出金额"_s));
+    Footer->setText(DisplayFormat::apply(total, TotalFormat));
+}
+
+void Texpenddlg::ToolButton5Click()
+{
+    // The descriptions the expense entry offers; without them the search still runs.
+    QStringList phrases;
+    runGuarded(prompter(), [&] { phrases = Phrases::read(context().IniIo1(), Settings::SpendMemo::Section); });
+    Texpendfinddlg finder(*this, phrases);
+    finder.exec();
+}
