@@ -81,6 +81,8 @@ private:
     void seed(Database &on);
     QStringList keys(Kind kind);
     static QStringList listed(const TListWindow &w, const QString &field);
+    static QStringList shownCaptions(const TListWindow &w);
+    static void checkToolbar(TListWindow &w);
     static void fill(TFinderWindow &f, const QStringList &entries);
     std::unique_ptr<TListWindow> expenseList();
 
@@ -147,6 +149,28 @@ QStringList TestShiftLists::listed(const TListWindow &w, const QString &field)
     for (int r = 0; r < w.rowCount(); ++r)
         out << w.model()->value(r, field).toString();
     return out;
+}
+
+QStringList TestShiftLists::shownCaptions(const TListWindow &w)
+{
+    QStringList captions;
+    QHeaderView *header = w.grid()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!w.grid()->isColumnHidden(c))
+            captions << w.grid()->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return captions;
+}
+
+void TestShiftLists::checkToolbar(TListWindow &w)
+{
+    QStringList buttons;
+    for (const QString &name : {u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s, u"ToolButton12"_s, u"ToolButton14"_s,
+                                u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
+        buttons << w.command(name)->text();
+    QCOMPARE(buttons, (QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
+                                   u"Excel"_s, u"打印报表"_s, u"退出"_s}));
 }
 
 void TestShiftLists::fill(TFinderWindow &f, const QStringList &entries)
@@ -256,25 +280,13 @@ void TestShiftLists::shiftListShowsEveryShiftNewestFirst()
     Tshiftlistdlg w(m_win->context());
     QCOMPARE(w.windowTitle(), u"交班记录明细"_s);
     QCOMPARE(listed(w, u"编号"_s), (QStringList{u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
-    QStringList captions;
-    QHeaderView *header = w.grid()->horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (!w.grid()->isColumnHidden(c))
-            captions << w.grid()->model()->headerData(c, Qt::Horizontal).toString();
-    }
-    QCOMPARE(captions, (QStringList{u"编号"_s, u"当班日期"_s, u"收银员"_s, u"客户机编号"_s, u"当班时间"_s, u"是否交班"_s,
+    QCOMPARE(shownCaptions(w), (QStringList{u"编号"_s, u"当班日期"_s, u"收银员"_s, u"客户机编号"_s, u"当班时间"_s, u"是否交班"_s,
                                     u"交班时间"_s, u"当班时金额"_s, u"提款金额"_s, u"交班时金额"_s, u"当班营利额"_s, u"开单数"_s,
                                     u"是否结款"_s, u"结款人"_s, u"结款日期"_s, u"结款时间"_s}));
     const int takings = w.model()->fieldIndex(u"当班营利额"_s);
     QCOMPARE(w.grid()->model()->index(2, takings).data().toString(), u"￥350.50"_s);
     QCOMPARE(w.Footer->text(), u"合计:4        当班营利额 ￥530.50        开单数 15"_s);
-    QStringList buttons;
-    for (const QString &name : {u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s, u"ToolButton12"_s, u"ToolButton14"_s,
-                                u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
-        buttons << w.command(name)->text();
-    QCOMPARE(buttons, (QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
-                                   u"Excel"_s, u"打印报表"_s, u"退出"_s}));
+    checkToolbar(w);
     QVERIFY(m_prompter.messages().isEmpty());
 }
 
@@ -296,24 +308,12 @@ void TestShiftLists::expenseListWithBandAndTotal()
     QCOMPARE(w.windowTitle(), u"额外支出明细"_s);
     QCOMPARE(listed(w, u"入帐编号"_s), (QStringList{u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
     QCOMPARE(w.Band->text(), u"支出明细表"_s);
-    QStringList captions;
-    QHeaderView *header = w.grid()->horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (!w.grid()->isColumnHidden(c))
-            captions << w.grid()->model()->headerData(c, Qt::Horizontal).toString();
-    }
-    QCOMPARE(captions, (QStringList{u"入帐编号"_s, u"支出金额"_s, u"支出日期"_s, u"提款出处"_s, u"提款机号"_s, u"提款人"_s,
+    QCOMPARE(shownCaptions(w), (QStringList{u"入帐编号"_s, u"支出金额"_s, u"支出日期"_s, u"提款出处"_s, u"提款机号"_s, u"提款人"_s,
                                     u"当班收银员"_s, u"支出说明"_s}));
     const int amount = w.model()->fieldIndex(u"支出金额"_s);
     QCOMPARE(w.grid()->model()->index(0, amount).data().toString(), u"8.50"_s);
     QCOMPARE(w.Footer->text(), u" 总额:83.50元"_s);
-    QStringList buttons;
-    for (const QString &name : {u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s, u"ToolButton12"_s, u"ToolButton14"_s,
-                                u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
-        buttons << w.command(name)->text();
-    QCOMPARE(buttons, (QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
-                                   u"Excel"_s, u"打印报表"_s, u"退出"_s}));
+    checkToolbar(w);
     w.closeRows();
     QCOMPARE(w.Footer->text(), u" 总额:0.00元"_s);
     QTest::mouseClick(w.command(u"ToolButton6"_s), Qt::LeftButton);
