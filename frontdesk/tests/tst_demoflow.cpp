@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "DemoData.h"
 #include "DishPicking.h"
+#include "Drawingdlg.h"
 #include "FakeClock.h"
 #include "Gbk.h"
 #include "Hangdlg.h"
@@ -20,11 +21,16 @@
 #include "Money.h"
 #include "Overduedlg.h"
 #include "Prearrangedlg.h"
+#include "Reckoningdlg.h"
+#include "Reckoninglistdlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ReminderSettings.h"
 #include "RecordingPrinter.h"
 #include "ScriptedPrompter.h"
+#include "Shiftdlg.h"
+#include "Shiftlistdlg.h"
+#include "Shifts.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
 #include "WindowTesting.h"
@@ -46,6 +52,7 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -57,7 +64,8 @@ using namespace Qt::StringLiterals;
 // check out one bill in cash with a discount and a rounding-off and another from a member's stored
 // value, with the receipts and the drawer on the receipt port; put a bill on a member's credit and
 // settle it later, reserve two tables, let the clock's reminder cancel the one that fell due, seat
-// the guests of the other, move their bill to another table and merge a second table into it.
+// the guests of the other, move their bill to another table and merge a second table into it; and
+// a shift from the login's start cash through the handover to the manager's settlement.
 class TestDemoFlow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -66,8 +74,14 @@ private Q_SLOTS:
     void cashierRunsTheDay();
     void cashierChecksOut();
     void creditReservationsAndMoves();
+    void shiftFromOpeningToSettlement();
 
 private:
+    // Logs `name` in through the login window with the real path to the main window, and runs
+    // `drive` on the main window once it is up with no modal window open. A main window `drive`
+    // left open is closed, so that a failed check cannot keep the login waiting. Returns what the
+    // path to the main window returned: false when the program ends.
+    bool logInToMain(const QString &name, const QString &password, const std::function<void(TMaindlg &)> &drive);
     // Opens `table` with F3, orders each (short code, quantity) with `guests` guests and closes the
     // ordering window; no kitchen ticket is printed.
     void orderOn(TMaindlg &m, const QString &table, const QList<std::pair<QString, QString>> &dishes, int guests);
@@ -958,6 +972,222 @@ void TestDemoFlow::creditReservationsAndMoves()
     QCOMPARE(db().scalar(u"select 收银员 from 消费单 where 单号 = ?"_s, {bill3}).toString().trimmed(), Cashier);
     QTRY_COMPARE(boardState(*m, u"A02"_s), u"空闲"_s);
     QCOMPARE(boardState(*m, u"A04"_s), u"占用"_s);
+}
+
+bool TestDemoFlow::logInToMain(const QString &name, const QString &password,
+                               const std::function<void(TMaindlg &)> &drive)
+{
+    bool goOn = false;
+    m_login->openMainWindow = [&goOn](TLogin &l) { goOn = TMaindlg::runFromLogin(l); };
+    QPointer<QTimer> poll = new QTimer(m_timers.get());
+    poll->setInterval(20);
+    connect(poll, &QTimer::timeout, poll, [poll = poll.data(), &drive] {
+        if (!Maindlg || !Maindlg->isVisible() || QApplication::activeModalWidget())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<TMaindlg> m = Maindlg;
+        QVERIFY(QTest::qWaitForWindowExposed(m.data()));
+        drive(*m);
+        if (m && m->isVisible()) {
+            m->MayClose = true;
+            m->close();
+        }
+    });
+    poll->start();
+    logInThroughWindow(*m_login, name, password);
+    delete poll.data(); // stops it when the main window never came up
+    m_login->openMainWindow = [](TLogin &) {};
+    return goOn;
+}
+
+void TestDemoFlow::shiftFromOpeningToSettlement()
+{
+    // The feature on with the amount typed in at the login; a settlement closed the last period.
+    Shifts::switchOn(m_login->IniIo1(), false, Money());
+    const QString receiptText = u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s;
+    const auto shiftRows = [&]() {
+        QStringList out;
+        for (const QSqlRecord &r :
+             db().rows(u"select 编号, 收银员, 客户机编号, 当班时间, 当班时钱箱初始金额, 提款金额, 是否交班, 交班时间, "
+                       u"当班营利额, 交班时钱箱余额, 开单数, 是否结款, 结款人 from 交班表 order by 编号"_s))
+            out << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
+                               r.value(2).toString().trimmed(), r.value(3).toString().trimmed(),
+                               Money::fromVariant(r.value(4)).format(u"0.00"_s),
+                               Money::fromVariant(r.value(5)).format(u"0.00"_s), r.value(6).toBool() ? u"交班"_s : u"-"_s,
+                               r.value(7).toString().trimmed(), Money::fromVariant(r.value(8)).format(u"0.00"_s),
+                               Money::fromVariant(r.value(9)).format(u"0.00"_s), r.value(10).toString(),
+                               r.value(11).toBool() ? u"结款"_s : u"-"_s, r.value(12).toString().trimmed()}
+                       .join(u'|');
+        return out;
+    };
+
+    // ---- The cashier logs in and starts the drawer with 200.
+    QStringList startTexts;
+    onModal([&](QWidget *d) {
+        QCOMPARE(d->windowTitle(), u"初始化钱箱金额"_s);
+        auto *edit = d->findChild<QLineEdit *>(u"Edit1"_s);
+        QVERIFY(edit);
+        QTest::keyClicks(edit, u"200"_s);
+        m_prompter.answer(Prompter::Yes);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        startTexts = m_prompter.texts();
+    });
+    QStringList handoverFigures, handoverTexts, expenseTexts, afterLogin;
+    const bool cashierGoesOn = logInToMain(Cashier, QString::fromUtf8(DemoData::CashierPassword), [&](TMaindlg &m) {
+        QCOMPARE(m_modals, QStringList{u"inicashboxdlg"_s});
+        afterLogin = shiftRows();
+        m_prompter.clear();
+
+        // ---- A bill: 宫保鸡丁 on A01, paid with 50 in cash.
+        orderOn(m, Table, {{u"gbjd"_s, u"1"_s}}, 2);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        select(m, Table);
+        m_modals.clear();
+        QStringList payTexts;
+        onModal([&](QWidget *d) {
+            auto *w = qobject_cast<Tpayfordlg *>(d);
+            QVERIFY(w);
+            QCOMPARE(w->Edit2->text(), u"38.00"_s);
+            QTest::keyClicks(w->Edit4, u"50"_s);
+            QCOMPARE(w->Edit6->text(), u"12.00"_s);
+            m_prompter.clear();
+            QTest::keyClick(w, Qt::Key_M);
+            payTexts = m_prompter.texts();
+            QTest::keyClick(w, Qt::Key_Q);
+        });
+        QTest::keyClick(&m, Qt::Key_F5);
+        QCOMPARE(m_modals, QStringList{u"payfordlg"_s});
+        QCOMPARE(payTexts, QStringList{receiptText});
+        QCOMPARE(tableState(Table), u"空闲"_s);
+
+        // ---- 运营管理 > 额外支出: 15 for vegetables from the finance, then 30 out of the drawer.
+        QAction *expense = m.findChild<QAction *>(u"N14_额外支出"_s);
+        QVERIFY(expense);
+        QCOMPARE(expense->text(), u"额外支出"_s);
+        const auto book = [&](bool drawer, const QString &amount, const QString &memo, const QString &taker) {
+            m_modals.clear();
+            m_prompter.clear();
+            onModal([&](QWidget *d) {
+                auto *w = qobject_cast<Tdrawingdlg *>(d);
+                QVERIFY(w);
+                QCOMPARE(w->ComboBox1->currentText(), Cashier);
+                if (drawer)
+                    QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+                QTest::keyClicks(w->Edit2, amount);
+                w->ComboBox2->setEditText(memo);
+                WindowTesting::typeText(w->Edit3, taker);
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+            });
+            expense->trigger();
+            QCOMPARE(m_modals, QStringList{u"drawingdlg"_s});
+            expenseTexts << m_prompter.texts();
+        };
+        book(false, u"15"_s, u"买菜"_s, u"张会计"_s);
+        book(true, u"30"_s, u"找零备用"_s, Supervisor);
+
+        // ---- 交班 at 14:30: the shift's figures, then back to the login window.
+        m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(14, 30, 0)));
+        QAction *handover = m.findChild<QAction *>(u"N14_交班"_s);
+        QVERIFY(handover);
+        m_modals.clear();
+        m_prompter.clear();
+        onModal([&](QWidget *d) {
+            auto *w = qobject_cast<Tshiftdlg *>(d);
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), u"交班"_s);
+            for (const QString &label : {u"Label7"_s, u"Label8"_s, u"Label9"_s, u"Label10"_s, u"Label16"_s,
+                                         u"Label11"_s, u"Label12"_s, u"Label14"_s})
+                handoverFigures << w->findChild<QLabel *>(label)->text();
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        });
+        handover->trigger();
+        handoverTexts = m_prompter.texts();
+        QCOMPARE(m_modals, QStringList{u"shiftdlg"_s});
+        QVERIFY(!m.isVisible());
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(startTexts, (QStringList{u"您确信要初始化的钱箱金额为200元吗？"_s, u"钱箱初始化完成！初始化金额为200元！"_s}));
+    QCOMPARE(afterLogin, QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|0.00|-||0.00|0.00|0|-|"_s});
+    QCOMPARE(expenseTexts, (QStringList{u"支出成功入帐！"_s, u"支出成功入帐！"_s}));
+    QCOMPARE(handoverFigures, (QStringList{Cashier, u"11:45:00"_s, u"14:30:00"_s, u"200"_s, u"38.00"_s, u"30.00"_s,
+                                           u"208.00"_s, u"1"_s}));
+    QCOMPARE(handoverTexts, QStringList{u"交班后您将失去对软件的操作权，您确信要交班？"_s});
+    // The login window is back for the next operator.
+    QVERIFY(cashierGoesOn);
+    QVERIFY(m_login->isVisible());
+    QCOMPARE(shiftRows(),
+             QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|30.00|交班|14:30:00|38.00|208.00|1|-|"_s});
+
+    // ---- The manager logs in at 15:00; his shift carries the drawer's 208 and he settles it.
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(15, 0, 0)));
+    m_prompter.clear();
+    m_modals.clear();
+    QStringList settleFigures, settleTexts;
+    bool ended = false;
+    const bool managerGoesOn = logInToMain(Supervisor, QString::fromUtf8(DemoData::OperatorPassword), [&](TMaindlg &m) {
+        QVERIFY(m_modals.isEmpty()); // no start cash within a period
+        QObject::connect(&m, &TMaindlg::closed, &m, [&ended] { ended = true; });
+        QAction *settle = m.findChild<QAction *>(u"N14_结款"_s);
+        QVERIFY(settle);
+        m_prompter.clear();
+        onModal([&](QWidget *d) {
+            auto *w = qobject_cast<Treckoningdlg *>(d);
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), u"结款操作"_s);
+            for (const QString &label : {u"Label5"_s, u"Label6"_s, u"Label7"_s, u"Label9"_s})
+                settleFigures << w->findChild<QLabel *>(label)->text();
+            WindowTesting::typeText(w->findChild<QLineEdit *>(u"Edit1"_s), u"张会计"_s);
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        });
+        settle->trigger();
+        QCOMPARE(m_modals, QStringList{u"reckoningdlg"_s});
+        QTRY_VERIFY(ended);
+        settleTexts = m_prompter.texts();
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(settleFigures, (QStringList{u"2026-12-16"_s, u"15:00:00"_s, u"208.00"_s, u"0"_s}));
+    QCOMPARE(settleTexts,
+             (QStringList{u"确信张会计要结款吗？"_s, u"成功结款！软件将自行关闭，如果继续运营，请您重新登陆软件！"_s}));
+    QVERIFY(!managerGoesOn); // the program ends
+    QCOMPARE(shiftRows(),
+             (QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|30.00|交班|14:30:00|38.00|208.00|1|-|"_s,
+                          u"0002|"_s + Supervisor + u"|stand-alone|15:00:00|208.00|0.00|交班|15:00:00|0.00|208.00|0|结款|张会计"_s}));
+
+    // ---- The lists: 交班明细 and 结款明细 show both shifts and the settlement.
+    {
+        Tshiftlistdlg w(m_login->context());
+        WindowTesting::showAndWait(&w);
+        QStringList listed;
+        for (int r = 0; r < w.rowCount(); ++r)
+            listed << w.model()->value(r, u"编号"_s).toString().trimmed() + u'|'
+                          + w.model()->value(r, u"收银员"_s).toString().trimmed();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{u"0001|"_s + Cashier, u"0002|"_s + Supervisor}));
+    }
+    {
+        Treckoninglistdlg w(m_login->context());
+        WindowTesting::showAndWait(&w);
+        QCOMPARE(w.rowCount(), 1);
+        QStringList row;
+        for (const QString &f : {u"序号"_s, u"当班收款机"_s, u"结款时当班收银员"_s, u"结款人"_s, u"当班与交班编号"_s})
+            row << w.model()->value(0, f).toString().trimmed();
+        row << Money::fromVariant(w.model()->value(0, u"结款金额"_s)).format(u"0.00"_s);
+        QCOMPARE(row, (QStringList{u"000001"_s, u"stand-alone"_s, Supervisor, u"张会计"_s, u"0002"_s, u"208.00"_s}));
+    }
+    // No expense list yet: the rows.
+    QStringList expenses;
+    for (const QSqlRecord &r : db().rows(u"select 入帐编号, 提款出处, 支出金额, 支出说明, 提款人, 当班收银员 from 支出入帐 "
+                                         u"order by 入帐编号"_s))
+        expenses << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
+                                Money::fromVariant(r.value(2)).format(u"0.00"_s), r.value(3).toString().trimmed(),
+                                r.value(4).toString().trimmed(), r.value(5).toString().trimmed()}
+                        .join(u'|');
+    QCOMPARE(expenses, (QStringList{u"0001|财务提款|15.00|买菜|张会计|"_s + Cashier,
+                                    u"0002|钱箱提款|30.00|找零备用|"_s + Supervisor + u'|' + Cashier}));
 }
 
 LUNET_DB_TEST_MAIN(TestDemoFlow)
