@@ -16,6 +16,7 @@
 #include "CustomerBench.h"
 #include "CreditBench.h"
 #include "ServicesBench.h"
+#include "ShiftBench.h"
 #include "PaymentBench.h"
 #include "ReservationBench.h"
 #include "StoredValueBench.h"
@@ -638,6 +639,16 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         }
         met = ReservationBench::run(label, manyDb ? manyDb->params() : ConnectionParams{},
                                     fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/reservations"_s, o.runs)
+              && met;
+    }
+    {
+        std::unique_ptr<ServerDatabase> manyDb, fewDb;
+        if (engine == Engine::PostgreSQL) {
+            manyDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_shifts"_s);
+            fewDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_shifts_few"_s);
+        }
+        met = ShiftBench::run(label, manyDb ? manyDb->params() : ConnectionParams{},
+                              fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/shifts"_s, o.runs)
               && met;
     }
     // The board's dining room, in a database of its own.
