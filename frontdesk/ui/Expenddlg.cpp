@@ -67,28 +67,9 @@ ListWindowConfig listConfig()
 
 Texpenddlg::Texpenddlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent)
 {
-    Band = new QLabel(u"支出明细表"_s, this);
-    Band->setObjectName(u"Band"_s);
-    Band->setAlignment(Qt::AlignCenter);
-    Band->setFrameShape(QFrame::StyledPanel);
-    Footer = new QLabel(this);
-    Footer->setObjectName(u"Footer"_s);
-    Footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Footer->setContentsMargins(6, 2, 6, 2);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
-        box->insertWidget(box->indexOf(grid()), Band);
-        box->addWidget(Footer);
-    }
-    connect(model(), &QAbstractItemModel::modelReset, this, &Texpenddlg::updateFooter);
-    updateFooter();
-}
-
-void Texpenddlg::updateFooter()
-{
-    Money total;
-    for (int r = 0; r < rowCount(); ++r)
-        total += Money::fromVariant(model()->value(r, u"支出金额"_s));
-    Footer->setText(DisplayFormat::apply(total, TotalFormat));
+    const auto parts = Tshiftcleardlg::addBandAndTotal(*this, u"支出明细表"_s, u"支出金额"_s, TotalFormat);
+    Band = parts.band;
+    Footer = parts.footer;
 }
 
 void Texpenddlg::ToolButton5Click()

@@ -65,28 +65,9 @@ ListWindowConfig listConfig()
 
 Treckoninglistdlg::Treckoninglistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent)
 {
-    Band = new QLabel(u"借款明细"_s, this);
-    Band->setObjectName(u"Band"_s);
-    Band->setAlignment(Qt::AlignCenter);
-    Band->setFrameShape(QFrame::StyledPanel);
-    Footer = new QLabel(this);
-    Footer->setObjectName(u"Footer"_s);
-    Footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Footer->setContentsMargins(6, 2, 6, 2);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
-        box->insertWidget(box->indexOf(grid()), Band);
-        box->addWidget(Footer);
-    }
-    connect(model(), &QAbstractItemModel::modelReset, this, &Treckoninglistdlg::updateFooter);
-    updateFooter();
-}
-
-void Treckoninglistdlg::updateFooter()
-{
-    Money total;
-    for (int r = 0; r < rowCount(); ++r)
-        total += Money::fromVariant(model()->value(r, u"结款金额"_s));
-    Footer->setText(DisplayFormat::apply(total, TotalFormat));
+    const auto parts = Tshiftcleardlg::addBandAndTotal(*this, u"借款明细"_s, u"结款金额"_s, TotalFormat);
+    Band = parts.band;
+    Footer = parts.footer;
 }
 
 void Treckoninglistdlg::ToolButton5Click()

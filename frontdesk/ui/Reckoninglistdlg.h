@@ -15,7 +15,4 @@ public:
 
 public Q_SLOTS:
     void ToolButton5Click(); // 查找
-
-private:
-    void updateFooter();
 };

@@ -2,6 +2,10 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "DisplayFormat.h"
+#include "Money.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
 #include "ShiftRecords.h"
 
 #include <QDateEdit>
@@ -100,4 +104,32 @@ void Tshiftcleardlg::SpeedButton1Click()
     m_list.showRows(ShiftRecords::afterClearStatement(*kind), {});
     prompter.ask(ShiftRecords::clearedMessage());
     accept();
+}
+
+Tshiftcleardlg::BandAndTotal Tshiftcleardlg::addBandAndTotal(TListWindow &list, const QString &band, const QString &column,
+                                                             const QString &totalFormat)
+{
+    BandAndTotal parts;
+    parts.band = new QLabel(band, &list);
+    parts.band->setObjectName(u"Band"_s);
+    parts.band->setAlignment(Qt::AlignCenter);
+    parts.band->setFrameShape(QFrame::StyledPanel);
+    parts.footer = new QLabel(&list);
+    parts.footer->setObjectName(u"Footer"_s);
+    parts.footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    parts.footer->setContentsMargins(6, 2, 6, 2);
+    if (auto *box = qobject_cast<QVBoxLayout *>(list.layout())) {
+        box->insertWidget(box->indexOf(list.grid()), parts.band);
+        box->addWidget(parts.footer);
+    }
+    QLabel *footer = parts.footer;
+    auto update = [&list, footer, column, totalFormat] {
+        Money total;
+        for (int r = 0; r < list.rowCount(); ++r)
+            total += Money::fromVariant(list.model()->value(r, column));
+        footer->setText(DisplayFormat::apply(total, totalFormat));
+    };
+    QObject::connect(list.model(), &QAbstractItemModel::modelReset, footer, update);
+    update();
+    return parts;
 }
