@@ -5,6 +5,7 @@
 #include "DishPicking.h"
 #include "IniIo.h"
 #include "AppContext.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "RightCheck.h"
 #include "Tickets.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -208,8 +208,7 @@ void TAddM::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

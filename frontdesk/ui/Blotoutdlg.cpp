@@ -6,6 +6,7 @@
 #include "Maindlg.h"
 #include "Money.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "Prompter.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -156,8 +156,7 @@ void Tblotoutdlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

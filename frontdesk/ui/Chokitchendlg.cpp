@@ -4,6 +4,7 @@
 #include "DialogParts.h"
 #include "Errors.h"
 #include "AppContext.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "Tickets.h"
 
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -72,8 +72,7 @@ void Tchokitchendlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

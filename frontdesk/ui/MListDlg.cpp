@@ -8,6 +8,7 @@
 #include "Maindlg.h"
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "Tickets.h"
 #include "Workstation.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -211,8 +211,7 @@ void TMListDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

@@ -9,6 +9,7 @@
 #include "Maindlg.h"
 #include "Members.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
 #include "StoredValue.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -445,8 +445,7 @@ void Tpayfordlg::showEvent(QShowEvent *event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
     FormShow();
 }
 

@@ -4,6 +4,7 @@
 #include "CashDrawer.h"
 #include "CommandGuard.h"
 #include "Devices.h"
+#include "Placement.h"
 #include "PrinterList.h"
 #include "Prompter.h"
 #include "ReceiptSettings.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -116,8 +116,7 @@ void Tpossetdlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "ReceiptSettings.h"
 
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -54,8 +54,7 @@ void Tpostextdlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

@@ -6,6 +6,7 @@
 #include "DialogParts.h"
 #include "IniIo.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -59,8 +59,7 @@ void Tsizedlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }

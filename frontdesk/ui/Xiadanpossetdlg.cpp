@@ -5,6 +5,7 @@
 #include "DialogParts.h"
 #include "Errors.h"
 #include "AppContext.h"
+#include "Placement.h"
 #include "PrinterList.h"
 #include "Prompter.h"
 #include "Tickets.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -126,8 +126,7 @@ void Txiadanpossetdlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centreOnScreen(*this);
         FormShow();
     }
 }
