@@ -1,4 +1,6 @@
+#include "BarChart.h"
 #include "DateRangeDialog.h"
+#include "ProgressWindow.h"
 #include "ScriptedPrompter.h"
 #include "WindowTesting.h"
 
@@ -7,9 +9,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
+#include <set>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +74,7 @@ QStringList labelsOf(const QGroupBox *g)
 
 } // namespace
 
-// The back-office kit's own windows: the date-range dialog.
+// The back-office kit's own windows: the date-range dialog, the bar chart and the progress window.
 class TestKitWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -81,6 +87,11 @@ private Q_SLOTS:
     void dateRangeCommandDecidesTheClose();
     void dateRangeCancelRunsNothing();
     void dateRangeEnterRunsTheDefault();
+    void barChart();
+    void barChartScale_data();
+    void barChartScale();
+    void progressWindow();
+    void progressScopeClosesOnFailure();
     void shots();
 
 private:
@@ -256,6 +267,121 @@ void TestKitWindows::dateRangeEnterRunsTheDefault()
     QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
+void TestKitWindows::barChart()
+{
+    TBarChart chart(u"Chart1"_s);
+    chart.setTitle(u"帐目曲线图"_s);
+    QCOMPARE(chart.objectName(), u"Chart1"_s);
+    QCOMPARE(chart.chart()->title(), u"帐目曲线图"_s);
+    std::vector<TBarChart::Bar> bars;
+    const QStringList labels{u"开单数"_s, u"挂帐数"_s, u"支出额"_s, u"现金结帐"_s, u"刷卡结帐"_s, u"支票结帐"_s,
+                             u"购买入库"_s, u"库存消耗"_s, u"挂帐额"_s, u"毛利"_s, u"充值"_s, u"净利"_s};
+    for (int i = 0; i < labels.size(); ++i)
+        bars.push_back({labels[i], Money::fromUnits(i * 125000 - 250000)}); // -25 … 112.5
+    chart.setBars(bars);
+    QCOMPARE(chart.labels(), labels);
+    std::set<QRgb> colours;
+    for (int i = 0; i < labels.size(); ++i)
+        colours.insert(chart.colorOf(i).rgb());
+    QCOMPARE(int(colours.size()), int(labels.size())); // one colour per bar
+    QCOMPARE(chart.valueMarks(), QStringList());       // marks off by default
+
+    chart.setValueMarks(true, u"0.00"_s);
+    QCOMPARE(chart.valueMarks().size(), labels.size());
+    QCOMPARE(chart.valueMarks().first(), u"-25.00"_s);
+    QCOMPARE(chart.valueMarks()[2], u"0.00"_s);
+    QCOMPARE(chart.valueMarks().last(), u"112.50"_s);
+    // Exact amounts: no binary rounding in the marks.
+    chart.setBars({{u"净利"_s, *Money::parse(u"0.105"_s)}});
+    QCOMPARE(chart.valueMarks(), QStringList{u"0.11"_s});
+    chart.setValueMarks(true, u"0"_s);
+    QCOMPARE(chart.valueMarks(), QStringList{u"0"_s});
+    chart.setValueMarks(false);
+    QCOMPARE(chart.valueMarks(), QStringList());
+
+    chart.clear();
+    QVERIFY(chart.labels().isEmpty());
+    QVERIFY(chart.bars().empty());
+}
+
+void TestKitWindows::barChartScale_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("belowZero");
+    QTest::newRow("all positive") << QList<double>{10, 250.5, 3} << false;
+    QTest::newRow("a negative net") << QList<double>{100, -40.25} << true;
+    QTest::newRow("all negative") << QList<double>{-5, -12} << true;
+    QTest::newRow("nothing but zeros") << QList<double>{0, 0} << false;
+}
+
+void TestKitWindows::barChartScale()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(bool, belowZero);
+    TBarChart chart(u"Chart1"_s);
+    std::vector<TBarChart::Bar> bars;
+    for (double v : values)
+        bars.push_back({QString::number(v), Money::fromDouble(v)});
+    chart.setBars(bars);
+    // Zero is always on the scale, so negative bars hang below it and positive ones stand on it.
+    QVERIFY(chart.minimum() <= 0);
+    QVERIFY(chart.maximum() >= 0);
+    QVERIFY(chart.maximum() > chart.minimum());
+    QCOMPARE(chart.minimum() < 0, belowZero);
+    for (double v : values) {
+        QVERIFY(v >= chart.minimum());
+        QVERIFY(v <= chart.maximum());
+    }
+}
+
+void TestKitWindows::progressWindow()
+{
+    QWidget owner;
+    QPointer<TProgressWindow> w = TProgressWindow::open(u"并台"_s, u"正在进行并台操作,请稍候......"_s, 3, &owner);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->isWindow());
+    QCOMPARE(w->size(), QSize(300, 140));
+    QVERIFY(w->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(w->windowTitle(), u"并台"_s);
+    QCOMPARE(w->findChild<QLabel *>(u"ProgressText"_s)->text(), u"正在进行并台操作,请稍候......"_s);
+    QProgressBar *bar = w->findChild<QProgressBar *>(u"ProgressBar1"_s);
+    QCOMPARE(bar, w->bar());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 3);
+    QCOMPARE(bar->value(), 0);
+    // Centred on the screen (within the frame's few pixels).
+    const QPoint off = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 8, qPrintable(u"%1, %2"_s.arg(off.x()).arg(off.y())));
+    w->step();
+    QCOMPARE(bar->value(), 1);
+    for (int i = 0; i < 5; ++i)
+        w->step();
+    QCOMPARE(bar->value(), 3); // never past its end
+    w->setValue(-4);
+    QCOMPARE(bar->value(), 0);
+    w->finish();
+    QCOMPARE(bar->value(), 3);
+    delete w;
+}
+
+void TestKitWindows::progressScopeClosesOnFailure()
+{
+    QWidget owner;
+    QPointer<TProgressWindow> seen;
+    try {
+        ProgressScope progress(u"统计"_s, u"正在统计中，请稍候......"_s, 10, &owner);
+        seen = progress.window();
+        QVERIFY(seen->isVisible());
+        progress.step();
+        QCOMPARE(seen->bar()->value(), 1);
+        throw std::runtime_error("the statement failed");
+    } catch (const std::runtime_error &) {
+    }
+    QVERIFY(seen.isNull());
+    QVERIFY(owner.findChildren<TProgressWindow *>().isEmpty());
+}
+
 void TestKitWindows::shots()
 {
     LUNET_SCREENSHOT_FOLDER(folder);
@@ -266,6 +392,25 @@ void TestKitWindows::shots()
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(d.grab().save(folder + u"/daterange-"_s + QString(name).replace(u' ', u'-') + u".png"_s));
     }
+    TBarChart chart(u"Chart1"_s);
+    chart.setTitle(u"帐目曲线图"_s);
+    chart.setValueMarks(true);
+    const QStringList labels{u"开单数"_s, u"挂帐数"_s, u"支出额"_s, u"现金结帐"_s, u"刷卡结帐"_s, u"支票结帐"_s,
+                             u"购买入库"_s, u"库存消耗"_s, u"挂帐额"_s, u"毛利"_s, u"充值"_s, u"净利"_s};
+    const QList<double> values{23, 2, 150, 1280.5, 460, 0, 820, 310.25, 96, 1740.5, 200, -360.75};
+    std::vector<TBarChart::Bar> bars;
+    for (int i = 0; i < labels.size(); ++i)
+        bars.push_back({labels[i], Money::fromDouble(values[i])});
+    chart.setBars(bars);
+    chart.resize(900, 420);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(chart.grab().save(folder + u"/barchart.png"_s));
+    QWidget owner;
+    ProgressScope progress(u"并台"_s, u"正在进行并台操作,请稍候......"_s, 4, &owner);
+    progress.step();
+    QVERIFY(QTest::qWaitForWindowExposed(progress.window()));
+    QVERIFY(progress.window()->grab().save(folder + u"/progress.png"_s));
 }
 
 QTEST_MAIN(TestKitWindows)
