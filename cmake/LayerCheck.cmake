@@ -1,6 +1,6 @@
 # The layering rules that linking alone would not stop: a domain library never reaches Qt Widgets,
-# not even through another library, and the clock-in libraries reach no subsystem but core (velmar
-# links core and clockin only). Configuration fails when a rule is broken.
+# not even through another library, and the clock-in libraries and velmar reach no subsystem but
+# core (velmar links core and clockin only). Configuration fails when a rule is broken.
 
 # Every library `target` links, directly or through others, into the variable `out`.
 function(_lunet_reachable target out)
@@ -70,7 +70,7 @@ function(lunet_check_layers)
         list(APPEND broken "${t} reaches Qt Widgets (it reaches: ${through})")
       endif()
     endif()
-    if(t MATCHES "^clockin_")
+    if(t MATCHES "^clockin_" OR t STREQUAL "velmar")
       _lunet_reachable("${t}" reached)
       foreach(r IN LISTS reached)
         if(r IN_LIST targets AND NOT r MATCHES "^(core_|clockin_|project_flags$)")

@@ -7,7 +7,8 @@ set(cases
   "domain-links-ui|staff_domain reaches Qt Widgets"
   "domain-through-interface|staff_domain reaches Qt Widgets"
   "domain-through-qt|core_domain reaches Qt Widgets"
-  "clockin-reaches-staff|clockin_domain reaches staff_domain")
+  "clockin-reaches-staff|clockin_domain reaches staff_domain"
+  "velmar-links-staff|velmar reaches staff_ui")
 set(failed "")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
