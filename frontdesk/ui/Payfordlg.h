@@ -114,6 +114,8 @@ private:
     void ListView1Changed(QTreeWidgetItem *item);
     void CheckBox1Click(bool used);
     void lookUpMember();
+    // Paid or on credit: the figures as booked, and every box that changes an amount read-only.
+    void showCharged();
     // What the cashier's full price does besides the model: the member number emptied, the rate box off.
     void fullPriceControls();
     Payment::Request request() const;
