@@ -78,6 +78,7 @@ private Q_SLOTS:
     void preBillReceipt();
     void preBillPortNotReady();
     void preBillOnTheReceiptPrinter();
+    void withoutAReceiptPrinterNothingPrintsAndTheCashierIsTold();
     void payRefusalFocusesItsBox();
     void payFromStoredValue();
     void memberAndReferrerPointsAfterPaying();
@@ -999,6 +1000,23 @@ void TestPayforWindow::preBillOnTheReceiptPrinter()
     QCOMPARE(rec->jobs().size(), 1);
     QCOMPARE(rec->jobs().front().printer, u"前台打印机"_s);
     QVERIFY(rec->jobs().front().lines().contains(u"消费清单：NO."_s + Bill1));
+}
+
+void TestPayforWindow::withoutAReceiptPrinterNothingPrintsAndTheCashierIsTold()
+{
+    start(u"MPRINTKIND=0\n"_s);
+    auto *rec = new RecordingPrinter({u"前台打印机"_s});
+    m_win->context().setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
+    // Another workstation's receipt printer prints nothing here.
+    ReceiptSettings::replaceReceiptPrinters(db(), u"前台二"_s, {{u"前台打印机"_s, 0}});
+    Tpayfordlg *w = openWindow();
+    QTest::keyClick(w, Qt::Key_S);
+    QCOMPARE(m_prompter.texts(),
+             QStringList{u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QVERIFY(rec->jobs().isEmpty());
+    // It may be tried again once a printer is set.
+    QVERIFY(w->SpeedButton8->isEnabled());
 }
 
 void TestPayforWindow::payRefusalFocusesItsBox()
