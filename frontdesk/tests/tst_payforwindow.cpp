@@ -74,6 +74,7 @@ private Q_SLOTS:
     void paidWindowKeepsTheBookedAmounts();
     void lettersTypedInTheMemberNumberStayThere_data();
     void lettersTypedInTheMemberNumberStayThere();
+    void keysActOnceTheMemberIsLookedUp();
     void finalReceiptPrintsTheBillAsCharged();
     void preBillReceipt();
     void preBillPortNotReady();
@@ -926,6 +927,30 @@ void TestPayforWindow::lettersTypedInTheMemberNumberStayThere()
     QVERIFY(w->SpeedButton2->isEnabled());
     QCOMPARE(state(u"A02"_s), u"占用"_s);
     QVERIFY(!QFile::exists(devicePath()));
+}
+
+void TestPayforWindow::keysActOnceTheMemberIsLookedUp()
+{
+    Tpayfordlg *w = openWindow();
+    QTest::mouseClick(w->RadioButton6, Qt::LeftButton, {}, QPoint(8, w->RadioButton6->height() / 2));
+    QTest::keyClick(w, Qt::Key_N);
+    QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    // A number not found is typed again: its letters stay letters.
+    QTest::keyClicks(w->Edit7, u"9M"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QCOMPARE(m_prompter.texts(), QStringList{u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s});
+    QTest::keyClicks(w->Edit7, u"M"_s);
+    QCOMPARE(w->Edit7->text(), u"M"_s);
+    w->Edit7->clear();
+    QTest::keyClicks(w->Edit7, u"00001"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    // Looked up, the number is done: M pays from the member's stored value.
+    m_prompter.clear();
+    QTest::keyClick(w->Edit7, Qt::Key_M);
+    QCOMPARE(w->Edit7->text(), u"00001"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+    QCOMPARE(state(u"A02"_s), u"空闲"_s);
 }
 
 void TestPayforWindow::finalReceiptPrintsTheBillAsCharged()

@@ -15,6 +15,7 @@
 #include "StoredValue.h"
 #include "TableBoard.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -255,7 +256,13 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
                 run();
         };
     };
-    const auto notTypingANumber = [this] { return !(Edit7->hasFocus() && !Edit7->isReadOnly()); };
+    const auto notTypingANumber = [this] { return !(m_typingMember && Edit7->hasFocus() && !Edit7->isReadOnly()); };
+    // The number is being typed from the moment the box is entered or changed until it is looked up.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == Edit7)
+            m_typingMember = true;
+    });
+    connect(Edit7, &QLineEdit::textEdited, this, [this] { m_typingMember = true; });
     m_keys->add(Qt::Key_F3, whileEnabled(RadioButton4, [this] { Action1Execute(); }));
     m_keys->add(Qt::Key_F4, whileEnabled(RadioButton3, [this] { Action2Execute(); }));
     m_keys->add(Qt::Key_S, whileEnabled(SpeedButton8, [this] { SpeedButton8Click(); }), notTypingANumber);
@@ -590,7 +597,9 @@ void Tpayfordlg::SpeedButton7Click()
     }
     Edit7->setText(*card);
     lookUpMember();
+    const bool typing = m_typingMember; // a card number found is not being typed
     Edit7->setFocus();
+    m_typingMember = typing;
 }
 
 void Tpayfordlg::lookUpMember()
@@ -606,8 +615,10 @@ void Tpayfordlg::lookUpMember()
         prompter.ask(notice(Prompter::Icon::Question, u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s));
         Edit7->setFocus();
         Edit7->clear();
+        m_typingMember = true;
         return;
     }
+    m_typingMember = false;
     const Members::Member &m = **found;
     m_model.setPaid(QString());
     m_member.number = m.number;
@@ -783,11 +794,11 @@ void Tpayfordlg::creditDone(const Credit::Outcome &outcome)
     charged.customerType = outcome.customerType;
     charged.customerPhone = outcome.customerPhone;
     m_charged = charged;
+    showCharged();
     m_context.prompter().ask(Payment::doneMessage());
     m_main.NotifyPeers();
     for (QWidget *w : std::initializer_list<QWidget *>{GroupBox3, ComboBox1, Edit4, Edit6})
         w->setEnabled(false);
-    showCharged();
 }
 
 void Tpayfordlg::showCharged()

@@ -132,6 +132,8 @@ private:
     std::optional<Receipt::Data> m_charged;
     WindowKeys *m_keys = nullptr;
     QString m_shownTotal;
+    // The member number is being typed: its letters are part of it, not commands on the bill.
+    bool m_typingMember = false;
     bool m_showing = false;
     bool m_shown = false;
 };
