@@ -59,6 +59,7 @@ private Q_SLOTS:
     void finderRangeTakesDigitsOnly();
     void printedList();
     void quickEntryAddsWithItsNumber();
+    void quickEntryWithoutANextNumberLeavesItEmpty();
     void quickEntryChecksInOrder_data();
     void quickEntryChecksInOrder();
     void quickEntryNumberBoxPutsTheNumberBack();
@@ -622,6 +623,38 @@ void TestMemberWindows::quickEntryAddsWithItsNumber()
     QCOMPARE(r.value(u"类型"_s).toString(), u"金卡"_s);
     for (const QString &column : {u"积分"_s, u"可用积分"_s, u"已用积分"_s, u"储蓄金额"_s})
         QVERIFY2(!r.value(column).isNull() && r.value(column).toDouble() == 0, qPrintable(column));
+}
+
+void TestMemberWindows::quickEntryWithoutANextNumberLeavesItEmpty()
+{
+    addCustomer(u"00004"_s, u"老四"_s);
+    Tcustomerdlg w(m_win->context());
+    WindowTesting::showAndWait(&w);
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    w.setFieldText(u"DBEdit2"_s, u"王五"_s);
+    w.setFieldText(u"DBEdit3"_s, u"13912345678"_s);
+    w.setFieldText(u"DBLookupComboBox1"_s, u"金卡"_s);
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！"_s});
+    // A number with a letter: no next number can be made from it.
+    addCustomer(u"A0001"_s, u"老A"_s);
+    m_prompter.clear();
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QVERIFY2(m_prompter.texts().front().contains(u"A0001"_s), qPrintable(m_prompter.texts().front()));
+    QCOMPARE(w.NewNumber, QString());
+    QCOMPARE(w.DBEdit1->text(), QString());
+    // Entering the number box does not bring back the customer just saved.
+    w.DBEdit1->setFocus();
+    QCOMPARE(w.DBEdit1->text(), QString());
+    w.setFieldText(u"DBEdit2"_s, u"赵六"_s);
+    w.setFieldText(u"DBEdit3"_s, u"13800000000"_s);
+    w.setFieldText(u"DBLookupComboBox1"_s, u"金卡"_s);
+    m_prompter.clear();
+    QTest::mouseClick(w.ToolButton5, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"为了方便您的管理，贵宾编号不能为空！"_s});
+    QVERIFY(w.isEditing());
+    QCOMPARE(db().scalar(u"select count(*) from 顾客信息"_s).toInt(), 3);
 }
 
 void TestMemberWindows::quickEntryChecksInOrder_data()

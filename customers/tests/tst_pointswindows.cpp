@@ -562,6 +562,7 @@ void TestPointsWindows::notesKeptInPlace()
     db().write(u"insert into 兑换说明 (兑换说明) values ('兑换毛巾一条')"_s);
     Tmarkintroldlg w(context());
     WindowTesting::showAndWait(&w);
+    QCOMPARE(w.windowTitle(), u"预制兑换说明"_s);
     QVERIFY(w.Panel2->isHidden());
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(w.Panel2->isVisible());

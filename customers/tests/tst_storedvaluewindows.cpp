@@ -58,6 +58,8 @@ private Q_SLOTS:
     void readingTheCard();
     void numberShowsStars();
     void amountBoxes();
+    void typedAmountsAreTakenAsTyped_data();
+    void typedAmountsAreTakenAsTyped();
 
     void listOrderAndFooters();
     void deleteFromTheList();
@@ -455,6 +457,43 @@ void TestStoredValueWindows::amountBoxes()
     QCOMPARE(w->ComboBox3->currentText(), u"32767"_s);
 }
 
+void TestStoredValueWindows::typedAmountsAreTakenAsTyped_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("bonus");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<int>("chosenAmount"); // a preset chosen from the list after typing; -1: none
+    QTest::addColumn<QString>("member");
+    // 00001 starts at 30.00 with 10 points, 8 usable.
+    QTest::newRow("typed 10, 2 and 1") << u"10"_s << u"2"_s << u"1"_s << -1 << u"42.00 11/9"_s;
+    QTest::newRow("typed 20 and 5") << u"20"_s << u"5"_s << u"0"_s << -1 << u"55.00 10/8"_s;
+    QTest::newRow("preset chosen") << u"10"_s << u"0"_s << u"0"_s << 2 << u"230.00 10/8"_s;
+}
+
+void TestStoredValueWindows::typedAmountsAreTakenAsTyped()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, bonus);
+    QFETCH(QString, points);
+    QFETCH(int, chosenAmount);
+    QFETCH(QString, member);
+    Tsavingmoneydlg *w = openTopUp();
+    lookUp(*w, u"00001"_s);
+    const std::pair<QComboBox *, QString> typed[] = {{w->ComboBox1, amount}, {w->ComboBox2, bonus}, {w->ComboBox3, points}};
+    for (const auto &[box, text] : typed) {
+        box->lineEdit()->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QCOMPARE(box->currentText(), text);
+    }
+    if (chosenAmount >= 0)
+        w->ComboBox1->setCurrentIndex(chosenAmount);
+    m_prompter.answer(Prompter::No);
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{Continue});
+    QCOMPARE(this->member(), member);
+}
+
 void TestStoredValueWindows::listOrderAndFooters()
 {
     addTopUp(u"00001"_s, QDate(2026, 12, 10), 100, 20);
@@ -677,6 +716,10 @@ void TestStoredValueWindows::lookOfTheWindows()
     Tsavingmoneydlg *w = openTopUp();
     lookUp(*w, u"00001"_s);
     fill(*w, u"100"_s, u"20"_s, u"5"_s);
+    // An amount typed as the cashier types it: no preset completes it.
+    w->ComboBox1->lineEdit()->setFocus();
+    w->ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(w->ComboBox1->lineEdit(), u"10"_s);
     QVERIFY(w->grab().save(folder + u"/savingmoneydlg.png"_s));
 
     addTopUp(u"00001"_s, QDate(2026, 12, 10), 100, 20);

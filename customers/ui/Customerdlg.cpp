@@ -142,8 +142,12 @@ void Tcustomerdlg::startAdding()
 {
     if (mode() != Mode::Adding)
         return;
-    // A failing next number was shown by TBast; the number stays empty and the save asks for one.
-    NewNumber = CustomerStore(db(), m_context.Bast1()).nextNumber();
+    // A next number that cannot be made (a stored number with a letter) is shown; the number stays
+    // empty, never the last customer's, and the save asks for one.
+    NewNumber.clear();
+    DBEdit1->clear();
+    NewNumber = runGuardedFor(prompter(), [this] { return CustomerStore(db(), m_context.Bast1()).nextNumber(); })
+                    .value_or(QString());
     DBEdit1->setText(NewNumber);
     field(NameName)->setFocus();
 }

@@ -44,7 +44,7 @@ Tmarkintroldlg::Tmarkintroldlg(AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context), m_prompter(context.prompter())
 {
     setObjectName(u"markintroldlg"_s);
-    setWindowTitle(u"预设兑换说明"_s);
+    setWindowTitle(u"预制兑换说明"_s);
     setModal(true);
 
     dxDBGrid1 = new QTableWidget(0, 1, this);

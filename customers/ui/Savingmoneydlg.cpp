@@ -32,6 +32,9 @@ QComboBox *amountBox(QWidget *parent, const QString &name, const QStringList &it
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed amount is taken as typed: the presets apply only when chosen, never by completing
+    // what is typed ("10" would become 100).
+    box->setCompleter(nullptr);
     box->addItems(items);
     box->setEditText(u"0"_s);
     box->setMinimumWidth(140);

@@ -47,6 +47,31 @@ QByteArray cell(const QString &text, int pad, int width)
     return out;
 }
 
+// Every line within `width` bytes: the blanks past the width go first; text still wider (a long
+// title, name or amount) goes on to the next line, cut at whole characters, so nothing is lost.
+QList<QByteArray> fitted(const QList<QByteArray> &lines, int width)
+{
+    QList<QByteArray> out;
+    for (QByteArray line : lines) {
+        while (line.size() > width && line.endsWith(' '))
+            line.chop(1);
+        while (line.size() > width) {
+            qsizetype cut = 0;
+            while (cut < line.size()) {
+                // A GBK lead byte starts a two-byte character.
+                const qsizetype n = static_cast<unsigned char>(line.at(cut)) >= 0x81 && cut + 1 < line.size() ? 2 : 1;
+                if (cut + n > width)
+                    break;
+                cut += n;
+            }
+            out.append(line.left(cut));
+            line = line.mid(cut);
+        }
+        out.append(line);
+    }
+    return out;
+}
+
 // A stored number without trailing zeros: 28 for 28.0000, 0.5 for 0.5000.
 QString storedText(const Money &m)
 {
@@ -86,7 +111,7 @@ public:
 
         const QString title = centred(texts.title);
         add(title);
-        add(centred(QString(std::max<qsizetype>(1, Gbk::byteWidth(title)), u'*')));
+        add(centred(starRule(Gbk::byteWidth(title))));
         add(u"*"_s + m_data.tableName + u"*"_s);
         add(u"消费清单：NO."_s + m_data.billNo);
         add(u"服 务 员："_s + m_data.waiter.trimmed());
@@ -134,17 +159,19 @@ public:
         if (end2)
             add(centred(texts.end2));
         if (end1 || end2)
-            add(centred(QString(std::max<qsizetype>(1, Gbk::byteWidth(centred(texts.end2)) - 1), u'*')));
+            add(centred(starRule(Gbk::byteWidth(centred(texts.end2)) - 1)));
         add((m_layout.narrow ? QString() : QString(5, u' ')) + u"技术支持：Lunet餐饮管理系统"_s);
         if (m_layout.toPort)
             for (int i = 0; i < m_layout.feeds; ++i)
                 m_out.append(QByteArrayLiteral("\n"));
-        return m_out;
+        return fitted(m_out, m_w);
     }
 
 private:
     void add(const QString &text) { m_out.append(Gbk::encode(text)); }
     void rule() { m_out.append(QByteArray(m_w, '-')); }
+    // At least one star, and never wider than the paper (a rule does not go on to the next line).
+    QString starRule(qsizetype stars) const { return QString(std::clamp<qsizetype>(stars, 1, m_w), u'*'); }
     // An empty text centres to half a line of blanks.
     QString centred(const QString &text) const { return SharedServices::centerPad(text, m_w) + text; }
     // Every caption is 10 bytes; the blanks make the label 20.
@@ -159,7 +186,9 @@ private:
         const QByteArray mark = marked ? QByteArrayLiteral("*") : QByteArray();
         if (m_layout.narrow) {
             m_out.append(Gbk::encode(name + QString(16, u' ')));
-            m_out.append(mark + cell(price, 16, 16) + cell(quantity, 8, 8) + cell(amount, 8, 8));
+            // The mark takes the price column's first place: the line keeps its 32 columns and the
+            // quantity and amount stay under those of the unmarked lines.
+            m_out.append(mark + cell(price, 16, 16 - int(mark.size())) + cell(quantity, 8, 8) + cell(amount, 8, 8));
         } else {
             m_out.append(mark + cell(name, 16, 16) + cell(price, 10, widths.price) + cell(quantity, 8, widths.quantity)
                          + cell(amount, 9, widths.amount));
@@ -266,6 +295,11 @@ Prompter::Message noPrinter()
             Prompter::Ok};
 }
 
+Prompter::Message noReceiptPrinter()
+{
+    return {Prompter::Icon::Warning, u"提示"_s, QStringView(NoReceiptPrinterText).toString(), Prompter::Ok, Prompter::Ok};
+}
+
 std::optional<Prompter::Message> printToPort(const QList<QByteArray> &lines, const Layout &layout)
 {
     // The probe: a port that cannot be opened gets nothing, not a part of the receipt.
@@ -289,7 +323,11 @@ std::optional<Prompter::Message> printToPrinters(const QList<QByteArray> &lines,
                                                  TCustPrinter &printer, const QString &workstation)
 {
     try {
-        for (const Tickets::PrinterRow &row : ReceiptSettings::receiptPrinters(db, workstation.trimmed())) {
+        const QList<Tickets::PrinterRow> rows = ReceiptSettings::receiptPrinters(db, workstation.trimmed());
+        // Printing nowhere without a word would leave the cashier waiting for a receipt.
+        if (rows.isEmpty())
+            return noReceiptPrinter();
+        for (const Tickets::PrinterRow &row : rows) {
             Tickets::selectPrinter(printer, row);
             printer.BeginDoc();
             int count = 0;

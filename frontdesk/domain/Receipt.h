@@ -77,13 +77,17 @@ std::vector<ReturnedDish> returnedDishes(Database &db, const QString &billNo);
 // 菜品大类.类型 in the order the table returns them. Throws DbError.
 QStringList categoryOrder(Database &db);
 
+// Shown when receipts go to the system's printers and this workstation has none for receipts.
+inline constexpr auto NoReceiptPrinterText = u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。";
+
 // The receipt's lines in GBK, without line ends; the feeds after the credit line on the port are
-// lines of their own ("\n"). A cut at a byte width never splits a character.
+// lines of their own ("\n"). A cut at a byte width never splits a character. Every line fits the
+// paper's width: blanks past it are dropped, and text wider than it continues on the next line.
 QList<QByteArray> lines(Kind kind, const Data &data, const Layout &layout);
 
 // Prints the receipt: to the port (probed first), or once on each receipt printer of `workstation`
-// in 序号 order, a new job every `linesPerJob` lines. Returns the failure to show, nullopt when it
-// printed (or there was no receipt printer to print on). Never throws.
+// in 序号 order, a new job every `linesPerJob` lines. Returns the failure to show (no receipt printer
+// for `workstation` is one), nullopt when it printed. Never throws.
 std::optional<Prompter::Message> print(Kind kind, const Data &data, const Layout &layout, Database &db,
                                        TCustPrinter &printer, const QString &workstation);
 

@@ -73,9 +73,22 @@ QString keptCondition(Kind kind)
 
 } // namespace
 
+namespace {
+
+// The numbers are text: ordered by value, a longer number (without its padding zeros) is the larger,
+// so "10000" comes after "9999" on both engines.
+QString byValue(Kind kind, const QString &direction)
+{
+    const QString digits = u"ltrim(trim("_s + keyColumn(kind) + u"), '0')"_s;
+    return u"length("_s + digits + u") "_s + direction + u", "_s + digits + u' ' + direction + u", "_s + keyColumn(kind)
+        + u' ' + direction;
+}
+
+} // namespace
+
 QString order(Kind kind)
 {
-    return keyColumn(kind) + u" desc"_s;
+    return byValue(kind, u"desc"_s);
 }
 
 QString listStatement(Kind kind)
@@ -86,7 +99,7 @@ QString listStatement(Kind kind)
 QString afterClearStatement(Kind kind)
 {
     return kind == Kind::Shifts ? listStatement(kind)
-                                : u"select * from "_s + table(kind) + u" order by "_s + keyColumn(kind);
+                                : u"select * from "_s + table(kind) + u" order by "_s + byValue(kind, u"asc"_s);
 }
 
 Prompter::Message clearQuestion(Kind kind)

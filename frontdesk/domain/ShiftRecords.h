@@ -21,7 +21,7 @@ std::optional<Kind> kindOf(const QString &mode);
 
 QString table(Kind kind);
 QString dateColumn(Kind kind);
-// The list's order, newest first ("编号 desc", "序号 desc", "入帐编号 desc").
+// The list's order, newest first: by the value of 编号, 序号 or 入帐编号 ("10000" before "9999").
 QString order(Kind kind);
 // The list on show and on "刷新".
 QString listStatement(Kind kind);

@@ -70,10 +70,16 @@ private Q_SLOTS:
     void serviceCharge();
     void keysFocusAndClose();
     void payCash();
+    void paidWindowKeepsTheBookedAmounts_data();
+    void paidWindowKeepsTheBookedAmounts();
+    void lettersTypedInTheMemberNumberStayThere_data();
+    void lettersTypedInTheMemberNumberStayThere();
+    void keysActOnceTheMemberIsLookedUp();
     void finalReceiptPrintsTheBillAsCharged();
     void preBillReceipt();
     void preBillPortNotReady();
     void preBillOnTheReceiptPrinter();
+    void withoutAReceiptPrinterNothingPrintsAndTheCashierIsTold();
     void payRefusalFocusesItsBox();
     void payFromStoredValue();
     void memberAndReferrerPointsAfterPaying();
@@ -765,6 +771,10 @@ void TestPayforWindow::keysFocusAndClose()
     Tpayfordlg *w = openWindow();
     QTest::keyClick(w, Qt::Key_N);
     QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    // In the member number a letter is typed, not a command; out of it, F acts.
+    QTest::keyClick(w, Qt::Key_F);
+    QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    w->Edit4->setFocus();
     QTest::keyClick(w, Qt::Key_F);
     QCOMPARE(QApplication::focusWidget(), w->Edit9);
     // Escape does not close the window; Q does.
@@ -815,11 +825,132 @@ void TestPayforWindow::payCash()
     for (QWidget *off : std::initializer_list<QWidget *>{w->GroupBox3, w->GroupBox4, w->ComboBox1, w->Edit4, w->Edit6,
                                                          w->Edit1, w->Edit5, w->CheckBox1})
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-    QVERIFY(w->Edit9->isEnabled());
+    for (QLineEdit *box : {w->Edit9, w->Edit7})
+        QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
     // A second M does nothing.
     m_prompter.clear();
     QTest::keyClick(w, Qt::Key_M);
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestPayforWindow::paidWindowKeepsTheBookedAmounts_data()
+{
+    QTest::addColumn<bool>("credit");
+    QTest::newRow("paid") << false;
+    QTest::newRow("on credit") << true;
+}
+
+void TestPayforWindow::paidWindowKeepsTheBookedAmounts()
+{
+    QFETCH(bool, credit);
+    start(u"SERVER_F=1\nS_FLAG=1\nS_VALUE=10\n"_s);
+    Tpayfordlg *w = openWindow();
+    QTest::keyClick(w, Qt::Key_F);
+    QTest::keyClicks(w->Edit9, u"2.3"_s);
+    QTest::keyClicks(w->Edit4, u"150"_s);
+    if (credit) {
+        QPointer<Thangdlg> h = openCredit(*w);
+        h->DBGrid1->moveTo(1);
+        m_prompter.answer(Prompter::Yes);
+        QTest::keyClick(h, Qt::Key_F2);
+        QTRY_VERIFY(!h);
+    } else {
+        QTest::keyClick(w, Qt::Key_M);
+    }
+    QCOMPARE(m_prompter.texts().last(), u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s);
+    QCOMPARE(state(u"A02"_s), u"空闲"_s);
+    // What was booked: 112.30 less 2.3 is 110.00, with the service charge of 10 a total of 120.00.
+    const auto shown = [w] {
+        return QStringList{w->Edit2->text(), w->Edit3->text(), w->Edit10->text(), w->Edit9->text(), w->Edit4->text(),
+                           w->Edit6->text(), w->Label49->text(), ticks(*w),
+                           w->CheckBox2->isChecked() ? u"charged"_s : u"not charged"_s, w->MemberName->text()};
+    };
+    const QStringList booked = credit
+        ? QStringList{u"112.30"_s, u"110.00"_s, u"120.00"_s, u"2.3"_s, QString(), QString(), u"10.00"_s, u"---"_s,
+                      u"charged"_s, QString()}
+        : QStringList{u"112.30"_s, u"110.00"_s, u"120.00"_s, u"2.3"_s, u"150"_s, u"30.00"_s, u"10.00"_s, u"---"_s,
+                      u"charged"_s, QString()};
+    QCOMPARE(shown(), booked);
+    const QString column = credit ? u"select 挂帐金额 from 挂帐信息 where 消费单号 = ?"_s
+                                  : u"select 实付金额 from 消费单 where 单号 = ?"_s;
+    QCOMPARE(Money::fromVariant(db().scalar(column, {Bill1})).format(u"0.00"_s), u"120.00"_s);
+    for (QLineEdit *box : {w->Edit9, w->Edit4, w->Edit5, w->Edit7})
+        QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+    QVERIFY(w->dxCurrencyEdit1->isReadOnly());
+    QVERIFY(!w->CheckBox2->isEnabled());
+    QVERIFY(!w->SpeedButton7->isEnabled());
+
+    // Every way the cashier could change an amount changes nothing now.
+    m_prompter.clear();
+    w->Edit9->setFocus();
+    w->Edit9->selectAll();
+    QTest::keyClicks(w->Edit9, u"9"_s);
+    w->Edit7->setFocus();
+    QTest::keyClicks(w->Edit7, u"00001"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QTest::mouseClick(w->CheckBox2, Qt::LeftButton);
+    QTreeWidgetItem *line = w->ListView1->topLevelItem(0);
+    QVERIFY(!(line->flags() & Qt::ItemIsUserCheckable));
+    line->setCheckState(0, Qt::Checked);
+    w->Edit4->setFocus();
+    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F, Qt::Key_N})
+        QTest::keyClick(w, key);
+    QCOMPARE(shown(), booked);
+    QCOMPARE(w->model().figures().totalText, u"120.00"_s);
+    QCOMPARE(w->chargedBill()->model.figures().totalText, u"120.00"_s);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+}
+
+void TestPayforWindow::lettersTypedInTheMemberNumberStayThere_data()
+{
+    QTest::addColumn<QString>("letter");
+    for (const char *letter : {"S", "M", "H", "P", "Q", "F", "N"})
+        QTest::newRow(letter) << QString::fromLatin1(letter);
+}
+
+void TestPayforWindow::lettersTypedInTheMemberNumberStayThere()
+{
+    QFETCH(QString, letter);
+    Tpayfordlg *w = openWindow();
+    QPointer<Tpayfordlg> alive(w);
+    QTest::keyClicks(w->Edit4, u"200"_s);
+    QFile::remove(devicePath());
+    // Should H open the credit window, it is closed again and seen.
+    onModal([](QWidget *modal) { modal->close(); });
+    w->Edit7->setFocus();
+    QTest::keyClicks(w->Edit7, u"V"_s + letter + u"01"_s);
+    QVERIFY(alive);
+    QCOMPARE(w->Edit7->text(), u"V"_s + letter + u"01"_s);
+    QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+    QVERIFY(m_modals.isEmpty());
+    QVERIFY(w->SpeedButton2->isEnabled());
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+    QVERIFY(!QFile::exists(devicePath()));
+}
+
+void TestPayforWindow::keysActOnceTheMemberIsLookedUp()
+{
+    Tpayfordlg *w = openWindow();
+    QTest::mouseClick(w->RadioButton6, Qt::LeftButton, {}, QPoint(8, w->RadioButton6->height() / 2));
+    QTest::keyClick(w, Qt::Key_N);
+    QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    // A number not found is typed again: its letters stay letters.
+    QTest::keyClicks(w->Edit7, u"9M"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QCOMPARE(m_prompter.texts(), QStringList{u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s});
+    QTest::keyClicks(w->Edit7, u"M"_s);
+    QCOMPARE(w->Edit7->text(), u"M"_s);
+    w->Edit7->clear();
+    QTest::keyClicks(w->Edit7, u"00001"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->Edit7);
+    // Looked up, the number is done: M pays from the member's stored value.
+    m_prompter.clear();
+    QTest::keyClick(w->Edit7, Qt::Key_M);
+    QCOMPARE(w->Edit7->text(), u"00001"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+    QCOMPARE(state(u"A02"_s), u"空闲"_s);
 }
 
 void TestPayforWindow::finalReceiptPrintsTheBillAsCharged()
@@ -830,10 +961,6 @@ void TestPayforWindow::finalReceiptPrintsTheBillAsCharged()
     QTest::keyClicks(w->Edit4, u"120"_s);
     QTest::keyClick(w, Qt::Key_M);
     QVERIFY(w->chargedBill());
-    // The rounding-off box is still open, but the receipt prints what was charged.
-    w->Edit9->setFocus();
-    w->Edit9->selectAll();
-    QTest::keyClicks(w->Edit9, u"5"_s);
     QCOMPARE(w->chargedBill()->model.figures().totalText, u"110.00"_s);
     QCOMPARE(w->chargedBill()->model.paidText(), u"120"_s);
     QFile::remove(devicePath());
@@ -900,10 +1027,27 @@ void TestPayforWindow::preBillOnTheReceiptPrinter()
     QVERIFY(rec->jobs().front().lines().contains(u"消费清单：NO."_s + Bill1));
 }
 
+void TestPayforWindow::withoutAReceiptPrinterNothingPrintsAndTheCashierIsTold()
+{
+    start(u"MPRINTKIND=0\n"_s);
+    auto *rec = new RecordingPrinter({u"前台打印机"_s});
+    m_win->context().setPrinterBackend(std::unique_ptr<LinePrinterBackend>(rec));
+    // Another workstation's receipt printer prints nothing here.
+    ReceiptSettings::replaceReceiptPrinters(db(), u"前台二"_s, {{u"前台打印机"_s, 0}});
+    Tpayfordlg *w = openWindow();
+    QTest::keyClick(w, Qt::Key_S);
+    QCOMPARE(m_prompter.texts(),
+             QStringList{u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QVERIFY(rec->jobs().isEmpty());
+    // It may be tried again once a printer is set.
+    QVERIFY(w->SpeedButton8->isEnabled());
+}
+
 void TestPayforWindow::payRefusalFocusesItsBox()
 {
     Tpayfordlg *w = openWindow();
-    w->Edit7->setFocus();
+    w->Edit9->setFocus();
     QTest::keyClick(w, Qt::Key_M);
     QCOMPARE(m_prompter.texts(), QStringList{u"请您填写顾客支付金额！"_s});
     QCOMPARE(QApplication::focusWidget(), w->Edit4);
@@ -947,6 +1091,8 @@ void TestPayforWindow::payFromStoredValue()
     QCOMPARE(w->chargedBill()->customerType, u"金卡"_s);
     QCOMPARE(w->chargedBill()->balance.toSqlText(), u"199.7600"_s);
     QCOMPARE(w->chargedBill()->payment, Payment::Kind::StoredValue);
+    // The member panel shows the balance as stored now.
+    QCOMPARE(w->MemberBalance->text(), u"199.76"_s);
     QFile::remove(devicePath());
     QTest::keyClick(w, Qt::Key_P);
     QVERIFY2(m_prompter.texts().size() == 1, qPrintable(m_prompter.texts().join(u'\n')));
@@ -1248,6 +1394,14 @@ void TestPayforWindow::screenshots()
     h->DBGrid1->moveTo(1);
     QVERIFY(h->grab().save(folder + u"/hangdlg.png"_s));
     h->close();
+    // Paid from the member's stored value: the booked figures and the balance left.
+    w->Edit7->setText(u"00001"_s);
+    QTest::keyClick(w->Edit7, Qt::Key_Return);
+    w->RadioButton6->setChecked(true);
+    w->Edit4->setFocus();
+    QTest::keyClick(w, Qt::Key_M);
+    QVERIFY(w->chargedBill());
+    QVERIFY(w->grab().save(folder + u"/payfordlg-paid.png"_s));
 }
 
 QTEST_MAIN(TestPayforWindow)

@@ -6,6 +6,7 @@
 #include "Maindlg.h"
 #include "Possetdlg.h"
 #include "Postextdlg.h"
+#include "Receipt.h"
 #include "ReceiptSettings.h"
 #include "RecordingPrinter.h"
 #include "Sizedlg.h"
@@ -406,11 +407,12 @@ void TestPosSettings::receiptWindowShows_data()
     QTest::addColumn<bool>("rawPort");
     QTest::addColumn<bool>("drawer");
     QTest::addColumn<bool>("subtotal");
-    QTest::newRow("nothing saved") << QString() << u"COM1"_s << false << false << false << false;
+    // The paper shown is the one receipts print on: 58 mm only when saved so, 76 mm otherwise.
+    QTest::newRow("nothing saved") << QString() << u"COM1"_s << true << false << false << false;
     QTest::newRow("port LPT2, 76 mm, drawer")
         << u"MPRINTKIND=1\n[POS]\nPORT=LPT2\nJPOS= 76 \nCASHBOX=1\n"_s << u"LPT2"_s << true << true << true << false;
     QTest::newRow("unknown port, subtotals") << u"MPRINTKIND=1\n[POS]\nPORT=USB1\nJPOS=80\nSUBTOTAL=1\n"_s << u"COM1"_s
-                                             << false << true << false << true;
+                                             << true << true << false << true;
     QTest::newRow("COM3 on printers") << u"MPRINTKIND=0\n[POS]\nPORT=COM3\nJPOS=58\n"_s << u"COM3"_s << false << false
                                       << false << false;
 }
@@ -440,6 +442,7 @@ void TestPosSettings::receiptWindowShows()
     }
     QCOMPARE(w->RadioButton10->isChecked(), wide);
     QCOMPARE(w->RadioButton9->isChecked(), !wide);
+    QCOMPARE(Receipt::Layout::read(m_win->context().IniIo1()).narrow, !wide);
     QCOMPARE(w->RadioButton8->isChecked(), rawPort);
     QCOMPARE(w->RadioButton7->isChecked(), !rawPort);
     QCOMPARE(w->findChild<QCheckBox *>(u"CheckBox1"_s)->isChecked(), drawer);
@@ -524,7 +527,8 @@ void TestPosSettings::savingPrintersReplacesThisWorkstationsReceiptRows()
     QCOMPARE(rows[1].kind, u"结帐"_s);
     QCOMPARE(rows[1].workstation, m_station);
     QCOMPARE(setting(Tavro, u"MPRINTKIND"_s), u"0"_s);
-    QCOMPARE(setting(Pos, u"JPOS"_s), u"58"_s);
+    // No paper saved before: the window showed, and so saved, the 76 mm that receipts used.
+    QCOMPARE(setting(Pos, u"JPOS"_s), u"76"_s);
     QCOMPARE(setting(Pos, u"PORT"_s), u"COM2"_s);
     QCOMPARE(setting(Pos, u"CASHBOX"_s), u"0"_s);
     QCOMPARE(setting(Pos, u"SUBTOTAL"_s), u"1"_s);
@@ -680,8 +684,7 @@ void TestPosSettings::printerTestPrint()
     QFETCH(bool, wide);
     QFETCH(QStringList, lines);
     auto *w = show<Tpossetdlg>();
-    if (wide)
-        w->RadioButton10->click();
+    (wide ? w->RadioButton10 : w->RadioButton9)->click();
     tickPrinters(*w->findChild<QTreeWidget *>(u"ListView1"_s), {0, 2});
     click(w, u"Button1"_s);
 

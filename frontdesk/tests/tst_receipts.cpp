@@ -194,6 +194,8 @@ private Q_SLOTS:
     void preBillWithSubtotals32OnPort();
     void dishLine_data();
     void dishLine();
+    void everyLineFitsItsWidth_data();
+    void everyLineFitsItsWidth();
     void titleAndStars_data();
     void titleAndStars();
     void closingLines_data();
@@ -503,12 +505,12 @@ void TestReceipts::dishLine_data()
                                                      u"28.00           2份     56.00   "_s};
     QTest::newRow("ticked, final, 32") << true << true << u"宫保鸡丁"_s << u"份"_s << true
                                        << QStringList{u"宫保鸡丁                "_s,
-                                                      u"*28.00           2份     56.00   "_s};
+                                                      u"*28.00          2份     56.00   "_s};
     QTest::newRow("9 characters cut to 8, 42") << false << false << u"一二三四五六七八九"_s << u"份"_s << false
                                                << QStringList{u"一二三四五六七八28.00     2份     56.00 "_s};
     QTest::newRow("9 characters whole, 32")
         << false << true << u"一二三四五六七八九"_s << u"份"_s << false
-        << QStringList{u"一二三四五六七八九                "_s, u"28.00           2份     56.00   "_s};
+        << QStringList{u"一二三四五六七八九              "_s, u"28.00           2份     56.00   "_s};
     QTest::newRow("odd cut in the name") << false << false << u"a一二三四五六七八"_s << u"份"_s << false
                                          << QStringList{u"a一二三四五六七 28.00     2份     56.00 "_s};
     QTest::newRow("odd cut in the quantity, 42") << false << false << u"宫保鸡丁"_s << u"份份份份"_s << false
@@ -535,6 +537,72 @@ void TestReceipts::dishLine()
         QVERIFY(Gbk::decode(line).has_value());
 }
 
+void TestReceipts::everyLineFitsItsWidth_data()
+{
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<bool>("toPort");
+    QTest::addColumn<bool>("subtotals");
+    QTest::addColumn<int>("kind"); // 0 pre-bill, 1 final cash, 2 final stored value, 3 final on credit
+    for (bool narrow : {true, false})
+        for (bool toPort : {true, false})
+            for (bool subtotals : {false, true})
+                for (int kind = 0; kind < 4; ++kind)
+                    QTest::addRow("%d columns, %s, %s, kind %d", narrow ? 32 : 42, toPort ? "port" : "printers",
+                                  subtotals ? "subtotals" : "plain", kind)
+                        << narrow << toPort << subtotals << kind;
+}
+
+void TestReceipts::everyLineFitsItsWidth()
+{
+    QFETCH(bool, narrow);
+    QFETCH(bool, toPort);
+    QFETCH(bool, subtotals);
+    QFETCH(int, kind);
+    // Every line as wide as it gets: ticked lines with long names, units and amounts, returned
+    // dishes, a long title, table name and closing lines, large totals and a long customer.
+    Data d = baseData({dish(u"宫保鸡丁"_s, "28", 2, u"份"_s, "56", u"热菜"_s),
+                       dish(u"一二三四五六七八九十一二三四五六七八九十"_s, "12345.67", 1234, u"大份份"_s, "15234567.78",
+                            u"热菜"_s),
+                       dish(u"Beer Tsingtao Draught 500ml"_s, "8", 3, u"瓶"_s, "24", u"酒水"_s)});
+    d.tableName = u"二楼大厅靠窗第十二号桌"_s;
+    d.waiter = u"欧阳一二三四五六七八九十"_s;
+    d.categoryOrder = {u"热菜"_s, u"酒水"_s};
+    d.returned = {{u"一二三四五六七八九十一二三四五六七八九十"_s, *Money::parse(u"12345.67"_s), 1234, u"大份份"_s}};
+    d.model.setMinimum(Money::fromYuan(100000000));
+    d.model.setServiceChargeRule({true, true, 1234567.89});
+    d.model.selectDiscount(false);
+    d.model.setRoundingOff(u"4.99"_s);
+    d.model.setPaid(u"999999999.99"_s);
+    d.payment = kind == 2 ? Payment::Kind::StoredValue : Payment::Kind::Cash;
+    d.onCredit = kind == 3;
+    d.customerNo = u"00000000000000000001"_s;
+    d.customerName = u"欧阳一二三四五六七八九十"_s;
+    d.customerType = u"钻石至尊贵宾会员卡类型"_s;
+    d.customerPhone = u"+86 010 1234 5678 转 8888"_s;
+    d.balance = *Money::parse(u"123456789.12"_s);
+    Layout l = narrow ? layout32(toPort) : layout42(toPort);
+    l.subtotals = subtotals;
+    l.feeds = 2;
+    l.texts = {u"欢迎光临北京烤鸭大酒店总店二楼宴会厅"_s, u"谢谢惠顾，欢迎再次光临本店，祝您用餐愉快！"_s,
+               u"地址：北京市东城区前门大街一号 电话：010-12345678"_s};
+    const QList<QByteArray> out = lines(kind == 0 ? Kind::PreBill : Kind::Final, d, l);
+    const int width = narrow ? 32 : 42;
+    QByteArray all;
+    for (const QByteArray &line : out) {
+        QVERIFY2(line.size() <= width, qPrintable(QString::number(line.size()) + u": "_s + Gbk::decodeLossy(line)));
+        QVERIFY2(Gbk::decode(line).has_value(), qPrintable(Gbk::decodeLossy(line)));
+        all += line;
+    }
+    // A line too wide goes on, whole, on the next: the long texts are all there.
+    const QString text = Gbk::decodeLossy(all);
+    QStringList whole{u"欢迎光临北京烤鸭大酒店总店二楼宴会厅"_s, u"*二楼大厅靠窗第十二号桌*"_s,
+                      u"地址：北京市东城区前门大街一号 电话：010-12345678"_s};
+    if (narrow) // the narrow layout prints the whole dish name on a line of its own
+        whole << u"一二三四五六七八九十一二三四五六七八九十"_s;
+    for (const QString &part : whole)
+        QVERIFY2(text.contains(part), qPrintable(part));
+}
+
 void TestReceipts::titleAndStars_data()
 {
     QTest::addColumn<bool>("narrow");
@@ -542,15 +610,16 @@ void TestReceipts::titleAndStars_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("empty, 42") << false << QString()
-                               << QStringList{u"                     "_s, u"          *********************"_s};
+                               << QStringList{u"                     "_s, u"          *********************"_s, u"*A1*"_s};
     QTest::newRow("20 bytes, 42") << false << u"一二三四五六七八九十"_s
                                   << QStringList{u"           一二三四五六七八九十"_s,
-                                                 u"     *******************************"_s};
+                                                 u"     *******************************"_s, u"*A1*"_s};
     QTest::newRow("empty, 32") << true << QString()
-                               << QStringList{u"                "_s, u"        ****************"_s};
+                               << QStringList{u"                "_s, u"        ****************"_s, u"*A1*"_s};
+    // Wider than the paper: the title goes on on the next line, the star rule is as wide as the paper.
     QTest::newRow("wider than the line, 32")
         << true << u"一二三四五六七八九十一二三四五六七"_s
-        << QStringList{u"一二三四五六七八九十一二三四五六七"_s, u"**********************************"_s};
+        << QStringList{u"一二三四五六七八九十一二三四五六"_s, u"七"_s, QString(32, u'*')};
 }
 
 void TestReceipts::titleAndStars()
@@ -560,7 +629,7 @@ void TestReceipts::titleAndStars()
     QFETCH(QStringList, expected);
     Layout l = narrow ? layout32() : layout42();
     l.texts.title = title;
-    QCOMPARE(decoded(lines(Kind::PreBill, baseData(), l)).mid(0, 2), expected);
+    QCOMPARE(decoded(lines(Kind::PreBill, baseData(), l)).mid(0, expected.size()), expected);
 }
 
 void TestReceipts::closingLines_data()
@@ -939,7 +1008,14 @@ void TestReceipts::noReceiptPrinter()
     addReceiptPrinter(u"前台"_s, 0, u"WS2"_s);
     RecordingPrinter rec({u"前台"_s, u"厨房"_s});
     TCustPrinter printer(rec);
-    QCOMPARE(print(Kind::Final, baseData(), layout42(false), db(), printer, u"WS1"_s), std::nullopt);
+    // Nothing prints, and the cashier is told why.
+    for (Kind kind : {Kind::PreBill, Kind::Final}) {
+        const std::optional<Prompter::Message> m = print(kind, baseData(), layout42(false), db(), printer, u"WS1"_s);
+        QVERIFY(m.has_value());
+        QCOMPARE(m->caption, u"提示"_s);
+        QCOMPARE(m->icon, Prompter::Icon::Warning);
+        QCOMPARE(m->text, u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s);
+    }
     QVERIFY(rec.jobs().isEmpty());
 }
 

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void shiftListShowsEveryShiftNewestFirst();
     void settlementListWithBandAndTotal();
     void expenseListWithBandAndTotal();
+    void listsOrderTheirNumbersByValue_data();
+    void listsOrderTheirNumbersByValue();
     void expenseSearchOpensFromTheListWithThePhrases();
     void moves();
     void shiftSearch_data();
@@ -288,6 +290,45 @@ void TestShiftLists::shiftListShowsEveryShiftNewestFirst()
     QCOMPARE(w.Footer->text(), u"合计:4        当班营利额 ￥530.50        开单数 15"_s);
     checkToolbar(w);
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestShiftLists::listsOrderTheirNumbersByValue_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("shifts") << Kind::Shifts;
+    QTest::newRow("settlements") << Kind::Settlements;
+    QTest::newRow("expenses") << Kind::Expenses;
+}
+
+void TestShiftLists::listsOrderTheirNumbersByValue()
+{
+    QFETCH(Kind, kind);
+    const QString key = kind == Kind::Shifts ? u"编号"_s : kind == Kind::Settlements ? u"序号"_s : u"入帐编号"_s;
+    const QString table = ShiftRecords::table(kind);
+    const QString day = ShiftRecords::dateColumn(kind);
+    for (const QString &number : {u"9999"_s, u"10000"_s, u"0010"_s})
+        db().exec(u"insert into "_s + table + u" ("_s + key + u", "_s + day + u") values (?, ?)"_s,
+                  {number, QDate(2024, 6, 2)});
+    std::unique_ptr<TListWindow> w;
+    if (kind == Kind::Shifts)
+        w = std::make_unique<Tshiftlistdlg>(m_win->context());
+    else if (kind == Kind::Settlements)
+        w = std::make_unique<Treckoninglistdlg>(m_win->context());
+    else
+        w = expenseList();
+    const QStringList newestFirst = kind == Kind::Settlements
+        ? QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0003"_s, u"0002"_s, u"0001"_s}
+        : kind == Kind::Shifts ? QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}
+                               : QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s,
+                                             u"0001"_s};
+    QCOMPARE(listed(*w, key), newestFirst);
+    QStringList afterClear;
+    for (const QSqlRecord &r : db().rows(ShiftRecords::afterClearStatement(kind)))
+        afterClear << r.value(key).toString();
+    QStringList oldestFirst = newestFirst;
+    if (kind != Kind::Shifts)
+        std::reverse(oldestFirst.begin(), oldestFirst.end());
+    QCOMPARE(afterClear, oldestFirst);
 }
 
 void TestShiftLists::settlementListWithBandAndTotal()

@@ -606,9 +606,9 @@ WindowKeys::WindowKeys(QWidget *window) : QObject(window), m_window(window)
     qApp->installEventFilter(this);
 }
 
-void WindowKeys::add(const QKeySequence &key, std::function<void()> command)
+void WindowKeys::add(const QKeySequence &key, std::function<void()> command, std::function<bool()> applies)
 {
-    m_keys.append({key, std::move(command)});
+    m_keys.append({key, std::move(command), std::move(applies)});
 }
 
 bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
@@ -621,8 +621,8 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const auto &[sequence, command] : m_keys) {
-        if (sequence.matches(pressed) != QKeySequence::ExactMatch)
+    for (const auto &[sequence, command, applies] : m_keys) {
+        if (sequence.matches(pressed) != QKeySequence::ExactMatch || (applies && !applies()))
             continue;
         if (event->type() == QEvent::ShortcutOverride) {
             // Claim the key so that no shortcut of a control takes it.

@@ -158,12 +158,19 @@ class WindowKeys : public QObject {
     Q_OBJECT
 public:
     explicit WindowKeys(QWidget *window);
-    void add(const QKeySequence &key, std::function<void()> command);
+    // `applies`, when given, is asked at each press: false leaves the key to the control (a letter
+    // typed into a box that takes text).
+    void add(const QKeySequence &key, std::function<void()> command, std::function<bool()> applies = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Key {
+        QKeySequence sequence;
+        std::function<void()> command;
+        std::function<bool()> applies;
+    };
     QWidget *m_window;
-    QList<std::pair<QKeySequence, std::function<void()>>> m_keys;
+    QList<Key> m_keys;
 };

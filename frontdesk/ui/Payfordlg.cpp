@@ -15,6 +15,7 @@
 #include "StoredValue.h"
 #include "TableBoard.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -211,19 +212,21 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     connect(SpeedButton7, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton7Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &Tpayfordlg::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, [this](bool charged) {
+        if (m_charged)
+            return;
         m_model.setServiceCharged(charged);
         showModel();
     });
     connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { ListView1Changed(item); });
     connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        if (m_showing)
+        if (m_showing || m_charged)
             return;
         m_model.setRate(text);
         showModel();
     });
     auto feed = [this](QLineEdit *box, void (CheckoutModel::*set)(const QString &)) {
         connect(box, &QLineEdit::textChanged, this, [this, box, set](const QString &text) {
-            if (m_showing)
+            if (m_showing || m_charged)
                 return;
             (m_model.*set)(text);
             showModel();
@@ -244,7 +247,8 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     NumberKeyFilter::install(Edit5, {false, false});
     NumberKeyFilter::install(ComboBox1->lineEdit(), {true, false});
 
-    // Plain keys, taken before the boxes see them.
+    // Plain keys, taken before the boxes see them; but a letter typed into the member number (which
+    // may hold letters) is part of the number, never a command on the bill.
     m_keys = new WindowKeys(this);
     auto whileEnabled = [](QWidget *w, std::function<void()> run) {
         return [w, run] {
@@ -252,15 +256,22 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
                 run();
         };
     };
+    const auto notTypingANumber = [this] { return !(m_typingMember && Edit7->hasFocus() && !Edit7->isReadOnly()); };
+    // The number is being typed from the moment the box is entered or changed until it is looked up.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == Edit7)
+            m_typingMember = true;
+    });
+    connect(Edit7, &QLineEdit::textEdited, this, [this] { m_typingMember = true; });
     m_keys->add(Qt::Key_F3, whileEnabled(RadioButton4, [this] { Action1Execute(); }));
     m_keys->add(Qt::Key_F4, whileEnabled(RadioButton3, [this] { Action2Execute(); }));
-    m_keys->add(Qt::Key_S, whileEnabled(SpeedButton8, [this] { SpeedButton8Click(); }));
-    m_keys->add(Qt::Key_M, whileEnabled(SpeedButton2, [this] { Action3Execute(); }));
-    m_keys->add(Qt::Key_H, whileEnabled(SpeedButton3, [this] { Action4Execute(); }));
-    m_keys->add(Qt::Key_P, whileEnabled(SpeedButton1, [this] { Action5Execute(); }));
-    m_keys->add(Qt::Key_Q, whileEnabled(SpeedButton5, [this] { Action7Execute(); }));
-    m_keys->add(Qt::Key_F, [this] { Action8Execute(); });
-    m_keys->add(Qt::Key_N, [this] { Action9Execute(); });
+    m_keys->add(Qt::Key_S, whileEnabled(SpeedButton8, [this] { SpeedButton8Click(); }), notTypingANumber);
+    m_keys->add(Qt::Key_M, whileEnabled(SpeedButton2, [this] { Action3Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_H, whileEnabled(SpeedButton3, [this] { Action4Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_P, whileEnabled(SpeedButton1, [this] { Action5Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_Q, whileEnabled(SpeedButton5, [this] { Action7Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_F, [this] { Action8Execute(); }, notTypingANumber);
+    m_keys->add(Qt::Key_N, [this] { Action9Execute(); }, notTypingANumber);
 
     // FormCreate: the time first, since the minimum consumption depends on it.
     Timer1Timer();
@@ -515,6 +526,10 @@ void Tpayfordlg::ListView1Changed(QTreeWidgetItem *item)
 {
     if (m_showing)
         return;
+    if (m_charged) {
+        showModel(); // the tick as booked
+        return;
+    }
     const int row = ListView1->indexOfTopLevelItem(item);
     const bool ticked = item->checkState(0) == Qt::Checked;
     if (!m_model.setTicked(row, ticked))
@@ -558,6 +573,8 @@ void Tpayfordlg::Action2Execute()
 
 void Tpayfordlg::CheckBox1Click(bool used)
 {
+    if (m_charged)
+        return;
     fullPriceControls();
     m_model.setVouchersUsed(used);
     showModel();
@@ -571,6 +588,8 @@ void Tpayfordlg::CheckBox1Click(bool used)
 
 void Tpayfordlg::SpeedButton7Click()
 {
+    if (m_charged)
+        return;
     const std::optional<QString> card = Members::readCard();
     if (!card) {
         m_context.prompter().ask(StoredValue::cardFailedMessage());
@@ -578,11 +597,15 @@ void Tpayfordlg::SpeedButton7Click()
     }
     Edit7->setText(*card);
     lookUpMember();
+    const bool typing = m_typingMember; // a card number found is not being typed
     Edit7->setFocus();
+    m_typingMember = typing;
 }
 
 void Tpayfordlg::lookUpMember()
 {
+    if (m_charged)
+        return;
     Prompter &prompter = m_context.prompter();
     const auto found =
         runGuardedFor(prompter, [&] { return Members::find(m_context.ADOConnection1(), Edit7->text().trimmed()); });
@@ -592,8 +615,10 @@ void Tpayfordlg::lookUpMember()
         prompter.ask(notice(Prompter::Icon::Question, u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s));
         Edit7->setFocus();
         Edit7->clear();
+        m_typingMember = true;
         return;
     }
+    m_typingMember = false;
     const Members::Member &m = **found;
     m_model.setPaid(QString());
     m_member.number = m.number;
@@ -632,13 +657,13 @@ void Tpayfordlg::lookUpMember()
 
 void Tpayfordlg::Action8Execute()
 {
-    if (Edit9->isEnabled())
+    if (Edit9->isEnabled() && !Edit9->isReadOnly())
         CommandGuard::focus(Edit9, true);
 }
 
 void Tpayfordlg::Action9Execute()
 {
-    if (Edit7->isEnabled())
+    if (Edit7->isEnabled() && !Edit7->isReadOnly())
         CommandGuard::focus(Edit7, true);
 }
 
@@ -721,6 +746,10 @@ void Tpayfordlg::Action3Execute()
     m_main.NotifyPeers();
     for (QWidget *w : std::initializer_list<QWidget *>{GroupBox3, ComboBox1, Edit4, Edit6, Edit1, Edit5, CheckBox1})
         w->setEnabled(false);
+    // The stored value as it is now, after the deduction.
+    if (outcome.balance)
+        MemberBalance->setText(plainNumber(outcome.balance->toDouble()));
+    showCharged();
     if (outcome.openDrawer)
         m_context.OpenCashDrawer();
     prompter.ask(Payment::doneMessage());
@@ -765,10 +794,27 @@ void Tpayfordlg::creditDone(const Credit::Outcome &outcome)
     charged.customerType = outcome.customerType;
     charged.customerPhone = outcome.customerPhone;
     m_charged = charged;
+    showCharged();
     m_context.prompter().ask(Payment::doneMessage());
     m_main.NotifyPeers();
     for (QWidget *w : std::initializer_list<QWidget *>{GroupBox3, ComboBox1, Edit4, Edit6})
         w->setEnabled(false);
+}
+
+void Tpayfordlg::showCharged()
+{
+    // What was booked is what the window shows from now on: no box can change an amount again.
+    m_model = m_charged->model;
+    showModel();
+    for (QLineEdit *box : {Edit9, Edit4, Edit5, Edit7})
+        box->setReadOnly(true);
+    dxCurrencyEdit1->setReadOnly(true);
+    CheckBox2->setEnabled(false);
+    SpeedButton7->setEnabled(false);
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ListView1->topLevelItem(i);
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
 }
 
 Receipt::Data Tpayfordlg::receiptData() const

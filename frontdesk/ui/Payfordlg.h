@@ -114,6 +114,8 @@ private:
     void ListView1Changed(QTreeWidgetItem *item);
     void CheckBox1Click(bool used);
     void lookUpMember();
+    // Paid or on credit: the figures as booked, and every box that changes an amount read-only.
+    void showCharged();
     // What the cashier's full price does besides the model: the member number emptied, the rate box off.
     void fullPriceControls();
     Payment::Request request() const;
@@ -130,6 +132,8 @@ private:
     std::optional<Receipt::Data> m_charged;
     WindowKeys *m_keys = nullptr;
     QString m_shownTotal;
+    // The member number is being typed: its letters are part of it, not commands on the bill.
+    bool m_typingMember = false;
     bool m_showing = false;
     bool m_shown = false;
 };

@@ -134,7 +134,8 @@ void Tpossetdlg::FormShow()
         PrinterList::checkPort(m_ports, Devices::portName(ini.ReadString(Pos::Section, Pos::Port)));
         CheckBox1->setChecked(ini.ReadBool(Pos::Section, Pos::CashBox));
         CheckBox2->setChecked(ini.ReadBool(Pos::Section, Pos::SubTotal));
-        (ini.ReadString(Pos::Section, Pos::JPos).trimmed() == u"76"_s ? RadioButton10 : RadioButton9)->setChecked(true);
+        // The paper receipts print on: 58 mm only when saved so, 76 mm otherwise (a fresh install too).
+        (ini.ReadString(Pos::Section, Pos::JPos).trimmed() == u"58"_s ? RadioButton9 : RadioButton10)->setChecked(true);
         rawPort = ini.ReadBool(Tavro::Section, Tavro::MPrintKind);
     });
     {
