@@ -32,9 +32,9 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
     const CheckoutModel &model = request.model;
     const CheckoutModel::Figures &f = model.figures();
     const QString billNo = request.bill.number.trimmed();
-    const QString customerNo = Payment::keyText(request.customerNo);
-    const QString area = Payment::keyText(request.area);
-    const QString cashier = Payment::keyText(request.cashier);
+    const QString customerNo = keyText(request.customerNo);
+    const QString area = keyText(request.area);
+    const QString cashier = keyText(request.cashier);
     const QDate today = now.date();
 
     struct Done {

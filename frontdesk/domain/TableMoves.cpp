@@ -28,13 +28,6 @@ MergeRefusal refuseWith(Prompter::Message message)
     return MergeRefusal{std::move(message), MergeField::None, false};
 }
 
-// A text bound as a key: a null QString would travel as NULL and match nothing.
-QString keyText(const QString &s)
-{
-    const QString t = s.trimmed();
-    return t.isNull() ? QString(u""_s) : t;
-}
-
 enum class BillState { Gone, Unordered, Open };
 
 // Whether `table` is still "占用" with this very bill, and whether its order has been placed.
