@@ -20,7 +20,7 @@ const QString BonusFormat = u"总计奖励金额0.00元"_s;
 
 QString yuan(const QSqlRecord &r, const QString &field)
 {
-    return DisplayFormat::text(r.value(field), GridColumn::Kind::Money, u"0.00"_s) + u"元"_s;
+    return DisplayFormat::yuan(r.value(field));
 }
 
 ListWindowConfig listConfig()
