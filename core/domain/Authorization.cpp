@@ -71,7 +71,7 @@ Outcome check(Database &db, const QString &mode, const QString &name, const QStr
     Outcome o;
     o.granted = true;
     o.name = row.value(u"姓名"_s).toString();
-    o.message = {Icon::Information, u"通过"_s, rule->confirmation, Prompter::Ok, Prompter::Ok};
+    o.message = Prompter::Message::info(rule->confirmation, u"通过"_s);
     return o;
 }
 

@@ -1,8 +1,8 @@
 #include "MPasdlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
-#include "AppContext.h"
 #include "OperatorStore.h"
 
 #include <QFormLayout>

@@ -35,10 +35,7 @@ namespace {
 
 PointsRule::Refusal notWhole(const QString &text, PointsRule::Field field)
 {
-    return {{Prompter::Icon::Error, u"错误"_s, u"“"_s + text + u"”不是有效的整数，积分策略未保存！"_s, Prompter::Ok,
-             Prompter::Ok},
-            field,
-            true};
+    return {Prompter::Message::error(u"“"_s + text + u"”不是有效的整数，积分策略未保存！"_s), field, true};
 }
 
 } // namespace
@@ -85,7 +82,7 @@ Prompter::Message PointsRule::switchOffQuestion()
 Prompter::Message PointsRule::savedMessage(const QString &brimText, const QString &standardText)
 {
     if (brimText == u"0"_s)
-        return {Prompter::Icon::Information, u"提示"_s, u"在录顾客消费积分策略已经取消！"_s, Prompter::Ok, Prompter::Ok};
+        return Prompter::Message::info(u"在录顾客消费积分策略已经取消！"_s);
     return {Prompter::Icon::Question, u"确认"_s,
             u"顾客积分设置完成：在录顾客每消费"_s + brimText + u"元积"_s + standardText + u"分！"_s, Prompter::Ok,
             Prompter::Ok};

@@ -36,11 +36,6 @@ QLineEdit *lineEdit(const QString &name, QWidget *parent, bool readOnly = false)
     return e;
 }
 
-Prompter::Message box(Prompter::Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 } // namespace
 
 Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modify(list.EditMode == 1)
@@ -350,27 +345,27 @@ void Tcustodlg::Button1Click()
     Prompter &prompter = m_list.prompter();
     const QString number = Edit1->text().trimmed();
     if (number.isEmpty()) {
-        prompter.ask(box(Prompter::Icon::Warning, u"警告"_s, u"请先输入会员卡号，在写卡！"_s));
+        prompter.ask(Prompter::Message::warning(u"请先输入会员卡号，在写卡！"_s));
         CommandGuard::focus(Edit1);
         return;
     }
     // The card carries only the number: one that is not stored yet would find nobody, or another
     // customer who takes it first.
     if (number != m_storedNumber) {
-        prompter.ask(box(Prompter::Icon::Warning, u"警告"_s, u"请先保存顾客信息，再写卡！"_s));
+        prompter.ask(Prompter::Message::warning(u"请先保存顾客信息，再写卡！"_s));
         CommandGuard::focus(BitBtn1->isEnabled() ? static_cast<QWidget *>(BitBtn1) : Edit1);
         return;
     }
     if (!store().find(number)) {
-        prompter.ask(box(Prompter::Icon::Warning, u"警告"_s, u"该顾客信息已被删除，无法写卡！"_s));
+        prompter.ask(Prompter::Message::warning(u"该顾客信息已被删除，无法写卡！"_s));
         return;
     }
     if (!Members::writeCard(number)) {
         // The stored customer stays as saved; only the card is still to be written.
-        prompter.ask(box(Prompter::Icon::Error, u"错误"_s, u"初始化失败！请重新写入！"_s));
+        prompter.ask(Prompter::Message::error(u"初始化失败！请重新写入！"_s));
         return;
     }
-    prompter.ask(box(Prompter::Icon::Information, u"提示"_s, u"写卡成功！请继续输入其它信息！"_s));
+    prompter.ask(Prompter::Message::info(u"写卡成功！请继续输入其它信息！"_s));
     CommandGuard::focus(DBEdit1);
 }
 

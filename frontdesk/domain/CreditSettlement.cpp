@@ -10,11 +10,6 @@ namespace CreditSettlement {
 
 namespace {
 
-Prompter::Message info(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 } // namespace
 
 QString source()
@@ -79,12 +74,12 @@ Outcome settle(Database &db, const Request &request)
 
 Prompter::Message emptyListMessage()
 {
-    return info(u"挂帐记录为空，无须结算！"_s);
+    return Prompter::Message::info(u"挂帐记录为空，无须结算！"_s);
 }
 
 Prompter::Message noCreditsMessage()
 {
-    return info(u"挂帐记录为零！"_s);
+    return Prompter::Message::info(u"挂帐记录为零！"_s);
 }
 
 Prompter::Message question(const QString &customerName)
@@ -95,14 +90,13 @@ Prompter::Message question(const QString &customerName)
 
 Prompter::Message doneMessage()
 {
-    return info(u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s);
 }
 
 Prompter::Message settledElsewhere(const QString &billNo)
 {
     const QString bill = billNo.isEmpty() ? QString() : u"单号“"_s + billNo + u"”的"_s;
-    return {Prompter::Icon::Warning, u"提示"_s, bill + u"挂帐已被其他工作站结算，请您重新查看挂帐记录！"_s, Prompter::Ok,
-            Prompter::Ok};
+    return Prompter::Message::warning(bill + u"挂帐已被其他工作站结算，请您重新查看挂帐记录！"_s, u"提示"_s);
 }
 
 } // namespace CreditSettlement

@@ -1,15 +1,15 @@
 #include "Frmlong.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "NumberKeyFilter.h"
 #include "PrinterList.h"
 #include "Prompter.h"
-#include "Tickets.h"
 #include "SettingsKeys.h"
 
+#include "Tickets.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -36,11 +36,6 @@ TMListDlg *MListDlg = nullptr;
 
 namespace {
 
-Prompter::Message notice(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 QLineEdit *readOnly(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
@@ -190,7 +185,8 @@ TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
         if (ComboBox2->lineEdit())
             ComboBox2->lineEdit()->selectAll();
     });
-    Menu->addKeys(*m_keys, [this] { m_context.services().prompter.ask(notice(u"请您先选择分类显示！"_s)); });
+    Menu->addKeys(*m_keys,
+                  [this] { m_context.services().prompter.ask(Prompter::Message::info(u"请您先选择分类显示！"_s)); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Menu->focusList(); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
         ListView1->setFocus();
@@ -295,7 +291,7 @@ void TMListDlg::Action1Execute()
         return;
     const auto dish = Menu->selectedDish();
     if (!dish) {
-        m_context.services().prompter.ask(notice(u"请您从菜谱中选择菜品！"_s));
+        m_context.services().prompter.ask(Prompter::Message::info(u"请您从菜谱中选择菜品！"_s));
         return;
     }
     refreshList(m_list.add(*dish, Quantity));
@@ -307,7 +303,7 @@ void TMListDlg::Action2Execute()
         return;
     const auto items = ListView1->selectedItems();
     if (items.isEmpty()) {
-        m_context.services().prompter.ask(notice(u"请您从点菜单选择要删除的菜品！"_s));
+        m_context.services().prompter.ask(Prompter::Message::info(u"请您从点菜单选择要删除的菜品！"_s));
         return;
     }
     const int index = ListView1->indexOfTopLevelItem(items.front());

@@ -85,11 +85,6 @@ void setText(QLineEdit *box, const QString &text)
         box->setText(text);
 }
 
-Prompter::Message notice(Prompter::Icon icon, const QString &text)
-{
-    return {icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 QString plainNumber(double value)
 {
     return QString::number(value, 'g', 15);
@@ -589,7 +584,8 @@ void Tpayfordlg::lookUpMember()
     if (!found)
         return;
     if (!*found) {
-        prompter.ask(notice(Prompter::Icon::Question, u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s));
+        prompter.ask(Prompter::Message::box(Prompter::Icon::Question, u"提示"_s,
+                                            u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s));
         Edit7->setFocus();
         Edit7->clear();
         return;
@@ -624,10 +620,10 @@ void Tpayfordlg::lookUpMember()
     Edit5->setEnabled(m_model.vouchersUsed());
     dxCurrencyEdit1->setValue(m_model.figures().referrerPoints);
     if (m.rate >= 10)
-        prompter.ask(notice(Prompter::Icon::Information, u"该顾客为“"_s + m.type + u"”，不享受打折待遇！"_s));
+        prompter.ask(Prompter::Message::info(u"该顾客为“"_s + m.type + u"”，不享受打折待遇！"_s));
     else
-        prompter.ask(notice(Prompter::Icon::Information,
-                            u"该顾客为“"_s + m.type + u"”，享受"_s + plainNumber(m.rate) + u"折待遇！"_s));
+        prompter.ask(
+            Prompter::Message::info(u"该顾客为“"_s + m.type + u"”，享受"_s + plainNumber(m.rate) + u"折待遇！"_s));
 }
 
 void Tpayfordlg::Action8Execute()

@@ -1,5 +1,6 @@
 #include "Empinfordlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "Employeedlg.h"
