@@ -6,6 +6,7 @@
 #include "Cumgradefdlg.h"
 #include "CustomerWidgets.h"
 #include "Members.h"
+#include "Placement.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -165,6 +166,16 @@ Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modi
     connect(SpeedButton1, &QToolButton::clicked, this, guard(&Tcustodlg::SpeedButton1Click));
     connect(DBEdit10, &QLineEdit::returnPressed, this, guard(&Tcustodlg::SpeedButton1Click));
     connect(DBEdit12, &QLineEdit::returnPressed, this, guard(&Tcustodlg::SpeedButton1Click));
+    onShow(*this,
+           [this] {
+               ButtonFlag(true);
+               if (m_modify) {
+                   BitBtn3->hide();
+                   BitBtn2->setText(u"取消"_s);
+               }
+               fillTypes();
+           },
+           {.once = true});
 }
 
 Tcustodlg::~Tcustodlg() = default;
@@ -172,20 +183,6 @@ Tcustodlg::~Tcustodlg() = default;
 CustomerStore Tcustodlg::store()
 {
     return CustomerStore(m_list.db(), m_list.context().Bast1());
-}
-
-void Tcustodlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    ButtonFlag(true);
-    if (m_modify) {
-        BitBtn3->hide();
-        BitBtn2->setText(u"取消"_s);
-    }
-    fillTypes();
 }
 
 void Tcustodlg::fillTypes()

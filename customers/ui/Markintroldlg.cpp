@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "Placement.h"
 #include "PointsNotes.h"
 
 #include <QAbstractItemDelegate>
@@ -101,13 +102,7 @@ Tmarkintroldlg::Tmarkintroldlg(AppContext &context, QWidget *parent)
     connect(ToolButton17, &QToolButton::clicked, this, &Tmarkintroldlg::ToolButton17Click);
     buttonflag(true);
     Panel2->hide();
-}
-
-void Tmarkintroldlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tmarkintroldlg::FormShow()

@@ -5,6 +5,7 @@
 #include "CustomerWidgets.h"
 #include "DisplayFormat.h"
 #include "IniIo.h"
+#include "Placement.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 #include "SettingsKeys.h"
@@ -68,13 +69,7 @@ Twarningbirthdlg::Twarningbirthdlg(AppContext &context, QWidget *parent) : QDial
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { runGuarded(m_context.prompter(), [this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
-}
-
-void Twarningbirthdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_context.prompter(), [this] { FormShow(); });
+    onShow(*this, [this] { runGuarded(m_context.prompter(), [this] { FormShow(); }); });
 }
 
 void Twarningbirthdlg::FormShow()

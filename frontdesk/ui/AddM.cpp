@@ -162,6 +162,7 @@ TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFor
     fillLines();
     // The cashier starts by finding a dish; on the exit button Space would close the window.
     Menu->focusFinder(OrderStore::Finder::Number);
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 TAddM::~TAddM()
@@ -197,15 +198,6 @@ void TAddM::fillLines()
             Label8->setText(m_billNo);
         }
     });
-}
-
-void TAddM::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
 }
 
 void TAddM::FormShow()

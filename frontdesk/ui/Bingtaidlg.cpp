@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Maindlg.h"
+#include "Placement.h"
 #include "TableBoard.h"
 
 #include <QComboBox>
@@ -104,13 +105,7 @@ Tbingtaidlg::Tbingtaidlg(AppContext &context, TMaindlg &main)
     });
     connect(BitBtn1, &QPushButton::clicked, this, &Tbingtaidlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tbingtaidlg::BitBtn2Click);
-}
-
-void Tbingtaidlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tbingtaidlg::FormShow()

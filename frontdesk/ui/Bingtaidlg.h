@@ -39,7 +39,6 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

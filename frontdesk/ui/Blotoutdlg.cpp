@@ -150,15 +150,7 @@ Tblotoutdlg::Tblotoutdlg(AppContext &context, QWidget *parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tblotoutdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tblotoutdlg::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tblotoutdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tblotoutdlg::FormShow()

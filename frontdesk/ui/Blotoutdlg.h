@@ -38,9 +38,6 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void enableService(bool on);
     void focusEntry(QLineEdit *entry);

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "Maindlg.h"
+#include "Placement.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -64,13 +65,7 @@ Tchangedlg::Tchangedlg(AppContext &context, TMaindlg &main, TableMoves::ChangeSo
 
     connect(SpeedButton1, &QPushButton::clicked, this, &Tchangedlg::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &Tchangedlg::SpeedButton2Click);
-}
-
-void Tchangedlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tchangedlg::FormShow()

@@ -27,9 +27,6 @@ public:
     QPushButton *SpeedButton1 = nullptr;
     QPushButton *SpeedButton2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void FormShow();
     // The free tables as they are now, none chosen.

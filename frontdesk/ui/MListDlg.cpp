@@ -195,21 +195,13 @@ TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
             first->setSelected(true);
         }
     });
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 TMListDlg::~TMListDlg()
 {
     if (MListDlg == this)
         MListDlg = nullptr;
-}
-
-void TMListDlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
 }
 
 void TMListDlg::FormShow()

@@ -17,6 +17,7 @@
 #include "OrderStore.h"
 #include "Payfordlg.h"
 #include "PeerLink.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "Reminders.h"
 #include "RightCheck.h"
@@ -72,6 +73,7 @@ TMaindlg::TMaindlg(AppContext &context, QWidget *parent) : QMainWindow(parent), 
     statusBar()->addWidget(StatusOperator, 1);
     statusBar()->addPermanentWidget(new QLabel(u"Lunet餐饮管理专家"_s, this));
     statusBar()->addPermanentWidget(new QLabel(u"技术支持：Lunet软件"_s, this));
+    onShow(*this, [this] { FormShow(); }, {.once = true});
 }
 
 TMaindlg::~TMaindlg()
@@ -207,15 +209,6 @@ void TMaindlg::applyRights(const QSqlRecord &row)
     }
     if (!has(u"运营管理"_s))
         Panel1->hide();
-}
-
-void TMaindlg::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TMaindlg::FormShow()

@@ -113,7 +113,6 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -142,7 +141,6 @@ private:
     std::vector<GatedAction> m_gated;
     std::unique_ptr<PeerLink> m_peers;
     QTimer *m_clock = nullptr;
-    bool m_shown = false;
     bool m_endProgram = false;
     bool m_checkingDue = false;
     QString m_shopName;

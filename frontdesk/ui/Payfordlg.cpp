@@ -260,6 +260,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     // FormCreate: the time first, since the minimum consumption depends on it.
     Timer1Timer();
     fill();
+    onShow(*this, [this] { FormShow(); }, {.centre = true, .once = true});
 }
 
 Tpayfordlg::~Tpayfordlg()
@@ -432,16 +433,6 @@ void Tpayfordlg::fill()
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     m_showing = false;
-}
-
-void Tpayfordlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    centreOnScreen(*this);
-    FormShow();
 }
 
 void Tpayfordlg::FormShow()

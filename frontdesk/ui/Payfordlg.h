@@ -99,7 +99,6 @@ public:
     QTimer *Timer1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -131,7 +130,6 @@ private:
     WindowKeys *m_keys = nullptr;
     QString m_shownTotal;
     bool m_showing = false;
-    bool m_shown = false;
 };
 
 // The checkout window while it is open; null otherwise.

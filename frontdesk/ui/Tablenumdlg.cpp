@@ -2,6 +2,7 @@
 
 #include "Maindlg.h"
 #include "OnTopModals.h"
+#include "Placement.h"
 #include "Prompter.h"
 
 #include <QAction>
@@ -59,6 +60,11 @@ Ttablenumdlg::Ttablenumdlg(TMaindlg &main, Prompter &prompter, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Ttablenumdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Ttablenumdlg::BitBtn2Click);
+    onShow(*this, [this] {
+        if (QWidget *p = parentWidget())
+            move(p->geometry().center() - rect().center());
+        FormShow();
+    });
 }
 
 QString Ttablenumdlg::actionName(int mode)
@@ -68,16 +74,6 @@ QString Ttablenumdlg::actionName(int mode)
     if (mode < 1 || mode > 7)
         return QString();
     return u"Action"_s + QString::number(actions[mode]);
-}
-
-void Ttablenumdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        if (QWidget *p = parentWidget())
-            move(p->geometry().center() - rect().center());
-        FormShow();
-    }
 }
 
 void Ttablenumdlg::FormShow()

@@ -30,9 +30,6 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     TMaindlg &m_main;
     Prompter &m_prompter;
