@@ -276,7 +276,7 @@ void TAddM::Action9Execute()
     // The right as stored now (one revoked since the login no longer returns dishes), or a
     // supervisor's authorisation got at the press before.
     if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
-                   BillStore::OneShotAuthorization::returns(), ReturnAuthoriser, this))
+                   OneShotAuthorization::returns(), ReturnAuthoriser, this))
         return;
     if (!chooseReason()) {
         prompter.ask(Prompter::Message::info(u"退菜操作取消！"_s, u"系统提示"_s));

@@ -387,7 +387,7 @@ void TMaindlg::Action3Execute()
     // The right as stored now, or an authorisation got at the F5 before; the cashier presses F5 again
     // after authorising.
     if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
-                   BillStore::OneShotAuthorization::checkout(), CheckoutAuthorized, this))
+                   OneShotAuthorization::checkout(), CheckoutAuthorized, this))
         return;
     auto *window = new Tpayfordlg(m_context, *this, table->name);
     window->exec();
@@ -439,7 +439,7 @@ void TMaindlg::Action7Execute()
     // The right as stored now (one revoked since the login no longer cancels), or an authorisation
     // for this F11 got at the one before.
     if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
-                   BillStore::OneShotAuthorization::cancel(), CancelAuthorized, this))
+                   OneShotAuthorization::cancel(), CancelAuthorized, this))
         return;
     const bool yes = prompter.ask(BillStore::cancelQuestion(name)) == Prompter::Yes;
     // Asked once: the authorisation is spent whatever the answer.
