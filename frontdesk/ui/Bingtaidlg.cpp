@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "Placement.h"
 #include "TableBoard.h"
 
@@ -23,8 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
-Tbingtaidlg::Tbingtaidlg(AppContext &context, TMaindlg &main)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+Tbingtaidlg::Tbingtaidlg(AppContext &context, Board &main)
+    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main)
 {
     setObjectName(u"bingtaidlg"_s);

@@ -12,14 +12,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
-class TMaindlg;
+class Board;
 
 // The merge window: the occupied tables with their amounts, a tick for each to merge, and the table
 // whose bill takes the others' lines. The merge acts on the bills the list showed.
 class Tbingtaidlg : public QDialog {
     Q_OBJECT
 public:
-    Tbingtaidlg(AppContext &context, TMaindlg &main);
+    Tbingtaidlg(AppContext &context, Board &main);
 
     void SpeedButton1Click(); // the area filter
     void ListView1Click();    // the total of the ticked rows
@@ -49,6 +49,6 @@ private:
     void closeProgress();
 
     AppContext &m_context;
-    TMaindlg &m_main;
+    Board &m_main;
     std::vector<TableMoves::MergeTable> m_rows; // the list's rows, in its order
 };

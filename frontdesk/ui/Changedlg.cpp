@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "Placement.h"
 
 #include <QComboBox>
@@ -16,8 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-Tchangedlg::Tchangedlg(AppContext &context, TMaindlg &main, TableMoves::ChangeSource source)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+Tchangedlg::Tchangedlg(AppContext &context, Board &main, TableMoves::ChangeSource source)
+    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main), m_source(std::move(source))
 {
     setObjectName(u"changedlg"_s);

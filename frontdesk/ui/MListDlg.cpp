@@ -5,7 +5,7 @@
 #include "DishPicking.h"
 #include "IniIo.h"
 #include "AppContext.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
 #include "Placement.h"
@@ -54,7 +54,7 @@ void yellow(QWidget *w)
 
 } // namespace
 
-TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
+TMListDlg::TMListDlg(AppContext &context, Board *main, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_context(context), m_main(main)
 {
@@ -216,7 +216,7 @@ void TMListDlg::FormShow()
     Edit10->clear();
     Edit5->clear();
     if (m_main)
-        Edit4->setText(m_main->CurrentTableName);
+        Edit4->setText(m_main->currentTableName());
     Edit7->setText(m_context.services().clock.today().toString(u"yyyy-MM-dd"_s));
     Edit10->setFocus();
     Edit8->setText(u"0.0"_s);

@@ -549,6 +549,81 @@ QString TMaindlg::selectedTableName() const
     return m_board->selectedTableName();
 }
 
+bool TMaindlg::selectTable(const QString &name)
+{
+    // The board allows one selection: of tables with the same name, the later one stays selected.
+    bool found = false;
+    for (int i = 0; i < ListView1->count(); ++i) {
+        QListWidgetItem *item = ListView1->item(i);
+        if (item->text() == name) {
+            ListView1->setCurrentItem(item);
+            item->setSelected(true);
+            found = true;
+        }
+    }
+    return found;
+}
+
+QAction *TMaindlg::boardAction(const QString &name)
+{
+    return findChild<QAction *>(name);
+}
+
+void TMaindlg::openOrderWindow(const QString &tableName, const QString &billNo, const QString &billToken,
+                               const QString &area)
+{
+    openOrderWindow(tableName, BillStore::BillRef(billNo, billToken), area);
+}
+
+void TMaindlg::setFormats(const QString &moneyFormat, const QString &quantityFormat)
+{
+    MoneyFormat = moneyFormat;
+    QuantityFormat = quantityFormat;
+}
+
+QString TMaindlg::workstationName() const
+{
+    return Label8->text();
+}
+
+namespace {
+
+// The board's actions that have their windows so far; the others wait for them.
+void (TMaindlg::*boardActionRun(int number))()
+{
+    switch (number) {
+    case 1: return &TMaindlg::Action1Execute;
+    case 2: return &TMaindlg::Action2Execute;
+    case 3: return &TMaindlg::Action3Execute;
+    case 4: return &TMaindlg::Action4Execute;
+    case 5: return &TMaindlg::Action5Execute;
+    case 6: return &TMaindlg::Action6Execute;
+    case 7: return &TMaindlg::Action7Execute;
+    case 8: return &TMaindlg::Action8Execute;
+    case 13: return &TMaindlg::Action13Execute;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool TMaindlg::hasBoardAction(int number)
+{
+    return boardActionRun(number) != nullptr;
+}
+
+void TMaindlg::runBoardAction(int number)
+{
+    if (const auto run = boardActionRun(number))
+        (this->*run)();
+}
+
+void TMaindlg::closeForNextOperator()
+{
+    MayClose = true;
+    close();
+}
+
 void TMaindlg::closeEvent(QCloseEvent *event)
 {
     if (MayClose || m_endProgram) {

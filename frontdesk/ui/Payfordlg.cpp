@@ -6,7 +6,7 @@
 #include "Errors.h"
 #include "Hangdlg.h"
 #include "IniIo.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "Members.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
@@ -92,8 +92,8 @@ QString plainNumber(double value)
 
 } // namespace
 
-Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &tableName)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+Tpayfordlg::Tpayfordlg(AppContext &context, Board &main, const QString &tableName)
+    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main)
 {
     payfordlg = this;
@@ -418,14 +418,14 @@ void Tpayfordlg::fill()
 
     m_showing = true;
     ListView1->clear();
-    const QString listMask = m_main.MoneyFormat;
+    const QString listMask = m_main.moneyFormat();
     for (const CheckoutModel::Line &l : m_model.lines()) {
         auto *item = new QTreeWidgetItem(ListView1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         item->setText(1, l.name);
         item->setText(2, l.unitPrice.format(listMask));
-        item->setText(3, Money::fromDouble(l.quantity).format(m_main.QuantityFormat));
+        item->setText(3, Money::fromDouble(l.quantity).format(m_main.quantityFormat()));
         item->setText(4, l.unit);
         item->setText(5, l.amount.format(listMask));
         item->setText(6, l.category);
@@ -785,9 +785,9 @@ void Tpayfordlg::printReceipt(Receipt::Kind kind, Receipt::Data bill)
     });
     if (!read)
         return;
-    layout.listMoneyMask = m_main.MoneyFormat;
-    layout.quantityMask = m_main.QuantityFormat;
-    if (const auto failure = Receipt::print(kind, bill, layout, db, m_context.CustPrinter1(), m_main.Label8->text()))
+    layout.listMoneyMask = m_main.moneyFormat();
+    layout.quantityMask = m_main.quantityFormat();
+    if (const auto failure = Receipt::print(kind, bill, layout, db, m_context.CustPrinter1(), m_main.workstationName()))
         prompter.ask(*failure);
 }
 

@@ -22,7 +22,7 @@ class QSpinBox;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TMaindlg;
+class Board;
 class WindowKeys;
 
 // The checkout window of one occupied table: the bill's lines with their discount ticks, full price or
@@ -33,7 +33,7 @@ class Tpayfordlg : public QDialog {
     Q_OBJECT
 public:
     // Opens on the bill of `tableName` as it is now; `main` is the board it frees after paying.
-    Tpayfordlg(AppContext &context, TMaindlg &main, const QString &tableName);
+    Tpayfordlg(AppContext &context, Board &main, const QString &tableName);
     ~Tpayfordlg() override;
 
     int GuestCount = 0;
@@ -122,7 +122,7 @@ private:
     QWidget *widgetOf(Payment::Field field) const;
 
     AppContext &m_context;
-    TMaindlg &m_main;
+    Board &m_main;
     CheckoutBill m_bill;
     CheckoutModel m_model;
     Payment::MemberPanel m_member;
