@@ -16,10 +16,12 @@
 #include "WindowTesting.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -72,6 +74,9 @@ private Q_SLOTS:
     void deleteRefusedByTheWindow();
     void refreshBringsTheFullListBack();
     void gridShowsConfiguredColumns();
+    void bandAndMoneyTotal();
+    void recordsToolbar_data();
+    void recordsToolbar();
     void search_data();
     void search();
     void emptySearchIsRefused();
@@ -376,6 +381,96 @@ void TestBackOffice::gridShowsConfiguredColumns()
     QCOMPARE(m->index(1, m->fieldIndex(u"有效"_s)).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     // Shown in the configured order: the name first.
     QCOMPARE(grid->horizontalHeader()->logicalIndex(0), m->fieldIndex(u"名称"_s));
+}
+
+void TestBackOffice::bandAndMoneyTotal()
+{
+    ListWindowConfig plain = listConfig();
+    TListWindow without(m_win->context(), plain);
+    QVERIFY(!without.band());
+    QVERIFY(!without.footer());
+    QVERIFY(!without.findChild<QLabel *>(u"Footer"_s));
+
+    ListWindowConfig c = listConfig();
+    c.band = u"样品明细"_s;
+    c.moneyTotal = ListWindowConfig::MoneyTotal{u"金额"_s, u" 总额:0.00元"_s};
+    TListWindow w(m_win->context(), c);
+    QCOMPARE(w.findChild<QLabel *>(u"Band"_s), w.band());
+    QCOMPARE(w.band()->text(), u"样品明细"_s);
+    QCOMPARE(w.findChild<QLabel *>(u"Footer"_s), w.footer());
+    // Over the grid and under it.
+    auto *box = qobject_cast<QBoxLayout *>(w.layout());
+    QCOMPARE(box->indexOf(w.band()) + 1, box->indexOf(w.grid()));
+    QCOMPARE(box->indexOf(w.footer()), box->indexOf(w.grid()) + 1);
+    // Exact sums that follow every reload: opening, a search, a delete, a refresh, an empty list.
+    QCOMPARE(w.footer()->text(), u" 总额:62.75元"_s);
+    addSample(u"炒青菜"_s, 1, 0.1, QDate(2026, 3, 2), false);
+    addSample(u"拍黄瓜"_s, 1, 0.2, QDate(2026, 3, 2), false);
+    w.refresh();
+    QCOMPARE(w.footer()->text(), u" 总额:63.05元"_s);
+    QCOMPARE(w.showRows(u"select * from 样品 where 数量 > ? order by ID"_s, {4}), 2);
+    QCOMPARE(w.footer()->text(), u" 总额:34.25元"_s);
+    m_prompter.answer(Prompter::Ok);
+    w.deleteCurrent();
+    QCOMPARE(w.footer()->text(), u" 总额:12.25元"_s);
+    w.closeRows();
+    QCOMPARE(w.footer()->text(), u" 总额:0.00元"_s);
+    QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
+    QCOMPARE(w.footer()->text(), u" 总额:41.05元"_s);
+}
+
+void TestBackOffice::recordsToolbar_data()
+{
+    QTest::addColumn<bool>("withDelete");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("captions");
+    const QStringList moves{u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s, u"Excel"_s, u"打印报表"_s, u"退出"_s};
+    const QStringList moveNames{u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s,
+                                u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s};
+    QTest::newRow("the shift lists") << false << QStringList{u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s} + moveNames
+                                     << QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s} + moves;
+    QTest::newRow("with delete") << true
+                                 << QStringList{u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton2"_s, u"ToolButton1"_s} + moveNames
+                                 << QStringList{u"查找"_s, u"刷新"_s, u"删除"_s, u"数据清理"_s} + moves;
+}
+
+void TestBackOffice::recordsToolbar()
+{
+    QFETCH(bool, withDelete);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, captions);
+    ListWindowConfig c = listConfig();
+    c.commands.clear();
+    c.toolbar = ListWindowConfig::Toolbar::Records;
+    c.recordsDelete = withDelete;
+    QStringList ran;
+    c.findCommand = [&](TListWindow &) { ran << u"find"_s; };
+    c.cleanUpCommand = [&](TListWindow &w) { ran << u"clean-up over "_s + w.objectName(); };
+    TListWindow w(m_win->context(), c);
+    QStringList shownNames, shownCaptions;
+    for (QToolButton *b : w.toolBar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (b->objectName().startsWith(u"qt_"_s))
+            continue; // the toolbar's own overflow button
+        shownNames << b->objectName();
+        shownCaptions << b->text();
+    }
+    QCOMPARE(shownNames, names);
+    QCOMPARE(shownCaptions, captions);
+    QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
+    QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
+    QCOMPARE(ran, (QStringList{u"find"_s, u"clean-up over sampledlg"_s}));
+    // The moves and refresh keep their standard work.
+    QTest::mouseClick(w.command(u"ToolButton15"_s), Qt::LeftButton);
+    QCOMPARE(w.currentRow(), 2);
+    w.showRows(u"select * from 样品 where 数量 > ? order by ID"_s, {4});
+    QTest::mouseClick(w.command(u"ToolButton6"_s), Qt::LeftButton);
+    QCOMPARE(w.rowCount(), 3);
+    if (withDelete) {
+        m_prompter.answer(Prompter::Ok);
+        QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
+        QCOMPARE(samples(), 2);
+    }
+    QCOMPARE(m_prompter.texts(), withDelete ? QStringList{u"您确实要删除此条记录吗？"_s} : QStringList());
 }
 
 void TestBackOffice::search_data()

@@ -2,6 +2,7 @@
 
 #include "CommandGuard.h"
 #include "Database.h"
+#include "DateEntry.h"
 #include "Errors.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
@@ -24,26 +25,6 @@ const QString TFinderWindow::NoConditionText = u"请您输入查询条件！"_s;
 const QString TFinderWindow::NothingFoundText = u"库中不存在符合查询条件的信息！"_s;
 
 namespace {
-
-// A date entry that can be left empty: its lowest date stands for "no date".
-const QDate NoDate(1900, 1, 1);
-
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(NoDate);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(NoDate);
-    return d;
-}
-
-QDate dateOf(const QDateEdit *d)
-{
-    return d->date() == NoDate ? QDate() : d->date();
-}
 
 QVariant numberOf(const QLineEdit *e, bool *bad)
 {
@@ -118,8 +99,8 @@ TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig conf
             break;
         }
         case K::DateRange:
-            e.date = dateEdit(f.objectName, GroupBox1);
-            e.date2 = dateEdit(f.secondName, GroupBox1);
+            e.date = DateEntry::create(f.objectName, GroupBox1, true);
+            e.date2 = DateEntry::create(f.secondName, GroupBox1, true);
             grid->addWidget(e.date, row, 1);
             grid->addWidget(new QLabel(f.secondCaption, GroupBox1), row, 2);
             grid->addWidget(e.date2, row, 3);
@@ -201,7 +182,7 @@ SearchFilter TFinderWindow::filter() const
                 filter.between(f.column, from, to);
             break;
         }
-        case K::DateRange: filter.dateRange(f.column, dateOf(e.date), dateOf(e.date2)); break;
+        case K::DateRange: filter.dateRange(f.column, DateEntry::dateOf(e.date), DateEntry::dateOf(e.date2)); break;
         }
     }
     return filter;
@@ -279,8 +260,8 @@ void TFinderWindow::clearFields()
             e.combo->setEditText(QString());
         }
         if (e.date)
-            e.date->setDate(NoDate);
+            DateEntry::setDate(e.date, {});
         if (e.date2)
-            e.date2->setDate(NoDate);
+            DateEntry::setDate(e.date2, {});
     }
 }

@@ -3,14 +3,17 @@
 #include "CommandBar.h"
 #include "CommandGuard.h"
 #include "Database.h"
+#include "DisplayFormat.h"
 #include "Errors.h"
 #include "AppContext.h"
+#include "Money.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 #include "Transaction.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,6 +63,28 @@ std::vector<ListCommand> TListWindow::standardCommands(const QString &lastCaptio
     };
 }
 
+std::vector<ListCommand> TListWindow::recordsCommands(bool withDelete)
+{
+    using R = ListCommand::Role;
+    std::vector<ListCommand> c{
+        {R::Find, u"ToolButton5"_s, u"查找"_s},
+        {R::Refresh, u"ToolButton6"_s, u"刷新"_s},
+    };
+    if (withDelete)
+        c.push_back({R::Delete, u"ToolButton2"_s, u"删除"_s});
+    c.insert(c.end(), {
+                          {R::Custom, u"ToolButton1"_s, u"数据清理"_s},
+                          {R::First, u"ToolButton12"_s, u"第一条"_s, {}, true},
+                          {R::Prior, u"ToolButton14"_s, u"上一条"_s},
+                          {R::Next, u"ToolButton13"_s, u"下一条"_s},
+                          {R::Last, u"ToolButton15"_s, u"最后一条"_s},
+                          {R::Excel, u"ToolButton8"_s, u"Excel"_s, {}, true},
+                          {R::Print, u"ToolButton9"_s, u"打印报表"_s},
+                          {R::Exit, u"ToolButton11"_s, u"退出"_s, {}, true},
+                      });
+    return c;
+}
+
 TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *parent)
     : QDialog(parent), m_context(context), m_config(std::move(config))
 {
@@ -74,8 +99,16 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     }
     if (m_config.openStatement.isEmpty())
         m_config.openStatement = m_config.fullStatement;
-    if (m_config.commands.empty())
-        m_config.commands = standardCommands();
+    if (m_config.commands.empty()) {
+        if (m_config.toolbar == ListWindowConfig::Toolbar::Records) {
+            m_config.commands = recordsCommands(m_config.recordsDelete);
+            for (ListCommand &c : m_config.commands)
+                if (c.objectName == u"ToolButton1"_s)
+                    c.handler = m_config.cleanUpCommand;
+        } else {
+            m_config.commands = standardCommands();
+        }
+    }
 
     m_toolBar = new CommandBar(u"ToolBar1"_s, this);
     for (const ListCommand &c : m_config.commands) {
@@ -102,13 +135,39 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_toolBar);
+    if (!m_config.band.isEmpty()) {
+        m_band = new QLabel(m_config.band, this);
+        m_band->setObjectName(u"Band"_s);
+        m_band->setAlignment(Qt::AlignCenter);
+        m_band->setFrameShape(QFrame::StyledPanel);
+        layout->addWidget(m_band);
+    }
     layout->addWidget(m_grid, 1);
+    if (m_config.moneyTotal) {
+        m_footer = new QLabel(this);
+        m_footer->setObjectName(u"Footer"_s);
+        m_footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_footer->setContentsMargins(6, 2, 6, 2);
+        layout->addWidget(m_footer);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &TListWindow::updateMoneyTotal);
+    }
     resize(900, 600);
     if (m_config.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 
     showStatement(m_config.openStatement);
     updateNavState();
+    updateMoneyTotal();
+}
+
+void TListWindow::updateMoneyTotal()
+{
+    if (!m_footer)
+        return;
+    Money total;
+    for (int r = 0; r < rowCount(); ++r)
+        total += Money::fromVariant(m_model->value(r, m_config.moneyTotal->column));
+    m_footer->setText(DisplayFormat::apply(total, m_config.moneyTotal->format));
 }
 
 TListWindow::~TListWindow() = default;
@@ -250,6 +309,10 @@ void TListWindow::refresh()
 
 void TListWindow::find()
 {
+    if (m_config.findCommand) {
+        m_config.findCommand(*this);
+        return;
+    }
     if (!m_config.finder)
         return;
     FinderConfig f = *m_config.finder;

@@ -15,6 +15,7 @@
 
 class CommandBar;
 class Database;
+class QLabel;
 class QToolButton;
 class RecordGrid;
 class RecordListModel;
@@ -49,7 +50,28 @@ struct ListWindowConfig {
     QString openStatement;         // when the window opens; empty: the full statement
     std::vector<GridColumn> columns;
     QString gridName = QStringLiteral("dxDBGrid1");
-    std::vector<ListCommand> commands; // empty: standardCommands()
+    std::vector<ListCommand> commands; // empty: the toolbar below
+
+    // The toolbar when `commands` is empty: the back-office lists' (standardCommands) or the
+    // records lists' (recordsCommands: "查找", "刷新", ["删除",] "数据清理", the moves, "Excel",
+    // "打印报表", "退出").
+    enum class Toolbar { Standard, Records };
+    Toolbar toolbar = Toolbar::Standard;
+    bool recordsDelete = false; // Records: "删除" after "刷新"
+    // The find command opens the window's own finder instead of the configured one.
+    std::function<void(TListWindow &)> findCommand;
+    // "数据清理" of the records toolbar, a window over the list (a date range to delete).
+    std::function<void(TListWindow &)> cleanUpCommand;
+
+    // A band captioned so over the grid ("Band"); empty: none.
+    QString band;
+    // Under the grid ("Footer"), the sum of a money column through a display format (" 总额:0.00元"),
+    // following every reload of the list.
+    struct MoneyTotal {
+        QString column;
+        QString format;
+    };
+    std::optional<MoneyTotal> moneyTotal;
 
     // Moves. NeighbourButtons: "第一条"/last enable "上一条"/"下一条" unless at that end, "上一条"
     // and "下一条" disable themselves at their end and enable the other. EndButtons: "上一条" at the
@@ -93,6 +115,9 @@ public:
     // " 添加 ", " 修改 ", " 删除 ", " 刷新 ", " 查询 ", "第一条", "上一条", "下一条", the last
     // move, "Excel", " 打印 ", " 退出 ": ToolButton13, 14, 15, 1, 2, 4, 5, 6, 7, 9, 10, 12.
     static std::vector<ListCommand> standardCommands(const QString &lastCaption = QStringLiteral("末一条"));
+    // "查找", "刷新", ["删除",] "数据清理", "第一条", "上一条", "下一条", "最后一条", "Excel",
+    // "打印报表", "退出": ToolButton5, 6, [2,] 1, 12, 14, 13, 15, 8, 9, 11.
+    static std::vector<ListCommand> recordsCommands(bool withDelete = false);
 
     const ListWindowConfig &config() const { return m_config; }
     AppContext &context() { return m_context; }
@@ -101,6 +126,9 @@ public:
     RecordGrid *grid() const { return m_grid; }
     RecordListModel *model() const { return m_model; }
     CommandBar *toolBar() const { return m_toolBar; }
+    // The band over the grid and the money total under it; null when not configured.
+    QLabel *band() const { return m_band; }
+    QLabel *footer() const { return m_footer; }
     QToolButton *command(ListCommand::Role role) const;
     QToolButton *command(const QString &objectName) const;
     // Rights: a command the operator may not use is disabled (or hidden).
@@ -149,6 +177,7 @@ private:
     void run(const ListCommand &command);
     void defaultAction(ListCommand::Role role);
     void updateNavState();
+    void updateMoneyTotal();
     void setEnabledIf(ListCommand::Role role, bool enabled);
     bool atBeginning() const;
     bool atEnd() const;
@@ -158,6 +187,8 @@ private:
     CommandBar *m_toolBar = nullptr;
     RecordGrid *m_grid = nullptr;
     RecordListModel *m_model = nullptr;
+    QLabel *m_band = nullptr;
+    QLabel *m_footer = nullptr;
     std::vector<std::pair<ListCommand::Role, QToolButton *>> m_buttons;
     QString m_sql;
     QVariantList m_values;

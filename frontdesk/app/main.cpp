@@ -1,6 +1,7 @@
 #include "FirstAdmindlg.h"
 #include "GuardedApplication.h"
 #include "HomeFolder.h"
+#include "InstanceLock.h"
 #include "Login.h"
 #include "Maindlg.h"
 #include "OnTopModals.h"
@@ -21,6 +22,10 @@ int main(int argc, char *argv[])
     const QString home = findHomeFolder(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     WidgetPrompter prompter;
     app.setPrompter(&prompter);
+    // One program per home folder: two would share one workstation and its shift.
+    InstanceLock homeLock(InstanceLock::pathFor(home, u"hotel"_s));
+    if (!SingleInstance::holdHomeFolder(homeLock, QCoreApplication::arguments(), prompter))
+        return 0;
     TLogin login(home, prompter);
 
     const StartupResult started = login.FormCreate();

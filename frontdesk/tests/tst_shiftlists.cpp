@@ -295,11 +295,11 @@ void TestShiftLists::settlementListWithBandAndTotal()
     Treckoninglistdlg w(m_win->context());
     QCOMPARE(w.windowTitle(), u"结款记录明细"_s);
     QCOMPARE(listed(w, u"序号"_s), (QStringList{u"0003"_s, u"0002"_s, u"0001"_s}));
-    QCOMPARE(w.Band->text(), u"借款明细"_s);
-    QCOMPARE(w.Footer->text(), u"总额: 857.75元"_s);
+    QCOMPARE(w.band()->text(), u"借款明细"_s);
+    QCOMPARE(w.footer()->text(), u"总额: 857.75元"_s);
     QCOMPARE(w.model()->headerData(w.model()->fieldIndex(u"当班收款机"_s), Qt::Horizontal).toString(), u"结款收银机号"_s);
     w.closeRows();
-    QCOMPARE(w.Footer->text(), u"总额: 0.00元"_s);
+    QCOMPARE(w.footer()->text(), u"总额: 0.00元"_s);
 }
 
 void TestShiftLists::expenseListWithBandAndTotal()
@@ -307,17 +307,17 @@ void TestShiftLists::expenseListWithBandAndTotal()
     Texpenddlg w(m_win->context());
     QCOMPARE(w.windowTitle(), u"额外支出明细"_s);
     QCOMPARE(listed(w, u"入帐编号"_s), (QStringList{u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
-    QCOMPARE(w.Band->text(), u"支出明细表"_s);
+    QCOMPARE(w.band()->text(), u"支出明细表"_s);
     QCOMPARE(shownCaptions(w), (QStringList{u"入帐编号"_s, u"支出金额"_s, u"支出日期"_s, u"提款出处"_s, u"提款机号"_s, u"提款人"_s,
                                     u"当班收银员"_s, u"支出说明"_s}));
     const int amount = w.model()->fieldIndex(u"支出金额"_s);
     QCOMPARE(w.grid()->model()->index(0, amount).data().toString(), u"8.50"_s);
-    QCOMPARE(w.Footer->text(), u" 总额:83.50元"_s);
+    QCOMPARE(w.footer()->text(), u" 总额:83.50元"_s);
     checkToolbar(w);
     w.closeRows();
-    QCOMPARE(w.Footer->text(), u" 总额:0.00元"_s);
+    QCOMPARE(w.footer()->text(), u" 总额:0.00元"_s);
     QTest::mouseClick(w.command(u"ToolButton6"_s), Qt::LeftButton);
-    QCOMPARE(w.Footer->text(), u" 总额:83.50元"_s);
+    QCOMPARE(w.footer()->text(), u" 总额:83.50元"_s);
     QVERIFY(m_prompter.messages().isEmpty());
 }
 
@@ -345,7 +345,7 @@ void TestShiftLists::expenseSearchOpensFromTheListWithThePhrases()
     QCOMPARE(offered, phrases);
     QCOMPARE(m_prompter.texts(), QStringList());
     QCOMPARE(listed(w, u"入帐编号"_s), (QStringList{u"0004"_s, u"0002"_s}));
-    QCOMPARE(w.Footer->text(), u" 总额:40.00元"_s);
+    QCOMPARE(w.footer()->text(), u" 总额:40.00元"_s);
 }
 
 void TestShiftLists::moves()

@@ -5,18 +5,16 @@
 #include "DialogParts.h"
 #include "Board.h"
 #include "Placement.h"
+#include "ProgressWindow.h"
 #include "TableBoard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -169,40 +167,6 @@ void Tbingtaidlg::ListView1Click()
     Label6->setText(TableMoves::totalText(total));
 }
 
-void Tbingtaidlg::openProgress()
-{
-    ProgressWindow = new QWidget(this, Qt::Tool | Qt::WindowTitleHint);
-    ProgressWindow->setObjectName(u"ProgressWindow"_s);
-    ProgressWindow->setWindowTitle(u"并台"_s);
-    ProgressWindow->setFixedSize(300, 140);
-    auto *text = new QLabel(u"正在进行并台操作,请稍候......"_s, ProgressWindow);
-    text->setObjectName(u"ProgressText"_s);
-    text->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(ProgressWindow);
-    ProgressBar1->setObjectName(u"ProgressBar1"_s);
-    ProgressBar1->setRange(0, ListView1->topLevelItemCount());
-    ProgressBar1->setValue(0);
-    auto *layout = new QVBoxLayout(ProgressWindow);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(text);
-    layout->addWidget(ProgressBar1);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        ProgressWindow->move(screen->availableGeometry().center() - ProgressWindow->rect().center());
-    ProgressWindow->show();
-    ProgressWindow->repaint();
-}
-
-void Tbingtaidlg::closeProgress()
-{
-    if (!ProgressWindow)
-        return;
-    ProgressBar1->setValue(ProgressBar1->maximum());
-    ProgressWindow->close();
-    ProgressWindow->deleteLater();
-    ProgressWindow = nullptr;
-    ProgressBar1 = nullptr;
-}
-
 void Tbingtaidlg::BitBtn1Click()
 {
     Prompter &prompter = m_context.prompter();
@@ -219,9 +183,13 @@ void Tbingtaidlg::BitBtn1Click()
         return;
 
     // The merge is one command, quick and all or nothing: the bar shows it running, then done.
-    openProgress();
-    const auto merged = runGuardedFor(prompter, [&] { return TableMoves::merge(m_context.ADOConnection1(), request); });
-    closeProgress();
+    const auto merged = [&] {
+        ProgressScope progress(u"并台"_s, u"正在进行并台操作,请稍候......"_s, ListView1->topLevelItemCount(), this);
+        ProgressWindow = progress.window();
+        auto result = runGuardedFor(prompter, [&] { return TableMoves::merge(m_context.ADOConnection1(), request); });
+        ProgressWindow = nullptr;
+        return result;
+    }();
     if (!merged)
         return;
     if (showRefusal(prompter, merged->refusal, widgetOf)) {

@@ -9,10 +9,10 @@
 class AppContext;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class Board;
+class TProgressWindow;
 
 // The merge window: the occupied tables with their amounts, a tick for each to merge, and the table
 // whose bill takes the others' lines. The merge acts on the bills the list showed.
@@ -35,8 +35,7 @@ public:
     QPushButton *BitBtn2 = nullptr;
 
     // The progress window of a merge while it runs; null otherwise.
-    QWidget *ProgressWindow = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
+    TProgressWindow *ProgressWindow = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,8 +44,6 @@ private:
     void FormShow();
     // Fills the list and the target box with the occupied tables of `area`.
     void fill(const QString &area);
-    void openProgress();
-    void closeProgress();
 
     AppContext &m_context;
     Board &m_main;

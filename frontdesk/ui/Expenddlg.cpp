@@ -2,25 +2,16 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
-#include "DisplayFormat.h"
 #include "Expendfinddlg.h"
 #include "IniIo.h"
-#include "Money.h"
 #include "Phrases.h"
-#include "RecordGrid.h"
-#include "RecordListModel.h"
 #include "SettingsKeys.h"
 #include "ShiftRecords.h"
 #include "Shiftcleardlg.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString TotalFormat = u" 总额:0.00元"_s;
 
 ListWindowConfig listConfig()
 {
@@ -40,12 +31,14 @@ ListWindowConfig listConfig()
                  {u"提款人"_s, u"提款人"_s, 90},
                  {u"当班收银员"_s, u"当班收银员"_s, 100},
                  {u"支出说明"_s, u"支出说明"_s, 220}};
-    c.commands = Tshiftcleardlg::listCommands(
-        [](TListWindow &w) {
-            if (auto *d = qobject_cast<Texpenddlg *>(&w))
-                d->ToolButton5Click();
-        },
-        ShiftRecords::modeOf(Kind::Expenses));
+    c.toolbar = ListWindowConfig::Toolbar::Records;
+    c.findCommand = [](TListWindow &w) {
+        if (auto *d = qobject_cast<Texpenddlg *>(&w))
+            d->ToolButton5Click();
+    };
+    c.cleanUpCommand = [](TListWindow &w) { Tshiftcleardlg::open(w, ShiftRecords::modeOf(Kind::Expenses)); };
+    c.band = u"支出明细表"_s;
+    c.moneyTotal = ListWindowConfig::MoneyTotal{u"支出金额"_s, u" 总额:0.00元"_s};
     c.keyColumns = {u"入帐编号"_s};
     c.exportName = c.caption;
 
@@ -65,12 +58,7 @@ ListWindowConfig listConfig()
 
 } // namespace
 
-Texpenddlg::Texpenddlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent)
-{
-    const auto parts = Tshiftcleardlg::addBandAndTotal(*this, u"支出明细表"_s, u"支出金额"_s, TotalFormat);
-    Band = parts.band;
-    Footer = parts.footer;
-}
+Texpenddlg::Texpenddlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) {}
 
 void Texpenddlg::ToolButton5Click()
 {

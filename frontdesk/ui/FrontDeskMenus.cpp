@@ -27,13 +27,13 @@
 #include "Setcarddlg.h"
 #include "SettingsKeys.h"
 #include "Shiftdlg.h"
+#include "ProgramRestart.h"
 #include "Shiftlistdlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
 #include "WarehouseMenus.h"
 #include "Xiadanpossetdlg.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -95,7 +95,7 @@ void settle(MenuHost &h)
 void openShiftSettings(MenuHost &h)
 {
     Topenshiftdlg(h.context(), [&h] {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        ProgramRestart::restartThisProgram();
         h.endProgram();
     }, &h.hostWindow()).exec();
 }

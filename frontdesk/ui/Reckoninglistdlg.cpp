@@ -2,14 +2,9 @@
 
 #include "DisplayFormat.h"
 #include "Money.h"
-#include "RecordGrid.h"
-#include "RecordListModel.h"
 #include "Reckfinddlg.h"
 #include "ShiftRecords.h"
 #include "Shiftcleardlg.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -35,12 +30,14 @@ ListWindowConfig listConfig()
                  {u"结款时间"_s, u"结款时间"_s, 90},
                  {u"当班与交班编号"_s, u"当班与交班编号"_s, 120},
                  {u"结款金额"_s, u"结款金额"_s, 100, K::Money, u"0.00"_s}};
-    c.commands = Tshiftcleardlg::listCommands(
-        [](TListWindow &w) {
-            if (auto *d = qobject_cast<Treckoninglistdlg *>(&w))
-                d->ToolButton5Click();
-        },
-        ShiftRecords::modeOf(Kind::Settlements));
+    c.toolbar = ListWindowConfig::Toolbar::Records;
+    c.findCommand = [](TListWindow &w) {
+        if (auto *d = qobject_cast<Treckoninglistdlg *>(&w))
+            d->ToolButton5Click();
+    };
+    c.cleanUpCommand = [](TListWindow &w) { Tshiftcleardlg::open(w, ShiftRecords::modeOf(Kind::Settlements)); };
+    c.band = u"借款明细"_s;
+    c.moneyTotal = ListWindowConfig::MoneyTotal{u"结款金额"_s, TotalFormat};
     c.keyColumns = {u"序号"_s};
     c.exportName = c.caption;
 
@@ -63,12 +60,7 @@ ListWindowConfig listConfig()
 
 } // namespace
 
-Treckoninglistdlg::Treckoninglistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent)
-{
-    const auto parts = Tshiftcleardlg::addBandAndTotal(*this, u"借款明细"_s, u"结款金额"_s, TotalFormat);
-    Band = parts.band;
-    Footer = parts.footer;
-}
+Treckoninglistdlg::Treckoninglistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) {}
 
 void Treckoninglistdlg::ToolButton5Click()
 {

@@ -50,12 +50,12 @@ ListWindowConfig listConfig()
                  {u"结款人"_s, u"结款人"_s, 80},
                  {u"结款日期"_s, u"结款日期"_s, 90, K::Date},
                  {u"结款时间"_s, u"结款时间"_s, 75}};
-    c.commands = Tshiftcleardlg::listCommands(
-        [](TListWindow &w) {
-            if (auto *d = qobject_cast<Tshiftlistdlg *>(&w))
-                d->ToolButton5Click();
-        },
-        ShiftRecords::modeOf(Kind::Shifts));
+    c.toolbar = ListWindowConfig::Toolbar::Records;
+    c.findCommand = [](TListWindow &w) {
+        if (auto *d = qobject_cast<Tshiftlistdlg *>(&w))
+            d->ToolButton5Click();
+    };
+    c.cleanUpCommand = [](TListWindow &w) { Tshiftcleardlg::open(w, ShiftRecords::modeOf(Kind::Shifts)); };
     c.keyColumns = {u"编号"_s};
     c.exportName = c.caption;
 

@@ -1,0 +1,1 @@
+// The layering check configures only; nothing is compiled.

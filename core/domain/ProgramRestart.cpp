@@ -1,0 +1,31 @@
+#include "ProgramRestart.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace ProgramRestart {
+
+bool isRestart(const QStringList &arguments)
+{
+    return arguments.mid(1).contains(Mark);
+}
+
+QStringList argumentsFor(const QStringList &arguments)
+{
+    QStringList next = arguments.mid(1);
+    next.removeAll(Mark);
+    next.append(Mark);
+    return next;
+}
+
+bool start(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, argumentsFor(arguments));
+}
+
+bool restartThisProgram()
+{
+    return start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
+}
+
+} // namespace ProgramRestart
