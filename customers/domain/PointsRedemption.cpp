@@ -107,6 +107,6 @@ QString PointsRedemption::failedContext()
 
 Prompter::Message PointsRedemption::againQuestion()
 {
-    return {Prompter::Icon::Question, u"确认"_s, u"积分兑换成功!是否继续进行积分兑换操作?"_s, Prompter::Yes | Prompter::No,
-            Prompter::Yes};
+    return Prompter::Message::question(u"积分兑换成功!是否继续进行积分兑换操作?"_s, u"确认"_s,
+                                       Prompter::Yes | Prompter::No, Prompter::Yes);
 }

@@ -155,8 +155,7 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
 
 Prompter::Message cancelQuestion(const QString &tableName)
 {
-    return {Prompter::Icon::Question, u"提示"_s, u"您确实要退掉为“"_s + tableName + u"”台位所开的单吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"您确实要退掉为“"_s + tableName + u"”台位所开的单吗？"_s, u"提示"_s);
 }
 
 CancelOutcome cancelBill(Database &db, const QString &tableName, const std::optional<BillRef> &billSeen)
@@ -192,8 +191,7 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const std::opti
 
 Prompter::Message cancelReservationQuestion(const QString &tableName)
 {
-    return {Prompter::Icon::Question, u"提示"_s, u"您确信要撤消对"_s + tableName + u"的预定吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"您确信要撤消对"_s + tableName + u"的预定吗？"_s, u"提示"_s);
 }
 
 ReservationOutcome cancelReservation(Database &db, const QString &tableName)

@@ -84,8 +84,8 @@ Prompter::Message noCreditsMessage()
 
 Prompter::Message question(const QString &customerName)
 {
-    return {Prompter::Icon::Question, u"确认"_s, u"您确信要与"_s + customerName + u"结算吗？"_s, Prompter::Yes | Prompter::No,
-            Prompter::Yes};
+    return Prompter::Message::question(u"您确信要与"_s + customerName + u"结算吗？"_s, u"确认"_s,
+                                       Prompter::Yes | Prompter::No, Prompter::Yes);
 }
 
 Prompter::Message doneMessage()

@@ -367,8 +367,9 @@ void TMListDlg::Action3Execute()
     // The ticket prints the header as written: it may not change any more.
     Edit10->setReadOnly(true);
     ComboBox2->setEnabled(false);
-    if (prompter.ask({Prompter::Icon::Question, u"提示"_s, u"是否要打印下单小票！"_s, Prompter::Yes | Prompter::No,
-                      Prompter::Yes}) == Prompter::Yes)
+    if (prompter.ask(Prompter::Message::question(u"是否要打印下单小票！"_s, u"提示"_s, Prompter::Yes | Prompter::No,
+                                                 Prompter::Yes))
+        == Prompter::Yes)
         Action4Execute();
 }
 
@@ -392,10 +393,10 @@ void TMListDlg::Action4Execute()
 
 void TMListDlg::Action5Execute()
 {
-    if (!Printed &&
-        m_context.services().prompter.ask({Prompter::Icon::Question, u"系统提示"_s,
-                                         u"您尚未下单，确信要退出吗？按下Yes退出,按下No取消退出。"_s,
-                                         Prompter::Yes | Prompter::No, Prompter::No}) != Prompter::Yes)
+    if (!Printed
+        && m_context.services().prompter.ask(
+               Prompter::Message::question(u"您尚未下单，确信要退出吗？按下Yes退出,按下No取消退出。"_s, u"系统提示"_s))
+            != Prompter::Yes)
         return;
     close();
 }
