@@ -1311,19 +1311,13 @@ void TestOperators::oneShotAuthorizationUsedOnce()
 {
     QFETCH(QString, mode);
     QFETCH(bool, ownRight);
-    auto auth = mode == u"maindlg"_s    ? OneShotAuthorization::cancel()
-        : mode == u"jiezhang"_s ? OneShotAuthorization::checkout()
-                                : OneShotAuthorization::returns();
+    auto auth = mode == u"maindlg"_s ? OneShotAuthorization::cancel()
+        : mode == u"jiezhang"_s      ? OneShotAuthorization::checkout()
+                                     : OneShotAuthorization::returns();
     QCOMPARE(auth.mode(), mode);
     QCOMPARE(auth.right(), Authorization::ruleOf(mode)->right);
     // The operator holds only the right under test (or none), never the others.
-    QStringList rights = Operators::rightColumns();
-    rights.removeAll(auth.right());
-    if (ownRight)
-        rights = QStringList{auth.right()};
-    else
-        rights.clear();
-    addOperator(u"0002"_s, u"小张"_s, u"x"_s, rights);
+    addOperator(u"0002"_s, u"小张"_s, u"x"_s, ownRight ? QStringList{auth.right()} : QStringList{});
     QCOMPARE(auth.allows(m_win->db(), u" 小张 "_s), ownRight);
     QCOMPARE(auth.allows(m_win->db(), u"无此人"_s), false);
     auth.grant(u" 老王 "_s);
@@ -1358,14 +1352,17 @@ void TestOperators::mayRunNowAsksForAnAuthorisation()
     }
     bool seen = false;
     QString mode;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        auto *dlg = qobject_cast<Ttuidanpasdlg *>(w);
-        QVERIFY(dlg);
-        mode = dlg->Mode;
-        WindowTesting::typeText(dlg->ComboBox1->lineEdit(), u"老王"_s);
-        WindowTesting::typeText(dlg->Edit1, u"boss"_s);
-        QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            auto *dlg = qobject_cast<Ttuidanpasdlg *>(w);
+            QVERIFY(dlg);
+            mode = dlg->Mode;
+            WindowTesting::typeText(dlg->ComboBox1->lineEdit(), u"老王"_s);
+            WindowTesting::typeText(dlg->Edit1, u"boss"_s);
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+        },
+        &seen);
     // This try ends once the window has closed, whatever it answered.
     QVERIFY(!mayRunNow(m_win->services(), u"收银员"_s, OneShotAuthorization::checkout(), holder, nullptr));
     QVERIFY(seen);

@@ -217,9 +217,8 @@ void TestWindowParts::messageFactories_data()
     QTest::newRow("error") << M::error(t) << int(I::Error) << u"错误"_s << ok << ok;
     QTest::newRow("box") << M::box(I::Question, u"提示"_s, t) << int(I::Question) << u"提示"_s << ok << ok;
     QTest::newRow("question") << M::question(t) << int(I::Question) << u"确认"_s << yesNo << int(Prompter::No);
-    QTest::newRow("question, Yes by default")
-        << M::question(t, u"提示"_s, Prompter::Yes | Prompter::No, Prompter::Yes) << int(I::Question) << u"提示"_s
-        << yesNo << int(Prompter::Yes);
+    QTest::newRow("question, Yes by default") << M::question(t, u"提示"_s, Prompter::Yes | Prompter::No, Prompter::Yes)
+                                              << int(I::Question) << u"提示"_s << yesNo << int(Prompter::Yes);
     QTest::newRow("delete question") << M::deleteQuestion(t) << int(I::Question) << u"确认"_s << okCancel
                                      << int(Prompter::Cancel);
 }
@@ -279,11 +278,13 @@ void TestWindowParts::workOnShow()
     int runs = 0;
     int ownShowsSeen = -1;
     QPoint placed;
-    onShow(dialog, [&] {
-        ++runs;
-        ownShowsSeen = dialog.ownShows;
-        placed = dialog.pos();
-    }, {.centre = centre, .once = once});
+    onShow(dialog,
+           [&] {
+               ++runs;
+               ownShowsSeen = dialog.ownShows;
+               placed = dialog.pos();
+           },
+           {.centre = centre, .once = once});
     dialog.show();
     QCOMPARE(runs, 1);
     QCOMPARE(ownShowsSeen, 1);

@@ -31,7 +31,8 @@ public:
     virtual QAction *boardAction(const QString &name) = 0;
     // The ordering window of a bill just opened on `tableName`, with the board showing it occupied.
     virtual void openOrderWindow(const QString &tableName, const QString &billNo, const QString &billToken,
-                                 const QString &area) = 0;
+                                 const QString &area)
+        = 0;
     // The masks of the dish lists' money and quantities (TAVRO.VIRTUAL, TAVRO.POINT_COUNT).
     virtual QString moneyFormat() const = 0;
     virtual QString quantityFormat() const = 0;

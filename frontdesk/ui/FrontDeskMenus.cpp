@@ -12,22 +12,22 @@
 #include "Drawingdlg.h"
 #include "Expenddlg.h"
 #include "Frmlong.h"
-#include "Linecontroldlg.h"
 #include "IniIo.h"
+#include "Linecontroldlg.h"
 #include "Maindlg.h"
 #include "MasterDataMenus.h"
 #include "MenuRegistry.h"
 #include "Openshiftdlg.h"
 #include "Possetdlg.h"
 #include "Postextdlg.h"
+#include "ProgramRestart.h"
 #include "Reckoningdlg.h"
-#include "ReportMenus.h"
 #include "Reckoninglistdlg.h"
 #include "Repinfordlg.h"
+#include "ReportMenus.h"
 #include "Setcarddlg.h"
 #include "SettingsKeys.h"
 #include "Shiftdlg.h"
-#include "ProgramRestart.h"
 #include "Shiftlistdlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
@@ -94,10 +94,14 @@ void settle(MenuHost &h)
 
 void openShiftSettings(MenuHost &h)
 {
-    Topenshiftdlg(h.context(), [&h] {
-        ProgramRestart::restartThisProgram();
-        h.endProgram();
-    }, &h.hostWindow()).exec();
+    Topenshiftdlg(
+        h.context(),
+        [&h] {
+            ProgramRestart::restartThisProgram();
+            h.endProgram();
+        },
+        &h.hostWindow())
+        .exec();
 }
 
 // The board's commands that exist so far; the others wait for their windows.
@@ -114,7 +118,8 @@ MenuCommand boardCommand(int action)
 
 void registerFrontDeskMenus(MenuRegistry &r)
 {
-    r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s, [](MenuHost &h) { (new Tblotoutdlg(h.context(), &h.hostWindow(), h.board()))->exec(); });
+    r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s,
+           [](MenuHost &h) { (new Tblotoutdlg(h.context(), &h.hostWindow(), h.board()))->exec(); });
     r.item(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s, printSetting<Tawakedlg>());
     r.item(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s, openShiftSettings);
 
