@@ -71,8 +71,40 @@ Outcome check(Database &db, const QString &mode, const QString &name, const QStr
     Outcome o;
     o.granted = true;
     o.name = row.value(u"姓名"_s).toString();
-    o.message = {Icon::Information, u"通过"_s, rule->confirmation, Prompter::Ok, Prompter::Ok};
+    o.message = Prompter::Message::info(rule->confirmation, u"通过"_s);
     return o;
 }
 
 } // namespace Authorization
+
+OneShotAuthorization OneShotAuthorization::cancel()
+{
+    return OneShotAuthorization(u"退单"_s, u"maindlg"_s);
+}
+
+OneShotAuthorization OneShotAuthorization::checkout()
+{
+    return OneShotAuthorization(u"结帐"_s, u"jiezhang"_s);
+}
+
+OneShotAuthorization OneShotAuthorization::returns()
+{
+    return OneShotAuthorization(u"退菜"_s, u"addm"_s);
+}
+
+QString OneShotAuthorization::take()
+{
+    QString name = m_name;
+    m_name.clear();
+    return name;
+}
+
+bool OneShotAuthorization::allows(Database &db, const QString &operatorName) const
+{
+    if (held())
+        return true;
+    // The column is one of the two fixed rights above, never text from the user.
+    const QVariant right =
+        db.scalar(u"select "_s + m_right + u" from 管理员设置 where 姓名 = ?"_s, {operatorName.trimmed()});
+    return right.isValid() && right.toBool();
+}

@@ -208,7 +208,7 @@ void TBast::ShowMessage(const QString &text, const QString &kind)
         icon = Prompter::Icon::Warning;
     else if (kind == u"error"_s)
         icon = Prompter::Icon::Error;
-    m_prompter->ask({icon, u"系统提示"_s, text, Prompter::Ok, Prompter::Ok});
+    m_prompter->ask(Prompter::Message::box(icon, u"系统提示"_s, text));
 }
 
 bool TBast::IsOnStateIcon(int x, int y, const ListViewHitTest &listView)

@@ -17,6 +17,6 @@ namespace CommonMessages {
 // Shown when a list has no row to delete.
 inline Prompter::Message emptyRecord()
 {
-    return {Prompter::Icon::Information, QStringLiteral("提示"), QStringLiteral("记录已经为空！"), Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(QStringLiteral("记录已经为空！"));
 }
 } // namespace CommonMessages

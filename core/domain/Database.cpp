@@ -401,6 +401,12 @@ bool Database::hasTable(const QString &table)
     return tableNames().contains(table, Qt::CaseInsensitive);
 }
 
+QString keyText(const QString &s)
+{
+    const QString t = s.trimmed();
+    return t.isNull() ? QString(u""_s) : t;
+}
+
 bool isUniqueViolation(const DbError &error)
 {
     const QString d = error.driverText();

@@ -118,5 +118,8 @@ private:
 // "postgres" when no dbname is given), as the test and benchmark runs name their server.
 ConnectionParams serverFromText(const QString &text);
 
+// A text bound as a key: trimmed, and never null, since a null QString travels as NULL and matches nothing.
+QString keyText(const QString &s);
+
 // Kinds of database failure that callers answer differently.
 bool isUniqueViolation(const DbError &error);

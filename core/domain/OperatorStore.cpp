@@ -17,19 +17,9 @@ using Icon = Prompter::Icon;
 // Numbers tried before an insert gives up: more workstations than this do not add operators at once.
 constexpr int NumberAttempts = 50;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
-Prompter::Message question(const QString &caption, const QString &text, Prompter::Button defaultButton = Prompter::Yes)
-{
-    return {Icon::Question, caption, text, Prompter::Yes | Prompter::No, defaultButton};
-}
-
 OperatorStore::Refusal wrongPassword(OperatorStore::Field focus)
 {
-    return {box(Icon::Error, u"错误"_s, u"您的口令不正确，请您重新输入！"_s), focus, true, false};
+    return {Prompter::Message::error(u"您的口令不正确，请您重新输入！"_s), focus, true, false};
 }
 
 } // namespace
@@ -72,14 +62,14 @@ QStringList OperatorStore::grantedRights(const Entry &entry)
 std::optional<OperatorStore::Refusal> OperatorStore::checkSave(const Draft &draft, bool adding)
 {
     if (draft.number.trimmed().isEmpty() || draft.name.trimmed().isEmpty())
-        return Refusal{box(Icon::Information, u"提示"_s, u"您必须设置编号和登陆人员！"_s), Field::Name};
+        return Refusal{Prompter::Message::info(u"您必须设置编号和登陆人员！"_s), Field::Name};
     if (!adding)
         return std::nullopt;
     if (draft.password.isEmpty())
-        return Refusal{box(Icon::Warning, u"警告"_s, u"为了系统的安全性，您必须为所添加的登陆人员设置一个口令！"_s),
+        return Refusal{Prompter::Message::warning(u"为了系统的安全性，您必须为所添加的登陆人员设置一个口令！"_s),
                        Field::Password};
     if (draft.confirmation != draft.password)
-        return Refusal{box(Icon::Error, u"错误"_s, u"您的口令确认错误！请您从新确认！"_s), Field::Confirmation, true};
+        return Refusal{Prompter::Message::error(u"您的口令确认错误！请您从新确认！"_s), Field::Confirmation, true};
     return std::nullopt;
 }
 
@@ -90,27 +80,28 @@ bool OperatorStore::needsNoRightsConfirmation(const Draft &draft, bool adding)
 
 Prompter::Message OperatorStore::noRightsQuestion()
 {
-    return question(u"提示"_s, u"您所创建的登陆人员没有任何权限，他将不能执行任何系统操作，您确信要创建吗？"_s);
+    return Prompter::Message::question(u"您所创建的登陆人员没有任何权限，他将不能执行任何系统操作，您确信要创建吗？"_s,
+                                       u"提示"_s, Prompter::Yes | Prompter::No, Prompter::Yes);
 }
 
 Prompter::Message OperatorStore::savedMessage()
 {
-    return box(Icon::Information, u"成功"_s, u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s, u"成功"_s);
 }
 
 Prompter::Message OperatorStore::duplicateMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"您所录入的信息已经存在，请您重新录入！"_s);
+    return Prompter::Message::info(u"您所录入的信息已经存在，请您重新录入！"_s);
 }
 
 Prompter::Message OperatorStore::goneSaveMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该管理员已被删除，无法保存！"_s);
+    return Prompter::Message::info(u"该管理员已被删除，无法保存！"_s);
 }
 
 Prompter::Message OperatorStore::goneDeleteMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该管理员已被删除！"_s);
+    return Prompter::Message::info(u"该管理员已被删除！"_s);
 }
 
 OperatorStore::SaveResult OperatorStore::insert(const Draft &draft, QString *usedNumber)
@@ -191,22 +182,22 @@ OperatorStore::DeleteRule OperatorStore::deleteRule(int row, int operatorCount)
 
 Prompter::Message OperatorStore::onlyOperatorMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"您必须保留一个管理员，否则将无法登陆系统！"_s);
+    return Prompter::Message::warning(u"您必须保留一个管理员，否则将无法登陆系统！"_s);
 }
 
 Prompter::Message OperatorStore::firstOperatorQuestion()
 {
-    Prompter::Message m = question(u"警告"_s,
-                                   u"您可以修改此管理员的属性，但建议您不要删除此管理员和修改他的权限，这样将有可能导致系统错误，"
-                                   u"使您无法登陆系统！您还要删除吗？"_s,
-                                   Prompter::No);
+    Prompter::Message m = Prompter::Message::question(
+        u"您可以修改此管理员的属性，但建议您不要删除此管理员和修改他的权限，这样将有可能导致系统错误，"
+        u"使您无法登陆系统！您还要删除吗？"_s,
+        u"警告"_s);
     m.icon = Icon::Warning;
     return m;
 }
 
 Prompter::Message OperatorStore::deleteQuestion()
 {
-    return question(u"提示"_s, u"您确信要删除此管理员吗？"_s, Prompter::No);
+    return Prompter::Message::question(u"您确信要删除此管理员吗？"_s, u"提示"_s);
 }
 
 OperatorStore::RemoveResult OperatorStore::remove(const Entry &entry)
@@ -238,16 +229,16 @@ std::optional<OperatorStore::Refusal> OperatorStore::checkPasswordChange(const Q
     if (!Secrets::verifyPassword(oldPassword, stored))
         return wrongPassword(Field::OldPassword);
     if (newPassword.isEmpty())
-        return Refusal{box(Icon::Information, u"提示"_s, u"请您输入您的新口令！"_s), Field::NewPassword};
+        return Refusal{Prompter::Message::info(u"请您输入您的新口令！"_s), Field::NewPassword};
     if (confirmation != newPassword)
-        return Refusal{box(Icon::Error, u"错误"_s, u"您输入的口令前后不一致，请您重新输入！"_s), Field::NewPassword, true,
+        return Refusal{Prompter::Message::error(u"您输入的口令前后不一致，请您重新输入！"_s), Field::NewPassword, true,
                        true};
     return std::nullopt;
 }
 
 Prompter::Message OperatorStore::passwordChangedMessage()
 {
-    return box(Icon::Information, u"修改成功"_s, u"您的新口令已经生效，请您记牢！"_s);
+    return Prompter::Message::info(u"您的新口令已经生效，请您记牢！"_s, u"修改成功"_s);
 }
 
 std::optional<QSqlRecord> OperatorStore::storePassword(const Entry &entry, const QString &password)

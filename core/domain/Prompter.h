@@ -17,6 +17,36 @@ public:
         QString text;
         Buttons buttons = Ok;
         Button defaultButton = Ok;
+
+        // The kinds the system shows most, with their usual captions; each box has OK alone.
+        static Message box(Icon icon, const QString &caption, const QString &text)
+        {
+            return {icon, caption, text, Ok, Ok};
+        }
+        static Message info(const QString &text, const QString &caption = QStringLiteral("提示"))
+        {
+            return box(Icon::Information, caption, text);
+        }
+        static Message warning(const QString &text, const QString &caption = QStringLiteral("警告"))
+        {
+            return box(Icon::Warning, caption, text);
+        }
+        static Message error(const QString &text, const QString &caption = QStringLiteral("错误"))
+        {
+            return box(Icon::Error, caption, text);
+        }
+        // Enter answers No unless told otherwise: Yes changes the data.
+        static Message question(const QString &text, const QString &caption = QStringLiteral("确认"),
+                                Buttons buttons = Yes | No, Button defaultButton = No)
+        {
+            return {Icon::Question, caption, text, buttons, defaultButton};
+        }
+        // The question before a row is deleted; Enter keeps the row.
+        static Message deleteQuestion(const QString &text = QStringLiteral("您确实要删除此条记录吗？"),
+                                      const QString &caption = QStringLiteral("确认"))
+        {
+            return question(text, caption, Ok | Cancel, Cancel);
+        }
     };
 
     virtual ~Prompter() = default;
@@ -30,9 +60,9 @@ public:
     }
 
     // The shapes the system uses most.
-    void information(const QString &caption, const QString &text) { ask({Icon::Information, caption, text, Ok, Ok}); }
-    void warning(const QString &caption, const QString &text) { ask({Icon::Warning, caption, text, Ok, Ok}); }
-    void error(const QString &caption, const QString &text) { ask({Icon::Error, caption, text, Ok, Ok}); }
+    void information(const QString &caption, const QString &text) { ask(Message::info(text, caption)); }
+    void warning(const QString &caption, const QString &text) { ask(Message::warning(text, caption)); }
+    void error(const QString &caption, const QString &text) { ask(Message::error(text, caption)); }
     bool yesNo(Icon icon, const QString &caption, const QString &text, Button defaultButton = Yes)
     {
         return ask({icon, caption, text, Yes | No, defaultButton}) == Yes;

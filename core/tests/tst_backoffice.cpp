@@ -95,6 +95,8 @@ private Q_SLOTS:
     void displayFormats_data();
     void displayFormats();
     void exactDisplayFormats_data();
+    void yuan_data();
+    void yuan();
     void exactDisplayFormats();
     void reportTotalsAreExact_data();
     void reportTotalsAreExact();
@@ -820,6 +822,25 @@ void TestBackOffice::exactDisplayFormats()
     QFETCH(QString, mask);
     QFETCH(QString, text);
     QCOMPARE(DisplayFormat::text(value, GridColumn::Kind(kind), mask), text);
+}
+
+void TestBackOffice::yuan_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("numeric text") << QVariant(u"1580.0000"_s) << u"1580.00元"_s;
+    QTest::newRow("half rounds away") << QVariant(u"0.0050"_s) << u"0.01元"_s;
+    QTest::newRow("below half") << QVariant(u"1234567.0049"_s) << u"1234567.00元"_s;
+    QTest::newRow("sqlite real") << QVariant(1504.32) << u"1504.32元"_s;
+    QTest::newRow("negative") << QVariant(-40) << u"-40.00元"_s;
+    QTest::newRow("null") << QVariant() << u"0.00元"_s;
+}
+
+void TestBackOffice::yuan()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, text);
+    QCOMPARE(DisplayFormat::yuan(stored), text);
 }
 
 void TestBackOffice::reportTotalsAreExact_data()

@@ -40,11 +40,6 @@ struct RowRefusal : FieldRefusal<Field> {
     int row = -1;
 };
 
-Prompter::Message notice(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 void throwKind(const QString &kind)
 {
     if (kind == u"database"_s)
@@ -162,7 +157,7 @@ void TestCommandGuard::refusalFocusesItsField()
     QVERIFY(!showRefusal(m_prompter, std::optional<FieldRefusal<Field>>(), widgetOf));
     QVERIFY(m_prompter.messages().isEmpty());
 
-    const FieldRefusal<Field> refusal{notice(u"请您输入姓名！"_s), Field(focus), select};
+    const FieldRefusal<Field> refusal{Prompter::Message::info(u"请您输入姓名！"_s), Field(focus), select};
     QVERIFY(showRefusal(m_prompter, std::optional(refusal), widgetOf));
     QCOMPARE(m_prompter.texts(), QStringList{u"请您输入姓名！"_s});
     auto *expected = window.findChild<QLineEdit *>(focused);
@@ -183,7 +178,7 @@ void TestCommandGuard::refusalWithMoreThanAFieldGivesTheWholeRefusal()
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     RowRefusal refusal;
-    refusal.message = notice(u"C段最低消费金额必须是数字！"_s);
+    refusal.message = Prompter::Message::info(u"C段最低消费金额必须是数字！"_s);
     refusal.focus = Field::Phone;
     refusal.row = 2;
     QVERIFY(showRefusal(m_prompter, std::optional(refusal),

@@ -6,6 +6,7 @@
 #include "Operators.h"
 #include "Pausedlg.h"
 #include "Race.h"
+#include "RightCheck.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "Transaction.h"
@@ -141,6 +142,10 @@ private Q_SLOTS:
     void authorisation_data();
     void authorisation();
     void authorisationCancelled();
+    void oneShotAuthorizationUsedOnce_data();
+    void oneShotAuthorizationUsedOnce();
+    void mayRunNowAsksForAnAuthorisation_data();
+    void mayRunNowAsksForAnAuthorisation();
 
     void lookOfTheWindows();
 
@@ -1290,6 +1295,84 @@ void TestOperators::authorisationCancelled()
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QVERIFY(authorised.isEmpty());
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestOperators::oneShotAuthorizationUsedOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("ownRight");
+    for (const QString &mode : {u"maindlg"_s, u"jiezhang"_s, u"addm"_s}) {
+        QTest::addRow("%s, without the right", qPrintable(mode)) << mode << false;
+        QTest::addRow("%s, with the right", qPrintable(mode)) << mode << true;
+    }
+}
+
+void TestOperators::oneShotAuthorizationUsedOnce()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, ownRight);
+    auto auth = mode == u"maindlg"_s ? OneShotAuthorization::cancel()
+        : mode == u"jiezhang"_s      ? OneShotAuthorization::checkout()
+                                     : OneShotAuthorization::returns();
+    QCOMPARE(auth.mode(), mode);
+    QCOMPARE(auth.right(), Authorization::ruleOf(mode)->right);
+    // The operator holds only the right under test (or none), never the others.
+    addOperator(u"0002"_s, u"小张"_s, u"x"_s, ownRight ? QStringList{auth.right()} : QStringList{});
+    QCOMPARE(auth.allows(m_win->db(), u" 小张 "_s), ownRight);
+    QCOMPARE(auth.allows(m_win->db(), u"无此人"_s), false);
+    auth.grant(u" 老王 "_s);
+    QVERIFY(auth.held());
+    QVERIFY(auth.allows(m_win->db(), u"小张"_s));
+    QVERIFY(auth.allows(m_win->db(), u"小张"_s)); // asking does not use it up
+    QCOMPARE(auth.take(), u"老王"_s);
+    QVERIFY(!auth.held());
+    QCOMPARE(auth.take(), QString());
+    QCOMPARE(auth.allows(m_win->db(), u"小张"_s), ownRight);
+}
+
+void TestOperators::mayRunNowAsksForAnAuthorisation_data()
+{
+    QTest::addColumn<bool>("ownRight");
+    QTest::newRow("own right") << true;
+    QTest::newRow("authorised by another") << false;
+}
+
+// The right as stored now, or else the authorisation window, whose name lets the next try run.
+void TestOperators::mayRunNowAsksForAnAuthorisation()
+{
+    QFETCH(bool, ownRight);
+    addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"boss"_s), Operators::rightColumns());
+    addOperator(u"0002"_s, u"收银员"_s, u"x"_s, ownRight ? QStringList{u"结帐"_s} : QStringList{});
+    QString holder;
+    if (ownRight) {
+        QVERIFY(mayRunNow(m_win->services(), u"收银员"_s, OneShotAuthorization::checkout(), holder, nullptr));
+        QVERIFY(holder.isEmpty());
+        QVERIFY(m_prompter.messages().isEmpty());
+        return;
+    }
+    bool seen = false;
+    QString mode;
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            auto *dlg = qobject_cast<Ttuidanpasdlg *>(w);
+            QVERIFY(dlg);
+            mode = dlg->Mode;
+            WindowTesting::typeText(dlg->ComboBox1->lineEdit(), u"老王"_s);
+            WindowTesting::typeText(dlg->Edit1, u"boss"_s);
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+        },
+        &seen);
+    // This try ends once the window has closed, whatever it answered.
+    QVERIFY(!mayRunNow(m_win->services(), u"收银员"_s, OneShotAuthorization::checkout(), holder, nullptr));
+    QVERIFY(seen);
+    QCOMPARE(mode, u"jiezhang"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"密码已经确认，可以执行一次结帐操作！"_s});
+    QCOMPARE(holder, u"老王"_s);
+    // The next try runs on the authorisation; the holder is the action's to clear.
+    QVERIFY(mayRunNow(m_win->services(), u"收银员"_s, OneShotAuthorization::checkout(), holder, nullptr));
+    QCOMPARE(holder, u"老王"_s);
+    QCOMPARE(m_prompter.messages().size(), 1);
 }
 
 // ---- Look ---------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void statementPreparedInARolledBackTransactionStillRuns();
     void newConnectionPreparesAgain();
     void changedTableIsReadAsItIsNow();
+    void keyTextMatchesAnEmptyKey_data();
+    void keyTextMatchesAnEmptyKey();
 
 private:
     std::unique_ptr<DbFixture> m_fx;
@@ -141,6 +143,30 @@ void TestPreparedStatements::changedTableIsReadAsItIsNow()
     const auto rows = db.rows(sql, {1});
     QCOMPARE(rows.front().count(), 3);
     QCOMPARE(rows.front().value(u"w"_s).toInt(), 7);
+}
+
+void TestPreparedStatements::keyTextMatchesAnEmptyKey_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("null") << QString() << u""_s;
+    QTest::newRow("empty") << u""_s << u""_s;
+    QTest::newRow("blanks") << u"  "_s << u""_s;
+    QTest::newRow("padded") << u" A1 "_s << u"A1"_s;
+}
+
+// A null text would travel as NULL and match no row; the key text of nothing matches the empty key.
+void TestPreparedStatements::keyTextMatchesAnEmptyKey()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Database &db = m_fx->db();
+    db.exec(u"create table k (name varchar(10) not null)"_s);
+    db.exec(u"insert into k (name) values (?)"_s, {stored});
+    const QString key = keyText(typed);
+    QVERIFY(!key.isNull());
+    QCOMPARE(key, stored);
+    QCOMPARE(db.scalar(u"select count(*) from k where name = ?"_s, {key}).toInt(), 1);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestPreparedStatements)

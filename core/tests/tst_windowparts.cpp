@@ -2,6 +2,7 @@
 #include "ItemViewHitTest.h"
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
+#include "Placement.h"
 #include "WidgetPrompter.h"
 #include "WindowTesting.h"
 
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -21,6 +24,8 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Prompter::Message)
 
 // Qt's own rule for the caption a window shows; exported by Qt Gui, declared here since the private
 // headers are not installed.
@@ -40,6 +45,10 @@ private Q_SLOTS:
     void modalsStayAboveAWindowOnTop();
     void enterAnswersTheDefaultButton_data();
     void enterAnswersTheDefaultButton();
+    void messageFactories_data();
+    void messageFactories();
+    void workOnShow_data();
+    void workOnShow();
     void numberEntriesKeepEditingShortcuts();
     void captionsAreNotDecorated();
     void stateIconHitTest();
@@ -188,6 +197,104 @@ void TestWindowParts::enterAnswersTheDefaultButton()
     QVERIFY(m_seen);
     QCOMPARE(defaultText, focused);
     QCOMPARE(int(answer), defaultButton);
+}
+
+void TestWindowParts::messageFactories_data()
+{
+    using M = Prompter::Message;
+    using I = Prompter::Icon;
+    QTest::addColumn<M>("made");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    const int ok = Prompter::Ok, yesNo = Prompter::Yes | Prompter::No, okCancel = Prompter::Ok | Prompter::Cancel;
+    const QString t = u"文字"_s;
+    QTest::newRow("info") << M::info(t) << int(I::Information) << u"提示"_s << ok << ok;
+    QTest::newRow("info, own caption") << M::info(t, u"成功"_s) << int(I::Information) << u"成功"_s << ok << ok;
+    QTest::newRow("warning") << M::warning(t) << int(I::Warning) << u"警告"_s << ok << ok;
+    QTest::newRow("warning, own caption") << M::warning(t, u"提示"_s) << int(I::Warning) << u"提示"_s << ok << ok;
+    QTest::newRow("error") << M::error(t) << int(I::Error) << u"错误"_s << ok << ok;
+    QTest::newRow("box") << M::box(I::Question, u"提示"_s, t) << int(I::Question) << u"提示"_s << ok << ok;
+    QTest::newRow("question") << M::question(t) << int(I::Question) << u"确认"_s << yesNo << int(Prompter::No);
+    QTest::newRow("question, Yes by default") << M::question(t, u"提示"_s, Prompter::Yes | Prompter::No, Prompter::Yes)
+                                              << int(I::Question) << u"提示"_s << yesNo << int(Prompter::Yes);
+    QTest::newRow("delete question") << M::deleteQuestion(t) << int(I::Question) << u"确认"_s << okCancel
+                                     << int(Prompter::Cancel);
+}
+
+void TestWindowParts::messageFactories()
+{
+    QFETCH(Prompter::Message, made);
+    QCOMPARE(made.text, u"文字"_s);
+    QTEST(int(made.icon), "icon");
+    QTEST(made.caption, "caption");
+    QTEST(int(made.buttons), "buttons");
+    QTEST(int(made.defaultButton), "defaultButton");
+    // The usual delete question, word for word.
+    QCOMPARE(Prompter::Message::deleteQuestion().text, u"您确实要删除此条记录吗？"_s);
+}
+
+namespace {
+
+// A dialog that notes when its own show handling ran, as the windows' base classes do their part.
+class ShownDialog : public QDialog {
+public:
+    int ownShows = 0;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        ++ownShows;
+    }
+};
+
+} // namespace
+
+void TestWindowParts::workOnShow_data()
+{
+    QTest::addColumn<bool>("centre");
+    QTest::addColumn<bool>("once");
+    QTest::addColumn<int>("runsAfterTwoShows");
+    QTest::newRow("each show") << false << false << 2;
+    QTest::newRow("centred") << true << false << 2;
+    QTest::newRow("once") << false << true << 1;
+    QTest::newRow("centred, once") << true << true << 1;
+}
+
+// The work runs after the window's own handling of the show, placed as asked, as often as asked.
+void TestWindowParts::workOnShow()
+{
+    QFETCH(bool, centre);
+    QFETCH(bool, once);
+    QWidget parent;
+    parent.setGeometry(10, 10, 200, 150);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    ShownDialog dialog;
+    dialog.setParent(&parent, Qt::Dialog);
+    dialog.resize(120, 80);
+    int runs = 0;
+    int ownShowsSeen = -1;
+    QPoint placed;
+    onShow(dialog,
+           [&] {
+               ++runs;
+               ownShowsSeen = dialog.ownShows;
+               placed = dialog.pos();
+           },
+           {.centre = centre, .once = once});
+    dialog.show();
+    QCOMPARE(runs, 1);
+    QCOMPARE(ownShowsSeen, 1);
+    QVERIFY(dialog.screen());
+    const QPoint centred = dialog.screen()->availableGeometry().center() - dialog.rect().center();
+    QCOMPARE(placed == centred, centre);
+    dialog.hide();
+    dialog.show();
+    QCOMPARE(dialog.ownShows, 2);
+    QTEST(runs, "runsAfterTwoShows");
 }
 
 void TestWindowParts::numberEntriesKeepEditingShortcuts()

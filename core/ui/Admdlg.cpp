@@ -3,6 +3,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
+#include "Placement.h"
 #include "Services.h"
 
 #include <QCheckBox>
@@ -148,14 +149,7 @@ TAdmdlg::TAdmdlg(Services &services, QWidget *parent)
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TAdmdlg::showCurrentRow);
 
     enterBrowsing();
-}
-
-void TAdmdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar keeps what it holds.
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 bool TAdmdlg::eventFilter(QObject *watched, QEvent *event)

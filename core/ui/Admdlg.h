@@ -54,7 +54,6 @@ public Q_SLOTS:
     void ToolButton8Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

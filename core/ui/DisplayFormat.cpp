@@ -74,6 +74,11 @@ QString DisplayFormat::number(double value, const QString &mask)
     return number(Money::fromDouble(value), mask);
 }
 
+QString DisplayFormat::yuan(const QVariant &stored)
+{
+    return number(Money::fromVariant(stored), u"0.00"_s) + u"元"_s;
+}
+
 QString DisplayFormat::apply(const Money &value, const QString &format)
 {
     // "￥,0.00;-￥,0.00": a second section shows negative values, its own sign included.

@@ -20,4 +20,7 @@ public:
     // Money does; a double goes through its shortest decimal text.
     static QString number(const Money &value, const QString &mask);
     static QString number(double value, const QString &mask);
+    // A stored amount as the money columns of the lists and reports show it: two decimals and "元"
+    // ("12.50元"); a missing value is 0.
+    static QString yuan(const QVariant &stored);
 };

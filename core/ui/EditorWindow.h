@@ -87,17 +87,15 @@ struct EditorConfig {
     std::vector<EditorField> fields;
     QString groupCaption;              // a group around the fields; empty: none
 
-    Prompter::Message emptyModifyMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
-                                         QStringLiteral("数据为空，没有可以修改的数据！"), Prompter::Ok, Prompter::Ok};
+    Prompter::Message emptyModifyMessage = Prompter::Message::warning(QStringLiteral("数据为空，没有可以修改的数据！"));
     Prompter::Message emptyDeleteMessage = CommonMessages::emptyRecord();
     std::optional<Prompter::Message> deleteQuestion; // empty: deleted at once
     // Shown when the post fails because the key or a unique name repeats an existing row.
-    Prompter::Message duplicateMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
-                                       QStringLiteral("您录入的信息已经存在，请您重新输入！"), Prompter::Ok, Prompter::Ok};
+    Prompter::Message duplicateMessage
+        = Prompter::Message::warning(QStringLiteral("您录入的信息已经存在，请您重新输入！"));
     std::optional<Prompter::Message> savedMessage; // after a successful save; empty: none
     // "修改" of a row that another workstation deleted, and the default save of one.
-    Prompter::Message goneMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
-                                  QStringLiteral("该记录已被删除，无法修改！"), Prompter::Ok, Prompter::Ok};
+    Prompter::Message goneMessage = Prompter::Message::warning(QStringLiteral("该记录已被删除，无法修改！"));
 
     // After a failed post: stay in the edit layout with the focus on the first field (its text
     // selected), or return to the browse layout.

@@ -87,9 +87,7 @@ struct ListWindowConfig {
     QStringList keyColumns;
     Prompter::Message emptyDeleteMessage = CommonMessages::emptyRecord();
     // Asked before a delete; the row goes on Yes or OK, and Enter answers the safe button. Empty: no question.
-    std::optional<Prompter::Message> deleteQuestion = Prompter::Message{
-        Prompter::Icon::Question, QStringLiteral("确认"), QStringLiteral("您确实要删除此条记录吗？"),
-        Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
+    std::optional<Prompter::Message> deleteQuestion = Prompter::Message::deleteQuestion();
     // Deletes the current row as one command (runCommand: it may run again, so it shows nothing);
     // empty: the default delete by `keyColumns`. Returns a refusal to show instead, or nothing when
     // the row went.

@@ -1,9 +1,10 @@
 #include "MPasdlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
-#include "AppContext.h"
 #include "OperatorStore.h"
+#include "Placement.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,14 +41,7 @@ TMPasdlg::TMPasdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_co
 
     connect(BitBtn1, &QPushButton::clicked, this, &TMPasdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TMPasdlg::BitBtn2Click);
-}
-
-void TMPasdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar keeps what it holds.
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void TMPasdlg::FormShow()

@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppContext;
+class Board;
 class QAction;
 class QMenuBar;
 class QToolBar;
@@ -29,6 +30,8 @@ public:
     virtual void shopNameChanged(const QString &name) = 0;
     // Closes the main window so that the program ends (no handover to the next operator).
     virtual void endProgram() = 0;
+    // The table board the main window shows; null in a host without one.
+    virtual Board *board() { return nullptr; }
 };
 
 using MenuCommand = std::function<void(MenuHost &)>;

@@ -1,9 +1,10 @@
 #include "Pausedlg.h"
 
-#include "DialogParts.h"
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "OperatorStore.h"
+#include "Placement.h"
 #include "Wakeupdlg.h"
 
 #include <QFormLayout>
@@ -35,14 +36,7 @@ TPausedlg::TPausedlg(AppContext &context, QWidget *parent) : QDialog(parent), m_
 
     connect(BitBtn1, &QPushButton::clicked, this, &TPausedlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TPausedlg::BitBtn2Click);
-}
-
-void TPausedlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar keeps what it holds.
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void TPausedlg::FormShow()

@@ -22,9 +22,6 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppContext &m_context;
 };

@@ -32,8 +32,7 @@ struct PickListConfig {
     QString chooseCaption = QStringLiteral("选择");
     QString cancelName = QStringLiteral("BitBtn2");
     QString cancelCaption = QStringLiteral("取消");
-    Prompter::Message emptyMessage{Prompter::Icon::Warning, QStringLiteral("警告"),
-                                   QStringLiteral("数据为空，没有可以选择的对象！"), Prompter::Ok, Prompter::Ok};
+    Prompter::Message emptyMessage = Prompter::Message::warning(QStringLiteral("数据为空，没有可以选择的对象！"));
     QSize size{360, 420};
 };
 

@@ -3,9 +3,21 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <functional>
+
 // Centres a window on the free area of the screen it is on; without a screen it stays where it is.
 inline void centreOnScreen(QWidget &window)
 {
     if (QScreen *s = window.screen())
         window.move(s->availableGeometry().center() - window.rect().center());
 }
+
+struct ShowOptions {
+    bool centre = false; // centred on its screen before the action runs
+    bool once = false; // only on the first show; a window hidden and shown again keeps what it holds
+};
+
+// A window's own work when it is shown: each time the program shows it (a window restored from the
+// task bar keeps what it holds), after the window's own handling of the show, it is placed as asked
+// and `action` runs.
+void onShow(QWidget &window, std::function<void()> action, ShowOptions options = {});

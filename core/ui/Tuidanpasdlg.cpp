@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Operators.h"
+#include "Placement.h"
 #include "Services.h"
 
 #include <QComboBox>
@@ -48,14 +49,7 @@ Ttuidanpasdlg::Ttuidanpasdlg(Services &services, const QString &mode, QString &a
 
     connect(BitBtn1, &QPushButton::clicked, this, &Ttuidanpasdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Ttuidanpasdlg::BitBtn2Click);
-}
-
-void Ttuidanpasdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar keeps what it holds.
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Ttuidanpasdlg::FormShow()

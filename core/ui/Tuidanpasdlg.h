@@ -29,9 +29,6 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     Services &m_services;
     QString &m_authorizedName;

@@ -17,14 +17,9 @@ namespace {
 
 using Icon = Prompter::Icon;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 CustomerStore::Refusal warn(const QString &text, CustomerStore::Field focus, bool select = false)
 {
-    return {box(Icon::Warning, u"警告"_s, text), focus, select};
+    return {Prompter::Message::warning(text), focus, select};
 }
 
 // Empty entries are stored as empty text, never as null.
@@ -330,31 +325,30 @@ SearchFilter CustomerStore::searchFilter(const Search &s)
 
 Prompter::Message CustomerStore::savedMessage()
 {
-    return box(Icon::Information, u"完成"_s, u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s, u"完成"_s);
 }
 
 Prompter::Message CustomerStore::duplicateMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"您录入的顾客编号已经存在，请您重新输入！"_s);
+    return Prompter::Message::warning(u"您录入的顾客编号已经存在，请您重新输入！"_s);
 }
 
 Prompter::Message CustomerStore::goneMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"该顾客信息已被删除，无法保存！"_s);
+    return Prompter::Message::warning(u"该顾客信息已被删除，无法保存！"_s);
 }
 
 Prompter::Message CustomerStore::historyMessage()
 {
-    return box(Icon::Warning, u"提示"_s,
-               u"该顾客已有消费、挂帐、预定、充值、积分或推荐记录，不能删除！"_s);
+    return Prompter::Message::warning(u"该顾客已有消费、挂帐、预定、充值、积分或推荐记录，不能删除！"_s, u"提示"_s);
 }
 
 Prompter::Message CustomerStore::modifyEmptyMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"库中数据为空，无法执行修改操作！"_s);
+    return Prompter::Message::warning(u"库中数据为空，无法执行修改操作！"_s);
 }
 
 Prompter::Message CustomerStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
+    return Prompter::Message::deleteQuestion();
 }

@@ -13,15 +13,9 @@ namespace CustomerTypes {
 
 namespace {
 
-Prompter::Message hint(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 Prompter::Message conversionError(const QString &text, const QString &kind)
 {
-    return {Prompter::Icon::Error, u"错误"_s, u"'"_s + text + u"' is not a valid "_s + kind + u" value"_s, Prompter::Ok,
-            Prompter::Ok};
+    return Prompter::Message::error(u"'"_s + text + u"' is not a valid "_s + kind + u" value"_s);
 }
 
 // A limit box shows "0" when it is empty.
@@ -53,15 +47,16 @@ SaveResult saveUnlessDuplicate(Database &db, Write &&write)
 std::optional<Refusal> check(const Draft &d)
 {
     if (d.name.trimmed().isEmpty())
-        return Refusal{hint(u"类型不能为空请您填写！"_s), Field::Name};
+        return Refusal{Prompter::Message::info(u"类型不能为空请您填写！"_s), Field::Name};
     if (d.rate.trimmed().isEmpty())
-        return Refusal{hint(u"享受折率不能为空请您填写！"_s), Field::Rate};
+        return Refusal{Prompter::Message::info(u"享受折率不能为空请您填写！"_s), Field::Rate};
     bool ok = false;
     const double rate = d.rate.trimmed().toDouble(&ok);
     if (!ok)
         return Refusal{conversionError(d.rate.trimmed(), u"floating point"_s), Field::Rate};
     if (rate > 10 || rate < 1)
-        return Refusal{hint(u"您输入的折率有误！正确的折率应该在1-10之间！请您重新输入！"_s), Field::Rate};
+        return Refusal{Prompter::Message::info(u"您输入的折率有误！正确的折率应该在1-10之间！请您重新输入！"_s),
+                       Field::Rate};
     if (d.ranged) {
         const auto lower = limitOf(d.lower);
         if (!lower)
@@ -70,9 +65,10 @@ std::optional<Refusal> check(const Draft &d)
         if (!upper)
             return Refusal{conversionError(d.upper.trimmed(), u"integer"_s), Field::Upper};
         if (*lower < 0 || *upper < 0)
-            return Refusal{hint(u"请入上下限积分值，积分值不能小于0！请您重新输入！"_s), Field::Lower};
+            return Refusal{Prompter::Message::info(u"请入上下限积分值，积分值不能小于0！请您重新输入！"_s),
+                           Field::Lower};
         if (*upper < *lower)
-            return Refusal{hint(u"积分下限值不能大于积分上限值！请您重新输入！"_s), Field::Lower};
+            return Refusal{Prompter::Message::info(u"积分下限值不能大于积分上限值！请您重新输入！"_s), Field::Lower};
     }
     return std::nullopt;
 }
@@ -135,12 +131,12 @@ RemoveResult remove(Database &db, qint64 id)
 
 Prompter::Message duplicateMessage()
 {
-    return {Prompter::Icon::Error, u"错误"_s, u"您输入的信息库中已存在，请您重新录入！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::error(u"您输入的信息库中已存在，请您重新录入！"_s);
 }
 
 Prompter::Message inUseMessage()
 {
-    return hint(u"已有顾客属于此类型，不能删除！请先更改这些顾客的类型。"_s);
+    return Prompter::Message::info(u"已有顾客属于此类型，不能删除！请先更改这些顾客的类型。"_s);
 }
 
 QString dueStatement()

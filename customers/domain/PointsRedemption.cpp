@@ -8,15 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Prompter::Message warning(const QString &text)
-{
-    return {Prompter::Icon::Warning, u"警告"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 PointsRedemption::Refusal refuse(const QString &text, PointsRedemption::Field field, bool select = false,
                                  Prompter::Icon icon = Prompter::Icon::Warning)
 {
-    Prompter::Message m = warning(text);
+    Prompter::Message m = Prompter::Message::warning(text);
     if (icon == Prompter::Icon::Error) {
         m.icon = icon;
         m.caption = u"错误"_s;
@@ -87,22 +82,22 @@ PointsRedemption::Refusal PointsRedemption::refusalFor(Outcome outcome)
 {
     if (outcome == Outcome::MemberGone)
         return {notFoundMessage(), Field::Number, true};
-    return {warning(TooManyText), Field::Points, false};
+    return {Prompter::Message::warning(TooManyText), Field::Points, false};
 }
 
 Prompter::Message PointsRedemption::notFoundMessage()
 {
-    return warning(u"卡号有误,不存在拥有此卡号的会员!"_s);
+    return Prompter::Message::warning(u"卡号有误,不存在拥有此卡号的会员!"_s);
 }
 
 Prompter::Message PointsRedemption::typedTooManyMessage()
 {
-    return warning(u"所使用的积分超过该会员所拥有的积分!请重新输入积分!"_s);
+    return Prompter::Message::warning(u"所使用的积分超过该会员所拥有的积分!请重新输入积分!"_s);
 }
 
 Prompter::Message PointsRedemption::cardFailedMessage()
 {
-    return {Prompter::Icon::Error, u"错误"_s, u"初始化失败！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::error(u"初始化失败！"_s);
 }
 
 QString PointsRedemption::failedContext()
@@ -112,6 +107,6 @@ QString PointsRedemption::failedContext()
 
 Prompter::Message PointsRedemption::againQuestion()
 {
-    return {Prompter::Icon::Question, u"确认"_s, u"积分兑换成功!是否继续进行积分兑换操作?"_s, Prompter::Yes | Prompter::No,
-            Prompter::Yes};
+    return Prompter::Message::question(u"积分兑换成功!是否继续进行积分兑换操作?"_s, u"确认"_s,
+                                       Prompter::Yes | Prompter::No, Prompter::Yes);
 }

@@ -35,10 +35,7 @@ namespace {
 
 PointsRule::Refusal notWhole(const QString &text, PointsRule::Field field)
 {
-    return {{Prompter::Icon::Error, u"错误"_s, u"“"_s + text + u"”不是有效的整数，积分策略未保存！"_s, Prompter::Ok,
-             Prompter::Ok},
-            field,
-            true};
+    return {Prompter::Message::error(u"“"_s + text + u"”不是有效的整数，积分策略未保存！"_s), field, true};
 }
 
 } // namespace
@@ -78,15 +75,14 @@ bool PointsRule::switchesOff(const QString &brimText, const QString &standardTex
 
 Prompter::Message PointsRule::switchOffQuestion()
 {
-    return {Prompter::Icon::Question, u"确认"_s, u"数据设置为“0”将不实行顾客积分策略！您确信不实行此策略吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"数据设置为“0”将不实行顾客积分策略！您确信不实行此策略吗？"_s);
 }
 
 Prompter::Message PointsRule::savedMessage(const QString &brimText, const QString &standardText)
 {
     if (brimText == u"0"_s)
-        return {Prompter::Icon::Information, u"提示"_s, u"在录顾客消费积分策略已经取消！"_s, Prompter::Ok, Prompter::Ok};
-    return {Prompter::Icon::Question, u"确认"_s,
-            u"顾客积分设置完成：在录顾客每消费"_s + brimText + u"元积"_s + standardText + u"分！"_s, Prompter::Ok,
-            Prompter::Ok};
+        return Prompter::Message::info(u"在录顾客消费积分策略已经取消！"_s);
+    return Prompter::Message::question(u"顾客积分设置完成：在录顾客每消费"_s + brimText + u"元积"_s + standardText
+                                           + u"分！"_s,
+                                       u"确认"_s, Prompter::Ok, Prompter::Ok);
 }

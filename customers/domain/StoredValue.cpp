@@ -21,33 +21,28 @@ Refusal notANumber(const QString &text, const QString &kind, Field focus)
                    true);
 }
 
-Prompter::Message message(Prompter::Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 const QString JoinedRows = u"顾客信息 c join 充值表 s on c.顾客编号 = s.会员编号"_s;
 
 } // namespace
 
 Prompter::Message noNumberMessage()
 {
-    return message(Prompter::Icon::Warning, u"警告"_s, u"请您输入会员编号！"_s);
+    return Prompter::Message::warning(u"请您输入会员编号！"_s);
 }
 
 Prompter::Message wrongNumberMessage()
 {
-    return message(Prompter::Icon::Error, u"错误"_s, u"您输入的会员编号有误！请您确认正确编号后重新输入！"_s);
+    return Prompter::Message::error(u"您输入的会员编号有误！请您确认正确编号后重新输入！"_s);
 }
 
 Prompter::Message noAmountMessage()
 {
-    return message(Prompter::Icon::Warning, u"警告"_s, u"请您输入充值金额！"_s);
+    return Prompter::Message::warning(u"请您输入充值金额！"_s);
 }
 
 Prompter::Message cardFailedMessage()
 {
-    return message(Prompter::Icon::Error, u"错误"_s, u"初始化失败！"_s);
+    return Prompter::Message::error(u"初始化失败！"_s);
 }
 
 Prompter::Message continueQuestion()

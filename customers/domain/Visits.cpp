@@ -9,11 +9,6 @@ namespace Visits {
 
 namespace {
 
-Prompter::Message hint(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 QVariantList valuesOf(const Visit &v)
 {
     return {v.customer.trimmed(), v.sex, v.day, v.time.toString(u"hh:mm:ss"_s), v.opinion};
@@ -24,11 +19,11 @@ QVariantList valuesOf(const Visit &v)
 std::optional<Refusal> check(const Visit &v)
 {
     if (v.customer.trimmed().isEmpty())
-        return Refusal{hint(u"请您填写客户名！"_s), Field::Customer};
+        return Refusal{Prompter::Message::info(u"请您填写客户名！"_s), Field::Customer};
     if (!v.day.isValid())
-        return Refusal{hint(u"请您填写回访日期！"_s), Field::Day};
+        return Refusal{Prompter::Message::info(u"请您填写回访日期！"_s), Field::Day};
     if (!v.time.isValid())
-        return Refusal{hint(u"请您填写回访时间！"_s), Field::Time};
+        return Refusal{Prompter::Message::info(u"请您填写回访时间！"_s), Field::Time};
     return std::nullopt;
 }
 

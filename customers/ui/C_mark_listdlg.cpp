@@ -54,9 +54,8 @@ ListWindowConfig listConfig(const std::shared_ptr<bool> &deleted)
     };
     c.navStateOnOpen = true;
     c.keyColumns = {u"ID"_s};
-    c.emptyDeleteMessage = {Prompter::Icon::Warning, u"警告"_s, u"数据为空，没有可以删除的对象！"_s, Prompter::Ok, Prompter::Ok};
-    c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"确认"_s, u"您确认要删除此记录？"_s,
-                                         Prompter::Yes | Prompter::No, Prompter::No};
+    c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的对象！"_s);
+    c.deleteQuestion = Prompter::Message::question(u"您确认要删除此记录？"_s);
     // The points go back to nobody: deleting a redemption removes only its row.
     c.deleteRow = [deleted](Database &d, const QSqlRecord &row) -> std::optional<Prompter::Message> {
         PointsRedemption::remove(d, row.value(u"ID"_s).toLongLong());

@@ -156,10 +156,9 @@ EditorConfig typeConfig()
     upper.maxLength = 9;
     c.fields = {name, rate, ranged, lower, upper};
 
-    c.emptyModifyMessage = {Prompter::Icon::Information, u"提示"_s, u"记录为空,没有可以修改的对象！"_s, Prompter::Ok,
-                            Prompter::Ok};
-    c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"提示"_s, u"您确实要删除此贵宾类型吗？"_s,
-                                         Prompter::Ok | Prompter::Cancel, Prompter::Ok};
+    c.emptyModifyMessage = Prompter::Message::info(u"记录为空,没有可以修改的对象！"_s);
+    c.deleteQuestion = Prompter::Message::question(u"您确实要删除此贵宾类型吗？"_s, u"提示"_s,
+                                                   Prompter::Ok | Prompter::Cancel, Prompter::Ok);
     c.duplicateMessage = CustomerTypes::duplicateMessage();
     c.afterFailedSave = EditorConfig::AfterFailedSave::StayEditing;
 

@@ -7,6 +7,7 @@
 #include "Markintroldlg.h"
 #include "Members.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "PointsRedemption.h"
 
 #include <QGridLayout>
@@ -125,13 +126,7 @@ Tchangemarkdlg::Tchangemarkdlg(AppContext &context, QWidget *parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tchangemarkdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchangemarkdlg::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tchangemarkdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tchangemarkdlg::FormShow()

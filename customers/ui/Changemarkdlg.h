@@ -41,9 +41,6 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // Shows the member with this number; false when there is none.
     bool showMember(const QString &number);

@@ -110,7 +110,7 @@ ListWindowConfig customerConfig(AppContext &context)
                  {u"积分"_s, u"积分"_s, K::Number, u"0"_s},
                  {QString(), u"卡内余额"_s, K::Text, QString(), 1,
                   [](const QSqlRecord &row) -> QString {
-                      return DisplayFormat::number(Money::fromVariant(row.value(u"储蓄金额"_s)), u"0.00"_s) + u"元"_s;
+                      return DisplayFormat::yuan(row.value(u"储蓄金额"_s));
                   }},
                  {u"备注"_s, u"备注"_s},
                  {u"身份证号"_s, u"身份证号"_s}};

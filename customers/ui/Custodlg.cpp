@@ -6,6 +6,7 @@
 #include "Cumgradefdlg.h"
 #include "CustomerWidgets.h"
 #include "Members.h"
+#include "Placement.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,11 +35,6 @@ QLineEdit *lineEdit(const QString &name, QWidget *parent, bool readOnly = false)
     e->setObjectName(name);
     e->setReadOnly(readOnly);
     return e;
-}
-
-Prompter::Message box(Prompter::Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
 }
 
 } // namespace
@@ -170,6 +166,16 @@ Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modi
     connect(SpeedButton1, &QToolButton::clicked, this, guard(&Tcustodlg::SpeedButton1Click));
     connect(DBEdit10, &QLineEdit::returnPressed, this, guard(&Tcustodlg::SpeedButton1Click));
     connect(DBEdit12, &QLineEdit::returnPressed, this, guard(&Tcustodlg::SpeedButton1Click));
+    onShow(*this,
+           [this] {
+               ButtonFlag(true);
+               if (m_modify) {
+                   BitBtn3->hide();
+                   BitBtn2->setText(u"取消"_s);
+               }
+               fillTypes();
+           },
+           {.once = true});
 }
 
 Tcustodlg::~Tcustodlg() = default;
@@ -177,20 +183,6 @@ Tcustodlg::~Tcustodlg() = default;
 CustomerStore Tcustodlg::store()
 {
     return CustomerStore(m_list.db(), m_list.context().Bast1());
-}
-
-void Tcustodlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    ButtonFlag(true);
-    if (m_modify) {
-        BitBtn3->hide();
-        BitBtn2->setText(u"取消"_s);
-    }
-    fillTypes();
 }
 
 void Tcustodlg::fillTypes()
@@ -350,27 +342,27 @@ void Tcustodlg::Button1Click()
     Prompter &prompter = m_list.prompter();
     const QString number = Edit1->text().trimmed();
     if (number.isEmpty()) {
-        prompter.ask(box(Prompter::Icon::Warning, u"警告"_s, u"请先输入会员卡号，在写卡！"_s));
+        prompter.ask(Prompter::Message::warning(u"请先输入会员卡号，在写卡！"_s));
         CommandGuard::focus(Edit1);
         return;
     }
     // The card carries only the number: one that is not stored yet would find nobody, or another
     // customer who takes it first.
     if (number != m_storedNumber) {
-        prompter.ask(box(Prompter::Icon::Warning, u"警告"_s, u"请先保存顾客信息，再写卡！"_s));
+        prompter.ask(Prompter::Message::warning(u"请先保存顾客信息，再写卡！"_s));
         CommandGuard::focus(BitBtn1->isEnabled() ? static_cast<QWidget *>(BitBtn1) : Edit1);
         return;
     }
     if (!store().find(number)) {
-        prompter.ask(box(Prompter::Icon::Warning, u"警告"_s, u"该顾客信息已被删除，无法写卡！"_s));
+        prompter.ask(Prompter::Message::warning(u"该顾客信息已被删除，无法写卡！"_s));
         return;
     }
     if (!Members::writeCard(number)) {
         // The stored customer stays as saved; only the card is still to be written.
-        prompter.ask(box(Prompter::Icon::Error, u"错误"_s, u"初始化失败！请重新写入！"_s));
+        prompter.ask(Prompter::Message::error(u"初始化失败！请重新写入！"_s));
         return;
     }
-    prompter.ask(box(Prompter::Icon::Information, u"提示"_s, u"写卡成功！请继续输入其它信息！"_s));
+    prompter.ask(Prompter::Message::info(u"写卡成功！请继续输入其它信息！"_s));
     CommandGuard::focus(DBEdit1);
 }
 

@@ -67,9 +67,6 @@ public Q_SLOTS:
     void Button1Click();
     void SpeedButton1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     CustomerStore store();
     CustomerStore::Customer draft() const;
@@ -83,5 +80,4 @@ private:
     bool m_modify = false;
     QString m_number;       // the key of the row being modified
     QString m_storedNumber; // the number of the row stored by this editor, for the card
-    bool m_shown = false;
 };

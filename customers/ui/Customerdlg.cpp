@@ -14,11 +14,6 @@ namespace {
 
 using Store = CustomerStore;
 
-Prompter::Message box(Prompter::Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 const QString NumberName = u"DBEdit1"_s, NameName = u"DBEdit2"_s, PhoneName = u"DBEdit3"_s, EmailName = u"DBEdit4"_s,
               TypeName = u"DBLookupComboBox1"_s, RemarkName = u"DBMemo1"_s;
 
@@ -95,11 +90,10 @@ EditorConfig customerConfig(AppContext &context)
     remark.trim = false;
     c.fields = {number, name, phone, email, type, remark};
 
-    c.emptyModifyMessage = box(Prompter::Icon::Warning, u"警告"_s, u"数据为空,没有可以修改的数据!"_s);
-    c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"提示"_s, u"您确实要删除此顾客信息吗？"_s,
-                                         Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
-    c.duplicateMessage = box(Prompter::Icon::Warning, u"警告"_s, u"您录入的贵宾编号已经存在，请您重新输入！"_s);
-    c.savedMessage = box(Prompter::Icon::Information, u"成功"_s, u"操作完成！"_s);
+    c.emptyModifyMessage = Prompter::Message::warning(u"数据为空,没有可以修改的数据!"_s);
+    c.deleteQuestion = Prompter::Message::deleteQuestion(u"您确实要删除此顾客信息吗？"_s, u"提示"_s);
+    c.duplicateMessage = Prompter::Message::warning(u"您录入的贵宾编号已经存在，请您重新输入！"_s);
+    c.savedMessage = Prompter::Message::info(u"操作完成！"_s, u"成功"_s);
     c.goneMessage = Store::goneMessage();
     c.refusablePost = [&context](Database &db, const EditorRow &row) -> std::optional<EditorRefusal> {
         Store store(db, context.Bast1());
@@ -109,8 +103,7 @@ EditorConfig customerConfig(AppContext &context)
         const Store::SaveResult result = row.adding ? store.insertQuick(customer)
                                                     : store.updateQuick(row.key.toString(), customer);
         if (result == Store::SaveResult::Duplicate)
-            return EditorRefusal{box(Prompter::Icon::Warning, u"警告"_s, u"您录入的贵宾编号已经存在，请您重新输入！"_s),
-                                 NumberName};
+            return EditorRefusal{Prompter::Message::warning(u"您录入的贵宾编号已经存在，请您重新输入！"_s), NumberName};
         if (result == Store::SaveResult::Gone)
             return EditorRefusal{Store::goneMessage(), {}, true};
         return std::nullopt;

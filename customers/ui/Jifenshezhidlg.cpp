@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "PointsRule.h"
 
 #include <QGroupBox>
@@ -67,13 +68,7 @@ Tjifenshezhidlg::Tjifenshezhidlg(AppContext &context, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tjifenshezhidlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tjifenshezhidlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tjifenshezhidlg::FormShow()

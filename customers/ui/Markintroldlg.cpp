@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "Placement.h"
 #include "PointsNotes.h"
 
 #include <QAbstractItemDelegate>
@@ -20,11 +21,6 @@ namespace {
 
 constexpr int IdRole = Qt::UserRole;
 constexpr int StoredRole = Qt::UserRole + 1; // the note as stored, whatever the entry holds
-
-Prompter::Message warning(const QString &text)
-{
-    return {Prompter::Icon::Warning, u"警告"_s, text, Prompter::Ok, Prompter::Ok};
-}
 
 QToolButton *sideButton(QWidget *parent, const QString &name, const QString &caption, QStyle::StandardPixmap icon)
 {
@@ -106,13 +102,7 @@ Tmarkintroldlg::Tmarkintroldlg(AppContext &context, QWidget *parent)
     connect(ToolButton17, &QToolButton::clicked, this, &Tmarkintroldlg::ToolButton17Click);
     buttonflag(true);
     Panel2->hide();
-}
-
-void Tmarkintroldlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tmarkintroldlg::FormShow()
@@ -208,7 +198,7 @@ void Tmarkintroldlg::ToolButton14Click()
 {
     QTableWidgetItem *item = dxDBGrid1->currentItem();
     if (dxDBGrid1->rowCount() == 0 || !item) {
-        m_prompter.ask(warning(u"数据为空,没有可以修改的对象!"_s));
+        m_prompter.ask(Prompter::Message::warning(u"数据为空,没有可以修改的对象!"_s));
         return;
     }
     beginEdit(item);
@@ -218,7 +208,7 @@ void Tmarkintroldlg::ToolButton15Click()
 {
     QTableWidgetItem *item = dxDBGrid1->currentItem();
     if (dxDBGrid1->rowCount() == 0 || !item) {
-        m_prompter.ask(warning(u"数据为空,没有可以删除的对象!"_s));
+        m_prompter.ask(Prompter::Message::warning(u"数据为空,没有可以删除的对象!"_s));
         return;
     }
     const int row = dxDBGrid1->currentRow();
@@ -251,7 +241,7 @@ void Tmarkintroldlg::ToolButton16Click()
     load(saved, dxDBGrid1->currentRow());
     buttonflag(true);
     if (saved == 0)
-        m_prompter.ask(warning(u"操作有误!"_s));
+        m_prompter.ask(Prompter::Message::warning(u"操作有误!"_s));
 }
 
 void Tmarkintroldlg::ToolButton17Click()

@@ -49,9 +49,6 @@ public Q_SLOTS:
     void ToolButton16Click();
     void ToolButton17Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // Fills the grid with the stored notes, `id` current (or the row at `row`).
     void load(qint64 id = 0, int row = 0);

@@ -73,9 +73,8 @@ ListWindowConfig recordConfig()
         {R::Exit, u"ToolButton7"_s, u"退出"_s, {}, true},
     };
     c.keyColumns = {u"id"_s};
-    c.emptyDeleteMessage = {Prompter::Icon::Warning, u"警告"_s, u"数据为空，没有可以删除的对象！"_s, Prompter::Ok, Prompter::Ok};
-    c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"确认"_s, u"您确信要删除次条记录吗？"_s,
-                                         Prompter::Yes | Prompter::No, Prompter::No};
+    c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的对象！"_s);
+    c.deleteQuestion = Prompter::Message::question(u"您确信要删除次条记录吗？"_s);
 
     ReportSpec r;
     r.title = u"积分记录"_s;

@@ -20,7 +20,7 @@ const QString BonusFormat = u"总计奖励金额0.00元"_s;
 
 QString yuan(const QSqlRecord &r, const QString &field)
 {
-    return DisplayFormat::text(r.value(field), GridColumn::Kind::Money, u"0.00"_s) + u"元"_s;
+    return DisplayFormat::yuan(r.value(field));
 }
 
 ListWindowConfig listConfig()
@@ -54,10 +54,8 @@ ListWindowConfig listConfig()
         {R::Print, u"ToolButton5"_s, u"打印报表"_s},
         {R::Exit, u"ToolButton7"_s, u"退出"_s, {}, true},
     };
-    c.emptyDeleteMessage = {Prompter::Icon::Warning, u"警告"_s, u"数据为空，没有可以删除的对象！"_s, Prompter::Ok,
-                            Prompter::Ok};
-    c.deleteQuestion = Prompter::Message{Prompter::Icon::Question, u"确认"_s, u"您确信要删除次条记录吗？"_s,
-                                         Prompter::Yes | Prompter::No, Prompter::No};
+    c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的对象！"_s);
+    c.deleteQuestion = Prompter::Message::question(u"您确信要删除次条记录吗？"_s);
     c.keyColumns = {u"ID"_s};
     c.deleteRow = [](Database &db, const QSqlRecord &row) -> std::optional<Prompter::Message> {
         StoredValue::remove(db, row.value(u"ID"_s).toLongLong());

@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "IniIo.h"
+#include "Placement.h"
 #include "SettingsKeys.h"
 
 #include <QButtonGroup>
@@ -47,13 +48,7 @@ Tsetcarddlg::Tsetcarddlg(AppContext &context, QWidget *parent) : QDialog(parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tsetcarddlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tsetcarddlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 QRadioButton *Tsetcarddlg::radio(int port) const

@@ -26,9 +26,6 @@ public Q_SLOTS:
     void FormShow();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QRadioButton *radio(int port) const;
     AppContext &m_context;

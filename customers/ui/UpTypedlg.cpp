@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "CustomerTypes.h"
 #include "CustomerWidgets.h"
+#include "Placement.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 
@@ -74,19 +75,13 @@ TUpTypedlg::TUpTypedlg(AppContext &context, QWidget *parent) : QDialog(parent), 
     connect(BitBtn2, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn3Click(); }); });
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
+    onShow(*this, [this] { FormShow(); });
 }
 
 TUpTypedlg::~TUpTypedlg()
 {
     if (UpTypedlg == this)
         UpTypedlg = nullptr;
-}
-
-void TUpTypedlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TUpTypedlg::FormShow()

@@ -36,9 +36,6 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppContext &m_context;
     std::function<void(ReportDocument &)> m_viewer;

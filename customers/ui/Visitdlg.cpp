@@ -51,8 +51,7 @@ ListWindowConfig visitConfig()
         {R::Exit, u"ToolButton11"_s, u"退出"_s, {}, true},
     };
     c.keyColumns = {u"ID"_s};
-    c.emptyDeleteMessage = {Prompter::Icon::Information, u"提示"_s, u"数据为空，没有可以删除的数据！"_s, Prompter::Ok,
-                            Prompter::Ok};
+    c.emptyDeleteMessage = Prompter::Message::info(u"数据为空，没有可以删除的数据！"_s);
     c.deleteQuestion = Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"您确信要删除此条记录吗？"_s,
                                          Prompter::Yes | Prompter::No, Prompter::No};
     c.afterDelete = ListWindowConfig::AfterDelete::Current;

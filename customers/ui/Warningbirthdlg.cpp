@@ -3,8 +3,9 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "CustomerWidgets.h"
+#include "DisplayFormat.h"
 #include "IniIo.h"
-#include "Money.h"
+#include "Placement.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 #include "SettingsKeys.h"
@@ -68,13 +69,7 @@ Twarningbirthdlg::Twarningbirthdlg(AppContext &context, QWidget *parent) : QDial
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { runGuarded(m_context.prompter(), [this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
-}
-
-void Twarningbirthdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_context.prompter(), [this] { FormShow(); });
+    onShow(*this, [this] { runGuarded(m_context.prompter(), [this] { FormShow(); }); });
 }
 
 void Twarningbirthdlg::FormShow()
@@ -120,7 +115,7 @@ ReportDocument Twarningbirthdlg::report() const
     report.columns.push_back({u"类型"_s, u"会员类型"_s});
     report.columns.push_back({u"积分"_s, u"积分"_s});
     report.columns.push_back({u"储蓄金额"_s, u"卡内余额"_s, K::Text, QString(), 1, [](const QSqlRecord &r) -> QString {
-                                return Money::fromVariant(r.value(u"储蓄金额"_s)).format(u"0.00"_s) + u"元"_s;
+                                return DisplayFormat::yuan(r.value(u"储蓄金额"_s));
                             }});
     report.columns.push_back({u"备注"_s, u"备注"_s});
     report.pageFooter = u"第[PAGE#]页"_s;

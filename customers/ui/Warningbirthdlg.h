@@ -33,9 +33,6 @@ public:
     void FormShow();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppContext &m_context;
     std::function<void(ReportDocument &)> m_viewer;

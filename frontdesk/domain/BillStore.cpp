@@ -17,11 +17,6 @@ namespace {
 // Bill numbers taken by other workstations at the same moment; past this many, something else is wrong.
 constexpr int NumberAttempts = 50;
 
-Prompter::Message box(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 struct TableRow {
     QString state;
     QString billNo; // as stored, for the guard
@@ -50,38 +45,40 @@ std::optional<Prompter::Message> stateRefusal(Action action, const QString &rawS
     case Action::Open:
         if (isFree)
             return std::nullopt;
-        return box(isReserved ? u"此台位已经被预定，请您选择其他台位！"_s : u"此台位已经被占用，请您选择其他台位！"_s);
+        return Prompter::Message::info(isReserved ? u"此台位已经被预定，请您选择其他台位！"_s
+                                                  : u"此台位已经被占用，请您选择其他台位！"_s);
     case Action::AddReturn:
     case Action::Checkout:
     case Action::CancelBill:
         if (isOccupied)
             return std::nullopt;
-        return box(isReserved ? u"此台位处于预定状态，尚未开单，请您选择开单台位！"_s
-                              : u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s);
+        return Prompter::Message::info(isReserved ? u"此台位处于预定状态，尚未开单，请您选择开单台位！"_s
+                                                  : u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s);
     case Action::Change:
         if (isOccupied || isReserved)
             return std::nullopt;
-        return box(u"此台位处于空闲中，请您选择要换台的台位！"_s);
+        return Prompter::Message::info(u"此台位处于空闲中，请您选择要换台的台位！"_s);
     case Action::Reserve:
         if (isFree)
             return std::nullopt;
-        return box(isReserved ? u"此台位已经被预定，请您选择别的台位预定！"_s : u"此台位已经被占用，请您选择别的台位预定！"_s);
+        return Prompter::Message::info(isReserved ? u"此台位已经被预定，请您选择别的台位预定！"_s
+                                                  : u"此台位已经被占用，请您选择别的台位预定！"_s);
     case Action::CancelReservation:
         if (isReserved)
             return std::nullopt;
-        return box(tableName + u"没有被预定，不能执行此项操作！"_s);
+        return Prompter::Message::info(tableName + u"没有被预定，不能执行此项操作！"_s);
     }
     return std::nullopt;
 }
 
 Prompter::Message changedElsewhere(const QString &tableName)
 {
-    return box(u"台位“"_s + tableName + u"”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s);
+    return Prompter::Message::info(u"台位“"_s + tableName + u"”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s);
 }
 
 Prompter::Message tableGone(const QString &tableName)
 {
-    return box(u"台位“"_s + tableName + u"”已经不存在，请您刷新后重新选择台位！"_s);
+    return Prompter::Message::info(u"台位“"_s + tableName + u"”已经不存在，请您刷新后重新选择台位！"_s);
 }
 
 QString nextBillNo(const QString &billNo)
@@ -158,8 +155,7 @@ OpenOutcome openBill(Database &db, TBast &bast, const QString &tableName)
 
 Prompter::Message cancelQuestion(const QString &tableName)
 {
-    return {Prompter::Icon::Question, u"提示"_s, u"您确实要退掉为“"_s + tableName + u"”台位所开的单吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"您确实要退掉为“"_s + tableName + u"”台位所开的单吗？"_s, u"提示"_s);
 }
 
 CancelOutcome cancelBill(Database &db, const QString &tableName, const std::optional<BillRef> &billSeen)
@@ -188,15 +184,14 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const std::opti
         BillRecords::deleteWholeBill(db, billNo);
         tx.commit();
         out.billNo = billNo;
-        out.done = box(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
+        out.done = Prompter::Message::info(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);
         return out;
     });
 }
 
 Prompter::Message cancelReservationQuestion(const QString &tableName)
 {
-    return {Prompter::Icon::Question, u"提示"_s, u"您确信要撤消对"_s + tableName + u"的预定吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"您确信要撤消对"_s + tableName + u"的预定吗？"_s, u"提示"_s);
 }
 
 ReservationOutcome cancelReservation(Database &db, const QString &tableName)
@@ -217,41 +212,9 @@ ReservationOutcome cancelReservation(Database &db, const QString &tableName)
         }
         db.write(u"update 预定台位 set 是否过期 = ?, 是否撤消 = ? where 台位编号 = ?"_s, {true, true, tableName});
         tx.commit();
-        out.done = box(tableName + u"的预定信息已经被撤消！"_s);
+        out.done = Prompter::Message::info(tableName + u"的预定信息已经被撤消！"_s);
         return out;
     });
-}
-
-OneShotAuthorization OneShotAuthorization::cancel()
-{
-    return OneShotAuthorization(u"退单"_s, u"maindlg"_s);
-}
-
-OneShotAuthorization OneShotAuthorization::checkout()
-{
-    return OneShotAuthorization(u"结帐"_s, u"jiezhang"_s);
-}
-
-OneShotAuthorization OneShotAuthorization::returns()
-{
-    return OneShotAuthorization(u"退菜"_s, u"addm"_s);
-}
-
-QString OneShotAuthorization::take()
-{
-    QString name = m_name;
-    m_name.clear();
-    return name;
-}
-
-bool OneShotAuthorization::allows(Database &db, const QString &operatorName) const
-{
-    if (held())
-        return true;
-    // The column is one of the two fixed rights above, never text from the user.
-    const QVariant right =
-        db.scalar(u"select "_s + m_right + u" from 管理员设置 where 姓名 = ?"_s, {operatorName.trimmed()});
-    return right.isValid() && right.toBool();
 }
 
 } // namespace BillStore

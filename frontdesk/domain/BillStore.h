@@ -98,32 +98,4 @@ struct ReservationOutcome {
 // expired, only while the table is still "预定". One transaction. Throws DbError.
 ReservationOutcome cancelReservation(Database &db, const QString &tableName);
 
-// A one-shot authorisation of the main window (CancelAuthorized, CheckoutAuthorized): the name of
-// the operator who authorised the next run of the action, used once.
-class OneShotAuthorization {
-public:
-    static OneShotAuthorization cancel();   // 退单, authorisation mode "maindlg"
-    static OneShotAuthorization checkout(); // 结帐, authorisation mode "jiezhang"
-    static OneShotAuthorization returns();  // 退菜, authorisation mode "addm"
-
-    const QString &right() const { return m_right; }
-    const QString &mode() const { return m_mode; }
-
-    void grant(const QString &name) { m_name = name.trimmed(); }
-    bool held() const { return !m_name.isEmpty(); }
-    const QString &name() const { return m_name; }
-    // Returns the held name and clears it.
-    QString take();
-
-    // Whether the operator may run the action now: a held authorisation, or the operator's own right
-    // in 管理员设置. Reads only. Throws DbError.
-    bool allows(Database &db, const QString &operatorName) const;
-
-private:
-    OneShotAuthorization(QString right, QString mode) : m_right(std::move(right)), m_mode(std::move(mode)) {}
-    QString m_right;
-    QString m_mode;
-    QString m_name;
-};
-
 } // namespace BillStore

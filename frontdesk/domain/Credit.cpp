@@ -15,14 +15,9 @@ namespace Credit {
 
 namespace {
 
-Prompter::Message notice(Prompter::Icon icon, const QString &text)
-{
-    return {icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 Prompter::Message customerGone()
 {
-    return notice(Prompter::Icon::Warning, u"该顾客的信息刚被其他工作站删除，请您重新选择挂帐顾客！"_s);
+    return Prompter::Message::warning(u"该顾客的信息刚被其他工作站删除，请您重新选择挂帐顾客！"_s, u"提示"_s);
 }
 
 } // namespace
@@ -32,9 +27,9 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
     const CheckoutModel &model = request.model;
     const CheckoutModel::Figures &f = model.figures();
     const QString billNo = request.bill.number.trimmed();
-    const QString customerNo = Payment::keyText(request.customerNo);
-    const QString area = Payment::keyText(request.area);
-    const QString cashier = Payment::keyText(request.cashier);
+    const QString customerNo = keyText(request.customerNo);
+    const QString area = keyText(request.area);
+    const QString cashier = keyText(request.cashier);
     const QDate today = now.date();
 
     struct Done {
@@ -128,17 +123,17 @@ Prompter::Message question(const QString &customerName)
 
 Prompter::Message noCustomerMessage()
 {
-    return notice(Prompter::Icon::Warning, u"您输入的会员编号有误，无法挂帐！"_s);
+    return Prompter::Message::warning(u"您输入的会员编号有误，无法挂帐！"_s, u"提示"_s);
 }
 
 Prompter::Message addCustomerFirstMessage()
 {
-    return notice(Prompter::Icon::Information, u"请您按下“添加顾客信息”，添加所要挂帐顾客的信息！"_s);
+    return Prompter::Message::info(u"请您按下“添加顾客信息”，添加所要挂帐顾客的信息！"_s);
 }
 
 Prompter::Message nothingFoundMessage()
 {
-    return notice(Prompter::Icon::Information, u"检索条件为空！"_s);
+    return Prompter::Message::info(u"检索条件为空！"_s);
 }
 
 } // namespace Credit

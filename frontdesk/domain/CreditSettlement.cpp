@@ -10,11 +10,6 @@ namespace CreditSettlement {
 
 namespace {
 
-Prompter::Message info(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 } // namespace
 
 QString source()
@@ -79,30 +74,29 @@ Outcome settle(Database &db, const Request &request)
 
 Prompter::Message emptyListMessage()
 {
-    return info(u"挂帐记录为空，无须结算！"_s);
+    return Prompter::Message::info(u"挂帐记录为空，无须结算！"_s);
 }
 
 Prompter::Message noCreditsMessage()
 {
-    return info(u"挂帐记录为零！"_s);
+    return Prompter::Message::info(u"挂帐记录为零！"_s);
 }
 
 Prompter::Message question(const QString &customerName)
 {
-    return {Prompter::Icon::Question, u"确认"_s, u"您确信要与"_s + customerName + u"结算吗？"_s, Prompter::Yes | Prompter::No,
-            Prompter::Yes};
+    return Prompter::Message::question(u"您确信要与"_s + customerName + u"结算吗？"_s, u"确认"_s,
+                                       Prompter::Yes | Prompter::No, Prompter::Yes);
 }
 
 Prompter::Message doneMessage()
 {
-    return info(u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s);
 }
 
 Prompter::Message settledElsewhere(const QString &billNo)
 {
     const QString bill = billNo.isEmpty() ? QString() : u"单号“"_s + billNo + u"”的"_s;
-    return {Prompter::Icon::Warning, u"提示"_s, bill + u"挂帐已被其他工作站结算，请您重新查看挂帐记录！"_s, Prompter::Ok,
-            Prompter::Ok};
+    return Prompter::Message::warning(bill + u"挂帐已被其他工作站结算，请您重新查看挂帐记录！"_s, u"提示"_s);
 }
 
 } // namespace CreditSettlement

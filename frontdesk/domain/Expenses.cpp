@@ -17,7 +17,7 @@ constexpr int NumberAttempts = 50;
 
 Refusal refuse(const QString &text, Field focus)
 {
-    return Refusal{{Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok}, focus, false};
+    return Refusal{Prompter::Message::info(text), focus, false};
 }
 
 qulonglong numericValue(const QString &number)
@@ -123,12 +123,12 @@ bool opensDrawer(const TIniIo &ini)
 
 Prompter::Message bookedMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"支出成功入帐！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"支出成功入帐！"_s);
 }
 
 Prompter::Message duplicateMessage()
 {
-    return {Prompter::Icon::Warning, u"警告"_s, u"主键存在重复，无法录入！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::warning(u"主键存在重复，无法录入！"_s);
 }
 
 } // namespace Expenses

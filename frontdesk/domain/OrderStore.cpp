@@ -18,11 +18,6 @@ namespace {
 // Quantities closer than this are the same quantity; the lists keep two decimals.
 constexpr double Epsilon = 0.000001;
 
-Prompter::Message box(const QString &text, Prompter::Icon icon = Prompter::Icon::Information)
-{
-    return {icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 const QString DishColumns = u"菜品编号, 菜品全名, 大类, 小类, 单价, 单位"_s;
 const QString NumberOrder = u" order by length(菜品编号), 菜品编号"_s;
 
@@ -228,13 +223,14 @@ double OrderList::totalQuantity() const
 std::optional<Refusal> checkHeader(const OrderHeader &header)
 {
     if (header.guests.trimmed().isEmpty())
-        return Refusal{box(u"请您输入入座人数！"_s), u"guests"_s};
+        return Refusal{Prompter::Message::info(u"请您输入入座人数！"_s), u"guests"_s};
     if (header.waiter.trimmed().isEmpty())
-        return Refusal{box(u"请开单服务员签名！"_s), u"waiter"_s};
+        return Refusal{Prompter::Message::info(u"请开单服务员签名！"_s), u"waiter"_s};
     bool ok = false;
     const int guests = header.guests.trimmed().toInt(&ok);
     if (!ok || guests < 0)
-        return Refusal{box(u"“"_s + header.guests.trimmed() + u"”不是有效的人数，请您输入整数！"_s, Prompter::Icon::Warning),
+        return Refusal{Prompter::Message::warning(
+                           u"“"_s + header.guests.trimmed() + u"”不是有效的人数，请您输入整数！"_s, u"提示"_s),
                        u"guests"_s};
     return std::nullopt;
 }
@@ -245,13 +241,13 @@ std::optional<Prompter::Message> seatWarning(Database &db, const OrderHeader &he
     if (!seats.isValid() || seats.isNull())
         return std::nullopt;
     if (header.guests.trimmed().toInt() > seats.toInt())
-        return box(u"入座人数超过该台位座位数，请您加坐！"_s);
+        return Prompter::Message::info(u"入座人数超过该台位座位数，请您加坐！"_s);
     return std::nullopt;
 }
 
 Prompter::Message emptyOrderMessage()
 {
-    return box(u"您不能开空单，请您添加菜品！"_s);
+    return Prompter::Message::info(u"您不能开空单，请您添加菜品！"_s);
 }
 
 OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Line> &lines)
@@ -286,7 +282,8 @@ OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Lin
         }
         if (out.missing.size() == lines.size()) {
             // Nothing would be on the bill: leave it unordered, so the cashier can choose again.
-            out.refusal = box(u"点菜单上的菜品已经从菜谱中删除，请您重新选择菜品！"_s, Prompter::Icon::Warning);
+            out.refusal
+                = Prompter::Message::warning(u"点菜单上的菜品已经从菜谱中删除，请您重新选择菜品！"_s, u"提示"_s);
             return out;
         }
         tx.commit();
@@ -325,7 +322,7 @@ bool isOrdered(Database &db, const QString &billNo)
 
 Prompter::Message notOrderedMessage()
 {
-    return box(u"此台位的菜品尚未下单，请您在开单窗口中点菜下单！"_s);
+    return Prompter::Message::info(u"此台位的菜品尚未下单，请您在开单窗口中点菜下单！"_s);
 }
 
 std::optional<BillHeader> billHeader(Database &db, const QString &billNo)
@@ -407,9 +404,9 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
 
 Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishName)
 {
-    return box(u"“"_s + billNo + u"”号单上仅剩下"_s + dishName +
-                   u"一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s,
-               Prompter::Icon::Warning);
+    return Prompter::Message::warning(u"“"_s + billNo + u"”号单上仅剩下"_s + dishName
+                                          + u"一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s,
+                                      u"提示"_s);
 }
 
 ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
@@ -423,7 +420,8 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
         }
         const auto live = storedRow(db, u"消费菜品"_s, billNo, r.line.dishNo, r.line.quantity, r.line.amount);
         if (!live) {
-            out.refusal = box(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, Prompter::Icon::Warning);
+            out.refusal = Prompter::Message::warning(
+                u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, u"提示"_s);
             return out;
         }
         const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo}).toInt();
@@ -465,8 +463,8 @@ void clearScratch(Database &db, const BillRef &bill)
 
 Prompter::Message billClosedMessage(const QString &billNo)
 {
-    return box(u"“"_s + billNo + u"”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s,
-               Prompter::Icon::Warning);
+    return Prompter::Message::warning(
+        u"“"_s + billNo + u"”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s, u"提示"_s);
 }
 
 QStringList reasons(Database &db)

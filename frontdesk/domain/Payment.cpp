@@ -313,12 +313,6 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
     return done.outcome;
 }
 
-QString keyText(const QString &s)
-{
-    const QString t = s.trimmed();
-    return t.isNull() ? QString(u""_s) : t;
-}
-
 OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed)
 {
     OpenBill open;

@@ -94,9 +94,6 @@ std::optional<Refusal> check(const TIniIo &ini, const Request &request);
 // cashier to reopen the checkout, and nothing is written. Throws DbError; nothing is written then.
 Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &now);
 
-// A text bound as a key: trimmed, and never null, since a null QString travels as NULL and matches nothing.
-QString keyText(const QString &s);
-
 // The postings shared by payment and credit, for the lines of one bill: the dish-sales ranking,
 // the stock deduction by the area's warehouses and the stock consumed. Runs inside the caller's
 // transaction; `moneyFormat` rounds the cost price of a new 前台销售 row. Returns true when the area

@@ -13,7 +13,7 @@ namespace {
 
 ReminderSettings::Refusal refusal(ReminderSettings::Field field, const QString &text)
 {
-    return {{Prompter::Icon::Warning, u"提示"_s, text, Prompter::Ok, Prompter::Ok}, field, true};
+    return {Prompter::Message::warning(text, u"提示"_s), field, true};
 }
 
 // A start-up reminder's switch and, while it is on, its whole-number value; nothing is written

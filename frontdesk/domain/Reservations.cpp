@@ -12,24 +12,6 @@ namespace Reservations {
 
 namespace {
 
-const QString Caption = u"提示"_s;
-
-Prompter::Message info(const QString &text)
-{
-    return {Prompter::Icon::Information, Caption, text, Prompter::Ok, Prompter::Ok};
-}
-
-Prompter::Message warning(const QString &text)
-{
-    return {Prompter::Icon::Warning, Caption, text, Prompter::Ok, Prompter::Ok};
-}
-
-// Enter answers No: Yes changes the data.
-Prompter::Message question(const QString &text)
-{
-    return {Prompter::Icon::Question, Caption, text, Prompter::Yes | Prompter::No, Prompter::No};
-}
-
 const QString TimeFormat = u"hh:mm:ss"_s;
 
 } // namespace
@@ -53,32 +35,34 @@ std::pair<QString, QVariantList> customerQuery(const QString &filter)
 
 Prompter::Message noSearchResult()
 {
-    return info(u"检索结果为空"_s);
+    return Prompter::Message::info(u"检索结果为空"_s);
 }
 
 Prompter::Message noCustomers()
 {
-    return info(u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s);
+    return Prompter::Message::info(u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s);
 }
 
 Prompter::Message noTime()
 {
-    return info(u"请您填写，要定用的时间！"_s);
+    return Prompter::Message::info(u"请您填写，要定用的时间！"_s);
 }
 
 Prompter::Message reserveQuestion(const QString &customerName, const QString &tableName)
 {
-    return question(u"请确信要为顾客“"_s + customerName.trimmed() + u"”预定“"_s + tableName.trimmed() + u"”"_s);
+    return Prompter::Message::question(
+        u"请确信要为顾客“"_s + customerName.trimmed() + u"”预定“"_s + tableName.trimmed() + u"”"_s, u"提示"_s);
 }
 
 Prompter::Message reservedMessage()
 {
-    return info(u"预定成功！"_s);
+    return Prompter::Message::info(u"预定成功！"_s);
 }
 
 Prompter::Message customerGone(const QString &customerNo)
 {
-    return info(u"顾客“"_s + customerNo.trimmed() + u"”的信息已经不存在，请您刷新后重新选择顾客！"_s);
+    return Prompter::Message::info(u"顾客“"_s + customerNo.trimmed()
+                                   + u"”的信息已经不存在，请您刷新后重新选择顾客！"_s);
 }
 
 std::optional<Prompter::Message> reserveRefusal(bool haveCustomers, const QTime &time)
@@ -125,7 +109,7 @@ ReserveOutcome reserve(Database &db, const Request &request)
 
 Prompter::Message noReservations()
 {
-    return info(u"现在没有台位被预定！"_s);
+    return Prompter::Message::info(u"现在没有台位被预定！"_s);
 }
 
 bool anyActive(Database &db)
@@ -147,22 +131,23 @@ std::pair<QString, QVariantList> seatingQuery(const std::optional<QString> &cust
 
 Prompter::Message unknownCustomer()
 {
-    return info(u"您输入的顾客编号有误，请您重新输入！"_s);
+    return Prompter::Message::info(u"您输入的顾客编号有误，请您重新输入！"_s);
 }
 
 Prompter::Message customerWithout(const QString &customerNo)
 {
-    return info(u"顾客编号为"_s + customerNo + u"的顾客没有预定台位！"_s);
+    return Prompter::Message::info(u"顾客编号为"_s + customerNo + u"的顾客没有预定台位！"_s);
 }
 
 Prompter::Message seatedMessage()
 {
-    return info(u"成功入座！请您为此台位开单！"_s);
+    return Prompter::Message::info(u"成功入座！请您为此台位开单！"_s);
 }
 
 Prompter::Message reservationGone(const QString &tableName)
 {
-    return info(u"台位“"_s + tableName.trimmed() + u"”的这个预定刚被其他工作站撤消或入座，请您刷新后重新选择！"_s);
+    return Prompter::Message::info(u"台位“"_s + tableName.trimmed()
+                                   + u"”的这个预定刚被其他工作站撤消或入座，请您刷新后重新选择！"_s);
 }
 
 Lookup lookUpCustomer(Database &db, const QString &customerNo)
@@ -220,22 +205,22 @@ QString listStatement()
 
 Prompter::Message emptyList()
 {
-    return warning(u"数据为空，没有可以执行操作的数据！"_s);
+    return Prompter::Message::warning(u"数据为空，没有可以执行操作的数据！"_s, u"提示"_s);
 }
 
 Prompter::Message cancelQuestion(const QString &tableName)
 {
-    return question(u"您确信要撤消"_s + tableName.trimmed() + u"的预定？"_s);
+    return Prompter::Message::question(u"您确信要撤消"_s + tableName.trimmed() + u"的预定？"_s, u"提示"_s);
 }
 
 Prompter::Message deleteQuestion(const QString &tableName)
 {
-    return question(u"您确信要删除"_s + tableName.trimmed() + u"的预定信息？"_s);
+    return Prompter::Message::question(u"您确信要删除"_s + tableName.trimmed() + u"的预定信息？"_s, u"提示"_s);
 }
 
 Prompter::Message notCancelled(const QString &tableName)
 {
-    return warning(tableName.trimmed() + u"的预定状态尚未撤消，无法删除！"_s);
+    return Prompter::Message::warning(tableName.trimmed() + u"的预定状态尚未撤消，无法删除！"_s, u"提示"_s);
 }
 
 CancelOutcome cancel(Database &db, qint64 id)
@@ -354,17 +339,17 @@ std::vector<DueRow> dueRows(Database &db)
 
 Prompter::Message chooseTables()
 {
-    return info(u"请您选择要撤消预定的台位！"_s);
+    return Prompter::Message::info(u"请您选择要撤消预定的台位！"_s);
 }
 
 Prompter::Message allCancelled()
 {
-    return info(u"预定过期的台位已经全部撤消！"_s);
+    return Prompter::Message::info(u"预定过期的台位已经全部撤消！"_s);
 }
 
 Prompter::Message leaveQuestion()
 {
-    return question(u"尚有预定到期的台位没有撤消预定，您取信要退出吗？"_s);
+    return Prompter::Message::question(u"尚有预定到期的台位没有撤消预定，您取信要退出吗？"_s, u"提示"_s);
 }
 
 } // namespace Reservations

@@ -113,7 +113,7 @@ Prompter::Message clearQuestion(Kind kind)
 
 Prompter::Message clearedMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"消费数据清理完毕！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"消费数据清理完毕！"_s);
 }
 
 int clear(Database &db, Kind kind, const QDate &from, const QDate &to)

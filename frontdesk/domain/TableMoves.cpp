@@ -13,26 +13,14 @@ namespace TableMoves {
 
 namespace {
 
-Prompter::Message box(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 MergeRefusal refuse(const QString &text, MergeField focus = MergeField::None)
 {
-    return MergeRefusal{box(text), focus, false};
+    return MergeRefusal{Prompter::Message::info(text), focus, false};
 }
 
 MergeRefusal refuseWith(Prompter::Message message)
 {
     return MergeRefusal{std::move(message), MergeField::None, false};
-}
-
-// A text bound as a key: a null QString would travel as NULL and match nothing.
-QString keyText(const QString &s)
-{
-    const QString t = s.trimmed();
-    return t.isNull() ? QString(u""_s) : t;
 }
 
 enum class BillState { Gone, Unordered, Open };
@@ -62,7 +50,7 @@ std::optional<qint64> pendingReservation(Database &db, const QString &table)
 
 Prompter::Message notOrderedOnTable(const QString &table)
 {
-    return box(u"台位“"_s + table + u"”的菜品尚未下单，无法并台！请您先在开单窗口中点菜下单！"_s);
+    return Prompter::Message::info(u"台位“"_s + table + u"”的菜品尚未下单，无法并台！请您先在开单窗口中点菜下单！"_s);
 }
 
 } // namespace
@@ -113,12 +101,12 @@ QStringList freeTables(Database &db)
 
 Prompter::Message noTargetMessage()
 {
-    return box(u"请您选则要换到的台位！"_s);
+    return Prompter::Message::info(u"请您选则要换到的台位！"_s);
 }
 
 Prompter::Message noReservationMessage(const QString &tableName)
 {
-    return box(u"台位“"_s + tableName + u"”没有尚未撤消的预定信息，无法换台！"_s);
+    return Prompter::Message::info(u"台位“"_s + tableName + u"”没有尚未撤消的预定信息，无法换台！"_s);
 }
 
 ChangeOutcome changeTable(Database &db, const ChangeSource &source, const QString &targetName)
@@ -177,7 +165,7 @@ ChangeOutcome changeTable(Database &db, const ChangeSource &source, const QStrin
         tx.commit();
         out.targetState = occupied ? TableBoard::Occupied : TableBoard::Reserved;
         out.billNo = occupied ? billNo : QString();
-        out.done = box(u"成功换台！"_s);
+        out.done = Prompter::Message::info(u"成功换台！"_s);
         return out;
     });
 }
@@ -222,7 +210,7 @@ QString totalText(Money total)
 
 Prompter::Message noneInAreaMessage(const QString &area)
 {
-    return box(area + u"没有开单的台位，无法并台！"_s);
+    return Prompter::Message::info(area + u"没有开单的台位，无法并台！"_s);
 }
 
 std::optional<MergeRefusal> checkMerge(const MergeRequest &request)
@@ -309,7 +297,7 @@ MergeOutcome merge(Database &db, const MergeRequest &request)
         }
         tx.commit();
         d.targetBill = targetBill;
-        d.done = box(u"并台成功！"_s);
+        d.done = Prompter::Message::info(u"并台成功！"_s);
         return d;
     });
 }

@@ -49,8 +49,6 @@ private Q_SLOTS:
     void cancelReservationRefused_data();
     void cancelReservationRefused();
     void cancelFailsAtEveryStatement();
-    void authorizationUsedOnce_data();
-    void authorizationUsedOnce();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -489,37 +487,6 @@ void TestBills::cancelFailsAtEveryStatement()
         db(), [&] { QVERIFY(!BillStore::cancelBill(db(), u"A01"_s).refusal); }, [&] { return snapshot(); });
     QCOMPARE(billCount(), 0);
     QCOMPARE(tableState(u"A01"_s), u"空闲"_s);
-}
-
-void TestBills::authorizationUsedOnce_data()
-{
-    QTest::addColumn<bool>("checkout");
-    QTest::addColumn<bool>("ownRight");
-    QTest::newRow("cancel, without the right") << false << false;
-    QTest::newRow("cancel, with the right") << false << true;
-    QTest::newRow("checkout, without the right") << true << false;
-    QTest::newRow("checkout, with the right") << true << true;
-}
-
-void TestBills::authorizationUsedOnce()
-{
-    QFETCH(bool, checkout);
-    QFETCH(bool, ownRight);
-    // The operator holds only the right under test (or none), never the other one.
-    db().exec(u"insert into 管理员设置 (姓名, 退单, 结帐) values ('小张', ?, ?)"_s,
-              {ownRight && !checkout, ownRight && checkout});
-    auto auth = checkout ? BillStore::OneShotAuthorization::checkout() : BillStore::OneShotAuthorization::cancel();
-    QCOMPARE(auth.mode(), checkout ? u"jiezhang"_s : u"maindlg"_s);
-    QCOMPARE(auth.allows(db(), u" 小张 "_s), ownRight);
-    QCOMPARE(auth.allows(db(), u"无此人"_s), false);
-    auth.grant(u" 老王 "_s);
-    QVERIFY(auth.held());
-    QVERIFY(auth.allows(db(), u"小张"_s));
-    QVERIFY(auth.allows(db(), u"小张"_s)); // asking does not use it up
-    QCOMPARE(auth.take(), u"老王"_s);
-    QVERIFY(!auth.held());
-    QCOMPARE(auth.take(), QString());
-    QCOMPARE(auth.allows(db(), u"小张"_s), ownRight);
 }
 
 void TestBills::cancelReservationMarksEveryReservation()

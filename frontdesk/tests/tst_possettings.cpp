@@ -315,7 +315,7 @@ void TestPosSettings::checkoutHandsTheMasksToTheMainWindow()
     QCOMPARE(Maindlg, main.get());
     main->MoneyFormat = u"0"_s;
     main->QuantityFormat = u"0"_s;
-    auto *w = new Tblotoutdlg(m_win->context(), main.get());
+    auto *w = new Tblotoutdlg(m_win->context(), main.get(), main.get());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->Edit1->setText(u"1"_s);

@@ -2,6 +2,7 @@
 #include "BoardTestSupport.h"
 #include "Customerdlg.h"
 #include "CommandBar.h"
+#include "FakeBoard.h"
 #include "FakeClock.h"
 #include "IniIo.h"
 #include "MListDlg.h"
@@ -601,7 +602,8 @@ void TestReservationWindows::reminderCancelsTheTickedRows()
     addReservation(u"B01"_s, u"00001"_s, Today, u"11:00:00"_s, true);
     const qint64 laterOfB01 = addReservation(u"B01"_s, u"00002"_s, Today.addDays(1), u"18:00:00"_s);
     addReservation(u"B02"_s, u"00002"_s, Today, u"11:30:00"_s, true);
-    Toverduedlg w(m_win->context(), &main());
+    FakeBoard board;
+    Toverduedlg w(m_win->context(), &board);
     w.show();
     QCOMPARE(w.ListView1->topLevelItemCount(), 2);
     for (int i = 0; i < 2; ++i)
@@ -616,8 +618,9 @@ void TestReservationWindows::reminderCancelsTheTickedRows()
     QCOMPARE(count(u"select count(*) from 预定台位 where ID = ? and 是否撤消 = ?"_s, {laterOfB01, false}), 1);
     QCOMPARE(state(u"B01"_s), u"预定"_s);
     QCOMPARE(state(u"B02"_s), u"预定"_s);
-    // The list is not refilled after No.
+    // The list is not refilled after No; the board shows the cancel and tells the peers.
     QCOMPARE(w.ListView1->topLevelItemCount(), 2);
+    QCOMPARE(board.calls, (QStringList{u"RebuildTableBoard"_s, u"NotifyPeers"_s}));
 
     m_prompter.clear();
     w.refill();
@@ -628,6 +631,7 @@ void TestReservationWindows::reminderCancelsTheTickedRows()
     QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要撤消对B02的预定吗？"_s, u"预定过期的台位已经全部撤消！"_s}));
     QCOMPARE(state(u"B02"_s), u"空闲"_s);
     QCOMPARE(w.ListView1->topLevelItemCount(), 0);
+    QCOMPARE(board.calls.size(), 4);
     // Leaving an empty reminder asks nothing.
     m_prompter.clear();
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);

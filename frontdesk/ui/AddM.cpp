@@ -36,11 +36,6 @@ namespace {
 
 enum Role { DishNoRole = Qt::UserRole, QuantityRole, AmountRole };
 
-Prompter::Message notice(const QString &text, const QString &caption = u"提示"_s)
-{
-    return {Prompter::Icon::Information, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 QLabel *value(QWidget *parent, const QString &name)
 {
     auto *l = new QLabel(parent);
@@ -167,6 +162,7 @@ TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFor
     fillLines();
     // The cashier starts by finding a dish; on the exit button Space would close the window.
     Menu->focusFinder(OrderStore::Finder::Number);
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 TAddM::~TAddM()
@@ -204,15 +200,6 @@ void TAddM::fillLines()
     });
 }
 
-void TAddM::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
-}
-
 void TAddM::FormShow()
 {
     resum();
@@ -243,12 +230,12 @@ void TAddM::Action8Execute()
         return;
     Prompter &prompter = m_context.services().prompter;
     if (!Menu->hasSelection()) {
-        prompter.ask(notice(u"请您选择菜品！"_s));
+        prompter.ask(Prompter::Message::info(u"请您选择菜品！"_s));
         return;
     }
     const auto dish = Menu->selectedDish();
     if (!dish) {
-        prompter.ask(notice(u"请您选择菜品！"_s));
+        prompter.ask(Prompter::Message::info(u"请您选择菜品！"_s));
         return;
     }
     QTreeWidgetItem *item = nullptr;
@@ -289,15 +276,15 @@ void TAddM::Action9Execute()
     // The right as stored now (one revoked since the login no longer returns dishes), or a
     // supervisor's authorisation got at the press before.
     if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
-                   BillStore::OneShotAuthorization::returns(), ReturnAuthoriser, this))
+                   OneShotAuthorization::returns(), ReturnAuthoriser, this))
         return;
     if (!chooseReason()) {
-        prompter.ask(notice(u"退菜操作取消！"_s, u"系统提示"_s));
+        prompter.ask(Prompter::Message::info(u"退菜操作取消！"_s, u"系统提示"_s));
         return;
     }
     const auto items = ListView1->selectedItems();
     if (items.isEmpty()) {
-        prompter.ask(notice(u"请您从点菜单选择要退掉的菜品！"_s));
+        prompter.ask(Prompter::Message::info(u"请您从点菜单选择要退掉的菜品！"_s));
         return;
     }
     QTreeWidgetItem *item = items.front();
@@ -538,7 +525,7 @@ void Ttsdlg::BitBtn1Click()
     for (int r = 0; r < DBGridEh1->rowCount() && !any; ++r)
         any = DBGridEh1->item(r, 0) && DBGridEh1->item(r, 0)->data(IsStoredRole).toBool();
     if (!any) {
-        m_prompter.ask(notice(u"请先在表格中编辑退菜原因,然后选择!"_s, SystemCaption));
+        m_prompter.ask(Prompter::Message::info(u"请先在表格中编辑退菜原因,然后选择!"_s, SystemCaption));
         DBGridEh1->setFocus();
         return;
     }
@@ -546,7 +533,7 @@ void Ttsdlg::BitBtn1Click()
     QTableWidgetItem *item = r >= 0 ? DBGridEh1->item(r, 0) : nullptr;
     const QString reason = item ? item->text().trimmed() : QString();
     if (reason.isEmpty()) {
-        m_prompter.ask(notice(u"请选择一个退菜原因！"_s, SystemCaption));
+        m_prompter.ask(Prompter::Message::info(u"请选择一个退菜原因！"_s, SystemCaption));
         return;
     }
     if (!item->data(IsStoredRole).toBool() && !post(r))

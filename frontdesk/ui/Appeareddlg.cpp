@@ -5,7 +5,7 @@
 #include "CustomerWidgets.h"
 #include "Database.h"
 #include "DisplayFormat.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "Reservations.h"
@@ -25,7 +25,7 @@ namespace {
 
 } // namespace
 
-Tappeareddlg::Tappeareddlg(AppContext &context, TMaindlg *main, QWidget *parent)
+Tappeareddlg::Tappeareddlg(AppContext &context, Board *main, QWidget *parent)
     : QDialog(parent), m_context(context), m_main(main)
 {
     setObjectName(u"appeareddlg"_s);
@@ -178,6 +178,6 @@ void Tappeareddlg::SpeedButton1Click()
     }
     prompter.ask(Reservations::seatedMessage());
     if (m_main)
-        m_main->openOrderWindow(seated->tableName, seated->bill, seated->area);
+        m_main->openOrderWindow(seated->tableName, seated->bill.number, seated->bill.token, seated->area);
     accept();
 }

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class RecordGrid;
 class RecordListModel;
-class TMaindlg;
+class Board;
 
 // Seats a reservation: the reserved table gets a new bill, as F3 opens one on a free table, and the
 // ordering window opens for it.
@@ -19,7 +19,7 @@ class Tappeareddlg : public QDialog {
     Q_OBJECT
 public:
     // `main` is the board that opens the ordering window and tells the peers; null in tests.
-    Tappeareddlg(AppContext &context, TMaindlg *main, QWidget *parent = nullptr);
+    Tappeareddlg(AppContext &context, Board *main, QWidget *parent = nullptr);
 
     void SpeedButton1Click(); // 入座
     void SpeedButton3Click(); // search by the customer number
@@ -40,7 +40,7 @@ private:
     void showCurrentRow();
 
     AppContext &m_context;
-    TMaindlg *m_main;
+    Board *m_main;
     RecordListModel *m_rows = nullptr;
     std::optional<QString> m_customer; // the search shown, if any
 };

@@ -126,15 +126,7 @@ Tawakedlg::Tawakedlg(AppContext &context, QWidget *parent)
     connect(CheckBox1, &QCheckBox::clicked, this, &Tawakedlg::CheckBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tawakedlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tawakedlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tawakedlg::FormShow()

@@ -36,9 +36,6 @@ public Q_SLOTS:
     void CheckBox1Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void enableGrace(bool on);
     int graceIndex() const;

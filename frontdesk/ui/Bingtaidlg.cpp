@@ -3,7 +3,8 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
-#include "Maindlg.h"
+#include "Board.h"
+#include "Placement.h"
 #include "ProgressWindow.h"
 #include "TableBoard.h"
 
@@ -20,8 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
-Tbingtaidlg::Tbingtaidlg(AppContext &context, TMaindlg &main)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+Tbingtaidlg::Tbingtaidlg(AppContext &context, Board &main)
+    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main)
 {
     setObjectName(u"bingtaidlg"_s);
@@ -102,13 +103,7 @@ Tbingtaidlg::Tbingtaidlg(AppContext &context, TMaindlg &main)
     });
     connect(BitBtn1, &QPushButton::clicked, this, &Tbingtaidlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tbingtaidlg::BitBtn2Click);
-}
-
-void Tbingtaidlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tbingtaidlg::FormShow()

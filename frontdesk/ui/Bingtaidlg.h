@@ -11,7 +11,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
-class TMaindlg;
+class Board;
 class TProgressWindow;
 
 // The merge window: the occupied tables with their amounts, a tick for each to merge, and the table
@@ -19,7 +19,7 @@ class TProgressWindow;
 class Tbingtaidlg : public QDialog {
     Q_OBJECT
 public:
-    Tbingtaidlg(AppContext &context, TMaindlg &main);
+    Tbingtaidlg(AppContext &context, Board &main);
 
     void SpeedButton1Click(); // the area filter
     void ListView1Click();    // the total of the ticked rows
@@ -38,7 +38,6 @@ public:
     TProgressWindow *ProgressWindow = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -47,6 +46,6 @@ private:
     void fill(const QString &area);
 
     AppContext &m_context;
-    TMaindlg &m_main;
+    Board &m_main;
     std::vector<TableMoves::MergeTable> m_rows; // the list's rows, in its order
 };

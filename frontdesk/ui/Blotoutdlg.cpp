@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "CheckoutSettings.h"
 #include "CommandGuard.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "Money.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
@@ -74,8 +74,8 @@ void checkMask(const QList<QRadioButton *> &choices, const QString &mask)
 
 } // namespace
 
-Tblotoutdlg::Tblotoutdlg(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_context(context), m_prompter(context.services().prompter)
+Tblotoutdlg::Tblotoutdlg(AppContext &context, QWidget *parent, Board *board)
+    : QDialog(parent), m_context(context), m_board(board), m_prompter(context.services().prompter)
 {
     setObjectName(u"blotoutdlg"_s);
     setWindowTitle(u"结帐设置"_s);
@@ -150,15 +150,7 @@ Tblotoutdlg::Tblotoutdlg(AppContext &context, QWidget *parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tblotoutdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tblotoutdlg::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tblotoutdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tblotoutdlg::FormShow()
@@ -268,10 +260,8 @@ void Tblotoutdlg::BitBtn1Click()
         TIniIo &ini = m_context.IniIo1();
         s.write(ini);
         const CheckoutSettings stored = CheckoutSettings::read(ini);
-        if (Maindlg) {
-            Maindlg->MoneyFormat = stored.moneyMask;
-            Maindlg->QuantityFormat = stored.quantityMask;
-        }
+        if (m_board)
+            m_board->setFormats(stored.moneyMask, stored.quantityMask);
     });
     if (!saved)
         return;

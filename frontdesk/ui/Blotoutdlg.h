@@ -8,13 +8,15 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class Board;
 
 // The rules checkout applies: rounding-off limit, display precision of money and quantities, and
 // the service charge. Saving hands the masks to the main window at once.
 class Tblotoutdlg : public QDialog {
     Q_OBJECT
 public:
-    explicit Tblotoutdlg(AppContext &context, QWidget *parent = nullptr);
+    // `board` takes the masks once saved; null without a board.
+    explicit Tblotoutdlg(AppContext &context, QWidget *parent = nullptr, Board *board = nullptr);
 
     QLineEdit *Edit1 = nullptr; // rounding-off limit
     QLineEdit *Edit2 = nullptr; // fixed service charge
@@ -38,15 +40,13 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void enableService(bool on);
     void focusEntry(QLineEdit *entry);
     bool refuse(const QString &text, QLineEdit *entry);
 
     AppContext &m_context;
+    Board *m_board;
     Prompter &m_prompter;
     QList<QRadioButton *> m_money;
     QList<QRadioButton *> m_quantity;

@@ -2,7 +2,8 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
-#include "Maindlg.h"
+#include "Board.h"
+#include "Placement.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,8 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-Tchangedlg::Tchangedlg(AppContext &context, TMaindlg &main, TableMoves::ChangeSource source)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+Tchangedlg::Tchangedlg(AppContext &context, Board &main, TableMoves::ChangeSource source)
+    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main), m_source(std::move(source))
 {
     setObjectName(u"changedlg"_s);
@@ -64,13 +65,7 @@ Tchangedlg::Tchangedlg(AppContext &context, TMaindlg &main, TableMoves::ChangeSo
 
     connect(SpeedButton1, &QPushButton::clicked, this, &Tchangedlg::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &Tchangedlg::SpeedButton2Click);
-}
-
-void Tchangedlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tchangedlg::FormShow()

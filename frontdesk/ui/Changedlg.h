@@ -9,14 +9,14 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class TMaindlg;
+class Board;
 
 // The table change window: moves the open bill, or the reservation, of the board's selected table to
 // a free table. What it moves was read when the board opened it; the move checks that it is still so.
 class Tchangedlg : public QDialog {
     Q_OBJECT
 public:
-    Tchangedlg(AppContext &context, TMaindlg &main, TableMoves::ChangeSource source);
+    Tchangedlg(AppContext &context, Board &main, TableMoves::ChangeSource source);
 
     void SpeedButton1Click(); // 换台
     void SpeedButton2Click(); // 取消
@@ -27,15 +27,12 @@ public:
     QPushButton *SpeedButton1 = nullptr;
     QPushButton *SpeedButton2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void FormShow();
     // The free tables as they are now, none chosen.
     void openFreeTables();
 
     AppContext &m_context;
-    TMaindlg &m_main;
+    Board &m_main;
     TableMoves::ChangeSource m_source;
 };

@@ -66,15 +66,7 @@ Tchokitchendlg::Tchokitchendlg(AppContext &context, QWidget *parent)
     connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, &Tchokitchendlg::DBLookupComboBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tchokitchendlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tchokitchendlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tchokitchendlg::fillPrinters()

@@ -25,9 +25,6 @@ public Q_SLOTS:
     void DBLookupComboBox1Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void fillPrinters();
     QString chosenName() const;

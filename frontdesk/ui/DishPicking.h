@@ -2,6 +2,7 @@
 
 #include "OrderStore.h"
 #include "Tickets.h"
+#include "WindowKeys.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -63,7 +64,7 @@ public:
     void focusList();
     void clearFinders();
     // F1 to F7 on the window's keys; `categoriesOff` runs when F3 or F4 finds the boxes disabled.
-    void addKeys(class WindowKeys &keys, std::function<void()> categoriesOff = {});
+    void addKeys(WindowKeys &keys, std::function<void()> categoriesOff = {});
 
     // The dish of the selected row, read again by name; nullopt when none is selected or it is gone.
     std::optional<OrderStore::Dish> selectedDish();
@@ -152,25 +153,3 @@ QLineEdit *totalField(QWidget *parent);
 // a printer failure as `printerFailure` ("提示" information or "错误"). True when it was printed.
 enum class PrinterFailure { Notice, Error };
 bool printKitchenTicket(AppContext &context, const Tickets::Ticket &ticket, PrinterFailure printerFailure);
-
-// Keys a window takes before its controls do (Ctrl+A in an entry, F-keys in a list).
-class WindowKeys : public QObject {
-    Q_OBJECT
-public:
-    explicit WindowKeys(QWidget *window);
-    // `applies`, when given, is asked at each press: false leaves the key to the control (a letter
-    // typed into a box that takes text).
-    void add(const QKeySequence &key, std::function<void()> command, std::function<bool()> applies = {});
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    struct Key {
-        QKeySequence sequence;
-        std::function<void()> command;
-        std::function<bool()> applies;
-    };
-    QWidget *m_window;
-    QList<Key> m_keys;
-};

@@ -1,14 +1,15 @@
 #include "Frmlong.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "PrinterList.h"
 #include "Prompter.h"
-#include "Tickets.h"
 #include "SettingsKeys.h"
+#include "Tickets.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,13 +65,7 @@ Tfrmlong::Tfrmlong(AppContext &context, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &Tfrmlong::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmlong::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tfrmlong::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onShow(*this, [this] { FormShow(); });
 }
 
 void Tfrmlong::FormShow()

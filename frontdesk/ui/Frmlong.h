@@ -26,9 +26,6 @@ public Q_SLOTS:
     void Button1Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppContext &m_context;
     Prompter &m_prompter;

@@ -12,22 +12,22 @@
 #include "Drawingdlg.h"
 #include "Expenddlg.h"
 #include "Frmlong.h"
-#include "Linecontroldlg.h"
 #include "IniIo.h"
+#include "Linecontroldlg.h"
 #include "Maindlg.h"
 #include "MasterDataMenus.h"
 #include "MenuRegistry.h"
 #include "Openshiftdlg.h"
 #include "Possetdlg.h"
 #include "Postextdlg.h"
+#include "ProgramRestart.h"
 #include "Reckoningdlg.h"
-#include "ReportMenus.h"
 #include "Reckoninglistdlg.h"
 #include "Repinfordlg.h"
+#include "ReportMenus.h"
 #include "Setcarddlg.h"
 #include "SettingsKeys.h"
 #include "Shiftdlg.h"
-#include "ProgramRestart.h"
 #include "Shiftlistdlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
@@ -81,10 +81,8 @@ void handOver(MenuHost &h)
     if (dialog.exec() != QDialog::Accepted || !dialog.handedOver())
         return;
     // Back to the login window for the next operator.
-    if (auto *main = qobject_cast<TMaindlg *>(&h.hostWindow())) {
-        main->MayClose = true;
-        main->close();
-    }
+    if (Board *board = h.board())
+        board->closeForNextOperator();
 }
 
 void settle(MenuHost &h)
@@ -96,38 +94,32 @@ void settle(MenuHost &h)
 
 void openShiftSettings(MenuHost &h)
 {
-    Topenshiftdlg(h.context(), [&h] {
-        ProgramRestart::restartThisProgram();
-        h.endProgram();
-    }, &h.hostWindow()).exec();
+    Topenshiftdlg(
+        h.context(),
+        [&h] {
+            ProgramRestart::restartThisProgram();
+            h.endProgram();
+        },
+        &h.hostWindow())
+        .exec();
 }
 
 // The board's commands that exist so far; the others wait for their windows.
 MenuCommand boardCommand(int action)
 {
-    void (TMaindlg::*run)() = nullptr;
-    switch (action) {
-    case 1: run = &TMaindlg::Action1Execute; break;
-    case 2: run = &TMaindlg::Action2Execute; break;
-    case 3: run = &TMaindlg::Action3Execute; break;
-    case 4: run = &TMaindlg::Action4Execute; break;
-    case 5: run = &TMaindlg::Action5Execute; break;
-    case 6: run = &TMaindlg::Action6Execute; break;
-    case 7: run = &TMaindlg::Action7Execute; break;
-    case 8: run = &TMaindlg::Action8Execute; break;
-    case 13: run = &TMaindlg::Action13Execute; break;
-    default: return {};
-    }
-    return [run](MenuHost &h) {
-        if (auto *main = qobject_cast<TMaindlg *>(&h.hostWindow()))
-            (main->*run)();
+    if (!TMaindlg::hasBoardAction(action))
+        return {};
+    return [action](MenuHost &h) {
+        if (Board *board = h.board())
+            board->runBoardAction(action);
     };
 }
 } // namespace
 
 void registerFrontDeskMenus(MenuRegistry &r)
 {
-    r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s, printSetting<Tblotoutdlg>());
+    r.item(u"N1"_s, 80, u"N1_结帐设置"_s, u"结帐设置"_s,
+           [](MenuHost &h) { (new Tblotoutdlg(h.context(), &h.hostWindow(), h.board()))->exec(); });
     r.item(u"N1"_s, 90, u"N1_提示设置"_s, u"提示设置"_s, printSetting<Tawakedlg>());
     r.item(u"N1"_s, 100, u"N1_交班设置"_s, u"交班设置"_s, openShiftSettings);
 

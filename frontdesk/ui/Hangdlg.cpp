@@ -5,6 +5,7 @@
 #include "Customerdlg.h"
 #include "DishPicking.h"
 #include "Payfordlg.h"
+#include "Placement.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 
@@ -137,6 +138,7 @@ Thangdlg::Thangdlg(AppContext &context, Tpayfordlg &checkout)
     m_keys->add(Qt::Key_F4, [this] { Action3Execute(); });
 
     FormCreate();
+    onShow(*this, [this] { FormShow(); }, {.once = true});
 }
 
 Thangdlg::~Thangdlg() = default;
@@ -145,15 +147,6 @@ void Thangdlg::FormCreate()
 {
     if (load(Credit::customers(m_checkout.Edit7->text())) && DBGrid1->rowCount() == 0)
         m_context.prompter().ask(Credit::noCustomerMessage());
-}
-
-void Thangdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    FormShow();
 }
 
 void Thangdlg::FormShow()

@@ -37,9 +37,6 @@ public:
     QLabel *CustomerName = nullptr, *CustomerSex = nullptr, *CustomerPhone = nullptr, *CustomerType = nullptr;
     QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void FormCreate();
     void FormShow();
@@ -54,6 +51,5 @@ private:
     RecordListModel *m_model = nullptr;
     WindowKeys *m_keys = nullptr;
     Credit::Query m_query; // the list's current statement
-    bool m_shown = false;
     bool m_filling = false;
 };

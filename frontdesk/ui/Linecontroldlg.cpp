@@ -69,15 +69,7 @@ Tlinecontroldlg::Tlinecontroldlg(AppContext &context, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tlinecontroldlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tlinecontroldlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tlinecontroldlg::FormShow()

@@ -5,7 +5,7 @@
 #include "DishPicking.h"
 #include "IniIo.h"
 #include "AppContext.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
 #include "Placement.h"
@@ -36,11 +36,6 @@ TMListDlg *MListDlg = nullptr;
 
 namespace {
 
-Prompter::Message notice(const QString &text)
-{
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 QLineEdit *readOnly(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
@@ -59,7 +54,7 @@ void yellow(QWidget *w)
 
 } // namespace
 
-TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
+TMListDlg::TMListDlg(AppContext &context, Board *main, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_context(context), m_main(main)
 {
@@ -190,7 +185,8 @@ TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
         if (ComboBox2->lineEdit())
             ComboBox2->lineEdit()->selectAll();
     });
-    Menu->addKeys(*m_keys, [this] { m_context.services().prompter.ask(notice(u"请您先选择分类显示！"_s)); });
+    Menu->addKeys(*m_keys,
+                  [this] { m_context.services().prompter.ask(Prompter::Message::info(u"请您先选择分类显示！"_s)); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Menu->focusList(); });
     m_keys->add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
         ListView1->setFocus();
@@ -199,21 +195,13 @@ TMListDlg::TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent)
             first->setSelected(true);
         }
     });
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 TMListDlg::~TMListDlg()
 {
     if (MListDlg == this)
         MListDlg = nullptr;
-}
-
-void TMListDlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
 }
 
 void TMListDlg::FormShow()
@@ -228,7 +216,7 @@ void TMListDlg::FormShow()
     Edit10->clear();
     Edit5->clear();
     if (m_main)
-        Edit4->setText(m_main->CurrentTableName);
+        Edit4->setText(m_main->currentTableName());
     Edit7->setText(m_context.services().clock.today().toString(u"yyyy-MM-dd"_s));
     Edit10->setFocus();
     Edit8->setText(u"0.0"_s);
@@ -295,7 +283,7 @@ void TMListDlg::Action1Execute()
         return;
     const auto dish = Menu->selectedDish();
     if (!dish) {
-        m_context.services().prompter.ask(notice(u"请您从菜谱中选择菜品！"_s));
+        m_context.services().prompter.ask(Prompter::Message::info(u"请您从菜谱中选择菜品！"_s));
         return;
     }
     refreshList(m_list.add(*dish, Quantity));
@@ -307,7 +295,7 @@ void TMListDlg::Action2Execute()
         return;
     const auto items = ListView1->selectedItems();
     if (items.isEmpty()) {
-        m_context.services().prompter.ask(notice(u"请您从点菜单选择要删除的菜品！"_s));
+        m_context.services().prompter.ask(Prompter::Message::info(u"请您从点菜单选择要删除的菜品！"_s));
         return;
     }
     const int index = ListView1->indexOfTopLevelItem(items.front());
@@ -379,8 +367,9 @@ void TMListDlg::Action3Execute()
     // The ticket prints the header as written: it may not change any more.
     Edit10->setReadOnly(true);
     ComboBox2->setEnabled(false);
-    if (prompter.ask({Prompter::Icon::Question, u"提示"_s, u"是否要打印下单小票！"_s, Prompter::Yes | Prompter::No,
-                      Prompter::Yes}) == Prompter::Yes)
+    if (prompter.ask(Prompter::Message::question(u"是否要打印下单小票！"_s, u"提示"_s, Prompter::Yes | Prompter::No,
+                                                 Prompter::Yes))
+        == Prompter::Yes)
         Action4Execute();
 }
 
@@ -404,10 +393,10 @@ void TMListDlg::Action4Execute()
 
 void TMListDlg::Action5Execute()
 {
-    if (!Printed &&
-        m_context.services().prompter.ask({Prompter::Icon::Question, u"系统提示"_s,
-                                         u"您尚未下单，确信要退出吗？按下Yes退出,按下No取消退出。"_s,
-                                         Prompter::Yes | Prompter::No, Prompter::No}) != Prompter::Yes)
+    if (!Printed
+        && m_context.services().prompter.ask(
+               Prompter::Message::question(u"您尚未下单，确信要退出吗？按下Yes退出,按下No取消退出。"_s, u"系统提示"_s))
+            != Prompter::Yes)
         return;
     close();
 }

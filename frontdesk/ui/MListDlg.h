@@ -14,7 +14,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class AppContext;
-class TMaindlg;
+class Board;
 class WindowKeys;
 
 // The ordering window of a bill just opened: guests, waiter and the dishes of the first order. The
@@ -23,7 +23,7 @@ class TMListDlg : public QDialog {
     Q_OBJECT
 public:
     // `main` is the board to rebuild and notify when the table is given back; null in tests.
-    TMListDlg(AppContext &context, TMaindlg *main, QWidget *parent = nullptr);
+    TMListDlg(AppContext &context, Board *main, QWidget *parent = nullptr);
     ~TMListDlg() override;
 
     double Quantity = 1.0;
@@ -64,7 +64,6 @@ public:
     QTimer *Timer1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
@@ -79,7 +78,7 @@ private:
     void tick();
 
     AppContext &m_context;
-    TMaindlg *m_main;
+    Board *m_main;
     OrderStore::OrderList m_list;
     WindowKeys *m_keys = nullptr;
     bool m_gaveBack = false;

@@ -1,13 +1,13 @@
 #include "Maindlg.h"
 
+#include "AddM.h"
 #include "BillStore.h"
 #include "Bingtaidlg.h"
 #include "BoardActions.h"
 #include "Changedlg.h"
 #include "CommandGuard.h"
-#include "FrontDeskMenus.h"
-#include "AddM.h"
 #include "Errors.h"
+#include "FrontDeskMenus.h"
 #include "Infordlg.h"
 #include "IniIo.h"
 #include "Inicashboxdlg.h"
@@ -17,6 +17,7 @@
 #include "OrderStore.h"
 #include "Payfordlg.h"
 #include "PeerLink.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "Reminders.h"
 #include "RightCheck.h"
@@ -72,6 +73,7 @@ TMaindlg::TMaindlg(AppContext &context, QWidget *parent) : QMainWindow(parent), 
     statusBar()->addWidget(StatusOperator, 1);
     statusBar()->addPermanentWidget(new QLabel(u"Lunet餐饮管理专家"_s, this));
     statusBar()->addPermanentWidget(new QLabel(u"技术支持：Lunet软件"_s, this));
+    onShow(*this, [this] { FormShow(); }, {.once = true});
 }
 
 TMaindlg::~TMaindlg()
@@ -207,15 +209,6 @@ void TMaindlg::applyRights(const QSqlRecord &row)
     }
     if (!has(u"运营管理"_s))
         Panel1->hide();
-}
-
-void TMaindlg::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TMaindlg::FormShow()
@@ -394,7 +387,7 @@ void TMaindlg::Action3Execute()
     // The right as stored now, or an authorisation got at the F5 before; the cashier presses F5 again
     // after authorising.
     if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
-                   BillStore::OneShotAuthorization::checkout(), CheckoutAuthorized, this))
+                   OneShotAuthorization::checkout(), CheckoutAuthorized, this))
         return;
     auto *window = new Tpayfordlg(m_context, *this, table->name);
     window->exec();
@@ -446,7 +439,7 @@ void TMaindlg::Action7Execute()
     // The right as stored now (one revoked since the login no longer cancels), or an authorisation
     // for this F11 got at the one before.
     if (!mayRunNow(m_context.services(), m_context.ADOQuery2().value(u"姓名"_s).toString(),
-                   BillStore::OneShotAuthorization::cancel(), CancelAuthorized, this))
+                   OneShotAuthorization::cancel(), CancelAuthorized, this))
         return;
     const bool yes = prompter.ask(BillStore::cancelQuestion(name)) == Prompter::Yes;
     // Asked once: the authorisation is spent whatever the answer.
@@ -554,6 +547,81 @@ void TMaindlg::showTableState(const QString &name, const QString &state, const Q
 QString TMaindlg::selectedTableName() const
 {
     return m_board->selectedTableName();
+}
+
+bool TMaindlg::selectTable(const QString &name)
+{
+    // The board allows one selection: of tables with the same name, the later one stays selected.
+    bool found = false;
+    for (int i = 0; i < ListView1->count(); ++i) {
+        QListWidgetItem *item = ListView1->item(i);
+        if (item->text() == name) {
+            ListView1->setCurrentItem(item);
+            item->setSelected(true);
+            found = true;
+        }
+    }
+    return found;
+}
+
+QAction *TMaindlg::boardAction(const QString &name)
+{
+    return findChild<QAction *>(name);
+}
+
+void TMaindlg::openOrderWindow(const QString &tableName, const QString &billNo, const QString &billToken,
+                               const QString &area)
+{
+    openOrderWindow(tableName, BillStore::BillRef(billNo, billToken), area);
+}
+
+void TMaindlg::setFormats(const QString &moneyFormat, const QString &quantityFormat)
+{
+    MoneyFormat = moneyFormat;
+    QuantityFormat = quantityFormat;
+}
+
+QString TMaindlg::workstationName() const
+{
+    return Label8->text();
+}
+
+namespace {
+
+// The board's actions that have their windows so far; the others wait for them.
+void (TMaindlg::*boardActionRun(int number))()
+{
+    switch (number) {
+    case 1: return &TMaindlg::Action1Execute;
+    case 2: return &TMaindlg::Action2Execute;
+    case 3: return &TMaindlg::Action3Execute;
+    case 4: return &TMaindlg::Action4Execute;
+    case 5: return &TMaindlg::Action5Execute;
+    case 6: return &TMaindlg::Action6Execute;
+    case 7: return &TMaindlg::Action7Execute;
+    case 8: return &TMaindlg::Action8Execute;
+    case 13: return &TMaindlg::Action13Execute;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool TMaindlg::hasBoardAction(int number)
+{
+    return boardActionRun(number) != nullptr;
+}
+
+void TMaindlg::runBoardAction(int number)
+{
+    if (const auto run = boardActionRun(number))
+        (this->*run)();
+}
+
+void TMaindlg::closeForNextOperator()
+{
+    MayClose = true;
+    close();
 }
 
 void TMaindlg::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BillStore.h"
+#include "Board.h"
 #include "MenuRegistry.h"
 #include "TableBoard.h"
 #include "TableBoardView.h"
@@ -32,7 +33,7 @@ class TLogin;
 // The main window: the table board (TableBoardView) beside the panel of the board's actions, the
 // menus and toolbar built from every subsystem's entries, the clock and the first-activation
 // reminders. The operator's rights switch off what they deny.
-class TMaindlg : public QMainWindow, public TableBoardWidgets, private MenuHost {
+class TMaindlg : public QMainWindow, public TableBoardWidgets, public Board, private MenuHost {
     Q_OBJECT
 public:
     explicit TMaindlg(AppContext &context, QWidget *parent = nullptr);
@@ -55,13 +56,13 @@ public:
     bool FirstActivation = true;
     bool LargeIcons = true;
 
-    void RebuildTableBoard();
-    void ListView1Change();
+    void RebuildTableBoard() override;
+    void ListView1Change() override;
     // Shows the selected table's bill in the panel below the board, as a click on the table does.
-    void ListView1Click();
+    void ListView1Click() override;
     QString OccupiedTime(const QString &billNo) const;
     // Tells the other workstations that table states changed; only a server and its clients have any.
-    void NotifyPeers();
+    void NotifyPeers() override;
     // F3: opens a bill on the selected free table and its ordering window.
     void Action1Execute();
     // F4: the add/return window of the selected table's bill.
@@ -87,11 +88,27 @@ public:
     // The operator's rights, applied once when the window is created.
     void applyRights(const QSqlRecord &operatorRow);
     // Shows a table's new state on the board, as a command left it.
-    void showTableState(const QString &name, const QString &state, const QString &billNo);
+    void showTableState(const QString &name, const QString &state, const QString &billNo) override;
     // The table selected on the board, if any.
     QString selectedTableName() const;
     // Whether the board's actions are open to this operator.
     bool operationsAllowed() const;
+    // Whether the numbered board action has its window yet.
+    static bool hasBoardAction(int number);
+
+    // The rest of the board as the windows opened from it see it.
+    QWidget *boardWindow() override { return this; }
+    QString currentTableName() const override { return CurrentTableName; }
+    bool selectTable(const QString &name) override;
+    QAction *boardAction(const QString &name) override;
+    void openOrderWindow(const QString &tableName, const QString &billNo, const QString &billToken,
+                         const QString &area) override;
+    QString moneyFormat() const override { return MoneyFormat; }
+    QString quantityFormat() const override { return QuantityFormat; }
+    void setFormats(const QString &moneyFormat, const QString &quantityFormat) override;
+    QString workstationName() const override;
+    void runBoardAction(int number) override;
+    void closeForNextOperator() override;
 
     // Reminder windows opened at the first activation, installed by the windows that own them.
     std::function<void()> openBirthdayReminder;
@@ -113,7 +130,6 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -124,6 +140,7 @@ private:
     void rebuildBoard() override;
     void shopNameChanged(const QString &name) override;
     void endProgram() override;
+    Board *board() override { return this; }
 
     // The menu bar and toolbar from every subsystem's entries.
     void buildMenus();
@@ -142,7 +159,6 @@ private:
     std::vector<GatedAction> m_gated;
     std::unique_ptr<PeerLink> m_peers;
     QTimer *m_clock = nullptr;
-    bool m_shown = false;
     bool m_endProgram = false;
     bool m_checkingDue = false;
     QString m_shopName;

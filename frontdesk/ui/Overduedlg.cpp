@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "BillStore.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "Reservations.h"
 
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@ namespace {
 constexpr int IdRole = Qt::UserRole + 1;
 }
 
-Toverduedlg::Toverduedlg(AppContext &context, TMaindlg *main, QWidget *parent)
+Toverduedlg::Toverduedlg(AppContext &context, Board *main, QWidget *parent)
     : QDialog(parent), m_context(context), m_main(main)
 {
     overduedlg = this;

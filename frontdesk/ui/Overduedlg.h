@@ -5,7 +5,7 @@
 class AppContext;
 class QPushButton;
 class QTreeWidget;
-class TMaindlg;
+class Board;
 
 // The reminder of due reservations, opened by the main window's clock; later due reservations
 // refill it while it is open.
@@ -13,7 +13,7 @@ class Toverduedlg : public QDialog {
     Q_OBJECT
 public:
     // `main` is the board to rebuild and the peers to tell after a cancel; null in tests.
-    Toverduedlg(AppContext &context, TMaindlg *main, QWidget *parent = nullptr);
+    Toverduedlg(AppContext &context, Board *main, QWidget *parent = nullptr);
     ~Toverduedlg() override;
 
     // Lists the due reservations not cancelled again; waits for a command that is running.
@@ -33,7 +33,7 @@ private:
     void fill();
 
     AppContext &m_context;
-    TMaindlg *m_main;
+    Board *m_main;
     bool m_busy = false;         // a command is asking its questions
     bool m_refillWanted = false; // a refill came while it was
 };

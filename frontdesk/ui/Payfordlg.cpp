@@ -6,7 +6,7 @@
 #include "Errors.h"
 #include "Hangdlg.h"
 #include "IniIo.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "Members.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
@@ -14,6 +14,7 @@
 #include "SettingsKeys.h"
 #include "StoredValue.h"
 #include "TableBoard.h"
+#include "WindowKeys.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -86,11 +87,6 @@ void setText(QLineEdit *box, const QString &text)
         box->setText(text);
 }
 
-Prompter::Message notice(Prompter::Icon icon, const QString &text)
-{
-    return {icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
-}
-
 QString plainNumber(double value)
 {
     return QString::number(value, 'g', 15);
@@ -98,8 +94,8 @@ QString plainNumber(double value)
 
 } // namespace
 
-Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &tableName)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+Tpayfordlg::Tpayfordlg(AppContext &context, Board &main, const QString &tableName)
+    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main)
 {
     payfordlg = this;
@@ -276,6 +272,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, TMaindlg &main, const QString &table
     // FormCreate: the time first, since the minimum consumption depends on it.
     Timer1Timer();
     fill();
+    onShow(*this, [this] { FormShow(); }, {.centre = true, .once = true});
 }
 
 Tpayfordlg::~Tpayfordlg()
@@ -433,14 +430,14 @@ void Tpayfordlg::fill()
 
     m_showing = true;
     ListView1->clear();
-    const QString listMask = m_main.MoneyFormat;
+    const QString listMask = m_main.moneyFormat();
     for (const CheckoutModel::Line &l : m_model.lines()) {
         auto *item = new QTreeWidgetItem(ListView1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         item->setText(1, l.name);
         item->setText(2, l.unitPrice.format(listMask));
-        item->setText(3, Money::fromDouble(l.quantity).format(m_main.QuantityFormat));
+        item->setText(3, Money::fromDouble(l.quantity).format(m_main.quantityFormat()));
         item->setText(4, l.unit);
         item->setText(5, l.amount.format(listMask));
         item->setText(6, l.category);
@@ -448,16 +445,6 @@ void Tpayfordlg::fill()
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     m_showing = false;
-}
-
-void Tpayfordlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    centreOnScreen(*this);
-    FormShow();
 }
 
 void Tpayfordlg::FormShow()
@@ -612,7 +599,8 @@ void Tpayfordlg::lookUpMember()
     if (!found)
         return;
     if (!*found) {
-        prompter.ask(notice(Prompter::Icon::Question, u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s));
+        prompter.ask(Prompter::Message::box(Prompter::Icon::Question, u"提示"_s,
+                                            u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s));
         Edit7->setFocus();
         Edit7->clear();
         m_typingMember = true;
@@ -649,10 +637,10 @@ void Tpayfordlg::lookUpMember()
     Edit5->setEnabled(m_model.vouchersUsed());
     dxCurrencyEdit1->setValue(m_model.figures().referrerPoints);
     if (m.rate >= 10)
-        prompter.ask(notice(Prompter::Icon::Information, u"该顾客为“"_s + m.type + u"”，不享受打折待遇！"_s));
+        prompter.ask(Prompter::Message::info(u"该顾客为“"_s + m.type + u"”，不享受打折待遇！"_s));
     else
-        prompter.ask(notice(Prompter::Icon::Information,
-                            u"该顾客为“"_s + m.type + u"”，享受"_s + plainNumber(m.rate) + u"折待遇！"_s));
+        prompter.ask(
+            Prompter::Message::info(u"该顾客为“"_s + m.type + u"”，享受"_s + plainNumber(m.rate) + u"折待遇！"_s));
 }
 
 void Tpayfordlg::Action8Execute()
@@ -844,9 +832,9 @@ void Tpayfordlg::printReceipt(Receipt::Kind kind, Receipt::Data bill)
     });
     if (!read)
         return;
-    layout.listMoneyMask = m_main.MoneyFormat;
-    layout.quantityMask = m_main.QuantityFormat;
-    if (const auto failure = Receipt::print(kind, bill, layout, db, m_context.CustPrinter1(), m_main.Label8->text()))
+    layout.listMoneyMask = m_main.moneyFormat();
+    layout.quantityMask = m_main.quantityFormat();
+    if (const auto failure = Receipt::print(kind, bill, layout, db, m_context.CustPrinter1(), m_main.workstationName()))
         prompter.ask(*failure);
 }
 

@@ -22,7 +22,7 @@ class QSpinBox;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TMaindlg;
+class Board;
 class WindowKeys;
 
 // The checkout window of one occupied table: the bill's lines with their discount ticks, full price or
@@ -33,7 +33,7 @@ class Tpayfordlg : public QDialog {
     Q_OBJECT
 public:
     // Opens on the bill of `tableName` as it is now; `main` is the board it frees after paying.
-    Tpayfordlg(AppContext &context, TMaindlg &main, const QString &tableName);
+    Tpayfordlg(AppContext &context, Board &main, const QString &tableName);
     ~Tpayfordlg() override;
 
     int GuestCount = 0;
@@ -99,7 +99,6 @@ public:
     QTimer *Timer1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -125,7 +124,7 @@ private:
     QWidget *widgetOf(Payment::Field field) const;
 
     AppContext &m_context;
-    TMaindlg &m_main;
+    Board &m_main;
     CheckoutBill m_bill;
     CheckoutModel m_model;
     Payment::MemberPanel m_member;
@@ -135,7 +134,6 @@ private:
     // The member number is being typed: its letters are part of it, not commands on the bill.
     bool m_typingMember = false;
     bool m_showing = false;
-    bool m_shown = false;
 };
 
 // The checkout window while it is open; null otherwise.

@@ -110,15 +110,7 @@ Tpossetdlg::Tpossetdlg(AppContext &context, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &Tpossetdlg::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tpossetdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpossetdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 QString Tpossetdlg::workstation() const

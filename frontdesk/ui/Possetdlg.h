@@ -39,9 +39,6 @@ public Q_SLOTS:
     void Button1Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void applyPrinterKind();
     QString workstation() const;

@@ -48,15 +48,7 @@ Tpostextdlg::Tpostextdlg(AppContext &context, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tpostextdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpostextdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tpostextdlg::FormShow()

@@ -23,9 +23,6 @@ public Q_SLOTS:
     void FormShow();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppContext &m_context;
     Prompter &m_prompter;

@@ -5,7 +5,7 @@
 #include "CustomerWidgets.h"
 #include "Customerdlg.h"
 #include "Database.h"
-#include "Maindlg.h"
+#include "Board.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "Reservations.h"
@@ -37,7 +37,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-Tprearrangedlg::Tprearrangedlg(AppContext &context, const QString &tableName, TMaindlg *main, QWidget *parent)
+Tprearrangedlg::Tprearrangedlg(AppContext &context, const QString &tableName, Board *main, QWidget *parent)
     : QDialog(parent), m_context(context), m_main(main), m_tableName(tableName.trimmed())
 {
     setObjectName(u"prearrangedlg"_s);

@@ -11,7 +11,7 @@ class QPushButton;
 class QTimeEdit;
 class RecordGrid;
 class RecordListModel;
-class TMaindlg;
+class Board;
 
 // Reserves the board's free table for a customer at a day and a time. Nothing is written before the
 // cashier confirms; the confirmation reserves the table and stores the reservation in one command.
@@ -19,7 +19,7 @@ class Tprearrangedlg : public QDialog {
     Q_OBJECT
 public:
     // `main` is the board that shows the reserved table and tells the peers; null in tests.
-    Tprearrangedlg(AppContext &context, const QString &tableName, TMaindlg *main, QWidget *parent = nullptr);
+    Tprearrangedlg(AppContext &context, const QString &tableName, Board *main, QWidget *parent = nullptr);
 
     // A reservation was stored.
     bool Reserved = false;
@@ -51,7 +51,7 @@ private:
     void showCurrentCustomer();
 
     AppContext &m_context;
-    TMaindlg *m_main;
+    Board *m_main;
     QString m_tableName;
     RecordListModel *m_customers = nullptr;
 };

@@ -50,7 +50,7 @@ ListWindowConfig listConfig()
                  {u"结款日期"_s, u"结款日期"_s, K::Date},
                  {u"结款时间"_s, u"结款时间"_s},
                  {QString(), u"结款金额"_s, K::Text, QString(), 1, [](const QSqlRecord &row) -> QString {
-                      return DisplayFormat::number(Money::fromVariant(row.value(u"结款金额"_s)), u"0.00"_s) + u"元"_s;
+                      return DisplayFormat::yuan(row.value(u"结款金额"_s));
                   }}};
     r.totals = {{ReportTotal::Kind::Sum, u"结款金额"_s, 6, TotalFormat}};
     r.printTime = true;

@@ -20,7 +20,7 @@ const QString Yuan = u"￥,0.00;-￥,0.00"_s;
 ReportColumn yuanLine(const QString &field, const QString &caption)
 {
     return {QString(), caption, GridColumn::Kind::Text, QString(), 1, [field](const QSqlRecord &row) -> QString {
-                return DisplayFormat::number(Money::fromVariant(row.value(field)), u"0.00"_s) + u"元"_s;
+                return DisplayFormat::yuan(row.value(field));
             }};
 }
 

@@ -53,15 +53,7 @@ Tsizedlg::Tsizedlg(AppContext &context, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tsizedlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tsizedlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 void Tsizedlg::FormShow()

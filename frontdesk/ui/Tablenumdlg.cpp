@@ -1,7 +1,8 @@
 #include "Tablenumdlg.h"
 
-#include "Maindlg.h"
+#include "Board.h"
 #include "OnTopModals.h"
+#include "Placement.h"
 #include "Prompter.h"
 
 #include <QAction>
@@ -16,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-Ttablenumdlg::Ttablenumdlg(TMaindlg &main, Prompter &prompter, QWidget *parent)
+Ttablenumdlg::Ttablenumdlg(Board &main, Prompter &prompter, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_main(main),
       m_prompter(prompter)
 {
@@ -59,6 +60,11 @@ Ttablenumdlg::Ttablenumdlg(TMaindlg &main, Prompter &prompter, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Ttablenumdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Ttablenumdlg::BitBtn2Click);
+    onShow(*this, [this] {
+        if (QWidget *p = parentWidget())
+            move(p->geometry().center() - rect().center());
+        FormShow();
+    });
 }
 
 QString Ttablenumdlg::actionName(int mode)
@@ -68,16 +74,6 @@ QString Ttablenumdlg::actionName(int mode)
     if (mode < 1 || mode > 7)
         return QString();
     return u"Action"_s + QString::number(actions[mode]);
-}
-
-void Ttablenumdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        if (QWidget *p = parentWidget())
-            move(p->geometry().center() - rect().center());
-        FormShow();
-    }
 }
 
 void Ttablenumdlg::FormShow()
@@ -93,25 +89,14 @@ void Ttablenumdlg::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    // The board allows one selection: of tables with the same name, the later one stays selected.
-    QListWidget *board = m_main.ListView1;
-    bool found = false;
-    for (int i = 0; i < board->count(); ++i) {
-        QListWidgetItem *item = board->item(i);
-        if (item->text() == name) {
-            board->setCurrentItem(item);
-            item->setSelected(true);
-            found = true;
-        }
-    }
-    if (!found) {
+    if (!m_main.selectTable(name)) {
         m_prompter.warning(u"提示"_s, u"台位名称输入有误！"_s);
         Edit1->setFocus();
         Edit1->selectAll();
         return;
     }
     // Closed first, so that the action's own windows are not covered by this one.
-    QPointer<QAction> action = m_main.findChild<QAction *>(actionName(ActionMode));
+    QPointer<QAction> action = m_main.boardAction(actionName(ActionMode));
     close();
     if (action && action->isEnabled())
         action->trigger();

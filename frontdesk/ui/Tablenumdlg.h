@@ -5,14 +5,14 @@
 class Prompter;
 class QLineEdit;
 class QPushButton;
-class TMaindlg;
+class Board;
 
 // The table-name dialog: an action started with no table selected asks for the table's name,
 // selects it on the board and runs the action again.
 class Ttablenumdlg : public QDialog {
     Q_OBJECT
 public:
-    Ttablenumdlg(TMaindlg &main, Prompter &prompter, QWidget *parent = nullptr);
+    Ttablenumdlg(Board &main, Prompter &prompter, QWidget *parent = nullptr);
 
     // The action to run once the table is selected: 1 open, 2 add/return, 3 checkout, 4 change,
     // 5 reserve, 6 cancel the reservation, 7 cancel the bill.
@@ -30,10 +30,7 @@ public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    TMaindlg &m_main;
+    Board &m_main;
     Prompter &m_prompter;
 };

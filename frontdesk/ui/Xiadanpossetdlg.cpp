@@ -120,15 +120,7 @@ Txiadanpossetdlg::Txiadanpossetdlg(AppContext &context, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &Txiadanpossetdlg::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txiadanpossetdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Txiadanpossetdlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        centreOnScreen(*this);
-        FormShow();
-    }
+    onShow(*this, [this] { FormShow(); }, {.centre = true});
 }
 
 QString Txiadanpossetdlg::workstation() const

@@ -40,9 +40,6 @@ public Q_SLOTS:
     void Button1Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void applyOutputKind();
     QString workstation() const;

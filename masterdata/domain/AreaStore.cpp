@@ -11,14 +11,9 @@ namespace {
 
 using Icon = Prompter::Icon;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 AreaStore::Refusal refusal(const QString &text, AreaStore::Field focus = AreaStore::Field::None)
 {
-    return {box(Icon::Warning, u"警告"_s, text), focus};
+    return {Prompter::Message::warning(text), focus};
 }
 
 const QString RenameInUse = u"该区域中有正在使用（占用或预定）的台位，无法修改区域名称！"_s;
@@ -134,12 +129,12 @@ std::optional<AreaStore::Refusal> AreaStore::remove(int id)
 
 Prompter::Message AreaStore::savedMessage()
 {
-    return box(Icon::Information, u"成功"_s, u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s, u"成功"_s);
 }
 
 Prompter::Message AreaStore::emptyModifyMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"数据为空，没有可以修改的数据！"_s);
+    return Prompter::Message::warning(u"数据为空，没有可以修改的数据！"_s);
 }
 
 Prompter::Message AreaStore::emptyDeleteMessage()
@@ -149,6 +144,5 @@ Prompter::Message AreaStore::emptyDeleteMessage()
 
 Prompter::Message AreaStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"删除该区域，将附带删除属于该区域的台位，您确信要删除吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"删除该区域，将附带删除属于该区域的台位，您确信要删除吗？"_s);
 }

@@ -52,25 +52,25 @@ std::optional<Prompter::Message> DishNameList::check(Kind kind, const QString &t
         return std::nullopt;
     const QString text = kind == Kind::Unit ? u"菜品单位不能为空！请您填写或者取消操作！"_s
                                             : u"菜品类型不能为空！请您填写或者取消操作！"_s;
-    return Prompter::Message{Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(text);
 }
 
 Prompter::Message DishNameList::duplicateMessage(Kind kind)
 {
     const QString text = kind == Kind::Unit ? u"您输入的信息已经存在，请您重新输入！"_s
                                             : u"您输入的类型已经存在，请您重新输入！"_s;
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(text);
 }
 
 Prompter::Message DishNameList::goneMessage(Kind kind)
 {
     const QString text = kind == Kind::Unit ? u"该单位已被删除，无法保存！"_s : u"该类型已被删除，无法保存！"_s;
-    return {Prompter::Icon::Information, u"提示"_s, text, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(text);
 }
 
 Prompter::Message DishNameList::emptyModifyMessage()
 {
-    return {Prompter::Icon::Warning, u"警告"_s, u"数据库为空,没有可以修改的数据!"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::warning(u"数据库为空,没有可以修改的数据!"_s);
 }
 
 Prompter::Message DishNameList::emptyDeleteMessage()

@@ -13,14 +13,9 @@ namespace {
 
 using Icon = Prompter::Icon;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 DishStore::Refusal hint(const QString &text, DishStore::Field focus)
 {
-    return {box(Icon::Information, u"提示"_s, text), focus};
+    return {Prompter::Message::info(text), focus};
 }
 
 // Empty entries are stored as empty text, never as null.
@@ -244,17 +239,17 @@ DishStore::MenuReport DishStore::menuReport(const std::vector<Dish> &dishesInOrd
 
 Prompter::Message DishStore::savedMessage()
 {
-    return box(Icon::Information, u"完成"_s, u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s, u"完成"_s);
 }
 
 Prompter::Message DishStore::saveFailedMessage()
 {
-    return box(Icon::Error, u"错误"_s, u"您输入的菜品已存在，请您重新输入！"_s);
+    return Prompter::Message::error(u"您输入的菜品已存在，请您重新输入！"_s);
 }
 
 Prompter::Message DishStore::modifyEmptyMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"菜品库中数据为空，无法执行修改操作！"_s);
+    return Prompter::Message::warning(u"菜品库中数据为空，无法执行修改操作！"_s);
 }
 
 Prompter::Message DishStore::deleteEmptyMessage()
@@ -264,35 +259,35 @@ Prompter::Message DishStore::deleteEmptyMessage()
 
 Prompter::Message DishStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
+    return Prompter::Message::deleteQuestion();
 }
 
 Prompter::Message DishStore::noDishesMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"您的菜品库中没有任何数据！"_s);
+    return Prompter::Message::info(u"您的菜品库中没有任何数据！"_s);
 }
 
 Prompter::Message DishStore::inUseDeleteMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该菜品还在未结帐的消费单上，不能删除！请在结帐后再删除。"_s);
+    return Prompter::Message::info(u"该菜品还在未结帐的消费单上，不能删除！请在结帐后再删除。"_s);
 }
 
 Prompter::Message DishStore::inUseRenumberMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该菜品还在未结帐的消费单上，不能修改菜品编号！请在结帐后再修改。"_s);
+    return Prompter::Message::info(u"该菜品还在未结帐的消费单上，不能修改菜品编号！请在结帐后再修改。"_s);
 }
 
 Prompter::Message DishStore::goneMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该菜品已被删除，无法保存！"_s);
+    return Prompter::Message::info(u"该菜品已被删除，无法保存！"_s);
 }
 
 Prompter::Message DishStore::goneModifyMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该菜品已被删除，无法修改！"_s);
+    return Prompter::Message::info(u"该菜品已被删除，无法修改！"_s);
 }
 
 Prompter::Message DishStore::duplicateMessage(const QString &text)
 {
-    return box(Icon::Warning, u"警告"_s, u"菜品\""_s + text + u"\"已经存在!"_s);
+    return Prompter::Message::warning(u"菜品\""_s + text + u"\"已经存在!"_s);
 }

@@ -12,14 +12,9 @@ using Icon = Prompter::Icon;
 using Field = MinimumConsumption::Field;
 using Refusal = MinimumConsumption::Refusal;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 Refusal warning(const QString &text, Field focus, int slot = -1)
 {
-    return {{box(Icon::Warning, u"警告"_s, text), focus}, slot};
+    return {{Prompter::Message::warning(text), focus}, slot};
 }
 
 // Column names of one slot: flag, start, end, amount.
@@ -165,7 +160,7 @@ std::optional<MinimumConsumption::Refusal> MinimumConsumption::save(int id, cons
         } catch (const DbError &e) {
             if (!isUniqueViolation(e))
                 throw;
-            return Refusal{box(Icon::Error, u"错误"_s, u"名称重复！数据无法保存！"_s), Field::Name};
+            return Refusal{Prompter::Message::error(u"名称重复！数据无法保存！"_s), Field::Name};
         }
         if (changed == 0)
             return warning(u"该最低消费设置已经不存在，无法保存！"_s, Field::Name);
@@ -212,20 +207,20 @@ QString MinimumConsumption::amountTextAt(Database &db, int ruleId, const QTime &
 
 Prompter::Message MinimumConsumption::savedMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"数据保存成功！"_s);
+    return Prompter::Message::info(u"数据保存成功！"_s);
 }
 
 Prompter::Message MinimumConsumption::emptyModifyMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"数据为空，没有可以修改的数据！"_s);
+    return Prompter::Message::warning(u"数据为空，没有可以修改的数据！"_s);
 }
 
 Prompter::Message MinimumConsumption::emptyDeleteMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"数据为空，没有可以删除的数据！"_s);
+    return Prompter::Message::warning(u"数据为空，没有可以删除的数据！"_s);
 }
 
 Prompter::Message MinimumConsumption::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"是否确定删除该数据！"_s, Prompter::Yes | Prompter::No, Prompter::No};
+    return Prompter::Message::question(u"是否确定删除该数据！"_s);
 }

@@ -71,8 +71,7 @@ std::optional<Money> RecipeStore::parseQuantity(const QString &text)
 
 Prompter::Message RecipeStore::notANumberMessage(const QString &text)
 {
-    return {Prompter::Icon::Error, u"错误"_s, u"'"_s + text.trimmed() + u"' is not a valid floating point value"_s,
-            Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::error(u"'"_s + text.trimmed() + u"' is not a valid floating point value"_s);
 }
 
 QString RecipeStore::quantityText(Money quantity)

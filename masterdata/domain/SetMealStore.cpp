@@ -13,11 +13,6 @@ namespace {
 
 using Icon = Prompter::Icon;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 // Empty entries are stored as empty text, never as null.
 QVariant text(const QString &s)
 {
@@ -134,12 +129,12 @@ std::optional<SetMealStore::Refusal> SetMealStore::checkFields(const Draft &draf
                                                          : Field::None;
     if (empty == Field::None)
         return std::nullopt;
-    return Refusal{box(Icon::Information, u"提示"_s, u"为了便于您的管理，套菜编号、套菜名称、单价以及成本价不能为空！"_s), empty};
+    return Refusal{Prompter::Message::info(u"为了便于您的管理，套菜编号、套菜名称、单价以及成本价不能为空！"_s), empty};
 }
 
 Prompter::Message SetMealStore::nothingTickedMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"请您选择要加入套菜的菜品！"_s);
+    return Prompter::Message::info(u"请您选择要加入套菜的菜品！"_s);
 }
 
 std::optional<SetMealStore::Refusal> SetMealStore::insert(const Draft &draft)
@@ -159,7 +154,7 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
     if (auto refusal = checkFields(draft))
         return refusal;
     if (draft.members.isEmpty())
-        return Refusal{box(Icon::Information, u"提示"_s, u"请您添加菜品！"_s), Field::Members};
+        return Refusal{Prompter::Message::info(u"请您添加菜品！"_s), Field::Members};
     const auto price = Money::parse(draft.price.trimmed());
     const auto cost = Money::parse(draft.costPrice.trimmed());
     if (!price || !cost)
@@ -202,17 +197,17 @@ void SetMealStore::remove(const QString &number)
 
 Prompter::Message SetMealStore::addedMessage()
 {
-    return box(Icon::Information, u"成功"_s, u"新套菜成功添加！"_s);
+    return Prompter::Message::info(u"新套菜成功添加！"_s, u"成功"_s);
 }
 
 Prompter::Message SetMealStore::changedMessage()
 {
-    return box(Icon::Information, u"成功"_s, u"套菜成功修改！"_s);
+    return Prompter::Message::info(u"套菜成功修改！"_s, u"成功"_s);
 }
 
 Prompter::Message SetMealStore::saveFailedMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"您录入的套菜信息已经存在，请您重新录入！"_s);
+    return Prompter::Message::info(u"您录入的套菜信息已经存在，请您重新录入！"_s);
 }
 
 Prompter::Message SetMealStore::deleteEmptyMessage()
@@ -222,15 +217,15 @@ Prompter::Message SetMealStore::deleteEmptyMessage()
 
 Prompter::Message SetMealStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
+    return Prompter::Message::deleteQuestion();
 }
 
 Prompter::Message SetMealStore::noSetMealsMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"您的菜品库中没有任何数据！"_s);
+    return Prompter::Message::info(u"您的菜品库中没有任何数据！"_s);
 }
 
 Prompter::Message SetMealStore::goneModifyMessage()
 {
-    return box(Icon::Information, u"提示"_s, u"该套菜已被删除，无法修改！"_s);
+    return Prompter::Message::info(u"该套菜已被删除，无法修改！"_s);
 }

@@ -59,5 +59,5 @@ void ShopInfo::write(TIniIo &ini, const ShopInfo &info)
 
 Prompter::Message ShopInfo::savedMessage()
 {
-    return {Prompter::Icon::Information, u"完成"_s, u"操作完成！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"操作完成！"_s, u"完成"_s);
 }

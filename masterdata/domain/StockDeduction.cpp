@@ -62,5 +62,5 @@ void StockDeduction::saveAssigned(const QString &warehouse, const QStringList &t
 
 Prompter::Message StockDeduction::savedMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"数据保存成功！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"数据保存成功！"_s);
 }

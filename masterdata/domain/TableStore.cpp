@@ -15,19 +15,14 @@ using Refusal = TableStore::Refusal;
 
 const QString AppTitle = u"Lunet餐饮管理专家"_s;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 Refusal warning(const QString &caption, const QString &text, Field focus)
 {
-    return {box(Icon::Warning, caption, text), focus};
+    return {Prompter::Message::warning(text, caption), focus};
 }
 
 Refusal information(const QString &text, Field focus)
 {
-    return {box(Icon::Information, u"提示"_s, text), focus};
+    return {Prompter::Message::info(text), focus};
 }
 
 // The number entries take digits only, so anything else (or a number past the range) is what the
@@ -47,7 +42,7 @@ std::optional<int> wholeNumber(const QString &text)
 
 Refusal conversionError(const QString &text, Field focus)
 {
-    return {box(Icon::Error, AppTitle, u"'"_s + text.trimmed() + u"' is not a valid integer value"_s), focus};
+    return {Prompter::Message::error(u"'"_s + text.trimmed() + u"' is not a valid integer value"_s, AppTitle), focus};
 }
 
 const QString Columns = u"编号, 名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id"_s;
@@ -246,12 +241,12 @@ std::optional<TableStore::Refusal> TableStore::addBatch(const Batch &batch)
 
 Prompter::Message TableStore::savedMessage()
 {
-    return box(Icon::Information, u"成功"_s, u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s, u"成功"_s);
 }
 
 Prompter::Message TableStore::batchAddedMessage()
 {
-    return box(Icon::Information, AppTitle, u"添加成功！"_s);
+    return Prompter::Message::info(u"添加成功！"_s, AppTitle);
 }
 
 Prompter::Message TableStore::emptyDeleteMessage()

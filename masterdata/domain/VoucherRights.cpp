@@ -36,5 +36,5 @@ void VoucherRights::replace(const QStringList &allowed)
 
 Prompter::Message VoucherRights::savedMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"设置成功！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"设置成功！"_s);
 }

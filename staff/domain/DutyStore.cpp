@@ -23,8 +23,7 @@ std::vector<DutyStore::Duty> DutyStore::list()
 std::optional<Prompter::Message> DutyStore::checkSave(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        return Prompter::Message{Prompter::Icon::Information, u"提示"_s, u"请您填写员工职务！"_s, Prompter::Ok,
-                                 Prompter::Ok};
+        return Prompter::Message::info(u"请您填写员工职务！"_s);
     return std::nullopt;
 }
 
@@ -75,7 +74,7 @@ bool DutyStore::remove(qint64 id)
 
 Prompter::Message DutyStore::duplicateMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"您输入的信息已经存在，请您重新输入！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"您输入的信息已经存在，请您重新输入！"_s);
 }
 
 Prompter::Message DutyStore::deleteEmptyMessage()

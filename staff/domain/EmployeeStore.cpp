@@ -12,14 +12,9 @@ namespace {
 
 using Icon = Prompter::Icon;
 
-Prompter::Message box(Icon icon, const QString &caption, const QString &text)
-{
-    return {icon, caption, text, Prompter::Ok, Prompter::Ok};
-}
-
 EmployeeStore::Refusal warn(const QString &text, EmployeeStore::Field focus, bool select = false)
 {
-    return {box(Icon::Warning, u"警告"_s, text), focus, select};
+    return {Prompter::Message::warning(text), focus, select};
 }
 
 // Empty entries are stored as empty text, never as null.
@@ -178,17 +173,17 @@ bool EmployeeStore::clockInPasswordMatches(const QString &stored, const QString 
 
 Prompter::Message EmployeeStore::savedMessage()
 {
-    return box(Icon::Information, u"完成"_s, u"操作完成！"_s);
+    return Prompter::Message::info(u"操作完成！"_s, u"完成"_s);
 }
 
 Prompter::Message EmployeeStore::saveFailedMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"您录入的编号已经存在，请您重新输入！"_s);
+    return Prompter::Message::warning(u"您录入的编号已经存在，请您重新输入！"_s);
 }
 
 Prompter::Message EmployeeStore::modifyEmptyMessage()
 {
-    return box(Icon::Warning, u"警告"_s, u"库中数据为空，无法执行修改操作！"_s);
+    return Prompter::Message::warning(u"库中数据为空，无法执行修改操作！"_s);
 }
 
 Prompter::Message EmployeeStore::deleteEmptyMessage()
@@ -198,5 +193,5 @@ Prompter::Message EmployeeStore::deleteEmptyMessage()
 
 Prompter::Message EmployeeStore::deleteQuestion()
 {
-    return {Icon::Question, u"确认"_s, u"您确实要删除此条记录吗？"_s, Prompter::Ok | Prompter::Cancel, Prompter::Cancel};
+    return Prompter::Message::deleteQuestion();
 }

@@ -1,10 +1,11 @@
 #include "Empinfordlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "Employeedlg.h"
 #include "Errors.h"
-#include "AppContext.h"
+#include "Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,6 +105,16 @@ Tempinfordlg::Tempinfordlg(Temployeedlg &list) : QDialog(&list), m_list(list), m
     connect(BitBtn3, &QPushButton::clicked, this, &Tempinfordlg::BitBtn3Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
     connect(CheckBox1, &QCheckBox::toggled, this, &Tempinfordlg::CheckBox1Click);
+    onShow(*this,
+           [this] {
+               ButtonFlag(true);
+               if (m_modify) {
+                   BitBtn3->hide();
+                   BitBtn2->setText(u"取消"_s);
+               }
+               fillDuties();
+           },
+           {.once = true});
 }
 
 Tempinfordlg::~Tempinfordlg() = default;
@@ -111,20 +122,6 @@ Tempinfordlg::~Tempinfordlg() = default;
 EmployeeStore Tempinfordlg::store()
 {
     return EmployeeStore(m_list.db(), m_list.context().Bast1());
-}
-
-void Tempinfordlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    ButtonFlag(true);
-    if (m_modify) {
-        BitBtn3->hide();
-        BitBtn2->setText(u"取消"_s);
-    }
-    fillDuties();
 }
 
 void Tempinfordlg::fillDuties()

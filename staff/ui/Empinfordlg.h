@@ -49,9 +49,6 @@ public Q_SLOTS:
     void BitBtn3Click();
     void CheckBox1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     EmployeeStore store();
     EmployeeStore::Draft draft() const;
@@ -61,5 +58,4 @@ private:
     Temployeedlg &m_list;
     bool m_modify = false;
     QString m_number; // the modified employee's key
-    bool m_shown = false;
 };

@@ -48,8 +48,7 @@ std::vector<WarehouseLists::Item> WarehouseLists::items(List list)
 std::optional<Prompter::Message> WarehouseLists::checkSave(const QString &text)
 {
     if (text.isEmpty())
-        return Prompter::Message{Prompter::Icon::Information, u"提示"_s, u"字段不能为空！请您填写或者取消操作！"_s,
-                                 Prompter::Ok, Prompter::Ok};
+        return Prompter::Message::info(u"字段不能为空！请您填写或者取消操作！"_s);
     return std::nullopt;
 }
 
@@ -95,12 +94,12 @@ bool WarehouseLists::remove(List list, qint64 id)
 
 Prompter::Message WarehouseLists::duplicateMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"您输入的信息已经存在，请您重新输入！"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"您输入的信息已经存在，请您重新输入！"_s);
 }
 
 Prompter::Message WarehouseLists::modifyEmptyMessage()
 {
-    return {Prompter::Icon::Warning, u"警告"_s, u"数据为空,没有可以修改的数据!"_s, Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::warning(u"数据为空,没有可以修改的数据!"_s);
 }
 
 Prompter::Message WarehouseLists::deleteEmptyMessage()

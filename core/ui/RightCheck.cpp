@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool mayRunNow(Services &services, const QString &operatorName, BillStore::OneShotAuthorization authorisation,
+bool mayRunNow(Services &services, const QString &operatorName, OneShotAuthorization authorisation,
                QString &holder, QWidget *parent)
 {
     authorisation.grant(holder);

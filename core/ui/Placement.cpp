@@ -1,0 +1,42 @@
+#include "Placement.h"
+
+#include <QEvent>
+
+namespace {
+
+class ShowHook : public QObject {
+public:
+    ShowHook(QWidget &window, std::function<void()> action, ShowOptions options)
+        : QObject(&window), m_window(window), m_action(std::move(action)), m_options(options)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_window || event->type() != QEvent::Show || event->spontaneous() || (m_options.once && m_done))
+            return false;
+        m_done = true;
+        // The window handles its show first (a dialog places itself over its parent there).
+        static_cast<QObject &>(m_window).event(event);
+        if (m_options.centre)
+            centreOnScreen(m_window);
+        if (m_action)
+            m_action();
+        return true;
+    }
+
+private:
+    QWidget &m_window;
+    std::function<void()> m_action;
+    ShowOptions m_options;
+    bool m_done = false;
+};
+
+} // namespace
+
+void onShow(QWidget &window, std::function<void()> action, ShowOptions options)
+{
+    new ShowHook(window, std::move(action), options);
+}
