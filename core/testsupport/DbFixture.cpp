@@ -214,40 +214,30 @@ public:
     }
 
 private:
-    // The structure of the database as far as a test could change it: schemas, relations, columns,
-    // defaults, constraints, indexes, triggers, functions, rules and the database's own settings.
+    // The structure of the database as far as a test could change it. A statement that changes a
+    // catalogue row writes a new version of it, so each catalogue's row count and newest row version
+    // tell whether anything was made, changed or dropped; the relations are compared by what they
+    // are, since emptying a table gives it new files.
     static QString shape(Database &db)
     {
-        return db.scalar(uR"(
-            select md5(concat_ws('|',
-              (select string_agg(nspname, ',' order by nspname) from pg_namespace),
-              (select string_agg(format('%s.%s:%s', n.nspname, c.relname, c.relkind), ',' order by n.nspname, c.relname)
-                 from pg_class c join pg_namespace n on n.oid = c.relnamespace
-                 where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast')),
-              (select string_agg(format('%s.%s:%s:%s:%s:%s', a.attrelid::regclass, a.attname, a.attnum,
-                                        format_type(a.atttypid, a.atttypmod), a.attnotnull, a.attisdropped),
-                                 ',' order by a.attrelid::regclass::text, a.attnum)
-                 from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace
-                 where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast') and a.attnum > 0),
-              (select string_agg(format('%s:%s', d.adrelid::regclass, pg_get_expr(d.adbin, d.adrelid)), ','
-                                 order by d.adrelid::regclass::text, d.adnum) from pg_attrdef d),
-              (select string_agg(format('%s:%s', conrelid::regclass, pg_get_constraintdef(oid)), ','
-                                 order by conrelid::regclass::text, conname)
-                 from pg_constraint where connamespace not in ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)),
-              (select string_agg(pg_get_indexdef(indexrelid), ',' order by indexrelid::regclass::text)
-                 from pg_index i join pg_class c on c.oid = i.indexrelid join pg_namespace n on n.oid = c.relnamespace
-                 where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast')),
-              (select string_agg(format('%s:%s', tgrelid::regclass, tgname), ',' order by tgrelid::regclass::text, tgname)
-                 from pg_trigger where not tgisinternal),
-              (select string_agg(format('%s.%s', pronamespace::regnamespace, proname), ',' order by 1)
-                 from pg_proc where pronamespace not in ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)),
-              (select string_agg(format('%s:%s', ev_class::regclass, rulename), ',' order by 1)
-                 from pg_rewrite r join pg_class c on c.oid = r.ev_class join pg_namespace n on n.oid = c.relnamespace
-                 where n.nspname not in ('pg_catalog', 'information_schema')),
-              (select string_agg(array_to_string(setconfig, ';'), ',' order by 1) from pg_db_role_setting
-                 where setdatabase = (select oid from pg_database where datname = current_database())),
-              (select string_agg(extname, ',' order by 1) from pg_extension)))
-        )"_s).toString();
+        static const QString sql = []() -> QString {
+            const QStringList catalogues{u"pg_attribute"_s, u"pg_attrdef"_s, u"pg_constraint"_s, u"pg_index"_s,
+                                         u"pg_trigger"_s, u"pg_proc"_s, u"pg_rewrite"_s, u"pg_namespace"_s,
+                                         u"pg_type"_s, u"pg_depend"_s, u"pg_sequence"_s, u"pg_extension"_s,
+                                         u"pg_inherits"_s, u"pg_policy"_s, u"pg_description"_s,
+                                         u"pg_largeobject_metadata"_s, u"pg_default_acl"_s, u"pg_cast"_s,
+                                         u"pg_operator"_s, u"pg_collation"_s};
+            QStringList parts;
+            for (const QString &c : catalogues)
+                parts << u"(select count(*) || ':' || coalesce(max(xmin::text::bigint), 0) from %1)"_s.arg(c);
+            parts << u"(select count(*) || ':' || coalesce(max(xmin::text::bigint), 0) from pg_db_role_setting "
+                     u"where setdatabase = (select oid from pg_database where datname = current_database()))"_s;
+            parts << u"(select md5(string_agg(concat_ws(':', oid, relname, relnamespace, reltype, relowner, relkind, "
+                     u"relpersistence, relnatts, relchecks, relhasrules, relhastriggers, relrowsecurity, relreplident, "
+                     u"relispartition, relacl::text, reloptions::text), ',' order by oid)) from pg_class)"_s;
+            return u"select concat_ws('|', "_s + parts.join(u", "_s) + u")"_s;
+        }();
+        return db.scalar(sql).toString();
     }
 
     bool empty(const ConnectionParams &params)
