@@ -136,7 +136,7 @@ QString sqliteTemplate()
 // Making a PostgreSQL database costs the server far more than emptying one: the databases a process made
 // with the schema are emptied when their fixture ends and handed to the next one. Emptying restores
 // exactly what a copy of the template holds (its rows and sequences, in fresh files), and a database
-// whose structure a test changed, or that someone else still uses, is dropped instead.
+// whose structure a test changed, or whose sessions cannot be ended, is dropped instead.
 class SparePool {
 public:
     // Called while the application ends (its connections still work then, unlike at exit).
@@ -198,13 +198,14 @@ public:
         m_learnt = true;
     }
 
-    // Empties `name` and keeps it for the next fixture; drops it when that cannot be done safely.
+    // Empties the fixture's database and keeps it for the next fixture; drops it when that cannot be
+    // done safely (a session that may not be ended, a changed structure, any error).
     void giveBack(const ConnectionParams &params)
     {
         bool kept = false;
         try {
             kept = m_learnt && empty(params);
-        } catch (const DbError &) {
+        } catch (...) {
             kept = false;
         }
         if (kept)
@@ -244,12 +245,13 @@ private:
     {
         Database db;
         db.open(params);
-        // Whatever the test left connected (a program's connection, a worker) goes first.
-        db.exec(u"select pg_terminate_backend(pid) from pg_stat_activity "
-                u"where datname = current_database() and pid <> pg_backend_pid()"_s);
+        // Whatever the test left connected (a program's connection, a worker) goes first; the server's
+        // own vacuuming gives way to the emptying by itself.
+        db.exec(u"select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
+                u"and pid <> pg_backend_pid() and backend_type = 'client backend'"_s);
         for (int i = 0;; ++i) {
             if (db.scalar(u"select count(*) from pg_stat_activity where datname = current_database() "
-                          u"and pid <> pg_backend_pid()"_s).toInt() == 0)
+                          u"and pid <> pg_backend_pid() and backend_type = 'client backend'"_s).toInt() == 0)
                 break;
             if (i == 500)
                 return false;
