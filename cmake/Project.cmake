@@ -30,13 +30,15 @@ function(lunet_ui_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
-# lunet_add_test(NAME source... LIBS lib... [DATABASE] [FUNCTIONS fn...])
+# lunet_add_test(NAME source... LIBS lib... [DATABASE] [FUNCTIONS fn...] [PARTS n])
 # Registers a QtTest executable with CTest on the offscreen platform. A DATABASE test is registered
 # once per engine: always on SQLite, and on PostgreSQL when the run provides a server. With
 # FUNCTIONS, each of those test functions is registered on its own (NAME.fn), so that long ones run
-# side by side.
+# side by side. With PARTS (database tests), the functions are dealt into n runs (NAME.part1 ...) that
+# together take every one of them, a function added later included; no run should need more than about
+# a minute of CPU.
 function(lunet_add_test name)
-  cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS;FUNCTIONS" ${ARGN})
+  cmake_parse_arguments(T "DATABASE" "PARTS" "SOURCES;LIBS;FUNCTIONS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE project_flags Qt6::Test testsupport ${T_LIBS})
   set(env "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
@@ -47,16 +49,30 @@ function(lunet_add_test name)
       list(APPEND runs "${name}.${fn}")
     endforeach()
   endif()
+  if(T_PARTS)
+    if(NOT T_DATABASE OR T_FUNCTIONS)
+      message(FATAL_ERROR "${name}: PARTS is for database tests without FUNCTIONS")
+    endif()
+    set(runs "")
+    foreach(i RANGE 1 ${T_PARTS})
+      list(APPEND runs "${name}.part${i}")
+    endforeach()
+  endif()
   foreach(run IN LISTS runs)
     set(args "")
+    set(runenv "${env}")
     if(T_FUNCTIONS)
       string(REPLACE "${name}." "" args "${run}")
     endif()
+    if(T_PARTS)
+      string(REPLACE "${name}.part" "" i "${run}")
+      set(runenv "${env};LUNET_TEST_PART=${i}/${T_PARTS}")
+    endif()
     if(T_DATABASE)
       add_test(NAME ${run}.sqlite COMMAND ${name} ${args})
-      set_tests_properties(${run}.sqlite PROPERTIES TIMEOUT 300 ENVIRONMENT "${env};HOTEL_TEST_ENGINE=sqlite")
+      set_tests_properties(${run}.sqlite PROPERTIES TIMEOUT 300 ENVIRONMENT "${runenv};HOTEL_TEST_ENGINE=sqlite")
       add_test(NAME ${run}.postgres COMMAND ${name} ${args})
-      set_tests_properties(${run}.postgres PROPERTIES TIMEOUT 300 ENVIRONMENT "${env};HOTEL_TEST_ENGINE=postgres"
+      set_tests_properties(${run}.postgres PROPERTIES TIMEOUT 300 ENVIRONMENT "${runenv};HOTEL_TEST_ENGINE=postgres"
         SKIP_RETURN_CODE 77)
     else()
       add_test(NAME ${run} COMMAND ${name} ${args})

@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -310,8 +311,15 @@ void TestDevices::readerGoingAwayFailsWithoutSignal()
     fifoOnCom1(fifo);
     const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
+    // The reader goes once the writer has filled the pipe and waits on it, however long it took to get there.
     std::thread away([reader] {
-        std::this_thread::sleep_for(200ms);
+        const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+        for (int i = 0; i < 10000; ++i) {
+            int queued = 0;
+            if (::ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity)
+                break;
+            std::this_thread::sleep_for(1ms);
+        }
         ::close(reader);
     });
 

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
@@ -19,7 +20,8 @@ ConnectionParams serverParams(); // the server of HOTEL_TEST_PG, on its maintena
 } // namespace TestEngine
 
 // A fresh, empty database on the engine under test. SQLite: a file in the given home (or a
-// temporary folder); PostgreSQL: a database of its own on the test server, dropped afterwards.
+// temporary folder); PostgreSQL: a database of its own on the test server, dropped afterwards (one with
+// the schema is emptied instead and serves the process's next fixture, as fresh as a new copy).
 class DbFixture {
 public:
     // Asks for a database that already holds the new schema, as SchemaUpgrade::createNew leaves it.
@@ -47,7 +49,15 @@ private:
     std::unique_ptr<class QTemporaryDir> m_ownDir;
     ConnectionParams m_params;
     std::unique_ptr<Database> m_db;
+    bool m_reusable = false; // a PostgreSQL database with the schema, emptied for the next fixture
 };
+
+// Runs the test object's functions, or, when LUNET_TEST_PART is "i/n" and no function is named on the
+// command line, the i-th of n parts of them (every n-th function in declaration order), so that a long
+// test can be registered as several shorter runs that take every function, however many are added.
+namespace TestParts {
+int exec(QObject &testObject, int argc, char **argv);
+}
 
 // main() for QtTest classes that touch the database: skips the PostgreSQL run without a server.
 #define LUNET_DB_TEST_MAIN(TestObject)                                                                                 \
@@ -59,7 +69,7 @@ private:
         QApplication app(argc, argv);                                                                                  \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        return TestParts::exec(tc, argc, argv);                                                                        \
     }
 
 #define LUNET_DB_CORE_TEST_MAIN(TestObject)                                                                            \
@@ -71,5 +81,5 @@ private:
         QCoreApplication app(argc, argv);                                                                              \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        return TestParts::exec(tc, argc, argv);                                                                        \
     }

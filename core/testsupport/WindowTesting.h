@@ -1,24 +1,50 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 // Driving windows the way a person does, for the window tests.
 namespace WindowTesting {
 
-// Acts on the modal window open `delayMs` from now with `f`, and sets `*seen` once it ran. `context`
-// owns the timer, so a test that ends first cancels it.
+namespace detail {
+// Runs `act` with the active modal window once one is open, looking first `delayMs` from now and then
+// every few milliseconds: a slow machine may take longer to open it than the delay. It stops looking
+// (and runs `act` with null) when `keepLooking` says so or after five seconds.
+inline void whenModal(QObject *context, int delayMs, std::function<bool()> keepLooking,
+                      std::function<void(QWidget *)> act)
+{
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [context, keepLooking, act, started, weak = std::weak_ptr<std::function<void()>>(look)] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w && started->elapsed() < 5000 && keepLooking()) {
+            if (auto again = weak.lock())
+                QTimer::singleShot(10, context, [again] { (*again)(); });
+            return;
+        }
+        act(w);
+    };
+    QTimer::singleShot(delayMs, context, [look] { (*look)(); });
+}
+} // namespace detail
+
+// Acts on the modal window open `delayMs` from now, or as soon after as one opens, with `f`, and sets
+// `*seen` once it ran. `context` owns the timer, so a test that ends first cancels it.
 inline void onModal(QObject *context, std::function<void(QWidget *)> f, bool *seen = nullptr, int delayMs = 100)
 {
-    QTimer::singleShot(delayMs, context, [f, seen] {
-        QWidget *w = QApplication::activeModalWidget();
+    detail::whenModal(context, delayMs, [] { return true; }, [f, seen](QWidget *w) {
         QVERIFY(w);
         if (seen)
             *seen = true;
@@ -28,20 +54,43 @@ inline void onModal(QObject *context, std::function<void(QWidget *)> f, bool *se
 
 // Acts on the modal window open 100 ms from now with `f`, then closes it if `f` left it open, so that a
 // failed check cannot leave a modal loop running; notes the window's object name in `seen` ("<none>"
-// when no modal window was open). `context` owns the timer, so a test that ends first cancels it.
+// when no modal window was open). While the action that armed it is still running (an event loop is
+// open inside it) a window may yet come, so it waits for one; once the test's own code runs again, the
+// action has ended without one. `context` owns the timer, so a test that ends first cancels it.
 inline void onNextModal(QObject *context, QStringList &seen, std::function<void(QWidget *)> f)
 {
-    QTimer::singleShot(100, context, [&seen, f] {
-        QPointer<QWidget> w = QApplication::activeModalWidget();
-        if (!w) {
-            seen << QStringLiteral("<none>");
-            return;
-        }
-        seen << w->objectName();
-        f(w);
-        if (w && w->isVisible())
-            w->close();
-    });
+    const int level = QThread::currentThread()->loopLevel();
+    detail::whenModal(
+        context, 100, [level] { return QThread::currentThread()->loopLevel() > level; },
+        [&seen, f](QWidget *found) {
+            QPointer<QWidget> w = found;
+            if (!w) {
+                seen << QStringLiteral("<none>");
+                return;
+            }
+            seen << w->objectName();
+            f(w);
+            if (w && w->isVisible())
+                w->close();
+        });
+}
+
+// Lets the work that windows hand to the thread pool (a drawer pulse, say) finish and delivers what it
+// reports back, so that a test can tell that something did not happen instead of waiting a while.
+inline void finishBackgroundWork()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Delivers what is already queued (zero-timers, queued calls, layout requests): whatever an event
+// that has happened made due runs before this returns.
+inline void deliverQueued()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    QTRY_VERIFY(reached);
 }
 
 // Shows a window and fails the test unless it becomes the active one.

@@ -776,7 +776,7 @@ void TestMemberWindows::lookOfTheWindows()
     list.resize(1100, 500);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QTest::qWait(50);
+    WindowTesting::deliverQueued();
     QVERIFY(list.grab().save(folder + u"/cumgradefdlg.png"_s));
     Tcustodlg *e = openModify(list, u"00002"_s);
     QVERIFY(QTest::qWaitForWindowExposed(e));

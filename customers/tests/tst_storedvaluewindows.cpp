@@ -337,7 +337,7 @@ void TestStoredValueWindows::failedTopUpWritesNothingAndOpensNoDrawer()
         QCOMPARE(count(u"积分记录"_s), 0);
         QVERIFY(w->isVisible());
     }
-    QTest::qWait(50);
+    WindowTesting::finishBackgroundWork();
     QVERIFY(!QFile::exists(devicePath()));
 }
 
@@ -362,7 +362,7 @@ void TestStoredValueWindows::drawerOpensAfterTheTopUp()
     if (cashBox) {
         QTRY_COMPARE(deviceBytes(), Pulse);
     } else {
-        QTest::qWait(50);
+        WindowTesting::finishBackgroundWork();
         QVERIFY(!QFile::exists(devicePath()));
     }
     QCOMPARE(m_prompter.texts(), QStringList{Continue});

@@ -811,7 +811,8 @@ void TestDemoFlow::creditReservationsAndMoves()
     // ---- The reminder switched on as its settings window saves it, with no grace; the clock passes
     // 12:00 and its next tick shows A03, whose reservation the cashier cancels.
     ReminderSettings::saveReservation(m_login->IniIo1(), true, 0);
-    QTest::qWait(1100);
+    m->TimeLabel->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!m->TimeLabel->text().isEmpty(), 5000); // the next tick has run
     QVERIFY(!QApplication::activeModalWidget()); // nothing is due before the time
     QCOMPARE(reservations().first(), u"A03|00001|2026-12-16|2026-12-16|12:00:00|-|-"_s);
     m_prompter.clear();
@@ -836,7 +837,7 @@ void TestDemoFlow::creditReservationsAndMoves()
         },
         &reminded, 1300);
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
-    QTRY_VERIFY_WITH_TIMEOUT(reminded, 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(reminded, 5000);
     QTRY_COMPARE(overduedlg, nullptr);
     QCOMPARE(dueRow, (QStringList{u"A03"_s, u"2026-12-16"_s, u"12:00:00"_s, u"00001"_s, u"13901112222"_s, u"王建国"_s}));
     QCOMPARE(reminderTexts, (QStringList{u"您确信要撤消对A03的预定吗？"_s, u"预定过期的台位已经全部撤消！"_s}));

@@ -396,7 +396,8 @@ void TestMaindlg::firstActivationRunsRemindersOnce()
     QApplication::setActiveWindow(&other);
     other.close();
     QApplication::setActiveWindow(m.get());
-    QTest::qWait(50);
+    QVERIFY(m->isActiveWindow());
+    WindowTesting::deliverQueued();
     QCOMPARE(birthdays, 1);
     QCOMPARE(upgrades, 1);
 }
@@ -668,7 +669,7 @@ void TestMaindlg::lookOfTheWindow()
     auto m = makeMain();
     m->resize(1280, 800);
     m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
-    QTest::qWait(50);
+    WindowTesting::deliverQueued();
     QVERIFY(m->grab().save(folder + u"/main.png"_s));
 }
 

@@ -337,8 +337,7 @@ void TestPayforWindow::boardRefusesTablesWithoutABill()
     BoardTestSupport::selectTable(m, table);
     onModal([](QWidget *) {});
     QTest::keyClick(&m, Qt::Key_F5);
-    QTest::qWait(150);
-    QCOMPARE(m_modals, QStringList{u"<none>"_s});
+    QTRY_COMPARE(m_modals, QStringList{u"<none>"_s});
     QCOMPARE(m_prompter.texts(), QStringList{text});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
 }
@@ -1333,7 +1332,7 @@ void TestPayforWindow::creditPutsTheCheckoutInItsPaidState()
     QCOMPARE(w->Edit4->text(), QString());
     QCOMPARE(w->Edit6->text(), QString());
     // No drawer: nothing went to the receipt port.
-    QTest::qWait(50);
+    WindowTesting::finishBackgroundWork();
     QVERIFY(!QFileInfo::exists(devicePath()));
     // H does nothing now.
     QTest::keyClick(w, Qt::Key_H);

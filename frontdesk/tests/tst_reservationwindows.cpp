@@ -576,7 +576,7 @@ void TestReservationWindows::theClockOpensTheReminder()
             QTest::mouseClick(qobject_cast<Toverduedlg *>(w)->BitBtn2, Qt::LeftButton);
         },
         &seen, 1300);
-    QTRY_VERIFY_WITH_TIMEOUT(seen, 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 5000);
     QTRY_COMPARE(overduedlg, nullptr);
     QCOMPARE(count(u"select count(*) from 预定台位 where 是否过期 = ?"_s, {true}), 1);
 }

@@ -204,8 +204,7 @@ void TestTableMoveWindows::changeOfAFreeTableIsRefused()
     BoardTestSupport::selectTable(m, u"A03"_s);
     onModal([](QWidget *) {});
     QTest::keyClick(&m, Qt::Key_F6);
-    QTest::qWait(150);
-    QCOMPARE(m_modals, QStringList{u"<none>"_s});
+    QTRY_COMPARE(m_modals, QStringList{u"<none>"_s});
     QCOMPARE(m_prompter.texts(), QStringList{u"此台位处于空闲中，请您选择要换台的台位！"_s});
 }
 
