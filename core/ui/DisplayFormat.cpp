@@ -66,12 +66,11 @@ QString DisplayFormat::number(const Money &value, const QString &mask)
 
 QString DisplayFormat::number(double value, const QString &mask)
 {
-    // Beyond what Money holds (about 9e14) only plain rounding is left.
-    if (!std::isfinite(value) || std::abs(value) >= 9e14) {
-        const qsizetype dot = mask.indexOf(u'.');
-        return QString::number(value, 'f', dot < 0 ? 0 : int(mask.size() - dot - 1));
-    }
-    return number(Money::fromDouble(value), mask);
+    if (const std::optional<Money> m = Money::fromDouble(value))
+        return number(*m, mask);
+    // Beyond what Money holds only plain rounding is left.
+    const qsizetype dot = mask.indexOf(u'.');
+    return QString::number(value, 'f', dot < 0 ? 0 : int(mask.size() - dot - 1));
 }
 
 QString DisplayFormat::apply(const Money &value, const QString &format)
@@ -88,8 +87,8 @@ QString DisplayFormat::apply(const Money &value, const QString &format)
 
 QString DisplayFormat::apply(double value, const QString &format)
 {
-    if (format.contains(u';') && std::isfinite(value) && std::abs(value) < 9e14)
-        return apply(Money::fromDouble(value), format);
+    if (const std::optional<Money> m = Money::fromDouble(value); m && format.contains(u';'))
+        return apply(*m, format);
     const FormatParts p = splitFormat(format);
     return p.before + number(value, p.mask) + p.after;
 }
@@ -115,6 +114,9 @@ QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const 
         return number(d, mask);
     }
     case GridColumn::Kind::Money:
+        // A stored value beyond any amount is shown as it is stored rather than failing the paint.
+        if (!Money::parse(value.toString()) && !Money::fromDouble(value.toDouble()))
+            return value.toString();
         // A mask with fixed text ("￥,0.00;-￥,0.00") is a display format.
         if (std::any_of(mask.begin(), mask.end(), [](QChar c) { return !isMaskChar(c); }))
             return apply(Money::fromVariant(value), mask);

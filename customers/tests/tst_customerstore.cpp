@@ -155,7 +155,7 @@ void TestCustomerStore::quickEntryLeavesNoNulls()
     QVERIFY(c);
     QCOMPARE(c->name, u"王五五"_s);
     QCOMPARE(c->points, 30);
-    QCOMPARE(c->balance, Money::fromDouble(12.5));
+    QCOMPARE(c->balance, Money::fromDouble(12.5).value());
     QCOMPARE(c->sex, u"女"_s);
 }
 
@@ -183,7 +183,7 @@ void TestCustomerStore::modifyKeepsPointsAndBalance()
     QCOMPARE(stored->points, 120);
     QCOMPARE(stored->usablePoints, 80);
     QCOMPARE(stored->usedPoints, 40);
-    QCOMPARE(stored->balance, Money::fromDouble(350.5));
+    QCOMPARE(stored->balance, Money::fromDouble(350.5).value());
 }
 
 void TestCustomerStore::checksInOrder_data()

@@ -142,6 +142,24 @@ void TestStoredValue::refused_data()
                                          << u"'1.5' is not a valid integer value"_s << int(Field::Points);
     QTest::newRow("points too many") << u"00001"_s << u"100"_s << u"0"_s << u"99999999999"_s << app
                                      << u"'99999999999' is not a valid integer value"_s << int(Field::Points);
+    // A top-up takes money in: nothing below or at 0, nothing a balance could not hold.
+    const QString amountWrong = u"您输入的充值金额有误！充值金额应大于0且小于10000000000，请您重新输入！"_s;
+    const QString bonusWrong = u"您输入的奖励金额有误！奖励金额应不小于0且小于10000000000，请您重新输入！"_s;
+    QTest::newRow("amount negative") << u"00001"_s << u"-40"_s << u"0"_s << u"0"_s << u"提示"_s << amountWrong
+                                     << int(Field::Amount);
+    QTest::newRow("amount of nothing") << u"00001"_s << u"0.0"_s << u"0"_s << u"0"_s << u"提示"_s << amountWrong
+                                       << int(Field::Amount);
+    QTest::newRow("amount of fifteen digits") << u"00001"_s << u"123456789012345"_s << u"0"_s << u"0"_s << u"提示"_s
+                                              << amountWrong << int(Field::Amount);
+    QTest::newRow("amount as an exponent") << u"00001"_s << u"1e15"_s << u"0"_s << u"0"_s << app
+                                           << u"'1e15' is not a valid floating point value"_s << int(Field::Amount);
+    QTest::newRow("bonus negative") << u"00001"_s << u"100"_s << u"-0.01"_s << u"0"_s << u"提示"_s << bonusWrong
+                                    << int(Field::Bonus);
+    QTest::newRow("bonus beyond the limit") << u"00001"_s << u"100"_s << u"10000000000"_s << u"0"_s << u"提示"_s
+                                            << bonusWrong << int(Field::Bonus);
+    QTest::newRow("points negative") << u"00001"_s << u"100"_s << u"0"_s << u"-2"_s << u"提示"_s
+                                     << u"您输入的奖励积分有误！奖励积分应不小于0且小于2147483648，请您重新输入！"_s
+                                     << int(Field::Points);
 }
 
 void TestStoredValue::refused()
@@ -163,15 +181,17 @@ void TestStoredValue::refused()
 
 void TestStoredValue::readsTheAmounts()
 {
-    const auto r = StoredValue::read({u" 00001 "_s, u" -12.5"_s, u"2.25 "_s, u"-3"_s});
+    const auto r = StoredValue::read({u" 00001 "_s, u" 12.5"_s, u"2.25 "_s, u"3"_s});
     QVERIFY(std::holds_alternative<StoredValue::TopUp>(r));
     const auto &t = std::get<StoredValue::TopUp>(r);
     QCOMPARE(t.number, u"00001"_s);
-    QCOMPARE(t.amount, Money::fromUnits(-125000));
+    QCOMPARE(t.amount, Money::fromUnits(125000));
     QCOMPARE(t.bonus, Money::fromUnits(22500));
-    QCOMPARE(t.points, -3);
-    // "0.0" is not exactly "0": it is a top-up of nothing, and is let through.
-    QVERIFY(std::holds_alternative<StoredValue::TopUp>(StoredValue::read({u"00001"_s, u"0.0"_s, u"0"_s, u"0"_s})));
+    QCOMPARE(t.points, 3);
+    // The largest amount a balance holds, and no bonus at all.
+    const auto largest = StoredValue::read({u"00001"_s, u"9999999999.9999"_s, u"0"_s, u"0"_s});
+    QVERIFY(std::holds_alternative<StoredValue::TopUp>(largest));
+    QCOMPARE(std::get<StoredValue::TopUp>(largest).amount.units(), 99999999999999LL);
 }
 
 void TestStoredValue::lookUp_data()

@@ -74,7 +74,7 @@ void TestOrders::addDish(const QString &number, const QString &name, double pric
                          const QString &small, const QString &code)
 {
     db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-              {number, name, code, Money::fromDouble(price).toVariant(), u"份"_s, category, small});
+              {number, name, code, Money::fromDouble(price).value().toVariant(), u"份"_s, category, small});
 }
 
 void TestOrders::openTable(const QString &table, const QString &bill)
@@ -87,7 +87,7 @@ void TestOrders::addLine(const QString &bill, const QString &dishNo, double quan
 {
     for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
         db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                  {bill, dishNo, quantity, Money::fromDouble(amount).toVariant()});
+                  {bill, dishNo, quantity, Money::fromDouble(amount).value().toVariant()});
 }
 
 // "dish quantity amount" per row, sorted.
@@ -111,14 +111,14 @@ void TestOrders::orderListSumsAndRounds()
     OrderList list;
     QCOMPARE(list.add(dish(u"凉拌黄瓜"_s), 1), 0);
     // 12.34 once is kept as 12.3, as the list shows it.
-    QCOMPARE(list.lines()[0].amount, Money::fromDouble(12.3));
+    QCOMPARE(list.lines()[0].amount, Money::fromDouble(12.3).value());
     QCOMPARE(list.add(dish(u"宫保鸡丁"_s), 2), 1);
     QCOMPARE(list.add(dish(u"凉拌黄瓜"_s), 1), 0);
     QCOMPARE(list.lines().size(), 2);
     QCOMPARE(list.lines()[0].quantity, 2.0);
     // The shown 12.3 plus 12.34 is 24.64, shown 24.6.
-    QCOMPARE(list.lines()[0].amount, Money::fromDouble(24.6));
-    QCOMPARE(list.total(), Money::fromDouble(80.6));
+    QCOMPARE(list.lines()[0].amount, Money::fromDouble(24.6).value());
+    QCOMPARE(list.total(), Money::fromDouble(80.6).value());
     QCOMPARE(quantityText(list.lines()[0].quantity), u"2.00"_s);
     QCOMPARE(amountText(list.lines()[1].amount), u"56.0"_s);
     QCOMPARE(list.totalQuantity(), 4.0);
@@ -148,7 +148,7 @@ void TestOrders::orderListRemove()
     QFETCH(double, amount);
     if (kept) {
         QCOMPARE(list.lines()[0].quantity, quantity);
-        QCOMPARE(list.lines()[0].amount, Money::fromDouble(amount));
+        QCOMPARE(list.lines()[0].amount, Money::fromDouble(amount).value());
     }
 }
 
@@ -336,12 +336,12 @@ void TestOrders::addNewAndExistingDish()
     // A new dish goes in at the exact price.
     ChangeOutcome out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 1, u"0.00"_s);
     QVERIFY(!out.refusal);
-    QCOMPARE(out.amount, Money::fromDouble(12.34));
+    QCOMPARE(out.amount, Money::fromDouble(12.34).value());
     QCOMPARE(lines(u"消费菜品"_s, bill), QStringList{u"2 1 12.34"_s});
     // An existing line: the shown amount plus the price, to one decimal.
     out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 2, u"0.00"_s);
     QCOMPARE(out.quantity, 3.0);
-    QCOMPARE(out.amount, Money::fromDouble(37.0));
+    QCOMPARE(out.amount, Money::fromDouble(37.0).value());
     QCOMPARE(lines(u"消费菜品"_s, bill), QStringList{u"2 3 37"_s});
     QCOMPARE(lines(u"消费菜品明细"_s, bill), QStringList{u"2 3 37"_s});
     const auto scratch = db().rows(u"select 菜名, 数量, 单位, 状态, 类型 from 加菜退菜零时表 where 单号 = ?"_s, {bill});
@@ -360,7 +360,7 @@ void TestOrders::addFollowsTheMoneyFormat()
     addLine(bill, u"2"_s, 1, 12.34);
     // The list shows 12 in whole yuan; 12 + 12.34 = 24.34, shown 24.3.
     const ChangeOutcome out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 1, u"0"_s);
-    QCOMPARE(out.amount, Money::fromDouble(24.3));
+    QCOMPARE(out.amount, Money::fromDouble(24.3).value());
 }
 
 void TestOrders::addsFromTwoWorkstationsBothCount()

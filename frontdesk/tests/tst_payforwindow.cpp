@@ -139,10 +139,10 @@ void TestPayforWindow::init()
               {Bill1, QDate(2026, 12, 16), Bill2, QDate(2026, 12, 16)});
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s}) {
         const QString insert = u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s;
-        db().exec(insert, {Bill1, u"000001"_s, 3.0, Money::fromDouble(84).toVariant()});
-        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).toVariant()});
-        db().exec(insert, {Bill1, u"000003"_s, 2.0, Money::fromDouble(16).toVariant()});
-        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).toVariant()});
+        db().exec(insert, {Bill1, u"000001"_s, 3.0, Money::fromDouble(84).value().toVariant()});
+        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).value().toVariant()});
+        db().exec(insert, {Bill1, u"000003"_s, 2.0, Money::fromDouble(16).value().toVariant()});
+        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).value().toVariant()});
     }
     db().exec(u"insert into 代金券权限 (获准类型) values ('热菜')"_s);
     db().exec(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('金卡', 8.8, ?, 0, 499), "
@@ -844,7 +844,8 @@ void TestPayforWindow::finalReceiptPrintsTheBillAsCharged()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString printed = Gbk::decodeLossy(f.readAll());
     QVERIFY2(printed.contains(u"合    计：          110.00元"_s), qPrintable(printed));
-    QVERIFY(printed.contains(u"抹    零：          2.3元"_s));
+    // What was taken off, through the money mask.
+    QVERIFY(printed.contains(u"抹    零：          2.30元"_s));
     QVERIFY(printed.contains(u"实    收：          120元"_s));
     QVERIFY(printed.contains(u"找    零：          10.00元"_s));
     QVERIFY(!printed.contains(u"107.30"_s));
