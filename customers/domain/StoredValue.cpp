@@ -116,6 +116,13 @@ std::variant<TopUp, Refusal> read(const Entry &entry)
 
 Outcome topUp(Database &db, const TopUp &t)
 {
+    // The command's own check, whatever the window let through: money in, never out.
+    if (t.amount <= Money() || !t.amount.inRange())
+        throw AppError(CommonMessages::numberOutOfRange(u"充值金额"_s, false, Money::limitText()).text);
+    if (t.bonus < Money() || !t.bonus.inRange())
+        throw AppError(CommonMessages::numberOutOfRange(u"奖励金额"_s, true, Money::limitText()).text);
+    if (t.points < 0)
+        throw AppError(CommonMessages::numberOutOfRange(u"奖励积分"_s, true, u"2147483648"_s).text);
     return runCommand(db, [&](Transaction &tx) {
         const Money added = t.amount + t.bonus;
         if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ? and "_s

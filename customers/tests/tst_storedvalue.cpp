@@ -1,9 +1,12 @@
 #include "DbFixture.h"
+#include "Errors.h"
 #include "FaultInjection.h"
 #include "Race.h"
 #include "StoredValue.h"
 
 #include <QtTest>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using StoredValue::Field;
@@ -23,7 +26,8 @@ private Q_SLOTS:
 
     void topUpWithBonus();
     void topUpWithoutBonusPointsWritesNoPointsRecord();
-    void negativeTopUpLowersTheBalance();
+    void negativeTopUpIsRefusedByTheCommand();
+    void balanceBeyondTheLimitIsRefused();
     void memberEnteredWithoutMoneyOrPoints();
     void memberGoneWritesNothing();
     void failureAtAnyStatementWritesNothing_data();
@@ -248,14 +252,33 @@ void TestStoredValue::topUpWithoutBonusPointsWritesNoPointsRecord()
     QCOMPARE(db().scalar(u"select count(*) from 积分记录"_s).toInt(), 0);
 }
 
-void TestStoredValue::negativeTopUpLowersTheBalance()
+void TestStoredValue::negativeTopUpIsRefusedByTheCommand()
 {
-    StoredValue::TopUp t = topUp(-50, 0, -2);
-    t.amount = Money::fromUnits(-505000); // -50.5
+    // Whatever the window let through, the command takes money in only.
+    const QString before = member();
+    for (const auto &[amount, bonus, points] : {std::tuple{-50, 0, 0}, {0, 0, 0}, {100, -1, 0}, {100, 0, -2}}) {
+        QVERIFY_THROWS_EXCEPTION(AppError, StoredValue::topUp(db(), topUp(amount, bonus, points)));
+        QCOMPARE(member(), before);
+        QCOMPARE(rows(u"select 充值金额 from 充值表"_s), QStringList());
+        QCOMPARE(rows(u"select 获得积分 from 积分记录"_s), QStringList());
+    }
+}
+
+void TestStoredValue::balanceBeyondTheLimitIsRefused()
+{
+    // Each top-up lies within the limit, but the balance they would make does not.
+    const QString before = member();
+    StoredValue::TopUp t = topUp(0, 0, 0);
+    t.amount = *Money::parse(u"9999999999"_s);
+    QVERIFY_THROWS_EXCEPTION(AppError, StoredValue::topUp(db(), t));
+    QCOMPARE(member(), before);
+    QCOMPARE(rows(u"select 充值金额 from 充值表"_s), QStringList());
+    // Up to just below the limit is kept, exactly.
+    db().write(u"update 顾客信息 set 储蓄金额 = 0 where 顾客编号 = '00001'"_s);
+    t.amount = *Money::parse(u"9999999999.9999"_s);
     QCOMPARE(StoredValue::topUp(db(), t), StoredValue::Outcome::Done);
-    QCOMPARE(member(), u"-20.50 8/6/2"_s);
-    QCOMPARE(rows(u"select 充值金额, 奖励积分 from 充值表"_s), QStringList{u"-50.50|-2"_s});
-    QCOMPARE(rows(u"select 对应金额, 获得积分 from 积分记录"_s), QStringList{u"-50.50|-2"_s});
+    QCOMPARE(Money::fromVariant(db().scalar(u"select 储蓄金额 from 顾客信息 where 顾客编号 = '00001'"_s)).toSqlText(),
+             u"9999999999.9999"_s);
 }
 
 // A quick entry writes only number, name and type: balance and points start at 0, never empty.
