@@ -24,7 +24,7 @@ inline Prompter::Message emptyRecord()
 // allowed), or not below `limit`.
 inline Prompter::Message numberOutOfRange(const QString &what, bool zeroAllowed, const QString &limit)
 {
-    return {Prompter::Icon::Warning, QStringLiteral("提示"),
+    return {Prompter::Icon::Information, QStringLiteral("提示"),
             QStringLiteral("您输入的%1有误！%1应%2且小于%3，请您重新输入！")
                 .arg(what, zeroAllowed ? QStringLiteral("不小于0") : QStringLiteral("大于0"), limit),
             Prompter::Ok, Prompter::Ok};
