@@ -298,6 +298,9 @@ void TestPayment::checks_data()
         << cash << u"100"_s << u"0"_s << u"<missing>"_s << u""_s << u"150"_s << u""_s << none;
     QTest::newRow("no limit, rounding-off") << cash << u"100"_s << u"0.5"_s << u"<missing>"_s << u""_s << u"150"_s
                                             << u"您的抹零范围为0元以里，抹零超出范围，不能买单！"_s << roundingBox;
+    // A limit no amount can be reads as none: the message shows 0, never a wrapped figure.
+    QTest::newRow("limit beyond any amount") << cash << u"100"_s << u"0.5"_s << u"1e308"_s << u""_s << u"150"_s
+                                             << u"您的抹零范围为0元以里，抹零超出范围，不能买单！"_s << roundingBox;
     QTest::newRow("limit not a number") << cash << u"100"_s << u"0"_s << u"abc"_s << u""_s << u"150"_s << u""_s << none;
     QTest::newRow("bank card empty") << card << u""_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken << paidBox;
     QTest::newRow("bank card not a number") << card << u"x"_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken
