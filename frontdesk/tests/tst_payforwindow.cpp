@@ -930,6 +930,17 @@ void TestPayforWindow::payRefusalFocusesItsBox()
     QCOMPARE(w->Edit9->selectedText(), u"6"_s);
     QCOMPARE(state(u"A02"_s), u"占用"_s);
     QVERIFY(w->SpeedButton2->isEnabled());
+
+    // A rate beyond 10 would charge more than the bill: refused, the rate box gets the focus.
+    m_prompter.clear();
+    QTest::keyClick(w, Qt::Key_F4);
+    w->ComboBox1->setEditText(u"11"_s);
+    w->Edit4->setText(u"300"_s);
+    QTest::keyClick(w, Qt::Key_M);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您输入的折率有误！正确的折率应该在1-10之间！请您重新输入！"_s});
+    QTRY_VERIFY(w->ComboBox1->hasFocus());
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+    QVERIFY(w->SpeedButton2->isEnabled());
 }
 
 void TestPayforWindow::payFromStoredValue()
