@@ -39,6 +39,7 @@ private Q_SLOTS:
     void exceedsShown();
     void redeemsAllAvailablePoints();
     void redeemingMoreThanStoredWritesNothing();
+    void redeemingNoPointsIsRefusedByTheCommand();
     void redeemingForAMemberGone();
     void redemptionIsWholeOrNothing();
 
@@ -199,6 +200,16 @@ void TestPoints::awardBeyondThePointsColumnWritesNothing()
     award.points = 647;
     QVERIFY(Members::awardPoints(db(), award));
     QCOMPARE(pointsOf(u"00001"_s).section(u'/', 0, 0), u"2147483647"_s);
+}
+
+void TestPoints::redeemingNoPointsIsRefusedByTheCommand()
+{
+    // A negative count would pass the guard "可用积分 >= ?" and add points.
+    const QString before = pointsOf(u"00001"_s);
+    for (const int points : {-5, 0})
+        QVERIFY_THROWS_EXCEPTION(AppError, PointsRedemption::redeem(db(), redemption(points)));
+    QCOMPARE(pointsOf(u"00001"_s), before);
+    QCOMPARE(redemptions(), 0);
 }
 
 void TestPoints::ruleParsed()

@@ -18,7 +18,9 @@ Money scaled(const Money &a, const Money &b, std::int64_t divisor)
     if (negative)
         product = -product;
     const Wide den = static_cast<Wide>(Money::Scale) * divisor;
-    const auto units = static_cast<std::int64_t>((product + den / 2) / den);
+    // Beyond any amount the figure stops at the limit, which paying then refuses.
+    const Wide q = std::min<Wide>((product + den / 2) / den, Money::LimitUnits);
+    const auto units = static_cast<std::int64_t>(q);
     return Money::fromUnits(negative ? -units : units);
 }
 

@@ -191,6 +191,9 @@ std::optional<Refusal> checkFigures(const CheckoutModel &model)
                       Field::RoundingOff, true);
     if (model.vouchersUsed() && f.voucher < Money())
         return refuseWith(CommonMessages::numberOutOfRange(u"代金券金额"_s, true, Money::limitText()));
+    // A bill beyond what the money columns hold (a service charge of a hand-edited percentage).
+    if (!f.total.inRange() || !f.fullPrice.inRange())
+        return refuseWith(CommonMessages::numberOutOfRange(u"总计金额"_s, true, Money::limitText()));
     return std::nullopt;
 }
 

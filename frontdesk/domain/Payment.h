@@ -86,7 +86,8 @@ struct Outcome {
 };
 
 // The checks of the figures that every way of closing a bill (payment or credit) makes: a rate that
-// may be charged, a rounding-off from 0 up to what is due, a voucher not below 0.
+// may be charged, a rounding-off from 0 up to what is due, a voucher not below 0, a bill within what
+// Money holds.
 std::optional<Refusal> checkFigures(const CheckoutModel &model);
 
 // The checks of the figures, the paid box, the payment kind and the rounding-off limit that need no
