@@ -1,5 +1,6 @@
 #include "DisplayFormat.h"
 
+#include "Errors.h"
 #include "Money.h"
 
 #include <QDate>
@@ -113,14 +114,19 @@ QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const 
         }
         return number(d, mask);
     }
-    case GridColumn::Kind::Money:
-        // A stored value beyond any amount is shown as it is stored rather than failing the paint.
-        if (!Money::parse(value.toString()) && !Money::fromDouble(value.toDouble()))
+    case GridColumn::Kind::Money: {
+        // A stored value that is no amount is shown as it is stored rather than failing the paint.
+        Money m;
+        try {
+            m = Money::fromVariant(value);
+        } catch (const DbError &) {
             return value.toString();
+        }
         // A mask with fixed text ("￥,0.00;-￥,0.00") is a display format.
         if (std::any_of(mask.begin(), mask.end(), [](QChar c) { return !isMaskChar(c); }))
-            return apply(Money::fromVariant(value), mask);
-        return Money::fromVariant(value).format(mask.isEmpty() ? u"0.00"_s : mask);
+            return apply(m, mask);
+        return m.format(mask.isEmpty() ? u"0.00"_s : mask);
+    }
     case GridColumn::Kind::Date: {
         if (value.metaType().id() == QMetaType::QDate)
             return value.toDate().toString(u"yyyy-MM-dd"_s);
