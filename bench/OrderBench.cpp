@@ -44,7 +44,7 @@ void buildMenu(Database &db)
     Transaction tx(db);
     for (int i = 0; i < Dishes; ++i)
         db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                {dishNo(i), dishName(i), u"CP"_s, Money::fromDouble(8 + i % 50 + 0.5).toVariant(), u"份"_s,
+                {dishNo(i), dishName(i), u"CP"_s, Money::fromDouble(8 + i % 50 + 0.5).value().toVariant(), u"份"_s,
                  u"类%1"_s.arg(i % 8), u"小类%1"_s.arg(i % 16)});
     db.exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '空闲', '', 8)"_s);
     tx.commit();
@@ -59,7 +59,7 @@ void openBill(Database &db, const QString &bill)
 
 OrderStore::Dish dish(int i)
 {
-    return {dishNo(i), dishName(i), u"类%1"_s.arg(i % 8), u"小类%1"_s.arg(i % 16), Money::fromDouble(8 + i % 50 + 0.5),
+    return {dishNo(i), dishName(i), u"类%1"_s.arg(i % 8), u"小类%1"_s.arg(i % 16), Money::fromDouble(8 + i % 50 + 0.5).value(),
             u"份"_s};
 }
 

@@ -437,3 +437,21 @@ ConnectionParams serverFromText(const QString &text)
     }
     return p;
 }
+
+QString exactCompare(const QString &expression, const QString &op)
+{
+    return QStringLiteral("round((%1) * %2) %3 ?").arg(expression).arg(Money::Scale).arg(op);
+}
+
+QVariant exactValue(const Money &amount)
+{
+    return QVariant(qlonglong(amount.units()));
+}
+
+QVariant exactValue(double quantity)
+{
+    const std::optional<Money> m = Money::fromDouble(quantity);
+    if (!m)
+        throw AppError(QStringLiteral("数量超出了能够处理的范围！"));
+    return exactValue(*m);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Errors.h"
+#include "Money.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -123,3 +124,13 @@ QString keyText(const QString &s);
 
 // Kinds of database failure that callers answer differently.
 bool isUniqueViolation(const DbError &error);
+
+// Money, points and stock compared exactly, in whole ten-thousandths, alike on both engines. SQLite
+// keeps them as REAL, whose binary noise would refuse 0.10 from a balance of 1.00 - 0.90, so a guard
+// or filter never compares such a column as it is stored: it writes
+//     exactCompare(u"储蓄金额"_s, u">="_s)          -> "round((储蓄金额) * 10000) >= ?"
+// and binds exactValue(amount) for the "?".
+QString exactCompare(const QString &expression, const QString &op);
+QVariant exactValue(const Money &amount);
+// A quantity (stock, points) bound for exactCompare(); one beyond any amount throws AppError.
+QVariant exactValue(double quantity);

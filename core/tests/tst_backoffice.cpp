@@ -813,6 +813,11 @@ void TestBackOffice::exactDisplayFormats_data()
     QTest::newRow("more decimals than kept") << QVariant(1.5) << int(K::Number) << u"0.000000"_s << u"1.500000"_s;
     QTest::newRow("money below half") << QVariant(u"1234567.0045"_s) << int(K::Money) << u"0.00"_s
                                       << u"1234567.00"_s;
+    // A stored value beyond any amount is shown as stored, never as a wrapped or zero figure.
+    QTest::newRow("money beyond any amount") << QVariant(u"1000000000000000.0000"_s) << int(K::Money) << u"0.00"_s
+                                             << u"1000000000000000.0000"_s;
+    QTest::newRow("number beyond any amount") << QVariant(1e15) << int(K::Number) << u"0.00"_s
+                                              << u"1000000000000000.00"_s;
 }
 
 void TestBackOffice::exactDisplayFormats()

@@ -1,6 +1,10 @@
+#include "Errors.h"
 #include "Money.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +18,10 @@ private Q_SLOTS:
     void times_data();
     void times();
     void fromVariant();
+    void storedValueOutsideTheLimit_data();
+    void storedValueOutsideTheLimit();
+    void fromDoubleOutsideTheLimit();
+    void timesBeyondAnyAmount();
 };
 
 void TestMoney::parse_data()
@@ -36,6 +44,26 @@ void TestMoney::parse_data()
     QTest::newRow("word") << u"abc"_s << false << 0LL;
     QTest::newRow("two dots") << u"1.2.3"_s << false << 0LL;
     QTest::newRow("lone sign") << u"-"_s << false << 0LL;
+    QTest::newRow("largest amount") << u"9999999999.9999"_s << true << 99999999999999LL;
+    QTest::newRow("largest negative amount") << u"-9999999999.9999"_s << true << -99999999999999LL;
+    QTest::newRow("the limit itself") << u"10000000000"_s << false << 0LL;
+    QTest::newRow("rounding up to the limit") << u"9999999999.99995"_s << false << 0LL;
+    QTest::newRow("below the negative limit") << u"-10000000000"_s << false << 0LL;
+    QTest::newRow("fifteen digits") << u"123456789012345"_s << false << 0LL;
+    QTest::newRow("digits beyond 64 bits") << u"99999999999999999999999"_s << false << 0LL;
+    QTest::newRow("exponent beyond the limit") << u"1e15"_s << false << 0LL;
+    QTest::newRow("exponent just beyond the limit") << u"1e10"_s << false << 0LL;
+    QTest::newRow("exponent below the limit") << u"1.5e3"_s << true << 15000000LL;
+    QTest::newRow("negative exponent") << u"2.5E-2"_s << true << 250LL;
+    QTest::newRow("huge exponent") << u"1e400"_s << false << 0LL;
+    QTest::newRow("tiny exponent") << u"1e-400"_s << true << 0LL;
+    QTest::newRow("exponent without digits") << u"1e"_s << false << 0LL;
+    QTest::newRow("not a number") << u"NaN"_s << false << 0LL;
+    QTest::newRow("infinity") << u"inf"_s << false << 0LL;
+    QTest::newRow("negative infinity") << u"-Infinity"_s << false << 0LL;
+    QTest::newRow("decimal comma") << u"1,5"_s << false << 0LL;
+    QTest::newRow("full-width digits") << u"\uFF11\uFF12"_s << false << 0LL;
+    QTest::newRow("Arabic-Indic digits") << u"\u0661"_s << false << 0LL;
 }
 
 void TestMoney::parse()
@@ -104,6 +132,44 @@ void TestMoney::fromVariant()
     QCOMPARE(Money::fromVariant(QVariant(0.1 + 0.2)).toSqlText(), u"0.3000"_s);
     QCOMPARE(Money::fromVariant(QVariant(5)).toSqlText(), u"5.0000"_s);
     QCOMPARE(Money::fromYuan(-3).toSqlText(), u"-3.0000"_s);
+}
+
+void TestMoney::storedValueOutsideTheLimit_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("large numeric text") << QVariant(u"1000000000000000.0000"_s);
+    QTest::newRow("numeric text past 64 bits") << QVariant(u"99999999999999999999.0000"_s);
+    QTest::newRow("large double") << QVariant(1e15);
+    QTest::newRow("infinite double") << QVariant(std::numeric_limits<double>::infinity());
+    QTest::newRow("large integer") << QVariant(qlonglong(100000000000LL));
+    QTest::newRow("text that is no amount") << QVariant(u"abc"_s);
+}
+
+void TestMoney::storedValueOutsideTheLimit()
+{
+    // A wrong amount would go on into sums and guards: reading it fails clearly instead.
+    QFETCH(QVariant, stored);
+    QVERIFY_THROWS_EXCEPTION(DbError, Money::fromVariant(stored));
+}
+
+void TestMoney::fromDoubleOutsideTheLimit()
+{
+    QVERIFY(!Money::fromDouble(1e15));
+    QVERIFY(!Money::fromDouble(-1e10));
+    QVERIFY(!Money::fromDouble(std::nan("")));
+    QVERIFY(!Money::fromDouble(std::numeric_limits<double>::infinity()));
+    QCOMPARE(Money::fromDouble(9999999999.9999)->units(), 99999999999999LL);
+    QCOMPARE(Money::fromDouble(-0.00005)->units(), -1LL);
+}
+
+void TestMoney::timesBeyondAnyAmount()
+{
+    const Money large = *Money::parse(u"9999999999"_s);
+    QVERIFY(!large.times(10).inRange());
+    QVERIFY(large.times(0.5).inRange());
+    QVERIFY_THROWS_EXCEPTION(AppError, large.times(1e12));
+    QVERIFY_THROWS_EXCEPTION(AppError, large.times(std::nan("")));
+    QCOMPARE(Money::fromYuan(2).times(123456789.5).toSqlText(), u"246913579.0000"_s);
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

@@ -1,5 +1,6 @@
 #include "DisplayFormat.h"
 
+#include "Errors.h"
 #include "Money.h"
 
 #include <QDate>
@@ -66,12 +67,11 @@ QString DisplayFormat::number(const Money &value, const QString &mask)
 
 QString DisplayFormat::number(double value, const QString &mask)
 {
-    // Beyond what Money holds (about 9e14) only plain rounding is left.
-    if (!std::isfinite(value) || std::abs(value) >= 9e14) {
-        const qsizetype dot = mask.indexOf(u'.');
-        return QString::number(value, 'f', dot < 0 ? 0 : int(mask.size() - dot - 1));
-    }
-    return number(Money::fromDouble(value), mask);
+    if (const std::optional<Money> m = Money::fromDouble(value))
+        return number(*m, mask);
+    // Beyond what Money holds only plain rounding is left.
+    const qsizetype dot = mask.indexOf(u'.');
+    return QString::number(value, 'f', dot < 0 ? 0 : int(mask.size() - dot - 1));
 }
 
 QString DisplayFormat::yuan(const QVariant &stored)
@@ -93,8 +93,8 @@ QString DisplayFormat::apply(const Money &value, const QString &format)
 
 QString DisplayFormat::apply(double value, const QString &format)
 {
-    if (format.contains(u';') && std::isfinite(value) && std::abs(value) < 9e14)
-        return apply(Money::fromDouble(value), format);
+    if (const std::optional<Money> m = Money::fromDouble(value); m && format.contains(u';'))
+        return apply(*m, format);
     const FormatParts p = splitFormat(format);
     return p.before + number(value, p.mask) + p.after;
 }
@@ -119,11 +119,19 @@ QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const 
         }
         return number(d, mask);
     }
-    case GridColumn::Kind::Money:
+    case GridColumn::Kind::Money: {
+        // A stored value that is no amount is shown as it is stored rather than failing the paint.
+        Money m;
+        try {
+            m = Money::fromVariant(value);
+        } catch (const DbError &) {
+            return value.toString();
+        }
         // A mask with fixed text ("￥,0.00;-￥,0.00") is a display format.
         if (std::any_of(mask.begin(), mask.end(), [](QChar c) { return !isMaskChar(c); }))
-            return apply(Money::fromVariant(value), mask);
-        return Money::fromVariant(value).format(mask.isEmpty() ? u"0.00"_s : mask);
+            return apply(m, mask);
+        return m.format(mask.isEmpty() ? u"0.00"_s : mask);
+    }
     case GridColumn::Kind::Date: {
         if (value.metaType().id() == QMetaType::QDate)
             return value.toDate().toString(u"yyyy-MM-dd"_s);

@@ -9,6 +9,7 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -310,8 +311,11 @@ SearchFilter CustomerStore::searchFilter(const Search &s)
         values << *countFrom << *countTo;
     }
     if (amount) {
-        having << u"coalesce(sum(b.折后金额), 0) >= ? and coalesce(sum(b.折后金额), 0) <= ?"_s;
-        values << *amountFrom << *amountTo;
+        // Exact at four decimals: a sum of REAL amounts on SQLite is 99.99999999999 as often as 100.
+        having << exactCompare(u"coalesce(sum(b.折后金额), 0)"_s, u">="_s) + u" and "_s
+                + exactCompare(u"coalesce(sum(b.折后金额), 0)"_s, u"<="_s);
+        const auto yuan = [](qint64 v) { return Money::fromYuan(std::clamp<qint64>(v, -Money::LimitYuan, Money::LimitYuan)); };
+        values << exactValue(yuan(*amountFrom)) << exactValue(yuan(*amountTo));
     }
     const QString grouped = having.isEmpty() ? QString() : u" group by b.客户编号 having "_s + having.join(u" and "_s);
     if (none)

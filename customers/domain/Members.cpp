@@ -1,5 +1,7 @@
 #include "Members.h"
 
+#include "Errors.h"
+
 #include "Database.h"
 #include "Hce300.h"
 
@@ -60,21 +62,35 @@ bool writeCard(const QString &number)
 
 } // namespace Members
 
-int Members::pointsFor(const Money &amount, int brim, int standard)
+std::int64_t Members::pointsFor(const Money &amount, int brim, int standard)
 {
     if (brim <= 0 || standard <= 0)
         return 0;
     const std::int64_t yuan = amount.rounded(0).units() / Money::Scale;
     if (yuan <= 0)
         return 0;
-    return int(yuan / brim) * standard;
+    __extension__ typedef __int128 Wide;
+    const Wide points = static_cast<Wide>(yuan / brim) * standard;
+    return points > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(points);
 }
 
-bool Members::addPoints(Database &db, const QString &number, int points)
+bool Members::addPoints(Database &db, const QString &number, std::int64_t points)
 {
-    return db.write(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 = ?"_s,
-                    {points, points, number})
-        == 1;
+    const auto tooMany = [] {
+        return AppError(u"获得的积分超出了积分能够记录的范围（"_s + QString::number(MaxPoints) + u"分），请您检查积分策略！"_s);
+    };
+    if (points > MaxPoints || points < -MaxPoints)
+        throw tooMany();
+    const qlonglong p = points;
+    // Both columns stay within what they hold: checked in the statement, on the values it changes.
+    if (db.write(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? "
+                 "where 顾客编号 = ? and coalesce(积分, 0) + ? <= ? and coalesce(可用积分, 0) + ? <= ?"_s,
+                 {p, p, number, p, qlonglong(MaxPoints), p, qlonglong(MaxPoints)})
+        == 1)
+        return true;
+    if (db.scalar(u"select count(*) from 顾客信息 where 顾客编号 = ?"_s, {number}).toInt() > 0)
+        throw tooMany();
+    return false;
 }
 
 bool Members::awardPoints(Database &db, const PointsAward &award)
@@ -84,6 +100,6 @@ bool Members::awardPoints(Database &db, const PointsAward &award)
     db.write(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
              "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
              {award.day, award.number, award.type, award.name, award.source, award.bill, award.amount.toVariant(),
-              award.points});
+              qlonglong(award.points)});
     return true;
 }

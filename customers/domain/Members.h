@@ -45,8 +45,12 @@ bool writeCard(const QString &number);
 
 // The points a purchase of `amount` earns under the rule "every `brim` yuan earn `standard` points"
 // (GRADE.BRIM, GRADE.STANDARD): the amount rounded to whole yuan, divided by `brim` without
-// remainder, times `standard`. A rule with either value 0 or less (a missing key reads -1) is off.
-int pointsFor(const Money &amount, int brim, int standard);
+// remainder, times `standard`, in 64 bits (a figure beyond them reads as their largest). A rule with
+// either value 0 or less (a missing key reads -1) is off.
+std::int64_t pointsFor(const Money &amount, int brim, int standard);
+
+// What the points columns (积分, 可用积分, 获得积分: integer) hold.
+inline constexpr std::int64_t MaxPoints = 2147483647;
 
 // One award of points, as the points records keep it.
 struct PointsAward {
@@ -57,12 +61,13 @@ struct PointsAward {
     QString source;     // "消费获赠", "推荐人获赠", "充值获赠"
     QString bill;       // the bill's number; "无" for a top-up
     Money amount;       // what the points relate to
-    int points = 0;
+    std::int64_t points = 0;
 };
 
 // Adds `points` to the member's cumulative and available points by one guarded increment. Runs inside
-// the caller's transaction; false when the member is not there. Throws DbError.
-bool addPoints(Database &db, const QString &number, int points);
+// the caller's transaction; false when the member is not there. Points that would take either column
+// beyond MaxPoints throw AppError (the caller's transaction then writes nothing). Throws DbError.
+bool addPoints(Database &db, const QString &number, std::int64_t points);
 
 // Records the award and adds the points to the member's cumulative and available points, by
 // increments (never read and written back). Runs inside the caller's transaction; false when the

@@ -1,5 +1,7 @@
 #include "PointsRedemption.h"
 
+#include "Errors.h"
+
 #include "Database.h"
 #include "PointsRule.h"
 #include "Transaction.h"
@@ -56,6 +58,9 @@ bool PointsRedemption::exceedsShown(const QString &points, const QString &usable
 
 PointsRedemption::Outcome PointsRedemption::redeem(Database &db, const Redemption &x)
 {
+    // Redeeming takes points off: a count not above 0 would add them, whatever the window let through.
+    if (x.points <= 0)
+        throw AppError(u"请输入所要使用的积分数量!"_s);
     return runCommand(db, [&](Transaction &tx) {
         // The guard in the statement decides: what the window showed may be stale by now.
         if (db.write(u"update 顾客信息 set 可用积分 = 可用积分 - ?, 已用积分 = 已用积分 + ? "

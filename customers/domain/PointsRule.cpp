@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-int PointsRule::pointsFor(const Money &amount) const
+std::int64_t PointsRule::pointsFor(const Money &amount) const
 {
     return Members::pointsFor(amount, brim, standard);
 }
@@ -48,7 +48,14 @@ std::variant<PointsRule, PointsRule::Refusal> PointsRule::parse(const QString &b
     const auto standard = typedWholeNumber(standardText.trimmed());
     if (!standard)
         return notWhole(standardText.trimmed(), Field::Standard);
-    return PointsRule{*brim, *standard};
+    const PointsRule rule{*brim, *standard};
+    if (rule.pointsFor(Money::fromYuan(LargestBillYuan)) > Members::MaxPoints)
+        return Refusal{{Prompter::Icon::Error, u"错误"_s,
+                        u"按此积分策略，一次消费"_s + QString::number(LargestBillYuan) + u"元所得的积分将超出"_s
+                            + QString::number(Members::MaxPoints) + u"分，积分策略未保存！"_s,
+                        Prompter::Ok, Prompter::Ok},
+                       Field::Standard, true};
+    return rule;
 }
 
 void PointsRule::write(TIniIo &ini) const

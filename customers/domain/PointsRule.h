@@ -23,7 +23,9 @@ struct PointsRule {
     // Either value 0 or less switches the rule off.
     bool isOn() const { return brim > 0 && standard > 0; }
     // The points a purchase of `amount` earns under this rule.
-    int pointsFor(const Money &amount) const;
+    std::int64_t pointsFor(const Money &amount) const;
+    // A rule is saved only when the points of a bill this large fit the points columns.
+    static constexpr std::int64_t LargestBillYuan = 1'000'000;
 
     // The rule as the settings file holds it now.
     static PointsRule read(const TIniIo &ini);
@@ -31,7 +33,8 @@ struct PointsRule {
     enum class Field { None, Brim, Standard };
     using Refusal = FieldRefusal<Field>;
     // The rule of the two texts typed into the rule window, trimmed; a text that is not a whole number
-    // refuses the whole rule, so that half of one is never saved.
+    // refuses the whole rule, so that half of one is never saved; so does a rule whose points for a bill
+    // of LargestBillYuan would not fit the points columns.
     static std::variant<PointsRule, Refusal> parse(const QString &brimText, const QString &standardText);
     // Writes both keys. Should the second write fail, the first is put back as it was, so the file
     // never holds half of a new rule. Throws IniError.

@@ -1,7 +1,10 @@
 #include "StoredValue.h"
 
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Transaction.h"
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,11 @@ Refusal notANumber(const QString &text, const QString &kind, Field focus)
 }
 
 const QString JoinedRows = u"顾客信息 c join 充值表 s on c.顾客编号 = s.会员编号"_s;
+
+Refusal outOfRange(const QString &what, bool zeroAllowed, Field focus, const QString &limit = Money::limitText())
+{
+    return {CommonMessages::numberOutOfRange(what, zeroAllowed, limit), focus, true};
+}
 
 } // namespace
 
@@ -78,29 +86,49 @@ std::variant<TopUp, Refusal> read(const Entry &entry)
     t.number = *number;
     const QString floatKind = u"floating point value"_s;
     const std::optional<Money> amount = Money::parse(amountText);
-    if (!amount)
+    if (!amount && !Money::isDecimalText(amountText))
         return notANumber(amountText, floatKind, Field::Amount);
+    // Money refuses what no balance could hold; a top-up takes money in, never out.
+    if (!amount || *amount <= Money())
+        return outOfRange(u"充值金额"_s, false, Field::Amount);
     t.amount = *amount;
     const QString bonusText = entry.bonus.trimmed();
     const std::optional<Money> bonus = Money::parse(bonusText);
-    if (!bonus)
+    if (!bonus && !Money::isDecimalText(bonusText))
         return notANumber(bonusText, floatKind, Field::Bonus);
+    if (!bonus || *bonus < Money())
+        return outOfRange(u"奖励金额"_s, true, Field::Bonus);
     t.bonus = *bonus;
     const QString pointsText = entry.points.trimmed();
     bool ok = false;
     t.points = pointsText.toInt(&ok);
     if (!ok)
         return notANumber(pointsText, u"integer value"_s, Field::Points);
+    if (t.points < 0)
+        return outOfRange(u"奖励积分"_s, true, Field::Points, QString::number(qint64(std::numeric_limits<int>::max()) + 1));
     return t;
 }
 
 Outcome topUp(Database &db, const TopUp &t)
 {
+    // The command's own check, whatever the window let through: money in, never out.
+    if (t.amount <= Money() || !t.amount.inRange())
+        throw AppError(CommonMessages::numberOutOfRange(u"充值金额"_s, false, Money::limitText()).text);
+    if (t.bonus < Money() || !t.bonus.inRange())
+        throw AppError(CommonMessages::numberOutOfRange(u"奖励金额"_s, true, Money::limitText()).text);
+    if (t.points < 0)
+        throw AppError(CommonMessages::numberOutOfRange(u"奖励积分"_s, true, u"2147483648"_s).text);
     return runCommand(db, [&](Transaction &tx) {
-        if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s,
-                     {(t.amount + t.bonus).toVariant(), t.number})
-            != 1)
-            return Outcome::NoMember;
+        const Money added = t.amount + t.bonus;
+        if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ? and "_s
+                         + exactCompare(u"储蓄金额 + ?"_s, u"<"_s),
+                     {added.toVariant(), t.number, added.toVariant(), exactValue(Money::fromUnits(Money::LimitUnits))})
+            != 1) {
+            if (db.scalar(u"select count(*) from 顾客信息 where 顾客编号 = ?"_s, {t.number}).toInt() == 0)
+                return Outcome::NoMember;
+            // The balance would outgrow what every money column holds.
+            throw AppError(u"充值后的卡内余额将超出"_s + Money::limitText() + u"元！"_s);
+        }
         db.write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
                  {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
         if (t.points != 0) {

@@ -62,7 +62,9 @@ enum class Outcome { Done, NoMember };
 // Adds the amount and the bonus to the member's balance, records the top-up and, for bonus points
 // other than 0, adds them to 积分 and 可用积分 with their points record ("充值获赠"): all in one
 // transaction, by increments. NoMember (nothing written) when the member is no longer there. Runs
-// again on its own when it loses to another workstation. Throws DbError (nothing written).
+// again on its own when it loses to another workstation. Throws DbError (nothing written); throws
+// AppError (nothing written) for an amount not above 0, a bonus or points below 0, or a balance that
+// would outgrow what Money holds.
 Outcome topUp(Database &db, const TopUp &topUp);
 
 // The list: every top-up joined with its member (all columns of both), by day.

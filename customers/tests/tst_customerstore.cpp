@@ -37,6 +37,7 @@ private Q_SLOTS:
     void search_data();
     void search();
     void searchWithoutConditionsIsEmpty();
+    void amountRangeComparesExactly();
     void searchTextMatchesLiterally();
 
 private:
@@ -155,7 +156,7 @@ void TestCustomerStore::quickEntryLeavesNoNulls()
     QVERIFY(c);
     QCOMPARE(c->name, u"王五五"_s);
     QCOMPARE(c->points, 30);
-    QCOMPARE(c->balance, Money::fromDouble(12.5));
+    QCOMPARE(c->balance, Money::fromDouble(12.5).value());
     QCOMPARE(c->sex, u"女"_s);
 }
 
@@ -183,7 +184,7 @@ void TestCustomerStore::modifyKeepsPointsAndBalance()
     QCOMPARE(stored->points, 120);
     QCOMPARE(stored->usablePoints, 80);
     QCOMPARE(stored->usedPoints, 40);
-    QCOMPARE(stored->balance, Money::fromDouble(350.5));
+    QCOMPARE(stored->balance, Money::fromDouble(350.5).value());
 }
 
 void TestCustomerStore::checksInOrder_data()
@@ -419,6 +420,22 @@ void TestCustomerStore::search()
     addBill(u"202402010001"_s, u"00003"_s, QDate(2024, 2, 1), 150);
     addBill(u"202401020001"_s, QString(), QDate(2024, 1, 2), 300);
     QCOMPARE(numbersFound(Store::searchFilter(search)), found);
+}
+
+void TestCustomerStore::amountRangeComparesExactly()
+{
+    // 0.7 + 0.1 + 0.1 + 0.1 is 0.9999999999999999 in binary floating point, which SQLite's sum keeps.
+    addCustomer(u"00001"_s, u"张三"_s, 0);
+    int n = 1;
+    for (const double amount : {0.7, 0.1, 0.1, 0.1})
+        addBill(u"2024010500%1"_s.arg(n++, 2, 10, QLatin1Char('0')), u"00001"_s, QDate(2024, 1, 5), amount);
+    Store::Search s;
+    s.amountFrom = u"1"_s;
+    s.amountTo = u"1"_s;
+    QCOMPARE(numbersFound(Store::searchFilter(s)), QStringList{u"00001"_s});
+    s.amountFrom = u"0"_s;
+    s.amountTo = u"0"_s;
+    QCOMPARE(numbersFound(Store::searchFilter(s)), QStringList());
 }
 
 void TestCustomerStore::searchWithoutConditionsIsEmpty()

@@ -1,11 +1,14 @@
 #include "DbFixture.h"
+#include "Errors.h"
 #include "FaultInjection.h"
 #include "IniIo.h"
+#include "Members.h"
 #include "PointsNotes.h"
 #include "PointsRedemption.h"
 #include "PointsRule.h"
 #include "TempHome.h"
 #include "TestData.h"
+#include "Transaction.h"
 
 #include <QFile>
 #include <QtTest>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void ruleParsed_data();
     void ruleParsed();
     void ruleWrittenWhole();
+    void awardBeyondThePointsColumnWritesNothing();
     void unwritableRuleIsRefused();
     void ruleMessages();
 
@@ -35,6 +39,7 @@ private Q_SLOTS:
     void exceedsShown();
     void redeemsAllAvailablePoints();
     void redeemingMoreThanStoredWritesNothing();
+    void redeemingNoPointsIsRefusedByTheCommand();
     void redeemingForAMemberGone();
     void redemptionIsWholeOrNothing();
 
@@ -139,6 +144,8 @@ void TestPoints::ruleEarnsPoints_data()
     QTest::newRow("off by brim") << 0 << 2 << u"95.6"_s << 0;
     QTest::newRow("off by standard") << 10 << 0 << u"95.6"_s << 0;
     QTest::newRow("missing keys") << -1 << -1 << u"95.6"_s << 0;
+    // Beyond 32 bits: 42 × 100000000 wrapped to -94967296 in int arithmetic.
+    QTest::newRow("beyond 32 bits") << 1 << 100000000 << u"42"_s << -1;
 }
 
 void TestPoints::ruleEarnsPoints()
@@ -147,7 +154,9 @@ void TestPoints::ruleEarnsPoints()
     QFETCH(int, standard);
     QFETCH(QString, amount);
     QFETCH(int, points);
-    QCOMPARE((PointsRule{brim, standard}.pointsFor(*Money::parse(amount))), points);
+    const qint64 expected = points >= 0 ? points : qint64(4200000000);
+    QCOMPARE((PointsRule{brim, standard}.pointsFor(*Money::parse(amount))), expected);
+    QCOMPARE(Members::pointsFor(*Money::parse(amount), brim, standard), expected);
 }
 
 void TestPoints::ruleParsed_data()
@@ -164,6 +173,43 @@ void TestPoints::ruleParsed_data()
     QTest::newRow("both bad: the first") << u"."_s << u"2."_s << u"“.”不是有效的整数，积分策略未保存！"_s << 1;
     QTest::newRow("too large") << u"10"_s << u"99999999999"_s << u"“99999999999”不是有效的整数，积分策略未保存！"_s << 2;
     QTest::newRow("empty") << u""_s << u"1"_s << u"“”不是有效的整数，积分策略未保存！"_s << 1;
+    // The points of a bill of a million yuan must fit the points columns.
+    const QString tooMany = u"按此积分策略，一次消费1000000元所得的积分将超出2147483647分，积分策略未保存！"_s;
+    QTest::newRow("award beyond the points column") << u"1"_s << u"100000000"_s << tooMany << 2;
+    QTest::newRow("just beyond") << u"1"_s << u"2148"_s << tooMany << 2;
+    QTest::newRow("just within") << u"1"_s << u"2147"_s << QString() << 0;
+    QTest::newRow("large steps") << u"1000"_s << u"2147483"_s << QString() << 0;
+}
+
+void TestPoints::awardBeyondThePointsColumnWritesNothing()
+{
+    db().write(u"update 顾客信息 set 积分 = 2147483000, 可用积分 = 100 where 顾客编号 = '00001'"_s);
+    Members::PointsAward award{QDate(2026, 12, 16), u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s, u"B1"_s,
+                               Money::fromYuan(1000), 1000};
+    const QString before = pointsOf(u"00001"_s);
+    QVERIFY_THROWS_EXCEPTION(AppError, runCommand(db(), [&](Transaction &tx) {
+                                 Members::awardPoints(db(), award);
+                                 tx.commit();
+                             }));
+    QCOMPARE(pointsOf(u"00001"_s), before);
+    QCOMPARE(db().scalar(u"select count(*) from 积分记录"_s).toInt(), 0);
+    // An award beyond what the column could ever hold is refused before any statement.
+    award.points = qint64(1) << 40;
+    QVERIFY_THROWS_EXCEPTION(AppError, Members::awardPoints(db(), award));
+    // What still fits is awarded.
+    award.points = 647;
+    QVERIFY(Members::awardPoints(db(), award));
+    QCOMPARE(pointsOf(u"00001"_s).section(u'/', 0, 0), u"2147483647"_s);
+}
+
+void TestPoints::redeemingNoPointsIsRefusedByTheCommand()
+{
+    // A negative count would pass the guard "可用积分 >= ?" and add points.
+    const QString before = pointsOf(u"00001"_s);
+    for (const int points : {-5, 0})
+        QVERIFY_THROWS_EXCEPTION(AppError, PointsRedemption::redeem(db(), redemption(points)));
+    QCOMPARE(pointsOf(u"00001"_s), before);
+    QCOMPARE(redemptions(), 0);
 }
 
 void TestPoints::ruleParsed()

@@ -1,9 +1,12 @@
 #include "DbFixture.h"
+#include "Errors.h"
 #include "FaultInjection.h"
 #include "Race.h"
 #include "StoredValue.h"
 
 #include <QtTest>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using StoredValue::Field;
@@ -23,7 +26,8 @@ private Q_SLOTS:
 
     void topUpWithBonus();
     void topUpWithoutBonusPointsWritesNoPointsRecord();
-    void negativeTopUpLowersTheBalance();
+    void negativeTopUpIsRefusedByTheCommand();
+    void balanceBeyondTheLimitIsRefused();
     void memberEnteredWithoutMoneyOrPoints();
     void memberGoneWritesNothing();
     void failureAtAnyStatementWritesNothing_data();
@@ -142,6 +146,24 @@ void TestStoredValue::refused_data()
                                          << u"'1.5' is not a valid integer value"_s << int(Field::Points);
     QTest::newRow("points too many") << u"00001"_s << u"100"_s << u"0"_s << u"99999999999"_s << app
                                      << u"'99999999999' is not a valid integer value"_s << int(Field::Points);
+    // A top-up takes money in: nothing below or at 0, nothing a balance could not hold.
+    const QString amountWrong = u"您输入的充值金额有误！充值金额应大于0且小于10000000000，请您重新输入！"_s;
+    const QString bonusWrong = u"您输入的奖励金额有误！奖励金额应不小于0且小于10000000000，请您重新输入！"_s;
+    QTest::newRow("amount negative") << u"00001"_s << u"-40"_s << u"0"_s << u"0"_s << u"提示"_s << amountWrong
+                                     << int(Field::Amount);
+    QTest::newRow("amount of nothing") << u"00001"_s << u"0.0"_s << u"0"_s << u"0"_s << u"提示"_s << amountWrong
+                                       << int(Field::Amount);
+    QTest::newRow("amount of fifteen digits") << u"00001"_s << u"123456789012345"_s << u"0"_s << u"0"_s << u"提示"_s
+                                              << amountWrong << int(Field::Amount);
+    QTest::newRow("amount as an exponent") << u"00001"_s << u"1e15"_s << u"0"_s << u"0"_s << app
+                                           << u"'1e15' is not a valid floating point value"_s << int(Field::Amount);
+    QTest::newRow("bonus negative") << u"00001"_s << u"100"_s << u"-0.01"_s << u"0"_s << u"提示"_s << bonusWrong
+                                    << int(Field::Bonus);
+    QTest::newRow("bonus beyond the limit") << u"00001"_s << u"100"_s << u"10000000000"_s << u"0"_s << u"提示"_s
+                                            << bonusWrong << int(Field::Bonus);
+    QTest::newRow("points negative") << u"00001"_s << u"100"_s << u"0"_s << u"-2"_s << u"提示"_s
+                                     << u"您输入的奖励积分有误！奖励积分应不小于0且小于2147483648，请您重新输入！"_s
+                                     << int(Field::Points);
 }
 
 void TestStoredValue::refused()
@@ -163,15 +185,17 @@ void TestStoredValue::refused()
 
 void TestStoredValue::readsTheAmounts()
 {
-    const auto r = StoredValue::read({u" 00001 "_s, u" -12.5"_s, u"2.25 "_s, u"-3"_s});
+    const auto r = StoredValue::read({u" 00001 "_s, u" 12.5"_s, u"2.25 "_s, u"3"_s});
     QVERIFY(std::holds_alternative<StoredValue::TopUp>(r));
     const auto &t = std::get<StoredValue::TopUp>(r);
     QCOMPARE(t.number, u"00001"_s);
-    QCOMPARE(t.amount, Money::fromUnits(-125000));
+    QCOMPARE(t.amount, Money::fromUnits(125000));
     QCOMPARE(t.bonus, Money::fromUnits(22500));
-    QCOMPARE(t.points, -3);
-    // "0.0" is not exactly "0": it is a top-up of nothing, and is let through.
-    QVERIFY(std::holds_alternative<StoredValue::TopUp>(StoredValue::read({u"00001"_s, u"0.0"_s, u"0"_s, u"0"_s})));
+    QCOMPARE(t.points, 3);
+    // The largest amount a balance holds, and no bonus at all.
+    const auto largest = StoredValue::read({u"00001"_s, u"9999999999.9999"_s, u"0"_s, u"0"_s});
+    QVERIFY(std::holds_alternative<StoredValue::TopUp>(largest));
+    QCOMPARE(std::get<StoredValue::TopUp>(largest).amount.units(), 99999999999999LL);
 }
 
 void TestStoredValue::lookUp_data()
@@ -228,14 +252,33 @@ void TestStoredValue::topUpWithoutBonusPointsWritesNoPointsRecord()
     QCOMPARE(db().scalar(u"select count(*) from 积分记录"_s).toInt(), 0);
 }
 
-void TestStoredValue::negativeTopUpLowersTheBalance()
+void TestStoredValue::negativeTopUpIsRefusedByTheCommand()
 {
-    StoredValue::TopUp t = topUp(-50, 0, -2);
-    t.amount = Money::fromUnits(-505000); // -50.5
+    // Whatever the window let through, the command takes money in only.
+    const QString before = member();
+    for (const auto &[amount, bonus, points] : {std::tuple{-50, 0, 0}, {0, 0, 0}, {100, -1, 0}, {100, 0, -2}}) {
+        QVERIFY_THROWS_EXCEPTION(AppError, StoredValue::topUp(db(), topUp(amount, bonus, points)));
+        QCOMPARE(member(), before);
+        QCOMPARE(rows(u"select 充值金额 from 充值表"_s), QStringList());
+        QCOMPARE(rows(u"select 获得积分 from 积分记录"_s), QStringList());
+    }
+}
+
+void TestStoredValue::balanceBeyondTheLimitIsRefused()
+{
+    // Each top-up lies within the limit, but the balance they would make does not.
+    const QString before = member();
+    StoredValue::TopUp t = topUp(0, 0, 0);
+    t.amount = *Money::parse(u"9999999999"_s);
+    QVERIFY_THROWS_EXCEPTION(AppError, StoredValue::topUp(db(), t));
+    QCOMPARE(member(), before);
+    QCOMPARE(rows(u"select 充值金额 from 充值表"_s), QStringList());
+    // Up to just below the limit is kept, exactly.
+    db().write(u"update 顾客信息 set 储蓄金额 = 0 where 顾客编号 = '00001'"_s);
+    t.amount = *Money::parse(u"9999999999.9999"_s);
     QCOMPARE(StoredValue::topUp(db(), t), StoredValue::Outcome::Done);
-    QCOMPARE(member(), u"-20.50 8/6/2"_s);
-    QCOMPARE(rows(u"select 充值金额, 奖励积分 from 充值表"_s), QStringList{u"-50.50|-2"_s});
-    QCOMPARE(rows(u"select 对应金额, 获得积分 from 积分记录"_s), QStringList{u"-50.50|-2"_s});
+    QCOMPARE(Money::fromVariant(db().scalar(u"select 储蓄金额 from 顾客信息 where 顾客编号 = '00001'"_s)).toSqlText(),
+             u"9999999999.9999"_s);
 }
 
 // A quick entry writes only number, name and type: balance and points start at 0, never empty.

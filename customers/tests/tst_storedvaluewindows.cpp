@@ -253,6 +253,10 @@ void TestStoredValueWindows::topUpRefused_data()
     QTest::newRow("member of an unknown type") << QString() << u"00003"_s << u"100"_s << u"0"_s << Wrong << u"Edit1"_s;
     QTest::newRow("points with a point") << u"00001"_s << u"00001"_s << u"100"_s << u"1.5"_s
                                          << u"'1.5' is not a valid integer value"_s << u"ComboBox3"_s;
+    // Fifteen digits once said "充值成功" and left the balance near -9.2e14.
+    QTest::newRow("amount of fifteen digits")
+        << u"00001"_s << u"00001"_s << u"123456789012345"_s << u"0"_s
+        << u"您输入的充值金额有误！充值金额应大于0且小于10000000000，请您重新输入！"_s << u"ComboBox1"_s;
 }
 
 void TestStoredValueWindows::topUpRefused()

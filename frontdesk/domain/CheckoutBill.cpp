@@ -51,7 +51,7 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
         if (r.isNull(0)) {
             line.name = line.dishNo.trimmed();
             if (line.quantity != 0)
-                line.unitPrice = Money::fromDouble(line.amount.toDouble() / line.quantity);
+                line.unitPrice = Money::fromDouble(line.amount.toDouble() / line.quantity).value_or(Money());
         } else {
             line.name = r.value(0).toString();
             line.unitPrice = Money::fromVariant(r.value(1));

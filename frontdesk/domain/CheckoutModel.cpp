@@ -18,7 +18,9 @@ Money scaled(const Money &a, const Money &b, std::int64_t divisor)
     if (negative)
         product = -product;
     const Wide den = static_cast<Wide>(Money::Scale) * divisor;
-    const auto units = static_cast<std::int64_t>((product + den / 2) / den);
+    // Beyond any amount the figure stops at the limit, which paying then refuses.
+    const Wide q = std::min<Wide>((product + den / 2) / den, Money::LimitUnits);
+    const auto units = static_cast<std::int64_t>(q);
     return Money::fromUnits(negative ? -units : units);
 }
 
@@ -192,10 +194,16 @@ double CheckoutModel::discountFactor() const
 
 Money CheckoutModel::shown(const Money &m) const { return m.rounded(Money::decimalsOfMask(m_mask)); }
 
+bool CheckoutModel::rateAllowed(const QString &rateText)
+{
+    const std::optional<Money> rate = number(rateText);
+    return rate && *rate > Money() && *rate <= Money::fromYuan(10);
+}
+
 Money CheckoutModel::rateValue() const
 {
-    // A rate box holding no number discounts nothing.
-    return number(m_rate).value_or(Money::fromYuan(10));
+    // A rate box holding no number, or a rate that may not be charged, discounts nothing.
+    return rateAllowed(m_rate) ? *number(m_rate) : Money::fromYuan(10);
 }
 
 void CheckoutModel::recompute()
@@ -230,11 +238,12 @@ void CheckoutModel::recompute()
     // A rounding-off that is no number takes nothing off, as the bill will record it.
     f.roundingOff = number(m_roundingOff).value_or(Money());
     f.discounted = shown(f.discountBase - f.roundingOff);
+    f.takenOff = f.discountBase - f.discounted;
 
     f.minimum = m_minimum;
     if (m_serviceRule.offered && m_serviceCharged) {
         // A missing value reads -1: no charge rather than a negative one.
-        const Money value = Money::fromDouble(std::max(m_serviceRule.value, 0.0));
+        const Money value = Money::fromDouble(std::max(m_serviceRule.value, 0.0)).value_or(Money());
         f.serviceCharge = m_serviceRule.fixed ? value : scaled(f.fullPrice, value, 100);
     }
 
@@ -258,5 +267,6 @@ void CheckoutModel::recompute()
     // Below the minimum the total is the minimum's own text, service charge and all.
     f.totalText = aboveMinimum ? f.total.format(m_mask) : f.minimumText;
     f.changeText = f.change ? f.change->format(m_mask) : QString();
+    f.takenOffText = f.takenOff.format(m_mask);
     m_figures = std::move(f);
 }

@@ -48,12 +48,13 @@ public:
         Money shortfall;      // Edit8: how far the discounted amount is below the minimum
         Money total;          // Edit10
         std::optional<Money> change; // Edit6; none while the paid box is empty or not a number
-        Money roundingOff;    // 0 when its text is not a number
+        Money roundingOff;    // as typed; 0 when its text is not a number
+        Money takenOff;       // what the rounding-off took off at the mask's precision: what is recorded
         Money voucher;        // the voucher amount while vouchers are used; 0 otherwise or when not a number
-        int referrerPoints = 0;
+        std::int64_t referrerPoints = 0;
 
         QString fullPriceText, allowedText, discountedText, minimumText, serviceChargeText,
-            shortfallText, totalText, changeText;
+            shortfallText, totalText, changeText, takenOffText;
         bool operator==(const Figures &) const = default;
     };
 
@@ -63,6 +64,9 @@ public:
     static QString moneyFormatFor(const QString &virtualSetting);
     // "[" + dish + "]不参与打折！", shown when a tick of a dish that may not be discounted is refused.
     static QString notDiscountableText(const QString &dishName);
+    // A rate of the rate box may be charged: a number above 0 and at most 10. The figures take any
+    // other rate as no discount; paying or crediting with it is refused.
+    static bool rateAllowed(const QString &rateText);
 
     // TAVRO.VIRTUAL: the lines' "合计" use it as the board shows money, every other figure the
     // checkout mask made from it.
@@ -110,8 +114,8 @@ public:
     const ServiceChargeRule &serviceChargeRule() const { return m_serviceRule; }
     // 消费单.折扣: the rate over 10 in discount mode, 1 at full price.
     double discountFactor() const;
-    // 消费单.折后金额: the discounted amount before the rounding-off.
-    Money discountedBeforeRoundingOff() const { return m_figures.discounted + m_figures.roundingOff; }
+    // 消费单.折后金额: the discounted amount before the rounding-off that was taken off.
+    Money discountedBeforeRoundingOff() const { return m_figures.discounted + m_figures.takenOff; }
 
     const Figures &figures() const { return m_figures; }
 

@@ -1,6 +1,7 @@
 #include "CheckoutSettings.h"
 
 #include "IniIo.h"
+#include "Money.h"
 #include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
@@ -11,13 +12,24 @@ const QStringList CheckoutSettings::Masks = {u"0"_s, u"0.0"_s, u"0.00"_s};
 CheckoutSettings CheckoutSettings::read(const TIniIo &ini)
 {
     CheckoutSettings s;
+    // A value no amount can be (1e308 typed into the file) reads as never saved, not as a wrapped figure.
     s.blotout = ini.ReadFloat(Tavro::Section, Tavro::Blotout);
+    if (!Money::fromDouble(s.blotout))
+        s.blotout = -1;
     s.moneyMask = ini.ReadString(Tavro::Section, Tavro::Virtual);
     s.quantityMask = ini.ReadString(Tavro::Section, Tavro::PointCount);
     s.serviceCharge = ini.ReadBool(Tavro::Section, Tavro::ServerF);
     s.fixedCharge = ini.ReadBool(Tavro::Section, Tavro::SFlag);
     s.chargeValue = ini.ReadFloat(Tavro::Section, Tavro::SValue);
+    if (!Money::fromDouble(s.chargeValue))
+        s.chargeValue = 0;
     return s;
+}
+
+bool CheckoutSettings::allowedAmount(double value)
+{
+    const std::optional<Money> m = Money::fromDouble(value);
+    return m && *m >= Money();
 }
 
 void CheckoutSettings::write(TIniIo &ini) const

@@ -31,6 +31,8 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
     const QString area = keyText(request.area);
     const QString cashier = keyText(request.cashier);
     const QDate today = now.date();
+    if (auto refusal = Payment::checkFigures(model))
+        return Outcome{refusal->message, {}, {}, {}, {}};
 
     struct Done {
         Outcome outcome;
@@ -66,6 +68,10 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
                             open.occupiedDays(now),
                             true};
         if (!request.shift.isEmpty()) {
+            if (!Payment::shiftIsOpen(db, request.shift)) {
+                out.refusal = Payment::shiftClosedMessage(u"挂帐"_s);
+                return d;
+            }
             sets += u", 当班编号 = ?"_s;
             values << request.shift;
         }

@@ -58,7 +58,7 @@ Outcome settle(Database &db, const Request &request)
             out.refusal = settledElsewhere(out.billNo);
             return out;
         }
-        const int points = request.rule.pointsFor(amount);
+        const std::int64_t points = request.rule.pointsFor(amount);
         if (points > 0 && !customer.isEmpty() && Members::addPoints(db, customer, points))
             out.points = points;
         // Every credit row of the bill goes: one bill is one debt.

@@ -248,8 +248,8 @@ void fill(Database &db, TBast &)
         insert(db, u"菜品"_s,
                {u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"单价"_s, u"单位"_s, u"大类"_s, u"小类"_s, u"成本"_s,
                 u"不打折"_s, u"套餐"_s},
-               {keyNumber(i, 6), d.name, d.shortCode, Money::fromDouble(d.price).toVariant(),
-                d.unit, d.big, d.small, Money::fromDouble(d.cost).toVariant(),
+               {keyNumber(i, 6), d.name, d.shortCode, Money::fromDouble(d.price).value().toVariant(),
+                d.unit, d.big, d.small, Money::fromDouble(d.cost).value().toVariant(),
                 // Drinks are sold at the list price whatever discount the bill gets.
                 QVariant(d.big == Drinks), QVariant(false)});
     }
@@ -273,8 +273,8 @@ void fill(Database &db, TBast &)
         insert(db, u"库存表"_s,
                {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"存货单位"_s, u"存货数量"_s, u"进货单价"_s, u"总价值"_s,
                 u"入库时间"_s, u"进货ID"_s, u"简码"_s, u"经手人"_s},
-               {g.name, g.type, warehouse, g.unit, g.quantity, Money::fromDouble(g.cost).toVariant(),
-                Money::fromDouble(g.cost * g.quantity).toVariant(), stocked, 0, u""_s,
+               {g.name, g.type, warehouse, g.unit, g.quantity, Money::fromDouble(g.cost).value().toVariant(),
+                Money::fromDouble(g.cost * g.quantity).value().toVariant(), stocked, 0, u""_s,
                 QString::fromUtf8(OperatorName)});
     for (const RecipePart &r : recipes) {
         const auto dish = std::find_if(dishes.begin(), dishes.end(), [&](const Dish &d) { return d.name == r.dish; });
@@ -282,8 +282,8 @@ void fill(Database &db, TBast &)
         const QString dishNo = keyNumber(std::size_t(dish - dishes.begin()), 6);
         insert(db, u"套餐成分"_s,
                {u"所属编号"_s, u"编号"_s, u"名称"_s, u"类型"_s, u"单位"_s, u"单位成本"_s, u"数量"_s, u"成本"_s, u"保存"_s},
-               {dishNo, u""_s, item->name, item->type, item->unit, Money::fromDouble(item->cost).toVariant(),
-                QString::number(r.quantity), Money::fromDouble(item->cost * r.quantity).toVariant(), QVariant(true)});
+               {dishNo, u""_s, item->name, item->type, item->unit, Money::fromDouble(item->cost).value().toVariant(),
+                QString::number(r.quantity), Money::fromDouble(item->cost * r.quantity).value().toVariant(), QVariant(true)});
     }
     // Vouchers pay for hot dishes only.
     insert(db, u"代金券权限"_s, {u"获准类型"_s}, {u"热菜"_s});
@@ -327,7 +327,7 @@ void fill(Database &db, TBast &)
                {keyNumber(i, 5), m.name, m.sex, m.type, m.phone,
                 m.birthday.isValid() ? QVariant(m.birthday) : QVariant(QMetaType::fromType<QDate>()), u""_s, u""_s,
                 u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, m.points, m.points - m.usedPoints, m.usedPoints,
-                Money::fromDouble(m.balance).toVariant(),
+                Money::fromDouble(m.balance).value().toVariant(),
                 referrer ? keyNumber(std::size_t(m.referrer), 5) : u""_s, referrer ? referrer->name : u""_s,
                 referrer ? referrer->sex : u""_s, referrer ? referrer->type : u""_s});
     }

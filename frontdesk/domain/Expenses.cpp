@@ -1,6 +1,7 @@
 #include "Expenses.h"
 
 #include "Bast.h"
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
@@ -46,8 +47,11 @@ QString openShift(Database &db, TBast &bast, const QString &workstation)
 std::optional<Refusal> check(const Entry &entry)
 {
     const QString amount = entry.amount.trimmed();
-    if (amount.isEmpty() || !Money::parse(amount))
+    if (amount.isEmpty() || !Money::isDecimalText(amount))
         return refuse(u"请您支出金额！"_s, Field::Amount);
+    // Money refuses what no column holds; a withdrawal takes money out, never puts it in.
+    if (const std::optional<Money> m = Money::parse(amount); !m || *m <= Money())
+        return Refusal{CommonMessages::numberOutOfRange(u"支出金额"_s, false, Money::limitText()), Field::Amount, true};
     if (entry.taker.trimmed().isEmpty())
         return refuse(u"请您填写提款人！"_s, Field::Taker);
     if (entry.cashier.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #include "OrderStore.h"
 
+#include "CommonTexts.h"
 #include "Database.h"
 #include "SearchFilter.h"
 #include "TableBoard.h"
@@ -17,6 +18,12 @@ namespace {
 
 // Quantities closer than this are the same quantity; the lists keep two decimals.
 constexpr double Epsilon = 0.000001;
+
+// A line whose amount would lie beyond what Money holds.
+Prompter::Message amountRefusal()
+{
+    return CommonMessages::numberOutOfRange(u"金额"_s, false, Money::limitText());
+}
 
 const QString DishColumns = u"菜品编号, 菜品全名, 大类, 小类, 单价, 单位"_s;
 const QString NumberOrder = u" order by length(菜品编号), 菜品编号"_s;
@@ -148,7 +155,7 @@ QStringList waiters(Database &db)
 
 QString quantityText(double quantity)
 {
-    return Money::fromDouble(quantity).format(u"0.00"_s);
+    return Money::fromDouble(quantity).value_or(Money()).format(u"0.00"_s);
 }
 
 QString amountText(Money amount)
@@ -156,9 +163,16 @@ QString amountText(Money amount)
     return amount.format(u"0.0"_s);
 }
 
+std::optional<Prompter::Message> quantityRefusal(double quantity)
+{
+    if (std::isfinite(quantity) && quantity > 0 && quantity < QuantityLimit && shownQuantity(quantity) > 0)
+        return std::nullopt;
+    return CommonMessages::numberOutOfRange(u"数量"_s, false, QString::number(QuantityLimit));
+}
+
 double shownQuantity(double quantity)
 {
-    return Money::fromDouble(quantity).rounded(2).toDouble();
+    return Money::fromDouble(quantity).value_or(Money()).rounded(2).toDouble();
 }
 
 Money shownAmount(Money amount)
@@ -255,6 +269,11 @@ OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Lin
     const BillRef bill{header.billNo, header.token};
     return runCommand(db, [&](Transaction &tx) {
         OrderOutcome out;
+        for (const Line &l : lines)
+            if (auto refusal = quantityRefusal(l.quantity); refusal || !l.amount.inRange()) {
+                out.refusal = refusal ? *refusal : amountRefusal();
+                return out;
+            }
         if (!billIsOpen(db, bill)) {
             out.refusal = billClosedMessage(header.billNo);
             return out;
@@ -357,6 +376,11 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
                       const std::optional<BillLine> &shown)
 {
     const QString billNo = bill.number.trimmed();
+    if (auto refusal = quantityRefusal(quantity))
+        return ChangeOutcome{refusal, false, 0, Money()};
+    const Money added = dish.price.times(quantity);
+    if (!added.inRange())
+        return ChangeOutcome{amountRefusal(), false, 0, Money()};
     return runCommand(db, [&](Transaction &tx) {
         ChangeOutcome out;
         if (!billIsOpen(db, bill)) {
@@ -364,7 +388,6 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
             return out;
         }
         addScratch(db, billNo, dish.name, quantity, dish.unit, QString::fromUtf16(Added), dish.category);
-        const Money added = dish.price.times(quantity);
         const QString firstRow = rowId(db) + u" = (select "_s + rowId(db) +
                                  u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + rowId(db) + u" limit 1)"_s;
         std::optional<StoredRow> live;
@@ -388,6 +411,11 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         }
         out.quantity = shownQuantity(live->quantity + quantity);
         out.amount = shownAmount(asShown(live->amount, moneyFormat) + added);
+        // The line as a whole obeys the quantity's limit too; the scratch row goes with the rollback.
+        if (auto refusal = quantityRefusal(out.quantity); refusal || !out.amount.inRange()) {
+            out = ChangeOutcome{refusal ? refusal : amountRefusal(), false, 0, Money()};
+            return out;
+        }
         if (first)
             db.write(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
                     {out.quantity, out.amount.toVariant(), billNo, dish.number});
@@ -412,6 +440,8 @@ Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishN
 ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 {
     const QString billNo = r.bill.number.trimmed();
+    if (auto refusal = quantityRefusal(r.quantity))
+        return ChangeOutcome{refusal, false, 0, Money()};
     return runCommand(db, [&](Transaction &tx) {
         ChangeOutcome out;
         if (!billIsOpen(db, r.bill)) {
@@ -430,7 +460,7 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
             return out;
         }
         db.write(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
-                {billNo, r.line.name, Money::fromDouble(r.quantity).rounded(1).toDouble(),
+                {billNo, r.line.name, Money::fromDouble(r.quantity).value_or(Money()).rounded(1).toDouble(),
                  r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
         addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
 

@@ -57,6 +57,13 @@ QString amountText(Money amount);
 double shownQuantity(double quantity);
 Money shownAmount(Money amount);
 
+// Every quantity ordered, added or returned, and every line's quantity, lies below this: no table
+// orders ten thousand of one dish, and a line's price times it stays far within what Money holds.
+inline constexpr double QuantityLimit = 10000;
+// The refusal of a quantity that is no number, not above 0 at two decimals, or not below the limit;
+// nullopt for a quantity that may be ordered.
+std::optional<Prompter::Message> quantityRefusal(double quantity);
+
 // ---- The order list of a new bill ------------------------------------------------------------
 
 struct Line {

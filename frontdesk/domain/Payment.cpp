@@ -1,5 +1,6 @@
 #include "Payment.h"
 
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
@@ -40,14 +41,6 @@ std::optional<Money> paidAmount(const Request &request)
     if (text.isEmpty())
         return std::nullopt;
     return Money::parse(text);
-}
-
-// TAVRO.BLOTOUT; a missing or unreadable limit is 0, so that a bill without rounding-off still pays.
-Money roundingOffLimit(const TIniIo &ini)
-{
-    bool ok = false;
-    const double value = ini.ReadString(Tavro::Section, Tavro::Blotout).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? Money::fromDouble(value) : Money();
 }
 
 QString plainNumber(const Money &m)
@@ -167,8 +160,47 @@ void postCounterSale(Database &db, const QString &goods, double quantity, const 
 
 } // namespace
 
+Money roundingOffLimit(const TIniIo &ini)
+{
+    const std::optional<Money> limit = Money::parse(ini.ReadString(Tavro::Section, Tavro::Blotout).trimmed());
+    return limit.value_or(Money());
+}
+
+bool shiftIsOpen(Database &db, const QString &shift)
+{
+    return db.scalar(u"select count(*) from 交班表 where 编号 = ? and 是否交班 = ?"_s, {keyText(shift), false}).toInt() > 0;
+}
+
+Prompter::Message shiftClosedMessage(const QString &what)
+{
+    return {Prompter::Icon::Warning, u"提示"_s, u"本班已经交班，请您重新登录后再"_s + what + u"！"_s, Prompter::Ok,
+            Prompter::Ok};
+}
+
+std::optional<Refusal> checkFigures(const CheckoutModel &model)
+{
+    const CheckoutModel::Figures &f = model.figures();
+    if (model.mode() == CheckoutModel::Mode::Discount && !CheckoutModel::rateAllowed(model.rateText()))
+        return refuse(Prompter::Icon::Information, u"您输入的折率有误！正确的折率应该在1-10之间！请您重新输入！"_s,
+                      Field::Rate, true);
+    // A rounding-off takes off at most what is due, and never adds to it.
+    if (f.roundingOff < Money() || f.roundingOff > f.discountBase)
+        return refuse(Prompter::Icon::Information,
+                      u"您输入的抹零金额有误！抹零金额应在0到"_s + f.discountBase.format(model.moneyFormat())
+                          + u"元之间，请您重新输入！"_s,
+                      Field::RoundingOff, true);
+    if (model.vouchersUsed() && f.voucher < Money())
+        return refuseWith(CommonMessages::numberOutOfRange(u"代金券金额"_s, true, Money::limitText()));
+    // A bill beyond what the money columns hold (a service charge of a hand-edited percentage).
+    if (!f.total.inRange() || !f.fullPrice.inRange())
+        return refuseWith(CommonMessages::numberOutOfRange(u"总计金额"_s, true, Money::limitText()));
+    return std::nullopt;
+}
+
 std::optional<Refusal> check(const TIniIo &ini, const Request &request)
 {
+    if (auto refusal = checkFigures(request.model))
+        return refusal;
     const CheckoutModel::Figures &f = request.model.figures();
     if (request.kind == Kind::StoredValue) {
         if (request.member.number.trimmed().isEmpty())
@@ -233,8 +265,9 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
                 out.refusal = memberNotFound();
                 return d;
             }
-            if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 - ? where 顾客编号 = ? and 储蓄金额 >= ?"_s,
-                         {f.total.toVariant(), memberNo, f.total.toVariant()})
+            if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 - ? where 顾客编号 = ? and "_s
+                             + exactCompare(u"储蓄金额"_s, u">="_s),
+                         {f.total.toVariant(), memberNo, exactValue(f.total)})
                 != 1) {
                 out.refusal = refuse(Prompter::Icon::Warning, u"您的余额不足，请您先充值在买单！"_s);
                 return d;
@@ -249,13 +282,17 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
                             request.time.toString(u"hh:mm:ss"_s),
                             f.fullPrice.toVariant(),
                             model.discountedBeforeRoundingOff().toVariant(),
-                            f.roundingOff.toVariant(),
+                            f.takenOff.toVariant(),
                             f.voucher.toVariant(),
                             (request.kind == Kind::StoredValue ? Money() : f.total).toVariant(),
                             model.discountFactor(),
                             serviceCharge.toVariant(),
                             open.occupiedDays(now)};
         if (!request.shift.isEmpty()) {
+            if (!shiftIsOpen(db, request.shift)) {
+                out.refusal = refuseWith(shiftClosedMessage(u"买单"_s));
+                return d;
+            }
             sets += u", 当班编号 = ?"_s;
             values << request.shift;
         }
@@ -288,11 +325,13 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
                                        discounted, Members::pointsFor(discounted, brim, standard)};
             Members::awardPoints(db, award);
         }
-        const long referrerPoints = std::lround(request.member.referrerPoints);
+        // The box is the cashier's to edit: what it holds beyond the points columns is refused by the award.
+        const double typedPoints = std::isfinite(request.member.referrerPoints) ? request.member.referrerPoints : 0;
+        const std::int64_t referrerPoints = std::llround(std::clamp(typedPoints, -9e15, 9e15));
         const QString referrerNo = request.member.referrerNumber.trimmed();
         if (referrerPoints > 0 && !referrerNo.isEmpty()) {
             Members::PointsAward award{today, referrerNo, request.member.referrerType, request.member.referrerName,
-                                       u"推荐人获赠"_s, billNo, discounted, int(referrerPoints)};
+                                       u"推荐人获赠"_s, billNo, discounted, referrerPoints};
             Members::awardPoints(db, award);
         }
 

@@ -46,7 +46,7 @@ struct Request {
     CheckoutModel model; // the lines as listed and every figure as shown
 };
 
-enum class Field { None, MemberNumber, Paid, RoundingOff };
+enum class Field { None, MemberNumber, Paid, RoundingOff, Rate };
 using Refusal = FieldRefusal<Field>;
 
 // One line sold, as stored: what the postings read.
@@ -85,9 +85,25 @@ struct Outcome {
     bool openDrawer = false;      // POS.CASHBOX: the caller opens the drawer after the payment
 };
 
-// The checks of the paid box, the payment kind and the rounding-off limit that need no database,
-// in the order the cashier meets them; nullopt when the payment may go ahead.
+// The checks of the figures that every way of closing a bill (payment or credit) makes: a rate that
+// may be charged, a rounding-off from 0 up to what is due, a voucher not below 0, a bill within what
+// Money holds.
+std::optional<Refusal> checkFigures(const CheckoutModel &model);
+
+// The checks of the figures, the paid box, the payment kind and the rounding-off limit that need no
+// database, in the order the cashier meets them; nullopt when the payment may go ahead.
 std::optional<Refusal> check(const TIniIo &ini, const Request &request);
+
+// TAVRO.BLOTOUT as an amount; a missing, unreadable or out-of-range value (beyond Money's limit)
+// reads as 0, so that a bill without rounding-off still pays.
+Money roundingOffLimit(const TIniIo &ini);
+
+// Inside a command that stamps `shift` on a bill: whether that shift is still open (not handed
+// over). Reading the row in the command's own transaction is what makes a concurrent handover of it
+// conflict (SERIALIZABLE on PostgreSQL, one writer at a time on SQLite).
+bool shiftIsOpen(Database &db, const QString &shift);
+// "本班已经交班，请您重新登录后再" + what + "！": the shift the window stamps was handed over meanwhile.
+Prompter::Message shiftClosedMessage(const QString &what);
 
 // Pays: the checks, then one command (re-run when it loses to another workstation). The bill must
 // still be open on its table with exactly the lines the window listed; otherwise a refusal asks the

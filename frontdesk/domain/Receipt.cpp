@@ -137,9 +137,9 @@ public:
             total(u"折    率："_s, model.rateText(), u"折"_s);
 
         if (final) {
-            const QString roundingOff = model.roundingOffText().trimmed();
-            if (!roundingOff.isEmpty() && roundingOff != u"0"_s)
-                total(u"抹    零："_s, roundingOff, u"元"_s);
+            // What was taken off, at the mask's precision: a rounding-off the mask rounds back prints nothing.
+            if (!f.takenOff.isZero())
+                total(u"抹    零："_s, f.takenOffText, u"元"_s);
             if (model.vouchersUsed())
                 total(u"代 金 券："_s, model.voucherText(), u"元"_s);
         }
@@ -202,7 +202,7 @@ private:
         const bool final = m_kind == Kind::Final;
         const Widths widths = final && !m_layout.toPort && m_layout.subtotals ? Widths{8, 8, 9} : Widths{10, 8, 6};
         composed(l.name, l.unitPrice.format(m_layout.listMoneyMask),
-                 Money::fromDouble(l.quantity).format(m_layout.quantityMask) + l.unit, amountText(l), widths,
+                 Money::fromDouble(l.quantity).value_or(Money()).format(m_layout.quantityMask) + l.unit, amountText(l), widths,
                  final && l.ticked);
     }
 
@@ -364,10 +364,8 @@ Layout Layout::read(const TIniIo &ini)
     l.narrow = readOr([&] { return ini.ReadString(Pos::Section, Pos::JPos).trimmed() == u"58"_s; }, false);
     l.subtotals = readOr([&] { return ini.ReadBool(Pos::Section, Pos::SubTotal); }, false);
     l.texts = readOr([&] { return ReceiptSettings::Texts::read(ini); }, ReceiptSettings::Texts{});
-    l.feeds = std::max(0, readOr([&] { return ini.ReadInteger(Pos::Section, Pos::LineControl); }, 0));
-    l.linesPerJob = readOr([&] { return ini.ReadInteger(Tavro::Section, Tavro::LCount); }, 0);
-    if (l.linesPerJob < 1)
-        l.linesPerJob = 60;
+    l.feeds = std::max(0, Tickets::feedsOf(readOr([&] { return ini.ReadInteger(Pos::Section, Pos::LineControl); }, 0)));
+    l.linesPerJob = Tickets::linesPerJobOf(readOr([&] { return ini.ReadInteger(Tavro::Section, Tavro::LCount); }, 0));
     return l;
 }
 

@@ -20,7 +20,9 @@ bool hasBirthdayDue(Database &db, const QDate &today, int daysAhead)
 
 bool hasLowStock(Database &db, double threshold)
 {
-    return db.scalar(u"select count(*) from 库存表 where 存货数量 < ?"_s, {threshold}).toInt() > 0;
+    return db.scalar(u"select count(*) from 库存表 where "_s + exactCompare(u"存货数量"_s, u"<"_s), {exactValue(threshold)})
+               .toInt()
+        > 0;
 }
 
 } // namespace Reminders

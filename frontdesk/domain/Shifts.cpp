@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "IniIo.h"
 #include "Transaction.h"
+#include "Workstation.h"
 #include "SettingsKeys.h"
 
 #include <QSqlRecord>
@@ -19,12 +20,12 @@ namespace {
 Money readMoney(const TIniIo &ini, const QString &key)
 {
     const double v = ini.ReadFloat(Tavro::Section, key);
-    return v < 0 ? Money() : Money::fromDouble(v);
+    return v < 0 ? Money() : Money::fromDouble(v).value_or(Money());
 }
 
 QString workstationOf(const TIniIo &ini)
 {
-    return ini.ReadString(Tavro::Section, Tavro::ComputerName).trimmed();
+    return Workstation::name(ini);
 }
 
 qint64 numberValue(const QString &number)
@@ -96,7 +97,7 @@ void ShiftRefresh(Context &c, Money &startCash)
 {
     const bool reckoning = c.ini.ReadBool(Tavro::Section, Tavro::Reckoning);
     const bool fixedAmount = c.ini.ReadBool(Tavro::Section, Tavro::Auto);
-    const QString workstation = c.ini.ReadString(Tavro::Section, Tavro::ComputerName);
+    const QString workstation = workstationOf(c.ini);
     Money initial;
     bool resetRemain = false;
     Money cash = readMoney(c.ini, Tavro::Cash);
@@ -200,7 +201,7 @@ std::optional<Figures> handOver(Context &c, const QString &timeText)
 std::optional<Settlement> settle(Context &c, const QString &signature, QDate day, const QString &timeText)
 {
     const QString workstation = workstationOf(c.ini);
-    const QString computer = c.ini.ReadString(Tavro::Section, Tavro::ComputerName);
+    const QString &computer = workstation;
     const std::optional<Settlement> s = runCommand(c.db, [&](Transaction &tx) -> std::optional<Settlement> {
         std::optional<Figures> f = figuresOf(c.db, workstation, QString());
         if (!f) {

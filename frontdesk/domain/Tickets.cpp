@@ -48,7 +48,7 @@ QByteArray cell(const QString &text, int pad, int bytes)
 }
 
 // Quantities print as the masks show them, rounded half away from zero.
-Money quantity(double v) { return Money::fromDouble(v); }
+Money quantity(double v) { return Money::fromDouble(v).value_or(Money()); }
 
 } // namespace
 
@@ -124,6 +124,16 @@ void selectPrinter(TCustPrinter &printer, const PrinterRow &row)
     printer.setPrinterName(row.name);
 }
 
+int feedsOf(int stored)
+{
+    return stored <= MaxFeeds ? stored : 0;
+}
+
+int linesPerJobOf(int stored)
+{
+    return stored >= 1 && stored <= MaxLinesPerJob ? stored : DefaultLinesPerJob;
+}
+
 Settings Settings::read(const TIniIo &ini)
 {
     Settings s;
@@ -132,7 +142,7 @@ Settings Settings::read(const TIniIo &ini)
         s.port = ini.ReadString(Pos::Section, Pos::Port1);
         s.width = ini.ReadString(Pos::Section, Pos::XPos).trimmed() == u"58"_s ? 32 : 42;
         s.lineFlag = ini.ReadBool(Pos::Section, Pos::LineFlag);
-        s.lineControl = ini.ReadInteger(Pos::Section, Pos::LineControl);
+        s.lineControl = feedsOf(ini.ReadInteger(Pos::Section, Pos::LineControl));
     } catch (const IniError &) {
         s = Settings{};
     }
@@ -141,8 +151,7 @@ Settings Settings::read(const TIniIo &ini)
     } catch (const IniError &) {
         s.pageLength = 0;
     }
-    if (s.pageLength < 1)
-        s.pageLength = 60;
+    s.pageLength = linesPerJobOf(s.pageLength);
     return s;
 }
 

@@ -72,6 +72,16 @@ struct Ticket {
     QDateTime at;
 };
 
+// The settings that size a print: feeds after a ticket or receipt on the port (POS.LINECONTROL, none
+// below 1, as a key never saved reads -1) up to MaxFeeds, lines per print job on a printer (TAVRO.LCOUNT, 60 below 1) up to
+// MaxLinesPerJob (the paper test prints 100). Their windows refuse more; a stored value beyond reads
+// as the default (no feeds, 60 lines), so a hand-edited file never builds a receipt of millions of lines.
+inline constexpr int MaxFeeds = 50;
+inline constexpr int MaxLinesPerJob = 1000;
+inline constexpr int DefaultLinesPerJob = 60;
+int feedsOf(int stored);
+int linesPerJobOf(int stored);
+
 struct Settings {
     bool rawPort = false; // TAVRO.XPRINTKIND
     QString port;         // POS.PORT1

@@ -30,11 +30,16 @@ void updateIdentity(TIniIo &ini, const QString &localName)
     }
 }
 
+QString name(const TIniIo &ini)
+{
+    return ini.ReadString(Tavro::Section, Tavro::ComputerName).trimmed();
+}
+
 QString shownName(const TIniIo &ini)
 {
     if (ini.ReadString(Tavro::Section, Tavro::DataObject).trimmed() == u"ACCESS"_s)
         return u"单机版"_s;
-    return ini.ReadString(Tavro::Section, Tavro::ComputerName);
+    return name(ini);
 }
 
 } // namespace Workstation

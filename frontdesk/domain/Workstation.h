@@ -16,6 +16,10 @@ QString localComputerName();
 // stays. Comparisons are exact, as the settings' writer leaves the values.
 void updateIdentity(TIniIo &ini, const QString &localName);
 
+// The stored identity (TAVRO.COMPUTERNAME), trimmed: the one way every reader takes it, so that the
+// shift a login opens, the one a handover closes and the drawer's rows all name the same workstation.
+QString name(const TIniIo &ini);
+
 // "单机版" on the embedded database, else the stored identity.
 QString shownName(const TIniIo &ini);
 

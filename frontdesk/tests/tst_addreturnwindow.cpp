@@ -126,9 +126,9 @@ void TestAddReturnWindow::init()
               {Bill1, QDate(2026, 12, 16), Bill2, QDate(2026, 12, 16)});
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s}) {
         const QString insert = u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s;
-        db().exec(insert, {Bill1, u"000001"_s, 3.0, Money::fromDouble(84).toVariant()});
-        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).toVariant()});
-        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).toVariant()});
+        db().exec(insert, {Bill1, u"000001"_s, 3.0, Money::fromDouble(84).value().toVariant()});
+        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).value().toVariant()});
+        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).value().toVariant()});
     }
     for (const QString &r : {u"上菜太慢"_s, u"客人不要了"_s})
         db().exec(u"insert into 退菜原因 (退菜原因) values (?)"_s, {r});
@@ -725,7 +725,7 @@ void TestAddReturnWindow::wholeReturnOnAMergedBillDeletesTheShownRow()
     // A merge left two rows of 宫保鸡丁 on the bill; the list shows both.
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
         db().exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, '000001', 2, ?)"_s,
-                  {Bill1, Money::fromDouble(56).toVariant()});
+                  {Bill1, Money::fromDouble(56).value().toVariant()});
     logIn(u"老李"_s);
     TAddM *w = openWindow();
     QCOMPARE(listLines(*w), (QStringList{u"宫保鸡丁 3.00 84.00 份 热菜"_s, u"拍黄瓜 1.00 12.30 盘 凉菜"_s,
@@ -748,7 +748,7 @@ void TestAddReturnWindow::anotherWindowsChangeIsKept()
     auto other = m_win->fx().openAnother();
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
         other->exec(u"update "_s + table + u" set 数量 = 5, 价格 = ? where 消费单号 = ? and 菜品编号 = '000001'"_s,
-                    {Money::fromDouble(140).toVariant(), Bill1});
+                    {Money::fromDouble(140).value().toVariant(), Bill1});
     selectDish(*w, u"宫保鸡丁"_s);
     QTest::keyClick(w, Qt::Key_F8);
     QCOMPARE(m_prompter.texts(), QStringList{u"“宫保鸡丁”成功添加！"_s});

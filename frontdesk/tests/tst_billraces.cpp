@@ -64,7 +64,7 @@ void TestBillRaces::init()
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
     const auto dishRow = [&](const QString &no, const QString &name, double price) {
         db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values (?, ?, ?, '份', '热菜', '川菜')"_s,
-                  {no, name, Money::fromDouble(price).toVariant()});
+                  {no, name, Money::fromDouble(price).value().toVariant()});
     };
     dishRow(u"1"_s, u"宫保鸡丁"_s, 28);
     dishRow(u"2"_s, u"米饭"_s, 2);

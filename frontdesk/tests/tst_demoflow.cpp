@@ -580,7 +580,7 @@ void TestDemoFlow::cashierChecksOut()
     const QString rule(32, u'-');
     QVERIFY2(preBill.contains(u"*A01*\r\n消费清单：NO."_s + Bill + u"\r\n"_s), qPrintable(preBill));
     QVERIFY(preBill.contains(u"实际消费：          86.00元\r\n合    计：          86.00元\r\n"_s + rule));
-    QVERIFY2(finalReceipt.contains(u"折    率：          9折\r\n抹    零：          0.4元\r\n"
+    QVERIFY2(finalReceipt.contains(u"折    率：          9折\r\n抹    零：          0.40元\r\n"
                                    u"合    计：          78.00元\r\n实    收：          100元\r\n"
                                    u"找    零：          22.00元\r\n"_s + rule + u"\r\n就餐人数：2\r\n"_s),
              qPrintable(finalReceipt));

@@ -127,6 +127,11 @@ void TestExpenses::refusals_data()
     QTest::newRow("no amount") << u""_s << u""_s << u""_s << u"请您支出金额！"_s << int(F::Amount);
     QTest::newRow("blank amount") << u"  "_s << u"小李"_s << u"老王"_s << u"请您支出金额！"_s << int(F::Amount);
     QTest::newRow("two points") << u"1.2.3"_s << u"小李"_s << u"老王"_s << u"请您支出金额！"_s << int(F::Amount);
+    // A withdrawal takes money out of the drawer: -30 would put 30 in.
+    const QString wrong = u"您输入的支出金额有误！支出金额应大于0且小于10000000000，请您重新输入！"_s;
+    QTest::newRow("negative") << u"-30"_s << u"小李"_s << u"老王"_s << wrong << int(F::Amount);
+    QTest::newRow("zero") << u"0.00"_s << u"小李"_s << u"老王"_s << wrong << int(F::Amount);
+    QTest::newRow("beyond the limit") << u"10000000000"_s << u"小李"_s << u"老王"_s << wrong << int(F::Amount);
     QTest::newRow("no taker") << u"30"_s << u" "_s << u""_s << u"请您填写提款人！"_s << int(F::Taker);
     QTest::newRow("no cashier") << u"30"_s << u"小李"_s << u"  "_s << u"请您填写当班收银员！"_s << int(F::Cashier);
 }

@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace OrderStore;
 
@@ -41,6 +44,9 @@ private Q_SLOTS:
     void returnRefusedOnClosedBill();
     void changesFailAtEveryStatement();
     void scratchRowsAndReasons();
+    void quantitiesOutsideTheirRange_data();
+    void quantitiesOutsideTheirRange();
+    void lineBeyondTheQuantityLimit();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -74,7 +80,7 @@ void TestOrders::addDish(const QString &number, const QString &name, double pric
                          const QString &small, const QString &code)
 {
     db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-              {number, name, code, Money::fromDouble(price).toVariant(), u"份"_s, category, small});
+              {number, name, code, Money::fromDouble(price).value().toVariant(), u"份"_s, category, small});
 }
 
 void TestOrders::openTable(const QString &table, const QString &bill)
@@ -87,7 +93,7 @@ void TestOrders::addLine(const QString &bill, const QString &dishNo, double quan
 {
     for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
         db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                  {bill, dishNo, quantity, Money::fromDouble(amount).toVariant()});
+                  {bill, dishNo, quantity, Money::fromDouble(amount).value().toVariant()});
 }
 
 // "dish quantity amount" per row, sorted.
@@ -111,14 +117,14 @@ void TestOrders::orderListSumsAndRounds()
     OrderList list;
     QCOMPARE(list.add(dish(u"凉拌黄瓜"_s), 1), 0);
     // 12.34 once is kept as 12.3, as the list shows it.
-    QCOMPARE(list.lines()[0].amount, Money::fromDouble(12.3));
+    QCOMPARE(list.lines()[0].amount, Money::fromDouble(12.3).value());
     QCOMPARE(list.add(dish(u"宫保鸡丁"_s), 2), 1);
     QCOMPARE(list.add(dish(u"凉拌黄瓜"_s), 1), 0);
     QCOMPARE(list.lines().size(), 2);
     QCOMPARE(list.lines()[0].quantity, 2.0);
     // The shown 12.3 plus 12.34 is 24.64, shown 24.6.
-    QCOMPARE(list.lines()[0].amount, Money::fromDouble(24.6));
-    QCOMPARE(list.total(), Money::fromDouble(80.6));
+    QCOMPARE(list.lines()[0].amount, Money::fromDouble(24.6).value());
+    QCOMPARE(list.total(), Money::fromDouble(80.6).value());
     QCOMPARE(quantityText(list.lines()[0].quantity), u"2.00"_s);
     QCOMPARE(amountText(list.lines()[1].amount), u"56.0"_s);
     QCOMPARE(list.totalQuantity(), 4.0);
@@ -148,7 +154,7 @@ void TestOrders::orderListRemove()
     QFETCH(double, amount);
     if (kept) {
         QCOMPARE(list.lines()[0].quantity, quantity);
-        QCOMPARE(list.lines()[0].amount, Money::fromDouble(amount));
+        QCOMPARE(list.lines()[0].amount, Money::fromDouble(amount).value());
     }
 }
 
@@ -336,12 +342,12 @@ void TestOrders::addNewAndExistingDish()
     // A new dish goes in at the exact price.
     ChangeOutcome out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 1, u"0.00"_s);
     QVERIFY(!out.refusal);
-    QCOMPARE(out.amount, Money::fromDouble(12.34));
+    QCOMPARE(out.amount, Money::fromDouble(12.34).value());
     QCOMPARE(lines(u"消费菜品"_s, bill), QStringList{u"2 1 12.34"_s});
     // An existing line: the shown amount plus the price, to one decimal.
     out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 2, u"0.00"_s);
     QCOMPARE(out.quantity, 3.0);
-    QCOMPARE(out.amount, Money::fromDouble(37.0));
+    QCOMPARE(out.amount, Money::fromDouble(37.0).value());
     QCOMPARE(lines(u"消费菜品"_s, bill), QStringList{u"2 3 37"_s});
     QCOMPARE(lines(u"消费菜品明细"_s, bill), QStringList{u"2 3 37"_s});
     const auto scratch = db().rows(u"select 菜名, 数量, 单位, 状态, 类型 from 加菜退菜零时表 where 单号 = ?"_s, {bill});
@@ -360,7 +366,7 @@ void TestOrders::addFollowsTheMoneyFormat()
     addLine(bill, u"2"_s, 1, 12.34);
     // The list shows 12 in whole yuan; 12 + 12.34 = 24.34, shown 24.3.
     const ChangeOutcome out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 1, u"0"_s);
-    QCOMPARE(out.amount, Money::fromDouble(24.3));
+    QCOMPARE(out.amount, Money::fromDouble(24.3).value());
 }
 
 void TestOrders::addsFromTwoWorkstationsBothCount()
@@ -529,6 +535,84 @@ void TestOrders::scratchRowsAndReasons()
     db().exec(u"insert into 退菜原因 (退菜原因) values ('上错菜'), ('客人不要了'), ('  ')"_s);
     QCOMPARE(reasons(db()).size(), 2);
     QVERIFY(reasons(db()).contains(u"上错菜"_s));
+}
+
+// ---- Quantities ------------------------------------------------------------------------------------
+
+void TestOrders::quantitiesOutsideTheirRange_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("0") << 0.0 << false;
+    QTest::newRow("-1") << -1.0 << false;
+    QTest::newRow("1e9") << 1e9 << false;
+    QTest::newRow("the limit") << 10000.0 << false;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("not a number") << std::nan("") << false;
+    QTest::newRow("below a hundredth") << 0.004 << false;
+    QTest::newRow("a hundredth") << 0.01 << true;
+    QTest::newRow("half") << 0.5 << true;
+    QTest::newRow("below the limit") << 9999.0 << true;
+}
+
+void TestOrders::quantitiesOutsideTheirRange()
+{
+    // Every command refuses them itself, whatever the quantity box let through.
+    QFETCH(double, quantity);
+    QFETCH(bool, taken);
+    const QString bill = u"202612160001"_s;
+    openTable(u"A1"_s, bill);
+    addLine(bill, u"1"_s, 2, 56);
+    const QStringList before = snapshot();
+    const QString refusal = u"您输入的数量有误！数量应大于0且小于10000，请您重新输入！"_s;
+
+    const ChangeOutcome added = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), quantity, u"0.00"_s);
+    QCOMPARE(added.refusal ? added.refusal->text : QString(), taken ? QString() : refusal);
+    if (!taken)
+        QCOMPARE(snapshot(), before);
+
+    ReturnRequest r;
+    r.bill = bill;
+    r.line = billLines(db(), bill).front();
+    r.quantity = quantity;
+    r.reason = u"上错菜"_s;
+    r.at = QDateTime(QDate(2026, 12, 16), QTime(19, 0));
+    r.moneyFormat = u"0.00"_s;
+    const QStringList beforeReturn = snapshot();
+    const ChangeOutcome returned = returnDish(db(), r);
+    if (!taken) {
+        QCOMPARE(returned.refusal ? returned.refusal->text : QString(), refusal);
+        QCOMPARE(snapshot(), beforeReturn);
+    }
+
+    // A new bill's order is refused as a whole.
+    db().exec(u"delete from 消费单"_s);
+    db().exec(u"delete from 消费菜品"_s);
+    db().exec(u"delete from 消费菜品明细"_s);
+    openTable(u"A2"_s, u"202612160002"_s);
+    const QList<Line> lines{{u"宫保鸡丁"_s, 1, Money::fromYuan(28), u"份"_s, u"热菜"_s},
+                            {u"凉拌黄瓜"_s, quantity, Money::fromYuan(12), u"份"_s, u"凉菜"_s}};
+    const QStringList beforeOrder = snapshot();
+    const OrderOutcome ordered = placeOrder(
+        db(), OrderHeader{u"202612160002"_s, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()},
+        lines);
+    QCOMPARE(ordered.refusal ? ordered.refusal->text : QString(), taken ? QString() : refusal);
+    if (!taken)
+        QCOMPARE(snapshot(), beforeOrder);
+}
+
+void TestOrders::lineBeyondTheQuantityLimit()
+{
+    // Each addition is below the limit, the line they would make is not.
+    const QString bill = u"202612160001"_s;
+    openTable(u"A1"_s, bill);
+    addLine(bill, u"2"_s, 9000, 111060);
+    const QStringList before = snapshot();
+    const ChangeOutcome out = OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 1000, u"0.00"_s);
+    QVERIFY(out.refusal);
+    QCOMPARE(out.refusal->text, u"您输入的数量有误！数量应大于0且小于10000，请您重新输入！"_s);
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!OrderStore::addDish(db(), bill, dish(u"凉拌黄瓜"_s), 999, u"0.00"_s).refusal);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestOrders)

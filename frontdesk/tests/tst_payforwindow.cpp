@@ -145,10 +145,10 @@ void TestPayforWindow::init()
               {Bill1, QDate(2026, 12, 16), Bill2, QDate(2026, 12, 16)});
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s}) {
         const QString insert = u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s;
-        db().exec(insert, {Bill1, u"000001"_s, 3.0, Money::fromDouble(84).toVariant()});
-        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).toVariant()});
-        db().exec(insert, {Bill1, u"000003"_s, 2.0, Money::fromDouble(16).toVariant()});
-        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).toVariant()});
+        db().exec(insert, {Bill1, u"000001"_s, 3.0, Money::fromDouble(84).value().toVariant()});
+        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).value().toVariant()});
+        db().exec(insert, {Bill1, u"000003"_s, 2.0, Money::fromDouble(16).value().toVariant()});
+        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).value().toVariant()});
     }
     db().exec(u"insert into 代金券权限 (获准类型) values ('热菜')"_s);
     db().exec(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('金卡', 8.8, ?, 0, 499), "
@@ -970,7 +970,8 @@ void TestPayforWindow::finalReceiptPrintsTheBillAsCharged()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString printed = Gbk::decodeLossy(f.readAll());
     QVERIFY2(printed.contains(u"合    计：          110.00元"_s), qPrintable(printed));
-    QVERIFY(printed.contains(u"抹    零：          2.3元"_s));
+    // What was taken off, through the money mask.
+    QVERIFY(printed.contains(u"抹    零：          2.30元"_s));
     QVERIFY(printed.contains(u"实    收：          120元"_s));
     QVERIFY(printed.contains(u"找    零：          10.00元"_s));
     QVERIFY(!printed.contains(u"107.30"_s));
@@ -1070,6 +1071,17 @@ void TestPayforWindow::payRefusalFocusesItsBox()
     QCOMPARE(m_prompter.texts(), QStringList{u"您的抹零范围为5元以里，抹零超出范围，不能买单！"_s});
     QCOMPARE(QApplication::focusWidget(), w->Edit9);
     QCOMPARE(w->Edit9->selectedText(), u"6"_s);
+    QCOMPARE(state(u"A02"_s), u"占用"_s);
+    QVERIFY(w->SpeedButton2->isEnabled());
+
+    // A rate beyond 10 would charge more than the bill: refused, the rate box gets the focus.
+    m_prompter.clear();
+    QTest::keyClick(w, Qt::Key_F4);
+    w->ComboBox1->setEditText(u"11"_s);
+    w->Edit4->setText(u"300"_s);
+    QTest::keyClick(w, Qt::Key_M);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您输入的折率有误！正确的折率应该在1-10之间！请您重新输入！"_s});
+    QTRY_VERIFY(w->ComboBox1->hasFocus());
     QCOMPARE(state(u"A02"_s), u"占用"_s);
     QVERIFY(w->SpeedButton2->isEnabled());
 }

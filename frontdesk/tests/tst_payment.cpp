@@ -71,6 +71,13 @@ private:
     void setIni(const QString &section, const QString &key, const QString &value);
     // A bill on the table with these lines ("dish quantity amount"), and the table occupied with it.
     void openBill(const QString &table, const QString &billNo, const QStringList &lines);
+    // An open shift row of the workstation, as a login leaves it.
+    void openShift(const QString &number)
+    {
+        db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款) "
+                  "values (?, '王芳', '前台一', '2026-12-16', '12:00:00', 0, ?, ?)"_s,
+                  {number, false, false});
+    }
     // What the checkout window holds for the table, as it opens; paid with `paid`.
     Payment::Request request(const QString &table, Kind kind, const QString &paid);
     // For the rounds of a race: the tables emptied, then the bill B1 on A1 with these lines.
@@ -291,6 +298,9 @@ void TestPayment::checks_data()
         << cash << u"100"_s << u"0"_s << u"<missing>"_s << u""_s << u"150"_s << u""_s << none;
     QTest::newRow("no limit, rounding-off") << cash << u"100"_s << u"0.5"_s << u"<missing>"_s << u""_s << u"150"_s
                                             << u"您的抹零范围为0元以里，抹零超出范围，不能买单！"_s << roundingBox;
+    // A limit no amount can be reads as none: the message shows 0, never a wrapped figure.
+    QTest::newRow("limit beyond any amount") << cash << u"100"_s << u"0.5"_s << u"1e308"_s << u""_s << u"150"_s
+                                             << u"您的抹零范围为0元以里，抹零超出范围，不能买单！"_s << roundingBox;
     QTest::newRow("limit not a number") << cash << u"100"_s << u"0"_s << u"abc"_s << u""_s << u"150"_s << u""_s << none;
     QTest::newRow("bank card empty") << card << u""_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken << paidBox;
     QTest::newRow("bank card not a number") << card << u"x"_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken
@@ -413,6 +423,8 @@ void TestPayment::billRowWritten()
     r.model.setRoundingOff(roundingOff);
     r.model.setPaid(u"100"_s);
     r.shift = shift;
+    if (!shift.isEmpty())
+        openShift(shift);
     if (!memberNo.isEmpty())
         r.member = member(memberNo);
 
@@ -910,6 +922,8 @@ void TestPayment::creditRowsWritten()
     }
     r.model.setRoundingOff(roundingOff);
     r.shift = shift;
+    if (!shift.isEmpty())
+        openShift(shift);
 
     const Credit::Outcome out = charge(r);
 

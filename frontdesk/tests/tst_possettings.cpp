@@ -148,6 +148,10 @@ void TestPosSettings::checkoutShows_data()
     QTest::newRow("charge off") << u"BLOTOUT=2.5\nVIRTUAL=0\nSERVER_F=0\nS_FLAG=1\nS_VALUE=0\n"_s << u"2.5"_s
                                 << u"RadioButton1"_s << u"RadioButton6"_s << false << u"RadioButton5"_s << QString()
                                 << QString();
+    // A value no amount can be reads as never saved, never as a wrapped figure.
+    QTest::newRow("limit beyond any amount") << u"BLOTOUT=1e308\nSERVER_F=1\nS_FLAG=1\nS_VALUE=1e308\n"_s << u"-1"_s
+                                             << u"RadioButton1"_s << u"RadioButton6"_s << true << u"RadioButton4"_s
+                                             << u"0.00"_s << QString();
     QTest::newRow("unknown masks keep the defaults") << u"VIRTUAL=0.000\nPOINT_COUNT=#\n"_s << u"-1"_s << u"RadioButton1"_s
                                                      << u"RadioButton6"_s << false << u"RadioButton5"_s << QString()
                                                      << QString();
@@ -202,6 +206,12 @@ void TestPosSettings::checkoutRefusals_data()
     QTest::newRow("amount 0") << u"5"_s << 1 << u"0"_s << true << QStringList{sure5, amountText} << u"Edit2"_s;
     QTest::newRow("percent empty") << u"5"_s << 2 << QString() << true << QStringList{sure5, percentText} << u"Edit3"_s;
     QTest::newRow("percent 0") << u"5"_s << 2 << u" 0 "_s << true << QStringList{sure5, percentText} << u"Edit3"_s;
+    QTest::newRow("limit below 0") << u"-1"_s << 0 << QString() << true
+                                   << QStringList{u"您输入的抹零范围有误！抹零范围应不小于0且小于10000000000，请您重新输入！"_s}
+                                   << u"Edit1"_s;
+    QTest::newRow("amount beyond any amount")
+        << u"5"_s << 1 << u"99999999999"_s << true
+        << QStringList{sure5, u"您输入的服务费金额有误！服务费金额应不小于0且小于10000000000，请您重新输入！"_s} << u"Edit2"_s;
     QTest::newRow("percent not a number") << u"5"_s << 2 << u"1.2.3"_s << true
                                           << QStringList{sure5, u"'1.2.3' is not a valid floating point value"_s}
                                           << u"Edit3"_s;

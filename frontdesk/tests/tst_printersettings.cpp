@@ -5,7 +5,9 @@
 #include "IniIo.h"
 #include "Linecontroldlg.h"
 #include "PrinterList.h"
+#include "Receipt.h"
 #include "RecordingPrinter.h"
+#include "TempHome.h"
 #include "Tickets.h"
 #include "PrinterWindowTesting.h"
 #include "WindowFixture.h"
@@ -61,6 +63,9 @@ private Q_SLOTS:
     void spacingSavesTypedLines();
     void spacingRejectsAFraction();
     void spacingNeverSavedFeedsNothing();
+    void spacingRefusesMoreThanTheLimit();
+    void printSizesReadWithinTheirRange_data();
+    void printSizesReadWithinTheirRange();
 
     void pageLengthTestPrintsHundredLines();
     void pageLengthTestStopsAtAFailure();
@@ -626,6 +631,51 @@ void TestPrinterSettings::spacingNeverSavedFeedsNothing()
     QCOMPARE(Tickets::portBytes({QByteArray("x")}, s.lineControl), QByteArray("x\r\n"));
 }
 
+void TestPrinterSettings::spacingRefusesMoreThanTheLimit()
+{
+    QVERIFY(open(u"[POS]\nLINECONTROL=3\nLINEFLAG=0\n"_s));
+    auto *w = show<Tlinecontroldlg>();
+    auto *edit = w->findChild<QLineEdit *>(u"Edit1"_s);
+    edit->setText(u"20000000"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"您输入的票尾打印空行数有误！票尾打印空行数应不小于0且小于51，请您重新输入！"_s});
+    QCOMPARE(setting(u"POS"_s, u"LINECONTROL"_s), u"3"_s);
+    QVERIFY(w->isVisible());
+    m_prompter.clear();
+    edit->setText(u"50"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"设置成功！"_s});
+    QCOMPARE(setting(u"POS"_s, u"LINECONTROL"_s), u"50"_s);
+}
+
+void TestPrinterSettings::printSizesReadWithinTheirRange_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("feeds");
+    QTest::addColumn<int>("linesPerJob");
+    QTest::newRow("as saved") << u"[POS]\nLINECONTROL=3\n[TAVRO]\nLCOUNT=45\n"_s << 3 << 45;
+    QTest::newRow("the largest") << u"[POS]\nLINECONTROL=50\n[TAVRO]\nLCOUNT=1000\n"_s << 50 << 1000;
+    // A hand-edited file: 20,000,000 feeds built a receipt of 483 MB.
+    QTest::newRow("beyond the largest") << u"[POS]\nLINECONTROL=20000000\n[TAVRO]\nLCOUNT=2147483647\n"_s << 0 << 60;
+    QTest::newRow("below the smallest") << u"[POS]\nLINECONTROL=-5\n[TAVRO]\nLCOUNT=-1\n"_s << 0 << 60;
+}
+
+void TestPrinterSettings::printSizesReadWithinTheirRange()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, feeds);
+    QFETCH(int, linesPerJob);
+    TempHome home;
+    home.writeSettings(settings);
+    const TIniIo ini(home.settingsPath());
+    const Receipt::Layout layout = Receipt::Layout::read(ini);
+    QCOMPARE(layout.feeds, feeds);
+    QCOMPARE(layout.linesPerJob, linesPerJob);
+    const Tickets::Settings tickets = Tickets::Settings::read(ini);
+    QCOMPARE(std::max(0, tickets.lineControl), feeds);
+    QCOMPARE(tickets.pageLength, linesPerJob);
+}
+
 // ---- Page length window ---------------------------------------------------------------------
 
 void TestPrinterSettings::pageLengthTestPrintsHundredLines()
@@ -669,6 +719,9 @@ void TestPrinterSettings::pageLengthSave_data()
     QTest::addColumn<QString>("saved");
     QTest::newRow("empty") << QString() << QString() << u"请您输入测试纸最后一行打印的数字！"_s << u"60"_s;
     QTest::newRow("only digits get in") << u"4x.5-"_s << u"45"_s << u"纸张长度成功保存！"_s << u"45"_s;
+    QTest::newRow("the largest") << u"1000"_s << u"1000"_s << u"纸张长度成功保存！"_s << u"1000"_s;
+    QTest::newRow("beyond the largest") << u"999999999"_s << u"999999999"_s
+                                        << u"您输入的纸张长度有误！纸张长度应大于0且小于1001，请您重新输入！"_s << u"60"_s;
 }
 
 void TestPrinterSettings::pageLengthSave()
@@ -687,7 +740,7 @@ void TestPrinterSettings::pageLengthSave()
 
     QCOMPARE(m_prompter.texts(), QStringList{message});
     QCOMPARE(setting(u"TAVRO"_s, u"LCOUNT"_s), saved);
-    QCOMPARE(w->isVisible(), field.isEmpty());
+    QCOMPARE(w->isVisible(), message != u"纸张长度成功保存！"_s);
     if (field.isEmpty()) {
         QCOMPARE(m_prompter.messages().back().icon, Prompter::Icon::Warning);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));

@@ -7,8 +7,10 @@
 #include "ScriptedPrompter.h"
 #include "Shifts.h"
 #include "TempHome.h"
+#include "Workstation.h"
 
 #include <QSqlRecord>
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void crashBeforeTheSettings();
     void twoWorkstationsSettleAtOnce();
     void withdrawalWhileHandingOver();
+    void workstationNameReadOneWay();
 
 private:
     Shifts::Context context() { return {db(), *m_bast, *m_ini, m_clock, u" 老王 "_s}; }
@@ -547,6 +550,20 @@ void TestShifts::withdrawalWhileHandingOver()
             const Money withdrawn = Money::fromVariant(r.value(0));
             QCOMPARE(Money::fromVariant(r.value(1)).format(u"0.00"_s), (Money::fromYuan(100) - withdrawn).format(u"0.00"_s));
         });
+}
+
+void TestShifts::workstationNameReadOneWay()
+{
+    // The shift a login opens, the one a handover closes and the main window's name are one name.
+    m_home->writeSettings(u"[TAVRO]\nDATAOBJECT=MSSQL\nCOMPUTERNAME=  前台一\t \nOPENSHIFT=1\n"_s);
+    m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
+    QCOMPARE(Workstation::name(*m_ini), u"前台一"_s);
+    QCOMPARE(Workstation::shownName(*m_ini), u"前台一"_s);
+    QVERIFY(login());
+    QCOMPARE(db().scalar(u"select 客户机编号 from 交班表"_s).toString(), u"前台一"_s);
+    auto c = context();
+    QVERIFY(Shifts::handOver(c, u"13:00:00"_s));
+    QCOMPARE(shifts(), QStringList{u"0001 前台一 0.00 closed 0.00 0 0.00 - "_s});
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestShifts)

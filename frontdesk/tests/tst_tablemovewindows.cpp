@@ -76,9 +76,9 @@ void TestTableMoveWindows::init()
               {Bill1, QDate(2026, 12, 16), Bill2, QDate(2026, 12, 16)});
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s}) {
         const QString insert = u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s;
-        db().exec(insert, {Bill1, u"000001"_s, 40.0, Money::fromDouble(1120).toVariant()});
-        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).toVariant()});
-        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).toVariant()});
+        db().exec(insert, {Bill1, u"000001"_s, 40.0, Money::fromDouble(1120).value().toVariant()});
+        db().exec(insert, {Bill1, u"000002"_s, 1.0, Money::fromDouble(12.3).value().toVariant()});
+        db().exec(insert, {Bill2, u"000001"_s, 2.0, Money::fromDouble(56).value().toVariant()});
     }
     db().exec(u"insert into 预定台位 (台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消) "
               u"values ('B02', '00001', ?, ?, '18:30:00', ?, ?)"_s,

@@ -4,6 +4,7 @@
 #include "CheckoutSettings.h"
 #include "CommandGuard.h"
 #include "Board.h"
+#include "CommonTexts.h"
 #include "Money.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
@@ -164,7 +165,7 @@ void Tblotoutdlg::FormShow()
     CheckBox1->setChecked(s.serviceCharge);
     enableService(s.serviceCharge);
     if (s.serviceCharge) {
-        const QString value = Money::fromDouble(s.chargeValue).format(s.moneyMask);
+        const QString value = Money::fromDouble(s.chargeValue).value_or(Money()).format(s.moneyMask);
         (s.fixedCharge ? RadioButton4 : RadioButton5)->setChecked(true);
         (s.fixedCharge ? Edit2 : Edit3)->setText(value);
         (s.fixedCharge ? Edit3 : Edit2)->clear();
@@ -226,6 +227,11 @@ void Tblotoutdlg::BitBtn1Click()
         focusEntry(Edit1);
         return;
     }
+    if (!CheckoutSettings::allowedAmount(blotout)) {
+        m_prompter.ask(CommonMessages::numberOutOfRange(u"抹零范围"_s, true, Money::limitText()));
+        focusEntry(Edit1);
+        return;
+    }
     const QString question = limit != u"0"_s
                                  ? u"您确信抹零范围设置为小于"_s + limit + u"元吗？"_s
                                  : u"范围值设置为零，将不能执行抹零功能，您确信要放弃此功能！"_s;
@@ -251,6 +257,12 @@ void Tblotoutdlg::BitBtn1Click()
         s.chargeValue = value.toDouble(&number);
         if (!number) {
             m_prompter.error(u"Lunet餐饮管理专家"_s, u"'"_s + value + u"' is not a valid floating point value"_s);
+            focusEntry(entry);
+            return;
+        }
+        if (!CheckoutSettings::allowedAmount(s.chargeValue)) {
+            m_prompter.ask(CommonMessages::numberOutOfRange(s.fixedCharge ? u"服务费金额"_s : u"服务费比率"_s, true,
+                                                            Money::limitText()));
             focusEntry(entry);
             return;
         }

@@ -89,6 +89,12 @@ void Tcountdlg::BitBtn1Click()
         Edit1->selectAll();
         return;
     }
+    if (const auto refusal = OrderStore::quantityRefusal(quantity)) {
+        m_prompter.ask(*refusal);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
     // Closed before the command: the command may open windows of its own.
     accept();
     if (m_run)

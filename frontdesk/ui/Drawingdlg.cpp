@@ -8,6 +8,7 @@
 #include "Operators.h"
 #include "Phrases.h"
 #include "SettingsKeys.h"
+#include "Workstation.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -97,7 +98,7 @@ Tdrawingdlg::Tdrawingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
 
     Prompter &prompter = m_context.prompter();
     runGuarded(prompter, [&] {
-        m_workstation = m_context.IniIo1().ReadString(Settings::Tavro::Section, Settings::Tavro::ComputerName);
+        m_workstation = Workstation::name(m_context.IniIo1());
     });
     DateTimePicker1->setDate(m_context.services().clock.now().date());
     runGuarded(prompter, [&] { Edit1->setText(Expenses::proposedNumber(m_context.Bast1())); });

@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
+#include "CommonTexts.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
 #include "PrinterList.h"
@@ -94,6 +95,13 @@ void Tfrmlong::BitBtn1Click()
     if (!ok) {
         m_prompter.error(u"Lunet餐饮管理专家"_s, u"'"_s + text + u"' is not a valid integer value"_s);
         Edit1->setFocus();
+        return;
+    }
+    // Below 1 reads as the default length; only a length beyond the limit is refused.
+    if (lines > Tickets::MaxLinesPerJob) {
+        m_prompter.ask(CommonMessages::numberOutOfRange(u"纸张长度"_s, false, QString::number(Tickets::MaxLinesPerJob + 1)));
+        Edit1->setFocus();
+        Edit1->selectAll();
         return;
     }
     if (!runGuarded(m_prompter, [&] { m_context.IniIo1().WriteInteger(Tavro::Section, Tavro::LCount, lines); }))

@@ -4,10 +4,12 @@
 #include "DialogParts.h"
 #include "Errors.h"
 #include "AppContext.h"
+#include "CommonTexts.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
+#include "Tickets.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -90,6 +92,13 @@ void Tlinecontroldlg::BitBtn1Click()
     if (!ok) {
         m_prompter.error(u"Lunet餐饮管理专家"_s, u"'"_s + Edit1->text() + u"' is not a valid integer value"_s);
         Edit1->setFocus();
+        return;
+    }
+    // Below 1 is "no feeds", as a key never saved (-1) is; only a count beyond the limit is refused.
+    if (lines > Tickets::MaxFeeds) {
+        m_prompter.ask(CommonMessages::numberOutOfRange(u"票尾打印空行数"_s, true, QString::number(Tickets::MaxFeeds + 1)));
+        Edit1->setFocus();
+        Edit1->selectAll();
         return;
     }
     const bool saved = runGuarded(m_prompter, [&] {

@@ -335,7 +335,7 @@ void TMListDlg::Action3Execute()
         }))
         return;
     if (!runGuarded(prompter,
-                    [&] { header.workstation = m_context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName); }))
+                    [&] { header.workstation = Workstation::name(m_context.IniIo1()); }))
         return;
     const auto placed = runGuardedFor(prompter, u"下单没有成功，消费单没有改变：\n"_s,
                                       [&]() -> std::optional<OrderStore::OrderOutcome> {

@@ -34,6 +34,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <climits>
+
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
 
@@ -437,7 +439,7 @@ void Tpayfordlg::fill()
         item->setCheckState(0, Qt::Unchecked);
         item->setText(1, l.name);
         item->setText(2, l.unitPrice.format(listMask));
-        item->setText(3, Money::fromDouble(l.quantity).format(m_main.quantityFormat()));
+        item->setText(3, Money::fromDouble(l.quantity).value_or(Money()).format(m_main.quantityFormat()));
         item->setText(4, l.unit);
         item->setText(5, l.amount.format(listMask));
         item->setText(6, l.category);
@@ -504,7 +506,7 @@ void Tpayfordlg::showModel()
     if (f.totalText != m_shownTotal) {
         m_shownTotal = f.totalText;
         if (!m_member.referrerNumber.isEmpty())
-            dxCurrencyEdit1->setValue(f.referrerPoints);
+            dxCurrencyEdit1->setValue(int(std::min<std::int64_t>(f.referrerPoints, INT_MAX)));
     }
     m_showing = false;
 }
@@ -635,7 +637,7 @@ void Tpayfordlg::lookUpMember()
     showModel();
     Edit1->setEnabled(m_model.vouchersUsed());
     Edit5->setEnabled(m_model.vouchersUsed());
-    dxCurrencyEdit1->setValue(m_model.figures().referrerPoints);
+    dxCurrencyEdit1->setValue(int(std::min<std::int64_t>(m_model.figures().referrerPoints, INT_MAX)));
     if (m.rate >= 10)
         prompter.ask(Prompter::Message::info(u"该顾客为“"_s + m.type + u"”，不享受打折待遇！"_s));
     else
@@ -696,6 +698,7 @@ QWidget *Tpayfordlg::widgetOf(Payment::Field field) const
     case Payment::Field::MemberNumber: return Edit7;
     case Payment::Field::Paid: return Edit4;
     case Payment::Field::RoundingOff: return Edit9;
+    case Payment::Field::Rate: return ComboBox1;
     case Payment::Field::None: break;
     }
     return nullptr;

@@ -7,6 +7,7 @@
 #include "IniIo.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
+#include "Workstation.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -53,7 +54,7 @@ QTimer *Tshiftdlg::clockTimer(QWidget *owner, const Clock &clock, QLabel *label)
 
 std::optional<Shifts::Figures> Tshiftdlg::readOpenShift(AppContext &context)
 {
-    const QString workstation = context.IniIo1().ReadString(Tavro::Section, Tavro::ComputerName);
+    const QString workstation = Workstation::name(context.IniIo1());
     const auto figures = runGuardedFor(context.prompter(), u"无法计算当班金额。"_s,
                                        [&] { return Shifts::openShift(context.ADOConnection1(), workstation); });
     if (!figures)

@@ -350,7 +350,7 @@ void TableBoardView::ListView1Click()
             };
             cell(0, l.category);
             cell(1, l.dish);
-            cell(2, Money::fromDouble(l.quantity).format(mask), Qt::AlignRight | Qt::AlignVCenter);
+            cell(2, Money::fromDouble(l.quantity).value_or(Money()).format(mask), Qt::AlignRight | Qt::AlignVCenter);
             cell(3, yuan(l.amount), Qt::AlignRight | Qt::AlignVCenter);
             quantity += l.quantity;
             amount += l.amount;

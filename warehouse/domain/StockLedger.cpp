@@ -98,7 +98,9 @@ Money StockLedger::valueMoved(double quantity, Money cost)
 
 double StockLedger::fourDecimals(double quantity)
 {
-    return Money::fromDouble(quantity).toDouble();
+    // A figure beyond any amount has no fourth decimal to round to.
+    const std::optional<Money> m = Money::fromDouble(quantity);
+    return m ? m->toDouble() : quantity;
 }
 
 Money StockLedger::valueSold(double quantity, Money cost)
