@@ -321,7 +321,7 @@ void TestKitWindows::barChartScale()
     TBarChart chart(u"Chart1"_s);
     std::vector<TBarChart::Bar> bars;
     for (double v : values)
-        bars.push_back({QString::number(v), Money::fromDouble(v)});
+        bars.push_back({QString::number(v), *Money::fromDouble(v)});
     chart.setBars(bars);
     // Zero is always on the scale, so negative bars hang below it and positive ones stand on it.
     QVERIFY(chart.minimum() <= 0);
@@ -400,7 +400,7 @@ void TestKitWindows::shots()
     const QList<double> values{23, 2, 150, 1280.5, 460, 0, 820, 310.25, 96, 1740.5, 200, -360.75};
     std::vector<TBarChart::Bar> bars;
     for (int i = 0; i < labels.size(); ++i)
-        bars.push_back({labels[i], Money::fromDouble(values[i])});
+        bars.push_back({labels[i], *Money::fromDouble(values[i])});
     chart.setBars(bars);
     chart.resize(900, 420);
     chart.show();
