@@ -50,10 +50,9 @@ std::variant<PointsRule, PointsRule::Refusal> PointsRule::parse(const QString &b
         return notWhole(standardText.trimmed(), Field::Standard);
     const PointsRule rule{*brim, *standard};
     if (rule.pointsFor(Money::fromYuan(LargestBillYuan)) > Members::MaxPoints)
-        return Refusal{{Prompter::Icon::Error, u"错误"_s,
-                        u"按此积分策略，一次消费"_s + QString::number(LargestBillYuan) + u"元所得的积分将超出"_s
-                            + QString::number(Members::MaxPoints) + u"分，积分策略未保存！"_s,
-                        Prompter::Ok, Prompter::Ok},
+        return Refusal{Prompter::Message::error(u"按此积分策略，一次消费"_s + QString::number(LargestBillYuan)
+                                                + u"元所得的积分将超出"_s + QString::number(Members::MaxPoints)
+                                                + u"分，积分策略未保存！"_s),
                        Field::Standard, true};
     return rule;
 }

@@ -14,7 +14,7 @@ namespace {
 
 Refusal refusal(Prompter::Icon icon, const QString &caption, const QString &text, Field focus, bool select = false)
 {
-    return {{icon, caption, text, Prompter::Ok, Prompter::Ok}, focus, select};
+    return {Prompter::Message::box(icon, caption, text), focus, select};
 }
 
 // As the conversions of the original program report a text that is not a number.

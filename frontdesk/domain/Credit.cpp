@@ -123,8 +123,8 @@ Query customersMatching(const QString &text)
 
 Prompter::Message question(const QString &customerName)
 {
-    return {Prompter::Icon::Question, u"提示"_s, u"您确信是顾客"_s + customerName + u"要挂帐吗？"_s,
-            Prompter::Yes | Prompter::No, Prompter::Yes};
+    return Prompter::Message::question(u"您确信是顾客"_s + customerName + u"要挂帐吗？"_s, u"提示"_s,
+                                       Prompter::Yes | Prompter::No, Prompter::Yes);
 }
 
 Prompter::Message noCustomerMessage()

@@ -26,7 +26,7 @@ namespace Tavro = Settings::Tavro;
 
 Refusal refuse(Prompter::Icon icon, const QString &text, Field focus = Field::None, bool select = false)
 {
-    return Refusal{{icon, u"提示"_s, text, Prompter::Ok, Prompter::Ok}, focus, select};
+    return Refusal{Prompter::Message::box(icon, u"提示"_s, text), focus, select};
 }
 
 Refusal refuseWith(Prompter::Message message)
@@ -50,8 +50,8 @@ QString plainNumber(const Money &m)
 
 Refusal memberNotFound()
 {
-    return Refusal{{Prompter::Icon::Question, u"提示"_s, u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s,
-                    Prompter::Ok, Prompter::Ok},
+    return Refusal{Prompter::Message::box(Prompter::Icon::Question, u"提示"_s,
+                                          u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s),
                    Field::MemberNumber, false};
 }
 
@@ -448,8 +448,7 @@ bool postSales(Database &db, const TIniIo &ini, const std::vector<SoldLine> &lin
 
 Prompter::Message doneMessage()
 {
-    return {Prompter::Icon::Information, u"提示"_s, u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s,
-            Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::info(u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s);
 }
 
 } // namespace Payment

@@ -297,7 +297,7 @@ Prompter::Message noPrinter()
 
 Prompter::Message noReceiptPrinter()
 {
-    return {Prompter::Icon::Warning, u"提示"_s, QStringView(NoReceiptPrinterText).toString(), Prompter::Ok, Prompter::Ok};
+    return Prompter::Message::warning(QStringView(NoReceiptPrinterText).toString(), u"提示"_s);
 }
 
 std::optional<Prompter::Message> printToPort(const QList<QByteArray> &lines, const Layout &layout)
@@ -345,7 +345,7 @@ std::optional<Prompter::Message> printToPrinters(const QList<QByteArray> &lines,
         }
     } catch (const DbError &e) {
         printer.Abort();
-        return Prompter::Message{Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok};
+        return Prompter::Message::error(e.text());
     } catch (const AppError &e) {
         printer.Abort();
         qWarning("receipt printer failed: %s", qPrintable(e.text()));
@@ -404,10 +404,9 @@ std::optional<Prompter::Message> print(Kind kind, const Data &data, const Layout
             return printToPort(out, layout);
         return printToPrinters(out, layout, db, printer, workstation);
     } catch (const AppError &e) {
-        return Prompter::Message{Prompter::Icon::Error, u"错误"_s, e.text(), Prompter::Ok, Prompter::Ok};
+        return Prompter::Message::error(e.text());
     } catch (const std::exception &e) {
-        return Prompter::Message{Prompter::Icon::Error, u"错误"_s, u"操作失败："_s + QString::fromUtf8(e.what()),
-                                 Prompter::Ok, Prompter::Ok};
+        return Prompter::Message::error(u"操作失败："_s + QString::fromUtf8(e.what()));
     }
 }
 

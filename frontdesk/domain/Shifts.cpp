@@ -166,6 +166,9 @@ bool runLoginSteps(Context &c, Money &startCash, const std::function<StartCash()
 
 void confirmStartCash(Context &c, Money &startCash, Money amount)
 {
+    // The drawer cannot start below nothing, whatever a caller typed.
+    if (amount.units() < 0)
+        throw AppError(u"请您填写初始化金额！"_s);
     startCash = amount;
     c.ini.WriteFloat(Tavro::Section, Tavro::Cash, amount.toDouble());
     // The amount is used once, as the carried balance of the shift the login opens next.

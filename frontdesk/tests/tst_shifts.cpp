@@ -1,5 +1,6 @@
 #include "Bast.h"
 #include "DbFixture.h"
+#include "Errors.h"
 #include "FakeClock.h"
 #include "FaultInjection.h"
 #include "IniIo.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void switchOffSettlesAndKeepsOtherOpenShifts();
     void switchOnStartsACashPeriod_data();
     void switchOnStartsACashPeriod();
+    void negativeStartCashIsRefusedByTheCommand();
     void closeRule_data();
     void closeRule();
     void leftOpenShiftIsTakenOver();
@@ -315,6 +317,16 @@ void TestShifts::switchOnStartsACashPeriod_data()
     QTest::addColumn<QString>("initial");
     QTest::newRow("fixed 200") << true << u"200.00"_s;
     QTest::newRow("typed 75.5") << false << u"75.50"_s;
+}
+
+void TestShifts::negativeStartCashIsRefusedByTheCommand()
+{
+    setTavro(u"CASH"_s, u"50"_s);
+    setTavro(u"REMAIN"_s, u"50"_s);
+    auto c = context();
+    QVERIFY_THROWS_EXCEPTION(AppError, Shifts::confirmStartCash(c, m_startCash, -Money::fromYuan(30)));
+    QCOMPARE(tavro(u"CASH"_s), u"50"_s);
+    QCOMPARE(tavro(u"REMAIN"_s), u"50"_s);
 }
 
 void TestShifts::switchOnStartsACashPeriod()
