@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Deportdlg.h"
 #include "MenuRegistry.h"
+#include "Supplyerlistdlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,4 +17,8 @@ void registerWarehouseMenus(MenuRegistry &r)
     int position = 30;
     for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
         r.placeholder(u"N106"_s, position++, u"N106_"_s + c, c);
+    r.provide(u"N106_供货商"_s, [](MenuHost &h) {
+        Tsupplyerlistdlg list(h.context(), &h.hostWindow());
+        list.exec();
+    });
 }
