@@ -57,6 +57,9 @@ private:
     QStringList names();
     static QStringList namesOf(const RecordListModel &model, int rows);
     static void fill(Tsupplyerlistadlg &e, const QStringList &six);
+    static QStringList shownCaptions(QTableView &grid);
+    // Where a click lands on the title of a field's column.
+    static QPoint titleOf(Tsupplyerdlg &picker, const QString &field);
     static QToolButton *tool(QWidget &w, const QString &name) { return w.findChild<QToolButton *>(name); }
 
     ScriptedPrompter m_prompter;
@@ -95,6 +98,22 @@ QStringList TestSupplierWindows::namesOf(const RecordListModel &model, int rows)
     return out;
 }
 
+QStringList TestSupplierWindows::shownCaptions(QTableView &grid)
+{
+    QStringList out;
+    QHeaderView *h = grid.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (const int l = h->logicalIndex(v); !h->isSectionHidden(l))
+            out << grid.model()->headerData(l, Qt::Horizontal).toString();
+    return out;
+}
+
+QPoint TestSupplierWindows::titleOf(Tsupplyerdlg &picker, const QString &field)
+{
+    QHeaderView *h = picker.DBGridEh1->horizontalHeader();
+    return {h->sectionViewportPosition(picker.ADOQuery1->fieldIndex(field)) + 5, 5};
+}
+
 void TestSupplierWindows::fill(Tsupplyerlistadlg &e, const QStringList &six)
 {
     QLineEdit *edits[] = {e.Edit1, e.Edit2, e.Edit3, e.Edit4, e.Edit5};
@@ -111,10 +130,7 @@ void TestSupplierWindows::listShowsTheSuppliers()
     QCOMPARE(list.windowTitle(), u"供货商明细"_s);
     QVERIFY(list.config().maximised);
     QCOMPARE(list.grid()->objectName(), u"dxDBGrid1"_s);
-    QStringList captions;
-    for (int c = 0; c < list.model()->columnCount(); ++c)
-        captions << list.model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(captions, (QStringList{u"ID"_s, u"单位名"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"电子邮箱"_s,
+    QCOMPARE(shownCaptions(*list.grid()), (QStringList{u"ID"_s, u"单位名"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"电子邮箱"_s,
                                     u"供货类型"_s}));
     QCOMPARE(namesOf(*list.model(), list.rowCount()), (QStringList{u"海鲜行"_s, u"蔬菜行"_s}));
     QCOMPARE(list.Footer->text(), u"总记: 2条"_s);
@@ -397,10 +413,7 @@ void TestSupplierWindows::pickerListsAndFilters()
     add(u"鲜果店"_s, u"李"_s, u"水果"_s);
     Tsupplyerdlg picker(m_win->services());
     QCOMPARE(picker.windowTitle(), u"供货商"_s);
-    QStringList captions;
-    for (int c = 0; c < picker.ADOQuery1->columnCount(); ++c)
-        captions << picker.ADOQuery1->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(captions, (QStringList{u"单位名"_s, u"供货类型"_s, u"联系人"_s}));
+    QCOMPARE(shownCaptions(*picker.DBGridEh1), (QStringList{u"单位名"_s, u"供货类型"_s, u"联系人"_s}));
     WindowTesting::typeText(picker.Edit1, filter);
     QStringList names;
     for (int r = 0; r < picker.rowCount(); ++r)
@@ -425,7 +438,8 @@ void TestSupplierWindows::pickerReturnsTheChosenSupplier()
     Tsupplyerdlg picker(m_win->services());
     WindowTesting::showAndWait(&picker);
     picker.DBGridEh1->moveTo(1);
-    const QRect cell = picker.DBGridEh1->visualRect(picker.DBGridEh1->model()->index(1, 0));
+    const QRect cell
+        = picker.DBGridEh1->visualRect(picker.DBGridEh1->model()->index(1, picker.ADOQuery1->fieldIndex(u"单位名"_s)));
     WindowTesting::doubleClick(picker.DBGridEh1->viewport(), cell.center());
     QVERIFY(picker.chosen());
     QCOMPARE(picker.chosen()->id, id);
@@ -466,11 +480,12 @@ void TestSupplierWindows::pickerSortsByAColumnTitle()
         return out;
     };
     QHeaderView *header = picker.DBGridEh1->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleOf(picker, u"单位名"_s));
     QCOMPARE(shown(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    // A second click, far enough from the first not to count as a double click, turns the order.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleOf(picker, u"单位名"_s) + QPoint(30, 0));
     QCOMPARE(shown(), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleOf(picker, u"备注"_s));
     QCOMPARE(shown(), (QStringList{u"c"_s, u"b"_s, u"a"_s})); // 供货类型 1, 2, 3
     // The row chosen is the one shown, not the one stored at that place.
     picker.DBGridEh1->moveTo(0);

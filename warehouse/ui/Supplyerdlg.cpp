@@ -69,8 +69,15 @@ Tsupplyerdlg::Tsupplyerdlg(Services &services, QWidget *parent) : QDialog(parent
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &Tsupplyerdlg::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, &Tsupplyerdlg::BitBtn3Click);
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { AppContext::SortByColumn(*DBGridEh1, column); });
+    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // The header flips its indicator itself before it reports the click; SortByColumn turns the
+        // order it set last, so that one goes back first.
+        QHeaderView *header = DBGridEh1->horizontalHeader();
+        header->setSortIndicator(m_sortSection, m_sortOrder);
+        AppContext::SortByColumn(*DBGridEh1, column);
+        m_sortSection = header->sortIndicatorSection();
+        m_sortOrder = header->sortIndicatorOrder();
+    });
 
     open(u"select * from 供货商"_s, {});
 }

@@ -51,4 +51,6 @@ private:
     Services &m_services;
     QSortFilterProxyModel *m_sorted = nullptr;
     std::optional<Chosen> m_chosen;
+    int m_sortSection = -1; // the order of the last click on a column title
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

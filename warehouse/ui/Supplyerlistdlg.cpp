@@ -30,13 +30,13 @@ ListWindowConfig supplierConfig()
     c.table = u"供货商"_s;
     c.order = u"ID"_s;
     c.fullStatement = u"select * from 供货商 order by ID"_s;
-    c.columns = {{u"ID"_s, u"ID"_s, 60},
-                 {u"单位名"_s, u"单位名"_s, 180},
-                 {u"联系人"_s, u"联系人"_s, 90},
-                 {u"联系电话1"_s, u"联系电话1"_s, 120},
-                 {u"联系电话2"_s, u"联系电话2"_s, 120},
-                 {u"电子邮箱"_s, u"电子邮箱"_s, 160},
-                 {u"备注"_s, u"供货类型"_s, 200}};
+    c.columns = {{u"ID"_s, u"ID"_s, 50},
+                 {u"单位名"_s, u"单位名"_s, 160},
+                 {u"联系人"_s, u"联系人"_s, 80},
+                 {u"联系电话1"_s, u"联系电话1"_s, 110},
+                 {u"联系电话2"_s, u"联系电话2"_s, 110},
+                 {u"电子邮箱"_s, u"电子邮箱"_s, 130},
+                 {u"备注"_s, u"供货类型"_s, 110}};
     c.gridName = u"dxDBGrid1"_s;
     c.commands = TListWindow::standardCommands(u"末一条"_s);
     for (ListCommand &command : c.commands) {
