@@ -32,6 +32,8 @@ private Q_SLOTS:
     void editorChecks_data();
     void editorChecks();
     void addFromTheListLocksUntilNext();
+    void aFailedSaveIsShown_data();
+    void aFailedSaveIsShown();
     void modifyEmptyAndDeleteEmpty();
     void modifyShowsTheStoredRow();
     void modifyOfASupplierDeletedMeanwhile();
@@ -225,6 +227,35 @@ void TestSupplierWindows::addFromTheListLocksUntilNext()
     QCOMPARE(m_prompter.texts(), QStringList());
     QCOMPARE(names(), (QStringList{u"海鲜行"_s, u"蔬菜行"_s}));
     QCOMPARE(list.rowCount(), 2);
+}
+
+void TestSupplierWindows::aFailedSaveIsShown_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("adding") << false;
+    QTest::newRow("editing") << true;
+}
+
+void TestSupplierWindows::aFailedSaveIsShown()
+{
+    QFETCH(bool, editing);
+    const qint64 id = add(u"海鲜行"_s, u"李"_s, u"海鲜"_s);
+    Tsupplyerlistadlg e(m_win->services(), nullptr);
+    e.ClearFields();
+    if (editing)
+        e.load(SupplierStore(db()).find(id));
+    fill(e, {u"蔬菜行"_s, u"王"_s});
+    db().failAtStatement(1);
+    e.BitBtn2Click();
+    db().failAtStatement(0);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据哭发生异常，造成存储失败！请您检查数据库！"_s});
+    QCOMPARE(names(), QStringList{u"海鲜行"_s});
+    // Nothing else happens: the editor stays as it was, ready to try again.
+    QVERIFY(e.Edit1->isEnabled() && e.BitBtn2->isEnabled());
+    QCOMPARE(e.Edit1->text(), u"蔬菜行"_s);
+    m_prompter.clear();
+    e.BitBtn2Click();
+    QCOMPARE(names(), editing ? QStringList{u"蔬菜行"_s} : (QStringList{u"海鲜行"_s, u"蔬菜行"_s}));
 }
 
 void TestSupplierWindows::modifyEmptyAndDeleteEmpty()
