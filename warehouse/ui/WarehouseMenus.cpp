@@ -2,7 +2,9 @@
 
 #include "AppContext.h"
 #include "Deportdlg.h"
+#include "Frontselltotaldlg.h"
 #include "MenuRegistry.h"
+#include "Warningstoredlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,16 @@ void registerWarehouseMenus(MenuRegistry &r)
         dialog.exec();
     });
     int position = 30;
-    for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
-        r.placeholder(u"N106"_s, position++, u"N106_"_s + c, c);
+    for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s}) {
+        if (c == u"库存报警"_s)
+            r.item(u"N106"_s, position++, u"N106_"_s + c, c,
+                   [](MenuHost &h) { OpenStockAlarm(h.context(), &h.hostWindow()); });
+        else if (c == u"库存消耗"_s)
+            r.item(u"N106"_s, position++, u"N106_"_s + c, c, [](MenuHost &h) {
+                Tfrontselltotaldlg dialog(h.context(), &h.hostWindow());
+                dialog.exec();
+            });
+        else
+            r.placeholder(u"N106"_s, position++, u"N106_"_s + c, c);
+    }
 }
