@@ -26,6 +26,19 @@ namespace {
 
 const QDate Today(2026, 12, 16);
 
+// The captions of the columns shown, left to right.
+QStringList headingsOf(const RecordGrid &grid)
+{
+    QStringList out;
+    const QHeaderView *h = grid.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c))
+            out << grid.model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return out;
+}
+
 QStringList column(const RecordListModel &m, const QString &field)
 {
     QStringList out;
@@ -147,10 +160,7 @@ void TestAlarmWindows::alarmLists()
     auto *grid = w.findChild<RecordGrid *>(u"DBGrid1"_s);
     QVERIFY(grid);
     QCOMPARE(column(*grid->recordModel(), u"货名"_s), listed);
-    QStringList headings;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (!grid->isColumnHidden(c))
-            headings << grid->model()->headerData(c, Qt::Horizontal).toString();
+    const QStringList headings = headingsOf(*grid);
     QCOMPARE(headings, (QStringList{u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"进货单价"_s, u"存货数量"_s, u"存货库房"_s}));
     QCOMPARE(w.findChild<QPushButton *>(u"BitBtn2"_s)->text(), u"打印报表"_s);
     QCOMPARE(w.findChild<QPushButton *>(u"BitBtn3"_s)->text(), u"excel导出"_s);
@@ -199,10 +209,7 @@ void TestAlarmWindows::consumptionWindow()
                                     u"末一条"_s, u"Excel"_s, u" 打印 "_s, u" 退出 "_s}));
     auto *grid = w.findChild<RecordGrid *>(u"DBGridEh1"_s);
     QVERIFY(grid);
-    QStringList headings;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (!grid->isColumnHidden(c))
-            headings << grid->model()->headerData(c, Qt::Horizontal).toString();
+    const QStringList headings = headingsOf(*grid);
     QCOMPARE(headings, (QStringList{u"消耗日期"_s, u"名称"_s, u"类型"_s, u"数量"_s, u"成本单价"_s, u"成本合计"_s, u"所属区域"_s,
                                     u"当班收银员"_s}));
     QCOMPARE(column(*grid->recordModel(), u"销售单价"_s), (QStringList{u"￥1.00"_s, u"￥15.00"_s, u"￥20.00"_s, u"￥24.00"_s}));

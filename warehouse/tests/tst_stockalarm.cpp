@@ -51,6 +51,7 @@ void TestStockAlarm::init()
 {
     m_home = std::make_unique<TempHome>();
     m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
+    m_home->writeSettings(u"[TAVRO]\n"_s);
     m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
 }
 

@@ -117,6 +117,14 @@ Tfrontselltotaldlg::Tfrontselltotaldlg(AppContext &context, QWidget *parent)
     updateFooter();
 }
 
+Tfrontselltotaldlg::~Tfrontselltotaldlg()
+{
+    // The grid and its model outlive this part of the window and still signal while they go.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(grid()->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(grid()->horizontalScrollBar(), nullptr, this, nullptr);
+}
+
 void Tfrontselltotaldlg::updateFooter()
 {
     Money quantity, cost;

@@ -12,6 +12,7 @@ class Tfrontselltotaldlg : public TListWindow {
     Q_OBJECT
 public:
     explicit Tfrontselltotaldlg(AppContext &context, QWidget *parent = nullptr);
+    ~Tfrontselltotaldlg() override;
 
     QLabel *FooterCount = nullptr;    // under 消耗日期
     QLabel *FooterQuantity = nullptr; // under 数量
