@@ -70,6 +70,7 @@ TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig conf
             label->setBuddy(e.edit);
             break;
         case K::Choice:
+        case K::ExactChoice:
             e.combo = new QComboBox(GroupBox1);
             e.combo->setObjectName(f.objectName);
             e.combo->setEditable(true);
@@ -174,6 +175,7 @@ SearchFilter TFinderWindow::filter() const
         case K::Text: filter.contains(f.column, e.edit->text()); break;
         case K::Exact: filter.equals(f.column, e.edit->text()); break;
         case K::Choice: filter.contains(f.column, e.combo->currentText()); break;
+        case K::ExactChoice: filter.equals(f.column, e.combo->currentText()); break;
         case K::NumberRange:
         case K::FractionRange: {
             bool bad = false;

@@ -30,6 +30,7 @@ struct FinderField {
     enum class Kind {
         Text,          // an entry: the column contains the trimmed text
         Choice,        // an editable pick list (filled from `listSql`): contains its trimmed text
+        ExactChoice,   // the same pick list: the column equals its trimmed text
         Exact,         // an entry: the column equals the trimmed text
         NumberRange,   // two whole-number entries: inclusive range, only with both ends
         FractionRange, // the same with decimals

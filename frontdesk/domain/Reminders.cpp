@@ -1,6 +1,7 @@
 #include "Reminders.h"
 
 #include "Database.h"
+#include "StockAlarm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +19,9 @@ bool hasBirthdayDue(Database &db, const QDate &today, int daysAhead)
     return false;
 }
 
-bool hasLowStock(Database &db, double threshold)
+bool hasLowStock(Database &db, const TIniIo &ini)
 {
-    return db.scalar(u"select count(*) from 库存表 where "_s + exactCompare(u"存货数量"_s, u"<"_s), {exactValue(threshold)})
-               .toInt()
-        > 0;
+    return StockAlarm::any(db, StockAlarm::threshold(ini));
 }
 
 } // namespace Reminders

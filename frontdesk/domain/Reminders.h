@@ -10,7 +10,7 @@ namespace Reminders {
 
 // A member's birthday (month and day) falls on today plus `daysAhead`.
 bool hasBirthdayDue(Database &db, const QDate &today, int daysAhead);
-// Some stock row holds less than `threshold`.
-bool hasLowStock(Database &db, double threshold);
+// Some stock row holds less than TAVRO.STORENUM: exactly when the stock alarm has a row to list.
+bool hasLowStock(Database &db, const TIniIo &ini);
 
 } // namespace Reminders

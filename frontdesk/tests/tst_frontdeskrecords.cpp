@@ -166,10 +166,12 @@ void TestFrontdeskRecords::birthdays()
 
 void TestFrontdeskRecords::lowStock()
 {
-    QVERIFY(!Reminders::hasLowStock(db(), 5));
+    m_ini->WriteString(u"TAVRO"_s, u"STORENUM"_s, u"5"_s);
+    QVERIFY(!Reminders::hasLowStock(db(), *m_ini));
     db().exec(u"insert into 库存表 (货名, 存货数量) values ('鸡肉', 5), ('鸭肉', 4.5)"_s);
-    QVERIFY(Reminders::hasLowStock(db(), 5));
-    QVERIFY(!Reminders::hasLowStock(db(), 4.5));
+    QVERIFY(Reminders::hasLowStock(db(), *m_ini));
+    m_ini->WriteString(u"TAVRO"_s, u"STORENUM"_s, u"4.5"_s);
+    QVERIFY(!Reminders::hasLowStock(db(), *m_ini));
 }
 
 void TestFrontdeskRecords::shiftRefresh_data()

@@ -2,6 +2,8 @@
 #include "LoginFixture.h"
 #include "Maindlg.h"
 #include "Money.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "Skins.h"
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void rebuildWhileAModalWindowIsOpen();
     void rebuildKeepsTheSelectionOnlyIfListed();
     void firstActivationRunsRemindersOnce();
+    void lowStockReminderOpensTheAlarm_data();
+    void lowStockReminderOpensTheAlarm();
     void closeRule();
     void shiftCommandsNeedTheFeature_data();
     void shiftCommandsNeedTheFeature();
@@ -402,6 +406,46 @@ void TestMaindlg::firstActivationRunsRemindersOnce()
     QCOMPARE(upgrades, 1);
 }
 
+void TestMaindlg::lowStockReminderOpensTheAlarm_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("below") << u"4.99"_s << u"5"_s << true;
+    QTest::newRow("at") << u"5"_s << u"5"_s << false;
+    QTest::newRow("above") << u"5.5"_s << u"5"_s << false;
+    QTest::newRow("a tenth at a tenth") << u"0.1"_s << u"0.1"_s << false;
+    QTest::newRow("below a decimal threshold") << u"2.4999"_s << u"2.5"_s << true;
+}
+
+void TestMaindlg::lowStockReminderOpensTheAlarm()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, threshold);
+    QFETCH(bool, opens);
+    TIniIo &ini = m_win->context().IniIo1();
+    ini.WriteBool(u"TAVRO"_s, u"STORE"_s, true);
+    ini.WriteString(u"TAVRO"_s, u"STORENUM"_s, threshold);
+    db().exec(u"insert into 库存表 (货名, 存货库房, 存货数量) values ('鸡肉', '前台', ?)"_s, {quantity});
+    // An operator without the warehouse right sees the alarm all the same.
+    auto m = std::make_unique<TMaindlg>(m_win->context());
+    m->applyRights(TestData::rightsWithout({u"库房管理"_s}));
+    QStringList seen, listed;
+    m->show();
+    QApplication::setActiveWindow(m.get());
+    // Armed before the first activation's reminders run, which happens once events flow again.
+    WindowTesting::onNextModal(m.get(), seen, [&](QWidget *w) {
+        if (auto *grid = w->findChild<RecordGrid *>(u"DBGrid1"_s))
+            for (int r = 0; r < grid->rowCount(); ++r)
+                listed << grid->recordModel()->value(r, u"货名"_s).toString();
+    });
+    QTRY_VERIFY(!m->FirstActivation);
+    QTRY_VERIFY(!seen.isEmpty());
+    QCOMPARE(seen, QStringList{opens ? u"warningstoredlg"_s : u"<none>"_s});
+    // What the window lists is what made the reminder open it.
+    QCOMPARE(listed, opens ? QStringList{u"鸡肉"_s} : QStringList{});
+}
+
 void TestMaindlg::closeRule()
 {
     auto m = makeMain();
@@ -637,6 +681,8 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("warehouse lists") << u"N106_基本设置"_s << u"基本设置"_s;
     QTest::newRow("stock deduction") << u"N106_库存扣除设置"_s << u"库存扣除设置"_s;
     QTest::newRow("suppliers") << u"N106_供货商"_s << u"供货商明细"_s;
+    QTest::newRow("stock alarm") << u"N106_库存报警"_s << u"低于库存预警数量的库存数据"_s;
+    QTest::newRow("stock consumed") << u"N106_库存消耗"_s << u"库存消耗明细"_s;
     QTest::newRow("duties") << u"N2_员工职务"_s << u"职务设置"_s;
     QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;

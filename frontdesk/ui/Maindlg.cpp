@@ -27,6 +27,7 @@
 #include "Tablenumdlg.h"
 #include "UpTypedlg.h"
 #include "Warningbirthdlg.h"
+#include "Warningstoredlg.h"
 #include "Workstation.h"
 
 #include <QAction>
@@ -61,6 +62,7 @@ TMaindlg::TMaindlg(AppContext &context, QWidget *parent) : QMainWindow(parent), 
     buildMenus();
     buildBoard();
     openBirthdayReminder = [this] { OpenBirthdayReminder(m_context, this); };
+    openLowStockReminder = [this] { OpenStockAlarm(m_context, this); };
     checkCustomerUpgrades = [this](bool reportNone) { CheckCustomerUpgrades(m_context, this, reportNone); };
 
     m_clock = new QTimer(this);
@@ -274,7 +276,7 @@ void TMaindlg::FormActivate()
                                          ini.ReadInteger(Tavro::Section, Tavro::WarnDate)))
             openBirthdayReminder();
         if (ini.ReadBool(Tavro::Section, Tavro::Store) && openLowStockReminder
-            && Reminders::hasLowStock(db, ini.ReadFloat(Tavro::Section, Tavro::StoreNum)))
+            && Reminders::hasLowStock(db, ini))
             openLowStockReminder();
         if (ini.ReadBool(Tavro::Section, Tavro::UpType) && checkCustomerUpgrades)
             checkCustomerUpgrades(false);

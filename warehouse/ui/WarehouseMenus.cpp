@@ -2,8 +2,10 @@
 
 #include "AppContext.h"
 #include "Deportdlg.h"
+#include "Frontselltotaldlg.h"
 #include "MenuRegistry.h"
 #include "Supplyerlistdlg.h"
+#include "Warningstoredlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,11 +16,18 @@ void registerWarehouseMenus(MenuRegistry &r)
         Tdeportdlg dialog(h.context().services(), &h.hostWindow());
         dialog.exec();
     });
-    int position = 30;
-    for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
-        r.placeholder(u"N106"_s, position++, u"N106_"_s + c, c);
-    r.provide(u"N106_供货商"_s, [](MenuHost &h) {
+    // One line per entry, in menu order; an entry still without its window stays greyed.
+    r.placeholder(u"N106"_s, 30, u"N106_购买入库"_s, u"购买入库"_s);
+    r.placeholder(u"N106"_s, 31, u"N106_库存明细"_s, u"库存明细"_s);
+    r.placeholder(u"N106"_s, 32, u"N106_存货调拨"_s, u"存货调拨"_s);
+    r.placeholder(u"N106"_s, 33, u"N106_物品出库"_s, u"物品出库"_s);
+    r.item(u"N106"_s, 34, u"N106_库存报警"_s, u"库存报警"_s, [](MenuHost &h) { OpenStockAlarm(h.context(), &h.hostWindow()); });
+    r.item(u"N106"_s, 35, u"N106_供货商"_s, u"供货商"_s, [](MenuHost &h) {
         Tsupplyerlistdlg list(h.context(), &h.hostWindow());
         list.exec();
+    });
+    r.item(u"N106"_s, 36, u"N106_库存消耗"_s, u"库存消耗"_s, [](MenuHost &h) {
+        Tfrontselltotaldlg dialog(h.context(), &h.hostWindow());
+        dialog.exec();
     });
 }

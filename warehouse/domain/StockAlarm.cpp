@@ -1,0 +1,48 @@
+#include "StockAlarm.h"
+
+#include "Database.h"
+#include "IniIo.h"
+#include "SettingsKeys.h"
+
+using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+
+namespace StockAlarm {
+
+namespace {
+
+// One condition for both users: the quantity compared exactly with the threshold's decimal value,
+// never through a float.
+QString below()
+{
+    return exactCompare(u"存货数量"_s, u"<"_s);
+}
+
+} // namespace
+
+Money threshold(const TIniIo &ini)
+{
+    const QString text = ini.ReadString(Tavro::Section, Tavro::StoreNum).trimmed();
+    if (const std::optional<Money> m = Money::parse(text))
+        return *m;
+    if (Money::isDecimalText(text))
+        return Money::fromUnits(text.startsWith(u'-') ? -Money::LimitUnits + 1 : Money::LimitUnits - 1);
+    return Money::fromYuan(-1);
+}
+
+QString listStatement()
+{
+    return u"select * from 库存表 where "_s + below() + u" order by 存货数量, ID"_s;
+}
+
+QVariantList listValues(const Money &threshold)
+{
+    return {exactValue(threshold)};
+}
+
+bool any(Database &db, const Money &threshold)
+{
+    return db.scalar(u"select count(*) from 库存表 where "_s + below(), listValues(threshold)).toInt() > 0;
+}
+
+} // namespace StockAlarm
