@@ -636,6 +636,7 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("dishes") << u"N11_菜品录入"_s << u"菜品录入"_s;
     QTest::newRow("warehouse lists") << u"N106_基本设置"_s << u"基本设置"_s;
     QTest::newRow("stock deduction") << u"N106_库存扣除设置"_s << u"库存扣除设置"_s;
+    QTest::newRow("stock book") << u"N106_库存明细"_s << u"库存明细"_s;
     QTest::newRow("duties") << u"N2_员工职务"_s << u"职务设置"_s;
     QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;

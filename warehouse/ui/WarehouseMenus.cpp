@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Deportdlg.h"
 #include "MenuRegistry.h"
+#include "Stocknumdlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +14,12 @@ void registerWarehouseMenus(MenuRegistry &r)
         Tdeportdlg dialog(h.context().services(), &h.hostWindow());
         dialog.exec();
     });
+    r.item(u"N106"_s, 31, u"N106_库存明细"_s, u"库存明细"_s, [](MenuHost &h) {
+        Tstocknumdlg dialog(h.context(), &h.hostWindow());
+        dialog.exec();
+    });
     int position = 30;
     for (const QString &c : {u"购买入库"_s, u"库存明细"_s, u"存货调拨"_s, u"物品出库"_s, u"库存报警"_s, u"供货商"_s, u"库存消耗"_s})
-        r.placeholder(u"N106"_s, position++, u"N106_"_s + c, c);
+        if (const int at = position++; c != u"库存明细"_s)
+            r.placeholder(u"N106"_s, at, u"N106_"_s + c, c);
 }
