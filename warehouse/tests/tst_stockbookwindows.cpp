@@ -53,6 +53,8 @@ private Q_SLOTS:
     void requiredFieldsInOrder();
     void changedRowShowsTheFreshFigures();
     void revokedRightRefusesTheSave();
+    void failedSaveKeepsTheEditorOpen_data();
+    void failedSaveKeepsTheEditorOpen();
     void pickerTakesTheGoodsName();
     void deleteAsksAndDeletes_data();
     void deleteAsksAndDeletes();
@@ -440,6 +442,44 @@ void TestStockBookWindows::revokedRightRefusesTheSave()
     QVERIFY(seen);
     QCOMPARE(StockLedger(db()).row(id)->quantity, 10.0);
     QCOMPARE(logRows(), 0);
+}
+
+void TestStockBookWindows::failedSaveKeepsTheEditorOpen_data()
+{
+    QTest::addColumn<int>("statement");
+    // Each statement of the save in turn (the right, the row's lock and read, the two images, the update).
+    for (int n = 1; n <= 6; ++n)
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void TestStockBookWindows::failedSaveKeepsTheEditorOpen()
+{
+    QFETCH(int, statement);
+    const qint64 id = addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
+    auto w = openBook();
+    const QStringList before = TestData::tableSnapshot(db(), {u"库存表"_s, u"库存修改表"_s});
+    m_prompter.answer(Prompter::Yes);
+    bool seen = false;
+    onEditor([&](Tstockeditdlg &e) {
+        e.Edit3->setText(u"30"_s);
+        m_prompter.clear();
+        Database &program = m_win->services().ADOConnection1;
+        program.failAtStatement(statement + 1);
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        program.failAtStatement(0);
+        QCOMPARE(m_prompter.texts(), QStringList{u"数据库发生异常，库存修改失败！"_s});
+        QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+        QVERIFY(e.isVisible());
+        QCOMPARE(TestData::tableSnapshot(db(), {u"库存表"_s, u"库存修改表"_s}), before);
+        // The same correction saves once the database answers again.
+        m_prompter.clear();
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
+    }, &seen);
+    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(StockLedger(db()).row(id)->quantity, 30.0);
+    QCOMPARE(logRows(), 2);
 }
 
 void TestStockBookWindows::pickerTakesTheGoodsName()

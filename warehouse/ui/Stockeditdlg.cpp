@@ -3,6 +3,7 @@
 #include "CommandGuard.h"
 #include "Goodsdlg.h"
 #include "NumberKeyFilter.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "Services.h"
 #include "StockCorrection.h"
@@ -127,6 +128,7 @@ Tstockeditdlg::Tstockeditdlg(Services &services, const QString &operatorName, co
     connect(BitBtn3, &QPushButton::clicked, this, &Tstockeditdlg::BitBtn3Click);
 
     load(row);
+    onShow(*this, [this] { CommandGuard::focus(Edit1); }, {.centre = true, .once = true});
 }
 
 void Tstockeditdlg::load(const StockRow &row)

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "DisplayFormat.h"
+#include "Placement.h"
 #include "RecordListModel.h"
 #include "StockCorrection.h"
 #include "StockLedger.h"
@@ -102,7 +103,8 @@ Tstocknumdlg::Tstocknumdlg(AppContext &context, QWidget *parent) : TListWindow(c
     }
     connect(model(), &QAbstractItemModel::modelReset, this, &Tstocknumdlg::updateFooters);
     updateFooters();
-    ApplyStockRights();
+    // The right as stored when the book shows; the commands read it again when they run.
+    onShow(*this, [this] { ApplyStockRights(); });
 }
 
 void Tstocknumdlg::updateFooters()
