@@ -59,6 +59,7 @@ private Q_SLOTS:
     void deleteAsksAndDeletes_data();
     void deleteAsksAndDeletes();
     void deleteOfARowGoneMeanwhile();
+    void reportOfTheBook();
     void finderNarrowsTheBook_data();
     void finderNarrowsTheBook();
 
@@ -541,6 +542,25 @@ void TestStockBookWindows::deleteOfARowGoneMeanwhile()
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(button(*w, u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要删除此条记录吗？"_s, u"该库存记录已被其他工作站删除！"_s}));
+}
+
+void TestStockBookWindows::reportOfTheBook()
+{
+    addRow(u"牛肉"_s, u"一号库"_s, 10.5, u"20"_s, u"210"_s);
+    auto w = openBook();
+    const ReportDocument r = w->report();
+    QCOMPARE(r.definition().title, u"库存明细"_s);
+    QStringList headings;
+    for (const ReportColumn &c : r.definition().columns)
+        headings << c.caption;
+    QCOMPARE(headings, (QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"存货数量"_s, u"成本均价"_s,
+                                    u"总价值"_s, u"最新入库"_s, u"存货库房"_s}));
+    QCOMPARE(int(r.rows().size()), 1);
+    const QStringList cells = r.cells(r.rows().front());
+    QCOMPARE(cells.mid(1), (QStringList{u"牛肉"_s, u"肉类"_s, u"公斤"_s, u"10.5"_s, u"20.00元"_s, u"210.00元"_s,
+                                        u"2026-11-03"_s, u"一号库"_s}));
+    QCOMPARE(r.definition().pageFooter, u"第[PAGE#]页"_s);
+    QVERIFY(r.definition().printTime);
 }
 
 void TestStockBookWindows::finderNarrowsTheBook_data()

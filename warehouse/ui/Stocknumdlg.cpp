@@ -71,9 +71,9 @@ ListWindowConfig bookConfig(AppContext &context)
                  {u"存货单位"_s, u"存货单位"_s},
                  {u"存货数量"_s, u"存货数量"_s, K::Number},
                  {u"进货单价"_s, u"成本均价"_s, K::Text, QString(), 1,
-                  [](const QSqlRecord &row) { return Money::fromVariant(row.value(u"进货单价"_s)).format(u"0.00"_s) + u"元"_s; }},
+                  [](const QSqlRecord &row) -> QString { return Money::fromVariant(row.value(u"进货单价"_s)).format(u"0.00"_s) + u"元"_s; }},
                  {u"总价值"_s, u"总价值"_s, K::Text, QString(), 1,
-                  [](const QSqlRecord &row) { return Money::fromVariant(row.value(u"总价值"_s)).format(u"0.00"_s) + u"元"_s; }},
+                  [](const QSqlRecord &row) -> QString { return Money::fromVariant(row.value(u"总价值"_s)).format(u"0.00"_s) + u"元"_s; }},
                  {u"入库时间"_s, u"最新入库"_s, K::Date},
                  {u"存货库房"_s, u"存货库房"_s}};
     r.printTime = true;
