@@ -683,6 +683,7 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("suppliers") << u"N106_供货商"_s << u"供货商明细"_s;
     QTest::newRow("stock alarm") << u"N106_库存报警"_s << u"低于库存预警数量的库存数据"_s;
     QTest::newRow("stock consumed") << u"N106_库存消耗"_s << u"库存消耗明细"_s;
+    QTest::newRow("stock book") << u"N106_库存明细"_s << u"库存明细"_s;
     QTest::newRow("duties") << u"N2_员工职务"_s << u"职务设置"_s;
     QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;
