@@ -72,6 +72,8 @@ private:
     QToolButton *button(TListWindow &w, const QString &name) { return w.findChild<QToolButton *>(name); }
     // Runs `f` on the correction editor once it is open; leaves it closed whatever `f` did.
     void onEditor(std::function<void(Tstockeditdlg &)> f, bool *seen);
+    // " 修改 " on the book, with `f` run in the editor it opens; true when the editor opened.
+    bool modifyInEditor(Tstocknumdlg &book, std::function<void(Tstockeditdlg &)> f);
     int logRows() { return db().scalar(u"select count(*) from 库存修改表"_s).toInt(); }
     std::unique_ptr<Tstocknumdlg> openBook();
 
@@ -118,6 +120,14 @@ std::unique_ptr<Tstocknumdlg> TestStockBookWindows::openBook()
     w->show();
     m_prompter.clear();
     return w;
+}
+
+bool TestStockBookWindows::modifyInEditor(Tstocknumdlg &book, std::function<void(Tstockeditdlg &)> f)
+{
+    bool seen = false;
+    onEditor(std::move(f), &seen);
+    QTest::mouseClick(button(book, u"ToolButton14"_s), Qt::LeftButton);
+    return seen;
 }
 
 void TestStockBookWindows::onEditor(std::function<void(Tstockeditdlg &)> f, bool *seen)
@@ -234,8 +244,7 @@ void TestStockBookWindows::editorShowsTheStoredRow()
     auto w = openBook();
     db().exec(u"update 库存表 set 存货数量 = ?, 进货单价 = ?, 总价值 = ?"_s, {quantity, cost, value});
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         QCOMPARE(e.objectName(), u"stockeditdlg"_s);
         QCOMPARE(e.windowTitle(), u"库存修改"_s);
         QCOMPARE(e.Edit1->text(), u"牛肉"_s);
@@ -251,9 +260,7 @@ void TestStockBookWindows::editorShowsTheStoredRow()
         QVERIFY(!e.findChild<QDateEdit *>(u"DateTimePicker1"_s)->isVisible());
         QCOMPARE(e.DateTimePicker1->date(), QDate(2026, 11, 3));
         QTest::mouseClick(e.findChild<QPushButton *>(u"BitBtn3"_s), Qt::LeftButton);
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
 }
 
 void TestStockBookWindows::editorRefusesToCloseWhileEditing()
@@ -261,8 +268,7 @@ void TestStockBookWindows::editorRefusesToCloseWhileEditing()
     addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         QTest::keyClick(&e, Qt::Key_Escape);
         QVERIFY(e.isVisible());
         QVERIFY(!e.close());
@@ -271,9 +277,7 @@ void TestStockBookWindows::editorRefusesToCloseWhileEditing()
         QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
         QVERIFY(e.Finished);
         QVERIFY(!e.isVisible());
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(logRows(), 0);
 }
 
@@ -283,15 +287,12 @@ void TestStockBookWindows::cancelledCorrectionWritesNothing()
     auto w = openBook();
     const QStringList before = TestData::tableSnapshot(db(), {u"库存表"_s, u"库存修改表"_s});
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         // While the editor is open nothing is logged yet.
         QCOMPARE(logRows(), 0);
         e.Edit3->setText(u"3"_s);
         QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(TestData::tableSnapshot(db(), {u"库存表"_s, u"库存修改表"_s}), before);
     QCOMPARE(StockLedger(db()).row(id)->quantity, 10.0);
     QCOMPARE(m_prompter.texts(), QStringList{ModifyQuestion});
@@ -302,17 +303,14 @@ void TestStockBookWindows::savedCorrectionReloadsTheBook()
     const qint64 id = addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         e.Edit1->setText(u"羊肉"_s);
         e.Edit3->setText(u"4"_s);
         e.Edit4->setText(u"2.5"_s);
         QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
         QVERIFY(e.Finished);
         QVERIFY(!e.isVisible());
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(m_prompter.texts(), (QStringList{ModifyQuestion, u"数据修改成功！"_s}));
     QCOMPARE(m_prompter.messages().back().caption, u"成功"_s);
     const StockRow r = *StockLedger(db()).row(id);
@@ -330,8 +328,7 @@ void TestStockBookWindows::typedFiguresProposeTheValue()
     addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         e.Edit3->clear();
         QTest::keyClicks(e.Edit3, u"4x-"_s); // only the keys of a number
         QCOMPARE(e.Edit3->text(), u"4"_s);
@@ -342,9 +339,7 @@ void TestStockBookWindows::typedFiguresProposeTheValue()
         QCOMPARE(e.Edit5->text(), u"10.00"_s);
         e.Edit5->setText(u"11"_s);
         QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(StockLedger(db()).row(w->currentValue(u"ID"_s).toLongLong())->value, Money::fromYuan(11));
 }
 
@@ -370,9 +365,8 @@ void TestStockBookWindows::requiredFieldsInOrder()
     addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
     const bool blanks = QString::fromUtf8(QTest::currentDataTag()) == u"blanks only"_s;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         e.activateWindow();
         for (const QString &n : emptied) {
             if (auto *c = e.findChild<QComboBox *>(n))
@@ -388,9 +382,7 @@ void TestStockBookWindows::requiredFieldsInOrder()
         QVERIFY(f);
         QVERIFY(f->objectName() == focused || (f->parentWidget() && f->parentWidget()->objectName() == focused));
         QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(logRows(), 0);
 }
 
@@ -399,8 +391,7 @@ void TestStockBookWindows::changedRowShowsTheFreshFigures()
     const qint64 id = addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         // A checkout deducts while the correction is being typed.
         QVERIFY(StockLedger(*m_win->fx().openAnother()).deductSold(u"牛肉"_s, u"公斤"_s, QString(), 1.5));
         e.Edit3->setText(u"30"_s);
@@ -417,9 +408,7 @@ void TestStockBookWindows::changedRowShowsTheFreshFigures()
         m_prompter.clear();
         QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
         QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(StockLedger(db()).row(id)->quantity, 30.0);
     QCOMPARE(logRows(), 2);
 }
@@ -429,8 +418,7 @@ void TestStockBookWindows::revokedRightRefusesTheSave()
     const qint64 id = addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         m_win->fx().openAnother()->exec(u"update 管理员设置 set 库存修改 = ? where 姓名 = ?"_s, {false, Manager});
         e.Edit3->setText(u"30"_s);
         m_prompter.clear();
@@ -438,9 +426,7 @@ void TestStockBookWindows::revokedRightRefusesTheSave()
         QCOMPARE(m_prompter.texts(), QStringList{u"您没有修改库存的权限！"_s});
         QVERIFY(e.isVisible());
         QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(StockLedger(db()).row(id)->quantity, 10.0);
     QCOMPARE(logRows(), 0);
 }
@@ -460,8 +446,7 @@ void TestStockBookWindows::failedSaveKeepsTheEditorOpen()
     auto w = openBook();
     const QStringList before = TestData::tableSnapshot(db(), {u"库存表"_s, u"库存修改表"_s});
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         e.Edit3->setText(u"30"_s);
         m_prompter.clear();
         Database &program = m_win->services().ADOConnection1;
@@ -476,9 +461,7 @@ void TestStockBookWindows::failedSaveKeepsTheEditorOpen()
         m_prompter.clear();
         QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
         QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
     QCOMPARE(StockLedger(db()).row(id)->quantity, 30.0);
     QCOMPARE(logRows(), 2);
 }
@@ -489,9 +472,8 @@ void TestStockBookWindows::pickerTakesTheGoodsName()
     addRow(u"鸡翅"_s, u"冷藏库"_s, 3, u"9"_s, u"27"_s);
     auto w = openBook();
     m_prompter.answer(Prompter::Yes);
-    bool seen = false;
     bool pickerSeen = false;
-    onEditor([&](Tstockeditdlg &e) {
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
         WindowTesting::onModal(this, [&](QWidget *picker) {
             QCOMPARE(picker->windowTitle(), u"已存物品"_s);
             picker->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"鸡"_s);
@@ -504,9 +486,7 @@ void TestStockBookWindows::pickerTakesTheGoodsName()
         QCOMPARE(e.ComboBox2->currentText(), u"一号库"_s);
         QCOMPARE(e.Edit3->text(), u"10"_s);
         QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
-    }, &seen);
-    QTest::mouseClick(button(*w, u"ToolButton14"_s), Qt::LeftButton);
-    QVERIFY(seen);
+    }));
 }
 
 void TestStockBookWindows::deleteAsksAndDeletes_data()
