@@ -81,14 +81,17 @@ QString StockLedger::twoDecimals(float value)
         + QString::number(a % 100).rightJustified(2, u'0');
 }
 
-StockLedger::Average StockLedger::averageCost(double quantity, Money value, double bought, Money amount,
-                                              Money costAtZero)
+StockLedger::Average StockLedger::averageCost(double quantity, Money value, double bought, Money amount)
 {
+    // The quantity keeps what the checkout deducted in four decimals; "0.00" would round it away.
+    const double newQuantity = fourDecimals(quantity + bought);
+    if (fourDecimals(quantity) <= 0) {
+        const float cost = float(amount.toDouble()) / float(bought);
+        return {newQuantity, twoDecimals(float(newQuantity) * cost), twoDecimals(cost)};
+    }
     const float q = float(quantity) + float(bought);
     const float v = float(value.toDouble()) + float(amount.toDouble());
-    // A row that was below zero and is brought back to exactly zero has no average.
-    const float cost = q == 0.0f ? float(costAtZero.toDouble()) : v / q;
-    return {twoDecimals(q), twoDecimals(v), twoDecimals(cost)};
+    return {newQuantity, twoDecimals(v), twoDecimals(v / q)};
 }
 
 Money StockLedger::valueMoved(double quantity, Money cost)
@@ -103,6 +106,11 @@ double StockLedger::fourDecimals(double quantity)
     return m ? m->toDouble() : quantity;
 }
 
+bool StockLedger::exceeds(double a, double b)
+{
+    return std::llround(fourDecimals(a) * 10000.0) > std::llround(fourDecimals(b) * 10000.0);
+}
+
 Money StockLedger::valueSold(double quantity, Money cost)
 {
     return cost.rounded(4).times(fourDecimals(quantity));
@@ -111,6 +119,29 @@ Money StockLedger::valueSold(double quantity, Money cost)
 QString StockLedger::shortCode(const QString &goods)
 {
     return TPtHz().GetShortCode(goods.trimmed()).left(20);
+}
+
+std::optional<double> StockLedger::quantityOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!Money::isDecimalText(t))
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v >= double(Money::LimitYuan))
+        return std::nullopt;
+    const double q = fourDecimals(v);
+    if (q <= 0)
+        return std::nullopt;
+    return q;
+}
+
+bool StockLedger::warehouseExists(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n == FrontDesk)
+        return true;
+    return !n.isEmpty() && m_db.scalar(u"select count(*) from 库房 where trim(库房名) = ?"_s, {n}).toInt() > 0;
 }
 
 std::optional<StockRow> StockLedger::row(qint64 id)
@@ -168,10 +199,10 @@ qint64 StockLedger::receive(const Receipt &r)
             current = lockRow(*id);
         qint64 id = 0;
         if (current) {
-            const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount, r.unitPrice);
+            const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount);
             m_db.write(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
                       u"where ID = ?"_s,
-                      {moneyOfText(avg.cost).toVariant(), avg.quantity.toDouble(), moneyOfText(avg.value).toVariant(),
+                      {moneyOfText(avg.cost).toVariant(), avg.quantity, moneyOfText(avg.value).toVariant(),
                        r.date, r.purchaseId, code, current->id});
             id = current->id;
         } else {
@@ -202,7 +233,7 @@ StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &targ
             m.refused = Refused::SameWarehouse;
             return m;
         }
-        if (quantity > source->quantity) {
+        if (exceeds(quantity, source->quantity)) {
             m.refused = Refused::NotEnough;
             return m;
         }
@@ -236,7 +267,7 @@ StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
             return m;
         }
         m.source = *source;
-        if (quantity > source->quantity) {
+        if (exceeds(quantity, source->quantity)) {
             m.refused = Refused::NotEnough;
             return m;
         }

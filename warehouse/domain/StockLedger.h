@@ -57,22 +57,30 @@ public:
     static QString twoDecimals(float value);
 
     struct Average {
-        QString quantity; // Q + q
-        QString value;    // V + A
-        QString cost;     // (V + A) / (Q + q)
+        double quantity;  // Q + q, exact to the checkout's four decimals
+        QString value;    // V + A, "0.00"
+        QString cost;     // (V + A) / (Q + q), "0.00"
     };
-    // A purchase of quantity q for the amount A into a row holding Q worth V, each held in single
-    // precision. When the new quantity is exactly zero the cost stays `costAtZero`.
-    static Average averageCost(double quantity, Money value, double bought, Money amount, Money costAtZero);
+    // A purchase of quantity q (above 0) for the amount A into a row holding Q worth V. Above 0 the
+    // row averages, value and cost held in single precision. A row holding nothing or less (stock the
+    // checkout took below zero) has no cost worth averaging with: the purchase prices it afresh at
+    // A / q, worth the new quantity at that price.
+    static Average averageCost(double quantity, Money value, double bought, Money amount);
     // Quantity times cost in single precision, as the two-decimal amount written.
     static Money valueMoved(double quantity, Money cost);
     // Quantity times cost for the checkout: each rounded to four decimals, half away from zero.
     static Money valueSold(double quantity, Money cost);
     static double fourDecimals(double quantity);
+    // a > b for quantities, compared at four decimals, so that 0.1 + 0.2 held as a double equals 0.3.
+    static bool exceeds(double a, double b);
 
     // 简码 of a goods name: the upper-case pinyin initials of the trimmed name, at most 20 characters
     // (the width of the column in upgraded databases).
     static QString shortCode(const QString &goods);
+
+    // A quantity typed into a number field: a plain decimal above 0 and below any amount, rounded to
+    // the four decimals the checkout keeps. None for anything else (0 included).
+    static std::optional<double> quantityOf(const QString &text);
 
     // ---- Reading --------------------------------------------------------------------------------
 
@@ -81,6 +89,8 @@ public:
     std::optional<StockRow> findRow(const StockKey &key);
     // Every row of the key, in ID order.
     std::vector<StockRow> rowsOf(const StockKey &key);
+    // Whether stock may lie in a warehouse of this name: a row of 库房 (its name trimmed), or "前台".
+    bool warehouseExists(const QString &name);
 
     // ---- Movements ------------------------------------------------------------------------------
 

@@ -34,7 +34,7 @@ private Q_SLOTS:
     void firstPurchaseCreatesTheRow();
     void laterPurchaseAverages();
     void purchaseChangesOnlyTheFirstRowOfItsKey();
-    void purchaseBackToZeroKeepsAPrice();
+    void purchaseOntoNoStockPricesAfresh();
     void transferFillsOrCreatesTheRowOfItsCost();
     void transferRefusals_data();
     void transferRefusals();
@@ -135,31 +135,41 @@ void TestStockLedger::averageCost_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<double>("bought");
     QTest::addColumn<QString>("amount");
-    QTest::addColumn<QString>("newQuantity");
+    QTest::addColumn<double>("newQuantity");
     QTest::addColumn<QString>("newValue");
     QTest::addColumn<QString>("newCost");
     // The example of the stock book: 3 worth 40.5, buying 2 for 30.
-    QTest::newRow("3 worth 40.5 plus 2 for 30") << 3.0 << u"40.5"_s << 2.0 << u"30"_s << u"5.00"_s << u"70.50"_s
+    QTest::newRow("3 worth 40.5 plus 2 for 30") << 3.0 << u"40.5"_s << 2.0 << u"30"_s << 5.0 << u"70.50"_s
                                                 << u"14.10"_s;
     // 20.14 / 4 is 5.035 exactly, but the float quotient is 5.0349998: single precision says 5.03.
-    QTest::newRow("float quotient below the half") << 2.0 << u"10"_s << 2.0 << u"10.14"_s << u"4.00"_s << u"20.14"_s
+    QTest::newRow("float quotient below the half") << 2.0 << u"10"_s << 2.0 << u"10.14"_s << 4.0 << u"20.14"_s
                                                    << u"5.03"_s;
-    QTest::newRow("float quotient below the half, small") << 1.0 << u"0.01"_s << 1.0 << u"0.26"_s << u"2.00"_s
+    QTest::newRow("float quotient below the half, small") << 1.0 << u"0.01"_s << 1.0 << u"0.26"_s << 2.0
                                                           << u"0.27"_s << u"0.13"_s;
     // 100000.02 + 0.02 in single precision is 100000.046875: the value gains a cent.
-    QTest::newRow("value beyond single precision") << 2.0 << u"100000.02"_s << 0.0 << u"0.02"_s << u"2.00"_s
+    QTest::newRow("value beyond single precision") << 2.0 << u"100000.02"_s << 0.0 << u"0.02"_s << 2.0
                                                    << u"100000.05"_s << u"50000.02"_s;
-    QTest::newRow("value rounded to the float") << 1.0 << u"9999999.99"_s << 0.0 << u"0"_s << u"1.00"_s
+    QTest::newRow("value rounded to the float") << 1.0 << u"9999999.99"_s << 0.0 << u"0"_s << 1.0
                                                 << u"10000000.00"_s << u"10000000.00"_s;
-    QTest::newRow("exact half of a cent goes up") << 0.0 << u"0"_s << 8.0 << u"1"_s << u"8.00"_s << u"1.00"_s
-                                                  << u"0.13"_s;
-    QTest::newRow("negative value, half away from zero") << 3.0 << u"-0.375"_s << 0.0 << u"0"_s << u"3.00"_s
+    QTest::newRow("negative value, half away from zero") << 3.0 << u"-0.375"_s << 0.0 << u"0"_s << 3.0
                                                          << u"-0.38"_s << u"-0.13"_s;
-    QTest::newRow("fractional quantities") << 0.1 << u"0.5"_s << 0.2 << u"1"_s << u"0.30"_s << u"1.50"_s << u"5.00"_s;
-    QTest::newRow("quantity written with two decimals") << 0.125 << u"1"_s << 0.0 << u"0"_s << u"0.13"_s << u"1.00"_s
-                                                        << u"8.00"_s;
-    QTest::newRow("back to zero keeps the given cost") << -2.0 << u"-20"_s << 2.0 << u"30"_s << u"0.00"_s << u"10.00"_s
-                                                       << u"15.00"_s;
+    QTest::newRow("fractional quantities") << 0.1 << u"0.5"_s << 0.2 << u"1"_s << 0.3 << u"1.50"_s << u"5.00"_s;
+    // What the checkout deducted in four decimals stays; cost and value keep two.
+    QTest::newRow("quantity kept to four decimals") << 0.125 << u"1"_s << 0.0 << u"0"_s << 0.125 << u"1.00"_s
+                                                    << u"8.00"_s;
+    QTest::newRow("checkout's decimals kept") << 2.3333 << u"10"_s << 1.0 << u"5"_s << 3.3333 << u"15.00"_s
+                                              << u"4.50"_s;
+    // A row holding nothing or less is priced afresh by the purchase.
+    QTest::newRow("empty row, exact half of a cent goes up") << 0.0 << u"0"_s << 8.0 << u"1"_s << 8.0 << u"1.00"_s
+                                                             << u"0.13"_s;
+    QTest::newRow("empty row, value left over is not averaged") << 0.0 << u"5"_s << 4.0 << u"10"_s << 4.0
+                                                                << u"10.00"_s << u"2.50"_s;
+    QTest::newRow("negative row priced at what was paid") << -3.0 << u"-30"_s << 5.0 << u"100"_s << 2.0
+                                                          << u"40.00"_s << u"20.00"_s;
+    QTest::newRow("negative row back to zero") << -2.0 << u"-20"_s << 2.0 << u"30"_s << 0.0 << u"0.00"_s
+                                               << u"15.00"_s;
+    QTest::newRow("below zero by a ten-thousandth") << -0.0001 << u"0"_s << 3.0 << u"10"_s << 2.9999 << u"10.00"_s
+                                                    << u"3.33"_s;
 }
 
 void TestStockLedger::averageCost()
@@ -168,11 +178,10 @@ void TestStockLedger::averageCost()
     QFETCH(QString, value);
     QFETCH(double, bought);
     QFETCH(QString, amount);
-    QFETCH(QString, newQuantity);
+    QFETCH(double, newQuantity);
     QFETCH(QString, newValue);
     QFETCH(QString, newCost);
-    const auto avg = StockLedger::averageCost(quantity, *Money::parse(value), bought, *Money::parse(amount),
-                                              *Money::parse(u"15"_s));
+    const auto avg = StockLedger::averageCost(quantity, *Money::parse(value), bought, *Money::parse(amount));
     QCOMPARE(avg.quantity, newQuantity);
     QCOMPARE(avg.value, newValue);
     QCOMPARE(avg.cost, newCost);
@@ -314,16 +323,24 @@ void TestStockLedger::purchaseChangesOnlyTheFirstRowOfItsKey()
     QCOMPARE(rowOf(second).quantity, 2.0);
 }
 
-void TestStockLedger::purchaseBackToZeroKeepsAPrice()
+void TestStockLedger::purchaseOntoNoStockPricesAfresh()
 {
     // Checkout drove the row below zero; the purchase brings it back to exactly nothing.
     const qint64 id = addRow(u"可乐"_s, u"听"_s, u"前台"_s, -2, u"10"_s, u"-20"_s);
     m_ledger->receive({u"可乐"_s, u"饮料"_s, u"前台"_s, u"听"_s, 2, Money::fromYuan(15), Money::fromYuan(30),
                        QDate(2026, 12, 5), 4});
-    const StockRow r = rowOf(id);
+    StockRow r = rowOf(id);
     QCOMPARE(r.quantity, 0.0);
-    QCOMPARE(r.value.toSqlText(), u"10.0000"_s);
+    QCOMPARE(r.value.toSqlText(), u"0.0000"_s);
     QCOMPARE(r.unitCost.toSqlText(), u"15.0000"_s);
+    // The checkout deducts in four decimals; the next purchase keeps them.
+    QVERIFY(m_ledger->deductSold(u"可乐"_s, u"听"_s, u"前台"_s, 0.3333));
+    m_ledger->receive({u"可乐"_s, u"饮料"_s, u"前台"_s, u"听"_s, 6, Money::fromYuan(12), Money::fromYuan(72),
+                       QDate(2026, 12, 6), 5});
+    r = rowOf(id);
+    QCOMPARE(r.quantity, 5.6667);
+    QCOMPARE(r.unitCost.toSqlText(), u"12.0000"_s);
+    QCOMPARE(r.value.toSqlText(), u"68.0000"_s);
 }
 
 void TestStockLedger::transferFillsOrCreatesTheRowOfItsCost()
