@@ -12,6 +12,7 @@
 #include "ScriptedPrompter.h"
 #include "SearchFilter.h"
 #include "TestData.h"
+#include "Transaction.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
 
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void refreshBringsTheFullListBack();
     void gridShowsConfiguredColumns();
     void bandAndMoneyTotal();
+    void moneyTotalCoversEveryRow();
     void recordsToolbar_data();
     void recordsToolbar();
     void search_data();
@@ -417,6 +419,31 @@ void TestBackOffice::bandAndMoneyTotal()
     QCOMPARE(w.footer()->text(), u" 总额:0.00元"_s);
     QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
     QCOMPARE(w.footer()->text(), u" 总额:41.05元"_s);
+}
+
+void TestBackOffice::moneyTotalCoversEveryRow()
+{
+    // More rows than the model fetches at once: the total follows the whole list, however it is reloaded.
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= 600; ++i)
+            addSample(u"样品%1"_s.arg(i), 1, 0.5, QDate(2026, 3, 2), false);
+        tx.commit();
+    }
+    ListWindowConfig c = listConfig();
+    c.moneyTotal = ListWindowConfig::MoneyTotal{u"金额"_s, u" 总额:0.00元"_s};
+    TListWindow w(m_win->context(), c);
+    QList<int> seen;
+    connect(w.model(), &QAbstractItemModel::modelReset, &w, [&] { seen << w.model()->rowCount(); });
+    QCOMPARE(w.rowCount(), 603);
+    QCOMPARE(w.footer()->text(), u" 总额:362.75元"_s);
+    addSample(u"样品601"_s, 1, 0.25, QDate(2026, 3, 2), false);
+    w.refresh();
+    QCOMPARE(w.footer()->text(), u" 总额:363.00元"_s);
+    QCOMPARE(w.showRows(u"select * from 样品 where 金额 < ? order by ID"_s, {1}), 601);
+    QCOMPARE(w.footer()->text(), u" 总额:300.25元"_s);
+    // One reset a reload, after every row is in.
+    QCOMPARE(seen, (QList<int>{604, 601}));
 }
 
 void TestBackOffice::recordsToolbar_data()

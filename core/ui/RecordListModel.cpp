@@ -12,22 +12,31 @@ RecordListModel::RecordListModel(std::vector<GridColumn> columns, QObject *paren
 
 void RecordListModel::load(Database &db, const QString &sql, const QVariantList &values)
 {
-    close();
-    QSqlQuery query = db.execScrollable(sql, values);
-    setQuery(std::move(query));
-    while (canFetchMore())
-        fetchMore();
-    const QSqlRecord rec = record();
-    m_columnOfSection.assign(size_t(rec.count()), -1);
-    for (int c = 0; c < rec.count(); ++c) {
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (m_columns[i].field.compare(rec.fieldName(c), Qt::CaseInsensitive) == 0) {
-                m_columnOfSection[size_t(c)] = int(i);
-                break;
+    // One reset for the whole list: what follows it (footers, the grid) sees every row, not the first
+    // batch that setQuery() fetches (the SQLite driver reports no size).
+    beginResetModel();
+    try {
+        close();
+        QSqlQuery query = db.execScrollable(sql, values);
+        setQuery(std::move(query));
+        while (canFetchMore())
+            fetchMore();
+        const QSqlRecord rec = record();
+        m_columnOfSection.assign(size_t(rec.count()), -1);
+        for (int c = 0; c < rec.count(); ++c) {
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                if (m_columns[i].field.compare(rec.fieldName(c), Qt::CaseInsensitive) == 0) {
+                    m_columnOfSection[size_t(c)] = int(i);
+                    break;
+                }
             }
         }
+        m_open = true;
+    } catch (...) {
+        endResetModel();
+        throw;
     }
-    m_open = true;
+    endResetModel();
 }
 
 void RecordListModel::close()
@@ -48,10 +57,14 @@ int RecordListModel::fieldIndex(const QString &field) const
 
 QVariant RecordListModel::value(int row, const QString &field) const
 {
-    const int c = fieldIndex(field);
-    if (c < 0 || row < 0 || row >= rowCount())
+    return value(row, fieldIndex(field));
+}
+
+QVariant RecordListModel::value(int row, int column) const
+{
+    if (column < 0 || row < 0 || row >= rowCount())
         return {};
-    return QSqlQueryModel::data(index(row, c), Qt::DisplayRole);
+    return QSqlQueryModel::data(index(row, column), Qt::DisplayRole);
 }
 
 const GridColumn *RecordListModel::columnAt(int section) const

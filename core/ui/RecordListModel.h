@@ -29,6 +29,8 @@ public:
     // The query column of a field; -1 when the query has none.
     int fieldIndex(const QString &field) const;
     QVariant value(int row, const QString &field) const;
+    // The same by query column (fieldIndex), for a loop over every row.
+    QVariant value(int row, int column) const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

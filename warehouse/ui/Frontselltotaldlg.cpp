@@ -128,9 +128,10 @@ Tfrontselltotaldlg::~Tfrontselltotaldlg()
 void Tfrontselltotaldlg::updateFooter()
 {
     Money quantity, cost;
+    const int quantityColumn = model()->fieldIndex(u"销售数量"_s), costColumn = model()->fieldIndex(u"实收金额"_s);
     for (int r = 0; r < rowCount(); ++r) {
-        quantity += Money::fromVariant(model()->value(r, u"销售数量"_s));
-        cost += Money::fromVariant(model()->value(r, u"实收金额"_s));
+        quantity += Money::fromVariant(model()->value(r, quantityColumn));
+        cost += Money::fromVariant(model()->value(r, costColumn));
     }
     FooterCount->setText(DisplayFormat::apply(double(rowCount()), u"合计:0"_s));
     FooterQuantity->setText(DisplayFormat::apply(quantity, u"0.00"_s));

@@ -110,8 +110,9 @@ Tstocknumdlg::Tstocknumdlg(AppContext &context, QWidget *parent) : TListWindow(c
 void Tstocknumdlg::updateFooters()
 {
     double quantity = 0;
+    const int column = model()->fieldIndex(u"存货数量"_s);
     for (int r = 0; r < rowCount(); ++r)
-        quantity += model()->value(r, u"存货数量"_s).toDouble();
+        quantity += model()->value(r, column).toDouble();
     m_count->setText(DisplayFormat::apply(double(rowCount()), u"总记录数:0条"_s));
     m_quantity->setText(DisplayFormat::apply(quantity, u"存货总数:0.0"_s));
 }
