@@ -155,9 +155,9 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     if (m_config.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 
+    // The model's reset sets the money total.
     showStatement(m_config.openStatement);
     updateNavState();
-    updateMoneyTotal();
 }
 
 void TListWindow::updateMoneyTotal()
@@ -165,8 +165,9 @@ void TListWindow::updateMoneyTotal()
     if (!m_footer)
         return;
     Money total;
+    const int column = m_model->fieldIndex(m_config.moneyTotal->column);
     for (int r = 0; r < rowCount(); ++r)
-        total += Money::fromVariant(m_model->value(r, m_config.moneyTotal->column));
+        total += Money::fromVariant(m_model->value(r, column));
     m_footer->setText(DisplayFormat::apply(total, m_config.moneyTotal->format));
 }
 
@@ -360,8 +361,13 @@ void TListWindow::deleteCurrent()
             return refused;
         });
     });
-    if (!refusal || showRefusal(prompter(), *refusal))
+    if (!refusal)
         return;
+    if (showRefusal(prompter(), *refusal)) {
+        // Refused by what is stored now (the row gone, a right taken away): show the rows as they are.
+        requery();
+        return;
+    }
     switch (m_config.afterDelete) {
     case ListWindowConfig::AfterDelete::Current: showStatement(m_sql, m_values); break;
     case ListWindowConfig::AfterDelete::Full: showStatement(m_config.fullStatement); break;
