@@ -7,9 +7,24 @@
 #include "Changedlg.h"
 #include "Checkdlg.h"
 #include "Clock.h"
+#include "DateEntry.h"
 #include "DemoData.h"
 #include "DishPicking.h"
+#include "Allotadlg.h"
+#include "Allotdlg.h"
+#include "Awakedlg.h"
 #include "Drawingdlg.h"
+#include "Frontselltotaldlg.h"
+#include "Instockadlg.h"
+#include "Instockdlg.h"
+#include "Outstockadlg.h"
+#include "Outstockdlg.h"
+#include "StockListView.h"
+#include "Stockeditdlg.h"
+#include "Stocknumdlg.h"
+#include "Supplyerdlg.h"
+#include "Supplyerlistadlg.h"
+#include "Warningstoredlg.h"
 #include "FakeClock.h"
 #include "Gbk.h"
 #include "Hangdlg.h"
@@ -38,6 +53,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +92,7 @@ private Q_SLOTS:
     void cashierChecksOut();
     void creditReservationsAndMoves();
     void shiftFromOpeningToSettlement();
+    void managerRunsTheWarehouse();
 
 private:
     // Logs `name` in through the login window with the real path to the main window, and runs
@@ -1189,6 +1207,311 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
                         .join(u'|');
     QCOMPARE(expenses, (QStringList{u"0001|财务提款|15.00|买菜|张会计|"_s + Cashier,
                                     u"0002|钱箱提款|30.00|找零备用|"_s + Supervisor + u'|' + Cashier}));
+}
+
+// The manager's warehouse on the demo restaurant: a supplier added from the purchase editor's picker,
+// chicken bought on part credit and the balance paid from the list, more bought at another price and
+// the average cost in the stock book, some moved to the front desk and some issued, one row corrected
+// and another correction given up, the low-stock reminder set and shown at the next login; then the
+// cashier's bill of 宫保鸡丁 lowers the chicken and shows in the stock consumed by sales.
+void TestDemoFlow::managerRunsTheWarehouse()
+{
+    const QString chicken = u"鸡胸肉"_s;
+    const QString store = u"主库房"_s;
+    const auto row = [&](const QString &warehouse) {
+        return db().rows(u"select ID, 存货数量, 进货单价, 总价值 from 库存表 where 货名 = ? and 存货库房 = ? order by ID"_s,
+                         {chicken, warehouse});
+    };
+    const auto figures = [&](const QString &warehouse) -> QString {
+        const auto rows = row(warehouse);
+        if (rows.empty())
+            return u"none"_s;
+        const QSqlRecord &r = rows.front();
+        return QString::number(r.value(1).toDouble()) + u' ' + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' '
+               + Money::fromVariant(r.value(3)).format(u"0.00"_s);
+    };
+    const qint64 chickenRow = row(store).front().value(0).toLongLong();
+    QCOMPARE(figures(store), u"20 24.00 480.00"_s);
+    const QDate today(2026, 12, 16);
+    const auto action = [](TMaindlg &m, const QString &name) {
+        QAction *a = m.findChild<QAction *>(name);
+        if (!a || !a->isEnabled())
+            qWarning("menu entry %s is missing or greyed", qPrintable(name));
+        return a;
+    };
+    // One purchase typed into an open editor: the goods taken over from the stock through the picker.
+    const auto buyChicken = [&](Tinstockadlg &e, const QString &offered, const QString &quantity, const QString &price,
+                                const QString &payment) {
+        onModal([&](QWidget *d) {
+            auto *picker = d->findChild<QLineEdit *>(u"Edit1"_s);
+            QVERIFY(picker);
+            WindowTesting::typeText(picker, chicken);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(e.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(e.Edit1->text(), chicken);
+        QCOMPARE(e.ComboBox2->currentText(), store);
+        QCOMPARE(e.ComboBox3->currentText(), u"公斤"_s);
+        QCOMPARE(e.Edit4->text(), offered); // the average cost offered as the price
+        e.Edit4->selectAll();
+        QTest::keyClicks(e.Edit4, price);
+        QTest::keyClicks(e.Edit3, quantity);
+        e.ComboBox4->setCurrentText(Supervisor);
+        e.Edit9->selectAll();
+        QTest::keyClicks(e.Edit9, payment);
+        DateEntry::setDate(e.dxDateEdit1, today);
+        m_prompter.clear();
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+    };
+
+    QString supplierLine;
+    QStringList purchases, alarmRows;
+    QString bookCost;
+    const bool managerGoesOn = logInToMain(Supervisor, QString::fromUtf8(DemoData::OperatorPassword), [&](TMaindlg &m) {
+        // ---- 购买入库: a new supplier from the editor's picker; 10 kg at 26, 100 paid at once.
+        onModal([&](QWidget *d) {
+            auto *list = qobject_cast<Tinstockdlg *>(d);
+            QVERIFY(list);
+            onModal([&](QWidget *ed) {
+                auto *e = qobject_cast<Tinstockadlg *>(ed);
+                QVERIFY(e);
+                onModal([&](QWidget *p) {
+                    auto *picker = qobject_cast<Tsupplyerdlg *>(p);
+                    QVERIFY(picker);
+                    onModal([&](QWidget *se) {
+                        auto *s = qobject_cast<Tsupplyerlistadlg *>(se);
+                        QVERIFY(s);
+                        s->Edit1->setText(u"鲜禽批发行"_s);
+                        s->Edit2->setText(u"赵经理"_s);
+                        s->Edit4->setText(u"13812345678"_s);
+                        QTest::mouseClick(s->BitBtn2, Qt::LeftButton);
+                    });
+                    QTest::mouseClick(picker->BitBtn3, Qt::LeftButton);
+                    QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+                });
+                QTest::mouseClick(e->SpeedButton2, Qt::LeftButton);
+                QCOMPARE(e->Edit6->text(), u"鲜禽批发行"_s);
+                buyChicken(*e, u"24.00"_s, u"10"_s, u"26"_s, u"100"_s);
+                QCOMPARE(m_prompter.texts(), QStringList());
+                QVERIFY(e->BitBtn1->isEnabled());
+                QVERIFY(!e->BitBtn2->isEnabled());
+                QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
+            });
+            QTest::mouseClick(list->command(ListCommand::Role::Add), Qt::LeftButton);
+            QCOMPARE(list->rowCount(), 1);
+            QCOMPARE(list->ListView1->topLevelItemCount(), 1);
+            supplierLine = list->ListView1->topLevelItem(0)->text(0) + u' ' + list->ListView1->topLevelItem(0)->text(1);
+
+            // ---- "支付余额": the 160 still owed, paid from the list.
+            onModal([&](QWidget *ed) {
+                auto *e = qobject_cast<Tinstockadlg *>(ed);
+                QVERIFY(e);
+                QCOMPARE(e->Mode, u"edit"_s);
+                QCOMPARE(e->Edit9->text(), u"160"_s);
+                DateEntry::setDate(e->dxDateEdit1, today);
+                m_prompter.clear();
+                QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+                QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
+            });
+            QTest::mouseClick(list->command(u"ToolButton14"_s), Qt::LeftButton);
+
+            // ---- 5 kg more at 28, paid in full.
+            onModal([&](QWidget *ed) {
+                auto *e = qobject_cast<Tinstockadlg *>(ed);
+                QVERIFY(e);
+                onModal([&](QWidget *p) {
+                    auto *picker = qobject_cast<Tsupplyerdlg *>(p);
+                    QVERIFY(picker);
+                    QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+                });
+                QTest::mouseClick(e->SpeedButton2, Qt::LeftButton);
+                QCOMPARE(e->Edit6->text(), u"鲜禽批发行"_s);
+                buyChicken(*e, u"24.67"_s, u"5"_s, u"28"_s, u"140"_s);
+                QCOMPARE(m_prompter.texts(), QStringList());
+                QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
+            });
+            QTest::mouseClick(list->command(ListCommand::Role::Add), Qt::LeftButton);
+            for (int r = 0; r < list->rowCount(); ++r)
+                purchases << QStringList{list->model()->value(r, u"物品"_s).toString(),
+                                         QString::number(list->model()->value(r, u"数量"_s).toDouble()),
+                                         Money::fromVariant(list->model()->value(r, u"已付金额"_s)).format(u"0.00"_s),
+                                         Money::fromVariant(list->model()->value(r, u"赊欠金额"_s)).format(u"0.00"_s)}
+                                 .join(u' ');
+            list->reject();
+        });
+        action(m, u"N106_购买入库"_s)->trigger();
+
+        // ---- 库存明细: the average of 20 at 24, 10 at 26 and 5 at 28.
+        onModal([&](QWidget *d) {
+            auto *book = qobject_cast<Tstocknumdlg *>(d);
+            QVERIFY(book);
+            for (int r = 0; r < book->rowCount(); ++r)
+                if (book->model()->value(r, u"ID"_s).toLongLong() == chickenRow)
+                    bookCost = book->model()->data(book->model()->index(r, book->model()->fieldIndex(u"进货单价"_s))).toString();
+            book->reject();
+        });
+        action(m, u"N106_库存明细"_s)->trigger();
+
+        // ---- 存货调拨: 5 kg to the front desk.
+        onModal([&](QWidget *d) {
+            auto *log = qobject_cast<Tallotdlg *>(d);
+            QVERIFY(log);
+            onModal([&](QWidget *dd) {
+                auto *t = qobject_cast<Tallotadlg *>(dd);
+                QVERIFY(t);
+                t->ComboBox1->setCurrentText(u"前台"_s);
+                QTest::keyClicks(t->Edit1, u"5"_s);
+                WindowTesting::typeText(t->Edit2, Supervisor);
+                QTreeWidgetItem *item = t->ListView1->itemOf(chickenRow);
+                QVERIFY(item);
+                item->setCheckState(0, Qt::Checked);
+                m_prompter.clear();
+                QTest::mouseClick(t->BitBtn2, Qt::LeftButton);
+                QCOMPARE(m_prompter.texts(),
+                         QStringList{u"调拨成功！您可以继续其他货品的调拨，若要退出请按[关闭返回]！"_s});
+                QTest::mouseClick(t->BitBtn3, Qt::LeftButton);
+            });
+            QTest::mouseClick(log->command(u"ToolButton13"_s), Qt::LeftButton);
+            QCOMPARE(log->rowCount(), 1);
+            log->reject();
+        });
+        action(m, u"N106_存货调拨"_s)->trigger();
+
+        // ---- 物品出库: 2 kg to the kitchen.
+        onModal([&](QWidget *d) {
+            auto *log = qobject_cast<Toutstockdlg *>(d);
+            QVERIFY(log);
+            onModal([&](QWidget *dd) {
+                auto *o = qobject_cast<Toutstockadlg *>(dd);
+                QVERIFY(o);
+                QTest::keyClicks(o->Edit1, u"2"_s);
+                WindowTesting::typeText(o->Edit2, u"赵磊"_s);
+                QTreeWidgetItem *item = o->ListView1->itemOf(chickenRow);
+                QVERIFY(item);
+                item->setCheckState(0, Qt::Checked);
+                m_prompter.clear();
+                QTest::mouseClick(o->BitBtn2, Qt::LeftButton);
+                QCOMPARE(m_prompter.texts(),
+                         QStringList{u"调拨成功！您可以继续其他货品的出库操作，若要退出请按[关闭返回]！"_s});
+                QTest::mouseClick(o->BitBtn3, Qt::LeftButton);
+            });
+            QTest::mouseClick(log->command(u"ToolButton13"_s), Qt::LeftButton);
+            QCOMPARE(log->rowCount(), 1);
+            log->reject();
+        });
+        action(m, u"N106_物品出库"_s)->trigger();
+
+        // ---- 库存明细: the peanuts recounted to 9.5 kg; a correction of the pork given up.
+        onModal([&](QWidget *d) {
+            auto *book = qobject_cast<Tstocknumdlg *>(d);
+            QVERIFY(book);
+            const auto openOn = [&](const QString &goods, std::function<void(Tstockeditdlg &)> f) {
+                for (int r = 0; r < book->rowCount(); ++r)
+                    if (book->model()->value(r, u"货名"_s).toString() == goods)
+                        book->grid()->moveTo(r);
+                onModal([f](QWidget *ed) {
+                    auto *e = qobject_cast<Tstockeditdlg *>(ed);
+                    QVERIFY(e);
+                    f(*e);
+                });
+                m_prompter.answer(Prompter::Yes); // 您确信要修改库存数据吗？
+                QTest::mouseClick(book->command(ListCommand::Role::Modify), Qt::LeftButton);
+            };
+            openOn(u"花生米"_s, [&](Tstockeditdlg &e) {
+                e.Edit3->setText(u"9.5"_s);
+                e.Edit5->setText(u"152"_s);
+                m_prompter.clear();
+                QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            });
+            QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
+            openOn(u"猪里脊"_s, [&](Tstockeditdlg &e) {
+                e.Edit3->setText(u"1"_s);
+                QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
+            });
+            book->reject();
+        });
+        action(m, u"N106_库存明细"_s)->trigger();
+
+        // ---- 提示设置: remind of every row below 10.
+        Tawakedlg reminders(m_login->context(), &m);
+        reminders.show();
+        reminders.PageControl1->setCurrentIndex(1);
+        reminders.CheckBox2->setChecked(true);
+        reminders.Edit2->setText(u"10"_s);
+        m_prompter.clear();
+        QTest::mouseClick(reminders.BitBtn1, Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), QStringList{u"库存预警设置已经保存！"_s});
+    });
+    QVERIFY(managerGoesOn);
+    QCOMPARE(supplierLine, u"鲜禽批发行 赵经理"_s);
+    QCOMPARE(purchases, (QStringList{u"鸡胸肉 10 260.00 0.00"_s, u"鸡胸肉 5 140.00 0.00"_s}));
+    QCOMPARE(db().rows(u"select 入库日期 from 物品入库 order by ID"_s).front().value(0).toDate(), today);
+    QCOMPARE(bookCost, u"25.14"_s);
+    // 35 kg worth 880; 5 kg at 25.14 moved out (125.70) and 2 kg issued (50.28).
+    QCOMPARE(figures(store), u"28 25.14 704.02"_s);
+    QCOMPARE(figures(u"前台"_s), u"5 25.14 125.70"_s);
+    QCOMPARE(db().scalar(u"select count(*) from 库存修改表"_s).toInt(), 2);
+    QCOMPARE(db().scalar(u"select 存货数量 from 库存表 where 货名 = '花生米'"_s).toDouble(), 9.5);
+    QCOMPARE(db().scalar(u"select 存货数量 from 库存表 where 货名 = '猪里脊'"_s).toDouble(), 15.0);
+
+    // ---- The cashier's login shows the alarm; then two 宫保鸡丁 on A01, paid in cash.
+    m_modals.clear();
+    onModal([&](QWidget *d) {
+        auto *alarm = qobject_cast<Twarningstoredlg *>(d);
+        QVERIFY(alarm);
+        for (int r = 0; r < alarm->ADOQuery1->rowCount(); ++r)
+            alarmRows << alarm->ADOQuery1->value(r, u"货名"_s).toString();
+        alarm->reject();
+    });
+    QStringList payTexts, consumed;
+    QString bookQuantity;
+    const bool cashierGoesOn = logInToMain(Cashier, QString::fromUtf8(DemoData::CashierPassword), [&](TMaindlg &m) {
+        // The reminder comes with the main window's first activation.
+        QTRY_COMPARE(m_modals, QStringList{u"warningstoredlg"_s});
+        orderOn(m, Table, {{u"gbjd"_s, u"2"_s}}, 2);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        select(m, Table);
+        onModal([&](QWidget *d) {
+            auto *w = qobject_cast<Tpayfordlg *>(d);
+            QVERIFY(w);
+            QTest::keyClicks(w->Edit4, u"100"_s);
+            m_prompter.clear();
+            QTest::keyClick(w, Qt::Key_M);
+            payTexts = m_prompter.texts();
+            QTest::keyClick(w, Qt::Key_Q);
+        });
+        QTest::keyClick(&m, Qt::Key_F5);
+
+        onModal([&](QWidget *d) {
+            auto *list = qobject_cast<Tfrontselltotaldlg *>(d);
+            QVERIFY(list);
+            for (int r = 0; r < list->rowCount(); ++r)
+                consumed << list->model()->value(r, u"货品名称"_s).toString() + u' '
+                                + QString::number(list->model()->value(r, u"销售数量"_s).toDouble());
+            consumed.sort();
+            list->reject();
+        });
+        action(m, u"N106_库存消耗"_s)->trigger();
+        onModal([&](QWidget *d) {
+            auto *book = qobject_cast<Tstocknumdlg *>(d);
+            QVERIFY(book);
+            for (int r = 0; r < book->rowCount(); ++r)
+                if (book->model()->value(r, u"ID"_s).toLongLong() == chickenRow)
+                    bookQuantity = book->model()->data(book->model()->index(r, book->model()->fieldIndex(u"存货数量"_s))).toString();
+            book->reject();
+        });
+        action(m, u"N106_库存明细"_s)->trigger();
+    });
+    QVERIFY(cashierGoesOn);
+    alarmRows.sort();
+    QCOMPARE(alarmRows, (QStringList{u"花生米"_s, u"鸡胸肉"_s}));
+    QCOMPARE(payTexts, QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
+    // Half a kilo of chicken and a tenth of peanuts, from the area's warehouse; the front desk's row stays.
+    QCOMPARE(consumed, (QStringList{u"花生米 0.1"_s, u"鸡胸肉 0.5"_s}));
+    QCOMPARE(bookQuantity, u"27.5"_s);
+    QCOMPARE(figures(store), u"27.5 25.14 691.45"_s);
+    QCOMPARE(figures(u"前台"_s), u"5 25.14 125.70"_s);
 }
 
 LUNET_DB_TEST_MAIN(TestDemoFlow)

@@ -684,6 +684,9 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("stock alarm") << u"N106_库存报警"_s << u"低于库存预警数量的库存数据"_s;
     QTest::newRow("stock consumed") << u"N106_库存消耗"_s << u"库存消耗明细"_s;
     QTest::newRow("stock book") << u"N106_库存明细"_s << u"库存明细"_s;
+    QTest::newRow("purchases") << u"N106_购买入库"_s << u"货品入库"_s;
+    QTest::newRow("transfers") << u"N106_存货调拨"_s << u"存货调拨明细"_s;
+    QTest::newRow("goods issued") << u"N106_物品出库"_s << u"货品出库"_s;
     QTest::newRow("duties") << u"N2_员工职务"_s << u"职务设置"_s;
     QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;
