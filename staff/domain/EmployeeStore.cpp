@@ -1,4 +1,6 @@
 #include "EmployeeStore.h"
+
+#include "ClockIn.h"
 #include "CommonTexts.h"
 
 #include "Bast.h"
@@ -163,12 +165,8 @@ bool EmployeeStore::remove(const QString &number)
 
 bool EmployeeStore::clockInPasswordMatches(const QString &stored, const QString &typed)
 {
-    const QString s = stored.trimmed();
-    if (s.isEmpty())
-        return true;
-    if (Secrets::isHashed(s))
-        return Secrets::verifyPassword(typed.trimmed(), s);
-    return s == typed.trimmed();
+    // The clock-in program's own test, so that both programs accept the same passwords.
+    return ClockIn::passwordMatches(stored, typed);
 }
 
 Prompter::Message EmployeeStore::savedMessage()
