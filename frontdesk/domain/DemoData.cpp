@@ -1,6 +1,8 @@
 #include "DemoData.h"
 
+#include "AttendanceRules.h"
 #include "Bast.h"
+#include "ClockIn.h"
 #include "Clock.h"
 #include "CommonTexts.h"
 #include "Database.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <random>
 #include <cstdio>
 
 #include <vector>
@@ -334,6 +337,51 @@ void fill(Database &db, TBast &)
 
     for (const QString &reason : {u"上错菜"_s, u"客人不要了"_s, u"等候时间太长"_s, u"菜品质量问题"_s})
         insert(db, u"退菜原因"_s, {u"退菜原因"_s}, {reason});
+
+    // Two shifts with their rules, and three weeks of attendance before today, judged by the rules
+    // as a punch judges them; the same history on every run.
+    const std::vector<AttendanceRules::Rule> shifts = {
+        {u"早班"_s, QTime(9, 0), QTime(14, 30), 30},
+        {u"晚班"_s, QTime(16, 0), QTime(22, 0), 30},
+    };
+    for (const AttendanceRules::Rule &r : shifts) {
+        insert(db, u"班次设置"_s, {u"班次"_s}, {r.shift});
+        insert(db, u"考勤设置"_s, {u"班次"_s, u"上班时间"_s, u"下班时间"_s, u"迟到时限"_s},
+               {r.shift, AttendanceRules::timeText(r.start), AttendanceRules::timeText(r.end), r.lateLimit});
+    }
+    std::mt19937 seed(20261216);
+    const QDate today = QDate::currentDate();
+    for (int back = 21; back >= 1; --back) {
+        const QDate day = today.addDays(-back);
+        for (std::size_t i = 0; i < employees.size(); ++i) {
+            const Employee &e = employees[i];
+            const AttendanceRules::Rule &shift = shifts[i % 2];
+            const unsigned roll = seed() % 100;
+            if (roll < 8)
+                continue; // a day off
+            if (roll < 12) {
+                insert(db, u"考勤表"_s,
+                       {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
+                        u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s},
+                       {keyNumber(i, 4), e.name, e.sex, day, shift.shift, u""_s, u""_s, false, false, false, false, true});
+                continue;
+            }
+            // Mostly a few minutes early; now and then late, absent, or gone before the end.
+            const int arriveAfter = roll < 80 ? -int(seed() % 15) - 1 : roll < 93 ? int(seed() % 25) + 1 : 30 + int(seed() % 60);
+            const int leaveAfter = roll % 7 == 0 ? -int(seed() % 90) - 5 : int(seed() % 40);
+            const QTime in = shift.start.addSecs(arriveAfter * 60 + int(seed() % 60));
+            const QTime out = shift.end.addSecs(leaveAfter * 60 + int(seed() % 60));
+            const ClockIn::Verdict v = ClockIn::arrival(in, shift);
+            const bool absent = v == ClockIn::Verdict::Absent;
+            const bool early = !absent && ClockIn::leftEarly(out, shift);
+            insert(db, u"考勤表"_s,
+                   {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
+                    u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s},
+                   {keyNumber(i, 4), e.name, e.sex, day, shift.shift, AttendanceRules::timeText(in),
+                    absent ? u""_s : AttendanceRules::timeText(out), v == ClockIn::Verdict::OnTime && !early,
+                    v == ClockIn::Verdict::Late, early, absent, false});
+        }
+    }
 
     tx.commit();
 }

@@ -211,6 +211,25 @@ private Q_SLOTS:
         }
     }
 
+    void shiftsHaveRulesAndAHistoryOfEveryVerdict()
+    {
+        Database &db = m_fx->db();
+        QCOMPARE(column(db, u"select 班次 from 班次设置"_s), (QStringList{u"早班"_s, u"晚班"_s}));
+        QCOMPARE(column(db, u"select 班次 from 班次设置 s where not exists (select 1 from 考勤设置 r where r.班次 = s.班次)"_s),
+                 QStringList());
+        // Before today only, of known employees and shifts, each row judged one way.
+        QCOMPARE(db.scalar(u"select count(*) from 考勤表 where 当班日期 >= ?"_s, {QDate::currentDate()}).toInt(), 0);
+        QCOMPARE(column(db, u"select a.姓名 from 考勤表 a where not exists (select 1 from 员工信息 e where e.编号 = a.员工编号 "
+                            u"and e.姓名 = a.姓名) or a.班次 not in ('早班', '晚班')"_s),
+                 QStringList());
+        for (const QString &flag : {u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s})
+            QVERIFY2(db.scalar(u"select count(*) from 考勤表 where "_s + flag + u" = ?"_s, {true}).toInt() > 0, qPrintable(flag));
+        QCOMPARE(db.scalar(u"select count(*) from 考勤表 where 正常 = ? and (迟到 = ? or 旷工 = ? or 早退 = ?)"_s,
+                           {true, true, true, true})
+                     .toInt(),
+                 0);
+    }
+
     void membersHaveKnownTypesBalancesAndPoints()
     {
         Database &db = m_fx->db();
