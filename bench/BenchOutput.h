@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -41,5 +42,29 @@ inline bool ratioAgainstBare(const QString &figure, double oursMs, double bareMs
     out(QStringLiteral("  %1 statements in the %2, the transaction included").arg(statements).arg(command));
     return ratio <= goal;
 }
+
+// The offscreen platform warns each time a window's size limits change (a window shown, a tab bar
+// refilled); on a real display it is a cheap call, here a write to stderr that the figures would pay.
+class QuietPlatform {
+public:
+    QuietPlatform() { previous() = qInstallMessageHandler(handle); }
+    ~QuietPlatform() { qInstallMessageHandler(previous()); }
+    QuietPlatform(const QuietPlatform &) = delete;
+    QuietPlatform &operator=(const QuietPlatform &) = delete;
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support")))
+            return;
+        if (previous())
+            previous()(type, context, text);
+    }
+};
 
 } // namespace BenchOutput

@@ -704,25 +704,6 @@ PeerFigures timePeerRefresh(std::vector<std::unique_ptr<Station>> &stations, con
     return f;
 }
 
-// The offscreen platform warns each time the window's size limits change (the tab bar's refill
-// does that); on a real display it is a cheap call, here a write to stderr on every rebuild.
-QtMessageHandler previousHandler = nullptr;
-
-void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(u"This plugin does not support"_s))
-        return;
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
-struct QuietPlatform {
-    QuietPlatform() { previousHandler = qInstallMessageHandler(quietPlatform); }
-    ~QuietPlatform() { qInstallMessageHandler(previousHandler); }
-    QuietPlatform(const QuietPlatform &) = delete;
-    QuietPlatform &operator=(const QuietPlatform &) = delete;
-};
-
 } // namespace
 
 constexpr int Customers = 20000;

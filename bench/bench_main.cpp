@@ -20,6 +20,7 @@
 #include "PaymentBench.h"
 #include "ReservationBench.h"
 #include "StoredValueBench.h"
+#include "WarehouseBench.h"
 #include "Services.h"
 #include "Startup.h"
 #include "Transaction.h"
@@ -60,6 +61,9 @@ constexpr int ExportRows = 100000;
 // full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int OperatorCount = 12;
+// What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
+const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
+                        u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s};
 
 
 
@@ -77,6 +81,9 @@ struct Options {
     bool sqlite = true;
     bool postgres = true;
     bool profile = false;
+    QStringList only; // the parts to run; empty: all
+
+    bool wants(const QString &part) const { return only.isEmpty() || only.contains(part); }
 };
 
 // Any message during start-up means it did not run as on a ready home: recorded and shown.
@@ -572,35 +579,38 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
     if (!root.isValid())
         fail(u"no temporary folder: "_s + root.errorString());
     const QString label = engine == Engine::SQLite ? u"sqlite"_s : u"postgres"_s;
-    std::unique_ptr<ServerDatabase> fullDb, smallDb;
-    DataSet sets[2];
-    const int bills[2] = {o.bills, std::max(1, o.bills / 10)};
-    for (int i = 0; i < 2; ++i) {
-        DataSet &set = sets[i];
-        set.label = label;
-        set.home = root.path() + (i == 0 ? u"/full"_s : u"/small"_s);
-        if (!QDir().mkpath(set.home + u"/database"_s))
-            fail(u"cannot create "_s + set.home);
-        if (engine == Engine::SQLite) {
-            set.params.engine = Engine::SQLite;
-            set.params.sqlitePath = set.home + u"/database/food.db"_s;
-        } else {
-            auto &owned = i == 0 ? fullDb : smallDb;
-            owned = std::make_unique<ServerDatabase>(server, i == 0 ? u"lunet_bench"_s : u"lunet_bench_small"_s);
-            set.params = owned->params();
+    bool met = true;
+    if (o.wants(u"startup"_s)) {
+        std::unique_ptr<ServerDatabase> fullDb, smallDb;
+        DataSet sets[2];
+        const int bills[2] = {o.bills, std::max(1, o.bills / 10)};
+        for (int i = 0; i < 2; ++i) {
+            DataSet &set = sets[i];
+            set.label = label;
+            set.home = root.path() + (i == 0 ? u"/full"_s : u"/small"_s);
+            if (!QDir().mkpath(set.home + u"/database"_s))
+                fail(u"cannot create "_s + set.home);
+            if (engine == Engine::SQLite) {
+                set.params.engine = Engine::SQLite;
+                set.params.sqlitePath = set.home + u"/database/food.db"_s;
+            } else {
+                auto &owned = i == 0 ? fullDb : smallDb;
+                owned = std::make_unique<ServerDatabase>(server, i == 0 ? u"lunet_bench"_s : u"lunet_bench_small"_s);
+                set.params = owned->params();
+            }
+            writeSettings(set);
+            buildData(set, bills[i], o.linesPerBill);
         }
-        writeSettings(set);
-        buildData(set, bills[i], o.linesPerBill);
+        met = measure(sets[0], sets[1], o);
     }
-    bool met = measure(sets[0], sets[1], o);
-    {
+    if (o.wants(u"orders"_s)) {
         std::unique_ptr<ServerDatabase> ordersDb;
         if (engine == Engine::PostgreSQL)
             ordersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_orders"_s);
         met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s, o.runs)
               && met;
     }
-    {
+    if (o.wants(u"storedvalue"_s)) {
         std::unique_ptr<ServerDatabase> storedValueDb;
         if (engine == Engine::PostgreSQL)
             storedValueDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_storedvalue"_s);
@@ -608,7 +618,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                     root.path() + u"/storedvalue"_s, o.runs)
               && met;
     }
-    {
+    if (o.wants(u"payment"_s)) {
         std::unique_ptr<ServerDatabase> paymentDb;
         if (engine == Engine::PostgreSQL)
             paymentDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_payment"_s);
@@ -616,14 +626,14 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                 o.runs)
               && met;
     }
-    {
+    if (o.wants(u"credit"_s)) {
         std::unique_ptr<ServerDatabase> creditDb;
         if (engine == Engine::PostgreSQL)
             creditDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_credit"_s);
         met = CreditBench::run(label, creditDb ? creditDb->params() : ConnectionParams{}, root.path() + u"/credit"_s, o.runs)
               && met;
     }
-    {
+    if (o.wants(u"customers"_s)) {
         std::unique_ptr<ServerDatabase> customersDb;
         if (engine == Engine::PostgreSQL)
             customersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_customers"_s);
@@ -631,7 +641,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                  root.path() + u"/customers"_s, o.runs)
               && met;
     }
-    {
+    if (o.wants(u"reservations"_s)) {
         std::unique_ptr<ServerDatabase> manyDb, fewDb;
         if (engine == Engine::PostgreSQL) {
             manyDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reservations"_s);
@@ -641,7 +651,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                     fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/reservations"_s, o.runs)
               && met;
     }
-    {
+    if (o.wants(u"shifts"_s)) {
         std::unique_ptr<ServerDatabase> manyDb, fewDb;
         if (engine == Engine::PostgreSQL) {
             manyDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_shifts"_s);
@@ -651,13 +661,26 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                               fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/shifts"_s, o.runs)
               && met;
     }
+    if (o.wants(u"warehouse"_s)) {
+        std::unique_ptr<ServerDatabase> fullDb, smallDb;
+        if (engine == Engine::PostgreSQL) {
+            fullDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_warehouse"_s);
+            smallDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_warehouse_small"_s);
+        }
+        met = WarehouseBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
+                                  smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/warehouse"_s, o.runs)
+              && met;
+    }
     // The board's dining room, in a database of its own.
-    std::unique_ptr<ServerDatabase> boardDb;
-    if (engine == Engine::PostgreSQL)
-        boardDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_board"_s);
-    return BoardBench::run(label, boardDb ? boardDb->params() : ConnectionParams{}, root.path() + u"/board"_s, o.runs,
-                           o.profile)
-        && met;
+    if (o.wants(u"board"_s)) {
+        std::unique_ptr<ServerDatabase> boardDb;
+        if (engine == Engine::PostgreSQL)
+            boardDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_board"_s);
+        met = BoardBench::run(label, boardDb ? boardDb->params() : ConnectionParams{}, root.path() + u"/board"_s, o.runs,
+                              o.profile)
+              && met;
+    }
+    return met;
 }
 
 Options parseOptions(const QCoreApplication &app)
@@ -670,7 +693,10 @@ Options parseOptions(const QCoreApplication &app)
     const QCommandLineOption lines(u"lines-per-bill"_s, u"Kept dish lines per bill (default 10)."_s, u"n"_s, u"10"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite, postgres or both (default both)."_s, u"name"_s, u"both"_s);
     const QCommandLineOption profile(u"profile"_s, u"Show the statements of one start-up with their times."_s);
-    parser.addOptions({runs, bills, lines, engine, profile});
+    const QCommandLineOption only(u"only"_s,
+                                  u"Run only these parts, comma-separated: %1 (default all)."_s.arg(Parts.join(u", "_s)),
+                                  u"parts"_s);
+    parser.addOptions({runs, bills, lines, engine, profile, only});
     parser.process(app);
 
     Options o;
@@ -687,6 +713,11 @@ Options parseOptions(const QCoreApplication &app)
     o.sqlite = e != u"postgres"_s;
     o.postgres = e != u"sqlite"_s;
     o.profile = parser.isSet(profile);
+    for (const QString &part : parser.value(only).split(u',', Qt::SkipEmptyParts)) {
+        if (!Parts.contains(part.trimmed()))
+            fail(u"--only takes "_s + Parts.join(u", "_s));
+        o.only << part.trimmed();
+    }
     return o;
 }
 
@@ -704,7 +735,7 @@ int main(int argc, char *argv[])
                 .arg(o.runs)
                 .arg(OperatorQuery));
         bool allMet = true;
-        {
+        if (o.wants(u"export"_s)) {
             const int runs = std::min(o.runs, 5);
             const double ours = ServicesBench::exportRows(ExportRows, runs);
             const double bare = ServicesBench::bareExportRows(ExportRows, runs);

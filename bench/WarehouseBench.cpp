@@ -1,0 +1,813 @@
+#include "WarehouseBench.h"
+
+#include "AppContext.h"
+#include "BareStatements.h"
+#include "BenchOutput.h"
+#include "Clock.h"
+#include "DisplayFormat.h"
+#include "Frontselltotaldlg.h"
+#include "IniIo.h"
+#include "ListWindow.h"
+#include "Operators.h"
+#include "PurchaseStore.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
+#include "SchemaUpgrade.h"
+#include "Secrets.h"
+#include "SettingsKeys.h"
+#include "Startup.h"
+#include "StockAlarm.h"
+#include "StockLedger.h"
+#include "StockMoves.h"
+#include "Stocknumdlg.h"
+#include "Transaction.h"
+#include "Warningstoredlg.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+using namespace BenchOutput;
+
+namespace WarehouseBench {
+
+namespace {
+
+constexpr int FullRows = 100000;
+constexpr int SmallRows = 10000;
+constexpr double ListGoal = 2.0; // a list opening with its footers against the bare read
+constexpr double AlarmGoal = 1.5; // the alarm against its bare statement
+constexpr double CommandGoal = 2.0; // a purchase or a transfer against its statements run bare
+// full/small within these counts as flat, as for the other figures by rows
+constexpr double FlatLow = 0.8, FlatHigh = 1.25;
+constexpr int FirstScreen = 40; // rows a maximised list shows before it scrolls, every value read
+const QString Storekeeper = u"库管老周"_s;
+const QString Threshold = u"10"_s; // TAVRO.STORENUM
+const QDate FirstDay(2023, 1, 1);
+const QDate Today(2024, 1, 2);
+
+const QStringList Warehouses{u"一号库"_s, u"二号库"_s, u"冷藏库"_s, u"干货库"_s, u"酒水库"_s, u"调料库"_s};
+const QStringList GoodsTypes{u"肉类"_s, u"海鲜"_s, u"蔬菜"_s, u"水果"_s, u"干货"_s, u"调料"_s,
+                             u"粮油"_s, u"酒水"_s, u"饮料"_s, u"蛋奶"_s, u"冻品"_s, u"杂项"_s};
+const QStringList Units{u"斤"_s, u"公斤"_s, u"箱"_s, u"瓶"_s, u"袋"_s, u"桶"_s, u"个"_s, u"盒"_s};
+const QStringList Areas{u"大厅"_s, u"包间"_s, u"雅座"_s, u"外卖"_s};
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+QString goodsName(int g)
+{
+    return GoodsTypes[g % GoodsTypes.size()] + u"货品"_s + QString::number(g + 1);
+}
+
+double hundredths(int n)
+{
+    return double(n) / 100.0;
+}
+
+double rounded2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// Rows inserted many to a statement, as the other data sets are built.
+void insertRows(Database &db, const QString &table, const QStringList &columns, const std::vector<QVariantList> &rows)
+{
+    const int perStatement = db.engine() == Engine::SQLite ? 50 : 500;
+    const QString marks = u'(' + QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
+    for (size_t from = 0; from < rows.size(); from += size_t(perStatement)) {
+        const size_t to = std::min(rows.size(), from + size_t(perStatement));
+        QVariantList values;
+        for (size_t r = from; r < to; ++r)
+            values += rows[r];
+        db.exec(u"insert into "_s + table + u" ("_s + columns.join(u", "_s) + u") values "_s
+                    + QStringList(qsizetype(to - from), marks).join(u", "_s),
+                values);
+    }
+}
+
+// A year of a busy restaurant with `rows` stock rows and as many consumption rows: each goods item in
+// four of the six warehouses, three in a hundred rows below the alarm's threshold (a few below zero,
+// as the checkout leaves them), a purchase for every five rows, a transfer and an issue for every ten.
+void buildData(Database &db, int rows)
+{
+    SchemaUpgrade::createNew(db);
+    std::mt19937 random(20240103u);
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const int purchases = rows / 5, moves = rows / 10, goods = rows / 4;
+    Transaction tx(db);
+    {
+        const QStringList rights = Operators::rightColumns();
+        QString columns = u"编号, 姓名, 密码"_s, marks = u"?, ?, ?"_s;
+        QVariantList values{u"0001"_s, Storekeeper, Secrets::hashPassword(u"bench"_s)};
+        for (const QString &r : rights) {
+            columns += u", "_s + r;
+            marks += u", ?"_s;
+            values << true;
+        }
+        db.exec(u"insert into 管理员设置 ("_s + columns + u") values ("_s + marks + u')', values);
+    }
+    for (const QString &w : Warehouses)
+        db.exec(u"insert into 库房 (库房名) values (?)"_s, {w});
+    for (const QString &t : GoodsTypes)
+        db.exec(u"insert into 物品类型 (物品类型) values (?)"_s, {t});
+    for (const QString &u : Units)
+        db.exec(u"insert into 存货单位 (单位) values (?)"_s, {u});
+    for (int s = 1; s <= 20; ++s)
+        db.exec(u"insert into 供货商 (单位名, 联系人, 联系电话1, 备注) values (?, ?, ?, ?)"_s,
+                {u"供货商%1"_s.arg(s), u"联系人%1"_s.arg(s), u"1380000%1"_s.arg(padded(s, 4)), GoodsTypes[s % 12]});
+
+    std::vector<QVariantList> batch;
+    batch.reserve(size_t(rows));
+    QString code;
+    for (int i = 0; i < rows; ++i) {
+        const int g = i / 4;
+        if (i % 4 == 0)
+            code = StockLedger::shortCode(goodsName(g));
+        const double quantity = pick(0, 99) < 3 ? hundredths(pick(-200, 999)) : hundredths(pick(1000, 60000));
+        const double cost = hundredths(pick(100, 20000));
+        batch.push_back({goodsName(g), GoodsTypes[g % 12], Warehouses[(g + i % 4) % 6], Units[g % 8], quantity, cost,
+                         rounded2(quantity * cost), FirstDay.addDays(pick(0, 364)), pick(1, purchases), code});
+    }
+    insertRows(db, u"库存表"_s,
+               {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"存货单位"_s, u"存货数量"_s, u"进货单价"_s, u"总价值"_s,
+                u"入库时间"_s, u"进货ID"_s, u"简码"_s},
+               batch);
+
+    // One row per day, goods item and area, as the checkout posts them.
+    batch.clear();
+    int lastDay = -1, counter = 0;
+    for (int i = 0; i < rows; ++i) {
+        const int day = int(qint64(i) * 365 / rows);
+        counter = day == lastDay ? counter + 1 : 0;
+        lastDay = day;
+        const int g = (counter / 4 * 7 + day) % goods;
+        const double quantity = hundredths(pick(10, 4000));
+        const double price = hundredths(pick(100, 20000));
+        batch.push_back({FirstDay.addDays(day), goodsName(g), Areas[counter % 4], GoodsTypes[g % 12], quantity, price,
+                         rounded2(quantity * price), u"收银员%1"_s.arg(pick(1, 3))});
+    }
+    insertRows(db, u"前台销售"_s,
+               {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s, u"类型"_s, u"销售数量"_s, u"销售单价"_s, u"实收金额"_s,
+                u"当班收银员"_s},
+               batch);
+
+    batch.clear();
+    for (int i = 0; i < purchases; ++i) {
+        const int g = pick(0, goods - 1);
+        const double quantity = pick(1, 200), price = hundredths(pick(100, 20000));
+        const double amount = rounded2(quantity * price), paid = pick(0, 3) == 0 ? 0.0 : amount;
+        batch.push_back({goodsName(g), GoodsTypes[g % 12], Warehouses[g % 6], Units[g % 8], quantity, price, amount,
+                         paid, amount - paid, pick(1, 20), u"采购%1"_s.arg(pick(1, 4)),
+                         FirstDay.addDays(int(qint64(i) * 365 / purchases))});
+    }
+    insertRows(db, u"物品入库"_s,
+               {u"物品"_s, u"物品类型"_s, u"库房"_s, u"单位"_s, u"数量"_s, u"单价"_s, u"总金额"_s, u"已付金额"_s,
+                u"赊欠金额"_s, u"供货商ID"_s, u"经手人"_s, u"入库日期"_s},
+               batch);
+
+    batch.clear();
+    std::vector<QVariantList> issues;
+    for (int i = 0; i < moves; ++i) {
+        const int g = pick(0, goods - 1);
+        const double quantity = pick(1, 50), cost = hundredths(pick(100, 20000));
+        const QDate day = FirstDay.addDays(int(qint64(i) * 365 / moves));
+        batch.push_back({goodsName(g), GoodsTypes[g % 12], Warehouses[g % 6],
+                         i % 3 ? Warehouses[(g + 1) % 6] : StockLedger::FrontDesk, Units[g % 8], quantity, cost,
+                         rounded2(quantity * cost), day});
+        issues.push_back({goodsName(g), GoodsTypes[g % 12], Warehouses[g % 6], Units[g % 8], quantity, cost,
+                          rounded2(quantity * cost), day, u"厨师%1"_s.arg(pick(1, 8))});
+    }
+    insertRows(db, u"调拨表"_s,
+               {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"调入库房"_s, u"存货单位"_s, u"存货数量"_s, u"进货单价"_s,
+                u"总价值"_s, u"入库时间"_s},
+               batch);
+    insertRows(db, u"出库表"_s,
+               {u"货品名称"_s, u"货品类型"_s, u"出货库房"_s, u"出货单位"_s, u"出货数量"_s, u"进货单价"_s, u"总价值"_s,
+                u"出货时间"_s, u"经手人"_s},
+               issues);
+    tx.commit();
+    if (db.scalar(u"select count(*) from 库存表"_s).toInt() != rows
+        || db.scalar(u"select count(*) from 前台销售"_s).toInt() != rows)
+        fail(u"the warehouse data set of %1 rows was not written whole"_s.arg(rows));
+    // Settled as a server in use would be.
+    if (db.engine() == Engine::PostgreSQL)
+        for (const QString &t :
+             {u"库存表"_s, u"前台销售"_s, u"物品入库"_s, u"调拨表"_s, u"出库表"_s, u"库房"_s, u"管理员设置"_s})
+            db.exec(u"VACUUM ANALYZE "_s + t);
+}
+
+void writeSettings(const QString &home, const ConnectionParams &params)
+{
+    const QString folder = home + u"/database"_s;
+    const QString path = folder + u"/collocate.ini"_s;
+    TIniIo::createEmpty(path);
+    TIniIo ini(path);
+    if (params.engine == Engine::SQLite) {
+        ini.WriteString(Tavro::Section, Tavro::DataObject, u"ACCESS"_s);
+    } else {
+        ini.WriteString(Tavro::Section, Tavro::DataObject, u"MSSQL"_s);
+        QString server = params.host.isEmpty() ? u"localhost"_s : params.host;
+        if (params.port > 0)
+            server += u':' + QString::number(params.port);
+        ini.WriteString(Tavro::Section, Tavro::Server, server);
+        ini.WriteString(Tavro::Section, Tavro::Uid, params.user);
+        ini.WriteString(Tavro::Section, Tavro::Pwd, Secrets::protect(params.password, folder + u"/secret.key"_s));
+        ini.WriteBool(Tavro::Section, Tavro::IsNt, false);
+    }
+    ini.WriteBool(Tavro::Section, Tavro::IsFirstRun, false);
+    ini.WriteString(Tavro::Section, Tavro::Virtual, u"0.00"_s);
+    ini.WriteString(Tavro::Section, Tavro::PointCount, u"0"_s);
+    ini.WriteString(Tavro::Section, Tavro::Port, u"SINGLE"_s);
+    ini.WriteString(Tavro::Section, Tavro::ComputerName, u"库房"_s);
+    ini.WriteString(Tavro::Section, Tavro::StoreNum, Threshold);
+}
+
+// Any message while the windows open or the commands run is a fault, recorded and shown.
+class QuietPrompter : public Prompter {
+public:
+    Button ask(const Message &message) override
+    {
+        messages << message.caption + u": "_s + message.text;
+        return (message.buttons & Yes) ? Yes : Ok;
+    }
+    QStringList messages;
+};
+
+// One data set and the storekeeper's workstation on it.
+struct Station {
+    QString label;
+    int rows = 0;
+    QuietPrompter prompter;
+    std::unique_ptr<AppContext> context;
+
+    Database &db() { return context->ADOConnection1(); }
+    void checkQuiet(const QString &when) const
+    {
+        if (!prompter.messages.isEmpty())
+            fail(u"%1 on %2 showed messages: "_s.arg(when, label) + prompter.messages.join(u" | "_s));
+    }
+};
+
+std::unique_ptr<Station> openStation(const QString &label, const ConnectionParams &given, const QString &home, int rows)
+{
+    auto s = std::make_unique<Station>();
+    s->label = label;
+    s->rows = rows;
+    if (!QDir().mkpath(home + u"/database"_s))
+        fail(u"cannot create "_s + home);
+    ConnectionParams params = given;
+    if (label == u"sqlite"_s) {
+        params.engine = Engine::SQLite;
+        params.sqlitePath = home + u"/database/food.db"_s;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Database db;
+        db.open(params);
+        buildData(db, rows);
+    }
+    writeSettings(home, params);
+    out(u"data warehouse %1: %2 stock rows, %2 consumption rows, %3 purchases, %4 transfers, %4 issues built in %5 s"_s
+            .arg(label)
+            .arg(rows)
+            .arg(rows / 5)
+            .arg(rows / 10)
+            .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    s->context = std::make_unique<AppContext>(home, s->prompter, Clock::system());
+    if (params.engine == Engine::PostgreSQL)
+        s->context->services().serverDatabaseName = params.database;
+    if (runStartup(s->context->services()).outcome != StartupOutcome::Ready)
+        fail(u"start-up on %1 did not end ready"_s.arg(label));
+    const QSqlRecord row = Operators::row(s->db(), Storekeeper);
+    if (row.isEmpty())
+        fail(u"no storekeeper on "_s + label);
+    s->context->beginSession(Storekeeper, row);
+    s->checkQuiet(u"the start-up"_s);
+    return s;
+}
+
+// Notes the first paint of a grid: what the window shows first.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Shows a window made by `make` and waits for its grid's first paint; the time from before it was
+// made. The window stays for the caller to look at.
+template <typename W>
+double openAndPaint(const std::function<std::unique_ptr<W>()> &make, const std::function<QWidget *(W &)> &viewport,
+                    std::unique_ptr<W> &window)
+{
+    QElapsedTimer t;
+    t.start();
+    window = make();
+    PaintWatch watch(viewport(*window));
+    window->show();
+    while (!watch.painted) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (t.elapsed() > 60000)
+            fail(u"a warehouse window never painted its grid"_s);
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// What a minimal client reads of a list to show it with its footers: the statement's rows kept, every
+// value of the first screen read, the count and the sums of the footers' columns. On PostgreSQL the
+// whole result arrives at once and holds the rows, as the list gets it; SQLite's driver converts the
+// values as it steps, and they are kept as the list keeps them.
+struct BareList {
+    int rows = 0;
+    double quantity = 0; // the book's 存货总数, summed as doubles
+    Money moneyQuantity; // the consumption list's 数量
+    Money value;
+    std::vector<QVariantList> kept;
+    QSqlQuery query;
+};
+
+BareList bareList(const QSqlDatabase &c, const QString &sql, const QVariantList &values, const QString &quantityField,
+                  const QString &valueField)
+{
+    const bool server = c.driverName() == u"QPSQL"_s;
+    BareList b;
+    QSqlQuery &q = b.query = QSqlQuery(c);
+    q.setForwardOnly(!server);
+    if (!q.prepare(sql))
+        fail(u"bare prepare failed: "_s + q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(u"bare statement failed: "_s + q.lastError().text());
+    const QSqlRecord rec = q.record();
+    const int columns = rec.count(), qi = rec.indexOf(quantityField),
+              vi = valueField.isEmpty() ? -1 : rec.indexOf(valueField);
+    QString shown;
+    while (q.next()) {
+        if (!server) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            b.kept.push_back(std::move(row));
+        }
+        if (b.rows < FirstScreen)
+            for (int i = 0; i < columns; ++i)
+                shown = q.value(i).toString();
+        const QVariant quantity = q.value(qi);
+        b.quantity += quantity.toDouble();
+        b.moneyQuantity += Money::fromVariant(quantity);
+        if (vi >= 0)
+            b.value += Money::fromVariant(q.value(vi));
+        ++b.rows;
+    }
+    return b;
+}
+
+QVariant bareScalar(const QSqlDatabase &c, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(u"bare prepare failed: "_s + q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(u"bare statement failed: "_s + q.lastError().text());
+    return q.next() ? q.value(0) : QVariant();
+}
+
+struct Figure {
+    double ours = std::numeric_limits<double>::max();
+    double bare = std::numeric_limits<double>::max();
+    int rows = 0;
+};
+
+// The stock book opened as the menu opens it, against its statements read bare.
+Figure timeBook(Station &s, int runs)
+{
+    const QSqlDatabase c = s.db().connection();
+    const QString sql = u"select * from 库存表 order by ID"_s;
+    Figure f;
+    for (int r = 0; r <= runs; ++r) {
+        std::unique_ptr<Tstocknumdlg> book;
+        const double ours
+            = openAndPaint<Tstocknumdlg>([&] { return std::make_unique<Tstocknumdlg>(*s.context); },
+                                         [](Tstocknumdlg &w) -> QWidget * { return w.grid()->viewport(); }, book);
+        const int shown = book->rowCount();
+        const QString texts[] = {book->countFooter()->text(), book->quantityFooter()->text(), book->footer()->text()};
+        book.reset();
+
+        QElapsedTimer t;
+        t.start();
+        const bool may = bareScalar(c, u"select 库存修改 from 管理员设置 where 姓名 = ?"_s, {Storekeeper}).toBool();
+        BareList b = bareList(c, sql, {}, u"存货数量"_s, u"总价值"_s);
+        const double bare = double(t.nsecsElapsed()) / 1e6;
+        b.kept.clear(); // released untimed, as the window is
+        b.query = QSqlQuery();
+        const QString expected[]
+            = {DisplayFormat::apply(double(b.rows), u"总记录数:0条"_s),
+               DisplayFormat::apply(b.quantity, u"存货总数:0.0"_s), DisplayFormat::apply(b.value, u"合计: 0.00元"_s)};
+        if (!may || shown != s.rows || b.rows != s.rows
+            || !std::equal(std::begin(texts), std::end(texts), std::begin(expected)))
+            fail(u"the stock book on %1 shows %2 rows and \"%3\" \"%4\" \"%5\"; bare %6 rows, \"%7\" \"%8\" \"%9\""_s
+                     .arg(s.label)
+                     .arg(shown)
+                     .arg(texts[0], texts[1], texts[2])
+                     .arg(b.rows)
+                     .arg(expected[0], expected[1], expected[2]));
+        if (r == 0)
+            continue; // both warm up
+        f.ours = std::min(f.ours, ours);
+        f.bare = std::min(f.bare, bare);
+        f.rows = shown;
+    }
+    s.checkQuiet(u"the stock book"_s);
+    return f;
+}
+
+// The consumption list opened as the menu opens it: the newest day first.
+Figure timeConsumption(Station &s, int runs)
+{
+    const QSqlDatabase c = s.db().connection();
+    const QString sql = u"select * from 前台销售 order by 销售日期 desc, ID desc"_s;
+    const QString MoneyMask = u"￥,0.00;-￥,0.00"_s;
+    Figure f;
+    for (int r = 0; r <= runs; ++r) {
+        std::unique_ptr<Tfrontselltotaldlg> list;
+        const double ours = openAndPaint<Tfrontselltotaldlg>(
+            [&] { return std::make_unique<Tfrontselltotaldlg>(*s.context); },
+            [](Tfrontselltotaldlg &w) -> QWidget * { return w.grid()->viewport(); }, list);
+        const int shown = list->rowCount();
+        const QString texts[] = {list->FooterCount->text(), list->FooterQuantity->text(), list->FooterCost->text()};
+        if (list->statement() != sql)
+            fail(u"the consumption list opens on "_s + list->statement());
+        list.reset();
+
+        QElapsedTimer t;
+        t.start();
+        BareList b = bareList(c, sql, {}, u"销售数量"_s, u"实收金额"_s);
+        const double bare = double(t.nsecsElapsed()) / 1e6;
+        b.kept.clear();
+        b.query = QSqlQuery();
+        const QString expected[]
+            = {DisplayFormat::apply(double(b.rows), u"合计:0"_s), DisplayFormat::apply(b.moneyQuantity, u"0.00"_s),
+               DisplayFormat::apply(b.value, MoneyMask)};
+        if (shown != s.rows || b.rows != s.rows
+            || !std::equal(std::begin(texts), std::end(texts), std::begin(expected)))
+            fail(
+                u"the consumption list on %1 shows %2 rows and \"%3\" \"%4\" \"%5\"; bare %6 rows, \"%7\" \"%8\" \"%9\""_s
+                    .arg(s.label)
+                    .arg(shown)
+                    .arg(texts[0], texts[1], texts[2])
+                    .arg(b.rows)
+                    .arg(expected[0], expected[1], expected[2]));
+        if (r == 0)
+            continue;
+        f.ours = std::min(f.ours, ours);
+        f.bare = std::min(f.bare, bare);
+        f.rows = shown;
+    }
+    s.checkQuiet(u"the consumption list"_s);
+    return f;
+}
+
+// The alarm window as the menu and the reminder open it, and the reminder's question, each against
+// its statement run bare.
+std::pair<Figure, Figure> timeAlarm(Station &s, int runs)
+{
+    const QSqlDatabase c = s.db().connection();
+    const Money threshold = StockAlarm::threshold(s.context->IniIo1());
+    const QVariantList values = StockAlarm::listValues(threshold);
+    Figure window, reminder;
+    for (int r = 0; r <= runs; ++r) {
+        std::unique_ptr<Twarningstoredlg> alarm;
+        const double ours = openAndPaint<Twarningstoredlg>(
+            [&] { return std::make_unique<Twarningstoredlg>(*s.context); },
+            [](Twarningstoredlg &w) -> QWidget * { return w.DBGrid1->viewport(); }, alarm);
+        const int shown = alarm->ADOQuery1->rowCount();
+        alarm.reset();
+
+        QElapsedTimer t;
+        t.start();
+        BareList b = bareList(c, StockAlarm::listStatement(), values, u"存货数量"_s, QString());
+        const double bare = double(t.nsecsElapsed()) / 1e6;
+        b.kept.clear();
+        b.query = QSqlQuery();
+        if (shown != b.rows || shown == 0)
+            fail(u"the alarm on %1 shows %2 rows, %3 bare"_s.arg(s.label).arg(shown).arg(b.rows));
+
+        t.restart();
+        const bool any = StockAlarm::any(s.db(), StockAlarm::threshold(s.context->IniIo1()));
+        const double oursAny = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        const bool bareAny
+            = bareScalar(c, u"select count(*) from 库存表 where "_s + exactCompare(u"存货数量"_s, u"<"_s), values)
+                  .toInt()
+            > 0;
+        const double bareAnyMs = double(t.nsecsElapsed()) / 1e6;
+        if (!any || !bareAny)
+            fail(u"the alarm's reminder on %1 finds nothing"_s.arg(s.label));
+        if (r == 0)
+            continue;
+        window.ours = std::min(window.ours, ours);
+        window.bare = std::min(window.bare, bare);
+        window.rows = shown;
+        reminder.ours = std::min(reminder.ours, oursAny);
+        reminder.bare = std::min(reminder.bare, bareAnyMs);
+    }
+    s.checkQuiet(u"the stock alarm"_s);
+    return {window, reminder};
+}
+
+// Empty entries are stored as empty text, as the commands store them.
+QVariant text(const QString &s)
+{
+    return QVariant(s.isNull() ? u""_s : s);
+}
+
+struct CommandFigure {
+    double ours = std::numeric_limits<double>::max();
+    double bare = std::numeric_limits<double>::max();
+    qint64 statements = 0, trips = 0;
+};
+
+// A stock row of the data set by its place in the book, as the lists show it.
+StockRow rowAt(Database &db, int index)
+{
+    const QVariant id = db.scalar(u"select ID from 库存表 order by ID limit 1 offset ?"_s, {index});
+    const auto row = StockLedger(db).row(id.toLongLong());
+    if (!row)
+        fail(u"no stock row at %1"_s.arg(index));
+    return *row;
+}
+
+// A purchase of goods that already lie in the warehouse, averaged into their row.
+CommandFigure timePurchase(Station &s, int runs)
+{
+    Database &db = s.db();
+    const StockRow target = rowAt(db, s.rows / 2);
+    PurchaseStore::Draft d;
+    d.goods = target.goods;
+    d.goodsType = target.goodsType;
+    d.warehouse = target.warehouse;
+    d.unit = target.unit;
+    d.handler = u"采购1"_s;
+    d.quantity = u"20"_s;
+    d.unitPrice = u"12.50"_s;
+    d.amount = u"250.00"_s;
+    d.payment = u"100"_s;
+    d.date = Today;
+    d.supplierId = 3;
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    BareStatements b(db.connection());
+    const QString columns
+        = u"ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码"_s;
+
+    // The purchase's statements, with the same values, in one transaction and nothing else.
+    auto bare = [&] {
+        const double quantity = *StockLedger::quantityOf(d.quantity);
+        const Money price = *Money::parse(d.unitPrice), amount = *Money::parse(d.amount),
+                    paid = *Money::parse(d.payment);
+        b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+        if (b.value(u"select count(*) from 库房 where trim(库房名) = ?"_s, {d.warehouse}).toInt() == 0)
+            fail(u"bare purchase: no warehouse"_s);
+        const qint64 purchase = b.value(u"insert into 物品入库 (物品, 物品类型, 库房, 单位, 数量, 单价, 总金额, "
+                                        u"已付金额, 赊欠金额, 供货商ID, "
+                                        u"经手人, 入库日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                                        {text(d.goods), text(d.goodsType), text(d.warehouse), text(d.unit), quantity,
+                                         price.toVariant(), amount.toVariant(), paid.toVariant(),
+                                         (amount - paid).toVariant(), d.supplierId, text(d.handler), d.date})
+                                    .toLongLong();
+        const QString code = StockLedger::shortCode(d.goods);
+        const QVariant id = b.value(u"select min(ID) from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ?"_s,
+                                    {d.goods, d.unit, d.warehouse});
+        b.run(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {id});
+        QSqlQuery &row = b.run(u"select "_s + columns + u" from 库存表 where ID = ?"_s, {id});
+        if (!row.next())
+            fail(u"bare purchase: the row is gone"_s);
+        const StockLedger::Average avg
+            = StockLedger::averageCost(row.value(5).toDouble(), Money::fromVariant(row.value(7)), quantity, amount);
+        b.run(
+            u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? where ID = ?"_s,
+            {Money::parse(avg.cost).value_or(Money()).toVariant(), avg.quantity,
+             Money::parse(avg.value).value_or(Money()).toVariant(), d.date, purchase, code, id});
+        b.finish();
+        b.control(u"COMMIT"_s);
+    };
+
+    CommandFigure f;
+    // Interleaved, so that a slow phase of the machine touches both alike; the first round warms up.
+    for (int r = 0; r <= runs * 2; ++r) {
+        const qint64 before = db.statementCount(), tripsBefore = db.roundTrips();
+        QElapsedTimer t;
+        t.start();
+        const PurchaseStore::BuyResult bought = PurchaseStore(db).buy(d);
+        const double ours = double(t.nsecsElapsed()) / 1e6;
+        if (bought.refusal || bought.bought.stockRowId != target.id)
+            fail(u"the purchase on %1 was refused or made a new row"_s.arg(s.label));
+        f.statements = db.statementCount() - before;
+        f.trips = db.roundTrips() - tripsBefore;
+        t.restart();
+        bare();
+        const double bareMs = double(t.nsecsElapsed()) / 1e6;
+        if (r == 0)
+            continue;
+        f.ours = std::min(f.ours, ours);
+        f.bare = std::min(f.bare, bareMs);
+    }
+    s.checkQuiet(u"the purchases"_s);
+    return f;
+}
+
+// A transfer of part of a row to another warehouse, where stock of that cost already lies.
+CommandFigure timeTransfer(Station &s, int runs)
+{
+    Database &db = s.db();
+    const StockRow source = rowAt(db, s.rows / 3);
+    // Enough for every transfer of the run.
+    db.exec(u"update 库存表 set 存货数量 = ?, 总价值 = ? where ID = ?"_s,
+            {100000.0, source.unitCost.times(100000).toVariant(), source.id});
+    const QString target = Warehouses[(Warehouses.indexOf(source.warehouse) + 3) % Warehouses.size()];
+    const StockMoves::Request request{source.id, target, u"2.5"_s, u"厨师长"_s};
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    BareStatements b(db.connection());
+    const QString columns
+        = u"ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码"_s;
+
+    // The transfer's statements, with the same values, in one transaction and nothing else.
+    auto bare = [&] {
+        const double quantity = *StockLedger::quantityOf(request.quantity);
+        b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+        if (b.value(u"select count(*) from 库房 where trim(库房名) = ?"_s, {target}).toInt() == 0)
+            fail(u"bare transfer: no warehouse"_s);
+        b.run(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {source.id});
+        QSqlQuery &row = b.run(u"select "_s + columns + u" from 库存表 where ID = ?"_s, {source.id});
+        if (!row.next())
+            fail(u"bare transfer: the row is gone"_s);
+        const QString goods = row.value(1).toString(), goodsType = row.value(2).toString(),
+                      from = row.value(3).toString();
+        const QString unit = row.value(4).toString();
+        const double held = row.value(5).toDouble();
+        const Money cost = Money::fromVariant(row.value(6));
+        const qint64 purchase = row.value(9).toLongLong();
+        if (from.trimmed() == target || StockLedger::exceeds(quantity, held))
+            fail(u"bare transfer refused"_s);
+        const Money value = StockLedger::valueMoved(quantity, cost);
+        const QVariant targetId
+            = b.value(u"select min(ID) from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ? and 进货单价 = ?"_s,
+                      {goods, unit, target, cost.toVariant()});
+        if (targetId.isValid() && !targetId.isNull())
+            b.run(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
+                  {quantity, value.toVariant(), Today, targetId});
+        else
+            b.value(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
+                    u"进货ID) "
+                    u"values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                    {goods, goodsType, target, unit, quantity, cost.toVariant(), value.toVariant(), Today, purchase});
+        b.run(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
+              {quantity, value.toVariant(), source.id});
+        b.run(
+            u"insert into 调拨表 (货名, 货品类型, 存货单位, 存货库房, 存货数量, 进货单价, 总价值, 入库时间, 调入库房) "
+            u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {goods, goodsType, unit, from, quantity, cost.toVariant(), value.toVariant(), Today, target});
+        b.finish();
+        b.control(u"COMMIT"_s);
+    };
+
+    CommandFigure f;
+    // The first round creates the target row and warms up; the rounds measured fill it.
+    for (int r = 0; r <= runs * 2; ++r) {
+        const qint64 before = db.statementCount(), tripsBefore = db.roundTrips();
+        QElapsedTimer t;
+        t.start();
+        const StockMoves::Result moved = StockMoves(db).transfer(request, Today);
+        const double ours = double(t.nsecsElapsed()) / 1e6;
+        if (moved.refusal)
+            fail(u"the transfer on %1 was refused: %2"_s.arg(s.label, moved.refusal->message.text));
+        f.statements = db.statementCount() - before;
+        f.trips = db.roundTrips() - tripsBefore;
+        t.restart();
+        bare();
+        const double bareMs = double(t.nsecsElapsed()) / 1e6;
+        if (r == 0)
+            continue;
+        f.ours = std::min(f.ours, ours);
+        f.bare = std::min(f.bare, bareMs);
+    }
+    s.checkQuiet(u"the transfers"_s);
+    return f;
+}
+
+} // namespace
+
+bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small, const QString &home,
+         int runs)
+{
+    bool met = true;
+    auto verdict = [&met](bool ok) {
+        met = met && ok;
+        return ok ? u"OK"_s : u"MISSED"_s;
+    };
+    auto flat = [](double r) { return r >= FlatLow && r <= FlatHigh; };
+    const QuietPlatform quiet;
+
+    const auto big = openStation(label, full, home + u"/full"_s, FullRows);
+    const auto few = openStation(label, small, home + u"/small"_s, SmallRows);
+
+    struct List {
+        QString name;
+        std::function<Figure(Station &, int)> time;
+        QString what;
+    };
+    const List lists[] = {
+        {u"stock book Tstocknumdlg"_s, timeBook,
+         u"bare = the operator's 库存修改 + \"select * from 库存表 order by ID\", its rows kept, the first %1 read, "
+         u"count, quantity and value summed"_s},
+        {u"consumption list Tfrontselltotaldlg"_s, timeConsumption,
+         u"bare = \"select * from 前台销售 order by 销售日期 desc, ID desc\", its rows kept, the first %1 read, "
+         u"count, quantity and cost summed"_s},
+    };
+    for (const List &l : lists) {
+        const Figure f = l.time(*big, runs);
+        const Figure g = l.time(*few, runs);
+        const double ratio = f.ours / f.bare;
+        out(u"%1 %2: opens with its footers on %3 rows in %4 vs bare %5 = %6 (goal <= %7x) %8"_s.arg(l.name, label)
+                .arg(f.rows)
+                .arg(ms(f.ours), ms(f.bare), ratioText(ratio))
+                .arg(ListGoal, 0, 'f', 0)
+                .arg(verdict(ratio <= ListGoal)));
+        out(u"  "_s + l.what.arg(FirstScreen)
+            + u"; on %1 rows %2 vs bare %3 = %4"_s.arg(g.rows).arg(ms(g.ours), ms(g.bare), ratioText(g.ours / g.bare)));
+        const double rows = f.ours / g.ours;
+        out(u"%1 by rows %2: first paint %3 on %4 rows vs %5 on %6 = %7 (goal ~1x, flat) %8"_s
+                .arg(l.name, label, ms(f.ours))
+                .arg(f.rows)
+                .arg(ms(g.ours))
+                .arg(g.rows)
+                .arg(ratioText(rows), verdict(flat(rows))));
+    }
+
+    {
+        const auto [window, reminder] = timeAlarm(*big, runs);
+        out(u"stock alarm Twarningstoredlg %1: %2 rows below %3 of %4 shown in %5 vs bare %6 = %7 (goal <= %8x) %9"_s
+                .arg(label)
+                .arg(window.rows)
+                .arg(Threshold)
+                .arg(big->rows)
+                .arg(ms(window.ours), ms(window.bare), ratioText(window.ours / window.bare))
+                .arg(AlarmGoal, 0, 'f', 1)
+                .arg(verdict(window.ours / window.bare <= AlarmGoal)));
+        out(u"  bare = StockAlarm::listStatement() with the threshold, its rows kept, the first %1 read"_s.arg(
+            FirstScreen));
+        out(u"stock alarm reminder StockAlarm::any %1: %2 vs bare count %3 = %4 (goal <= %5x) %6"_s.arg(label)
+                .arg(ms(reminder.ours), ms(reminder.bare), ratioText(reminder.ours / reminder.bare))
+                .arg(AlarmGoal, 0, 'f', 1)
+                .arg(verdict(reminder.ours / reminder.bare <= AlarmGoal)));
+    }
+
+    const CommandFigure purchase = timePurchase(*big, runs);
+    met = ratioAgainstBare(
+              u"purchase into an existing stock row PurchaseStore::buy %1 (%2 stock rows)"_s.arg(label).arg(big->rows),
+              purchase.ours, purchase.bare, CommandGoal, u"purchase"_s, purchase.statements)
+        && met;
+    out(u"  %1 round trips"_s.arg(purchase.trips));
+    const CommandFigure transfer = timeTransfer(*big, runs);
+    met = ratioAgainstBare(
+              u"transfer to another warehouse StockMoves::transfer %1 (%2 stock rows)"_s.arg(label).arg(big->rows),
+              transfer.ours, transfer.bare, CommandGoal, u"transfer"_s, transfer.statements)
+        && met;
+    out(u"  %1 round trips"_s.arg(transfer.trips));
+    return met;
+}
+
+} // namespace WarehouseBench
