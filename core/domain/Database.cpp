@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 
 #include <atomic>
 
@@ -67,6 +68,7 @@ void Database::close()
     m_opened = false;
     m_lost = false;
     m_depth = 0;
+    m_readSnapshot = false;
 }
 
 void Database::open(const ConnectionParams &params)
@@ -85,15 +87,23 @@ void Database::connectNow()
         // A new database file is the owner's alone, as the settings file is; SQLite gives its journal
         // files the same permissions.
         const QByteArray path = QFile::encodeName(params.sqlitePath);
-        if (!path.isEmpty() && !QFileInfo::exists(params.sqlitePath)) {
+        if (params.createIfMissing && !path.isEmpty() && !QFileInfo::exists(params.sqlitePath)) {
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0)
                 ::close(fd);
         }
         db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setDatabaseName(params.sqlitePath);
         // hotel and velmar write the same file: wait for the other writer instead of failing at once.
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        QString options = u"QSQLITE_BUSY_TIMEOUT=5000"_s;
+        if (params.createIfMissing) {
+            db.setDatabaseName(params.sqlitePath);
+        } else {
+            // The driver always lets SQLite create a missing file; a URI's "mode=rw" forbids it.
+            const QUrl url = QUrl::fromLocalFile(QFileInfo(params.sqlitePath).absoluteFilePath());
+            db.setDatabaseName(url.toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
+            options += u";QSQLITE_OPEN_URI"_s;
+        }
+        db.setConnectOptions(options);
     } else {
         db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
         db.setHostName(params.host);
@@ -116,8 +126,10 @@ void Database::connectNow()
     try {
         if (m_params.engine == Engine::SQLite) {
             // Reading the schema proves that the file is an SQLite database at all. The journal mode is
-            // written into the file, so only a new database or one of ours is switched to WAL.
-            if (SchemaUpgrade::mayChange(tableNames()))
+            // written into the file, so only a new database or one of ours is switched to WAL; without
+            // createIfMissing the caller decides once it has looked at the tables.
+            const QStringList tables = tableNames();
+            if (m_params.createIfMissing && SchemaUpgrade::mayChange(tables))
                 exec(u"PRAGMA journal_mode=WAL"_s);
             exec(u"PRAGMA synchronous=NORMAL"_s);
         } else {

@@ -25,6 +25,9 @@ struct ConnectionParams {
     QString user;
     QString password;
     int connectTimeoutSeconds = 5;
+    // Embedded: a missing file is created (hotel). Off, only an existing file is opened and its journal
+    // mode is left as it is (velmar, which must never make a database of its own).
+    bool createIfMissing = true;
 };
 
 // The one connection of a program and the only way statements reach it: prepare, bind, execute,
@@ -82,11 +85,14 @@ public:
     // Called with each statement's text before it runs (values are never passed).
     void setStatementObserver(std::function<void(const QString &)> observer) { m_observer = std::move(observer); }
 
-    // Transaction depth, kept by Transaction.
+    // Transaction depth, kept by Transaction and ReadSnapshot.
     int transactionDepth() const { return m_depth; }
+    // A ReadSnapshot is open: the transaction is for reading only.
+    bool inReadSnapshot() const { return m_readSnapshot; }
 
 private:
     friend class Transaction;
+    friend class ReadSnapshot;
     [[noreturn]] void fail(const QString &sql, const QSqlError &error);
     QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly, bool reuse = false);
     void dropPrepared();
@@ -110,6 +116,7 @@ private:
     // lent twice.
     QHash<QString, QSqlQuery> m_prepared;
     int m_depth = 0;
+    bool m_readSnapshot = false;
     bool m_opened = false; // opened by open() and not closed since: a lost connection may come back
     bool m_lost = false;   // the server ended the connection
     std::function<void(const QString &)> m_observer;

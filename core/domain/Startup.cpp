@@ -211,6 +211,71 @@ StartupResult runStartup(Services &s)
     return result;
 }
 
+ExistingDatabase openExistingDatabase(Services &s, const QStringList &neededTables)
+{
+    TIniIo &ini = s.IniIo1;
+    s.DatabasePath = s.databaseFolder() + u"/food.db"_s;
+    ini.setIniFilePath(s.settingsPath());
+    const auto refused = [&s](const QString &reason, const QString &cause = QString()) {
+        s.ADOConnection1.close();
+        return ExistingDatabase{false, reason, cause};
+    };
+
+    if (!ini.ReadSection(Tavro::Section).contains(Tavro::DataObject, Qt::CaseInsensitive))
+        return refused(u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(ini.IniFilePath())
+                       + u"。请从备份中恢复设置文件，或重新配置数据库。"_s);
+    ConnectionParams params;
+    try {
+        params = connectionFromSettings(s);
+    } catch (const IniError &) {
+        throw;
+    } catch (const AppError &e) {
+        return refused(e.text());
+    }
+    params.createIfMissing = false;
+    s.Bast1.setDBObject(params.engine == Engine::SQLite ? pAccess : pMSSQL);
+    s.StrDelimText = s.Bast1.StrDelim();
+    s.DateDelimText = s.Bast1.DateDelim();
+
+    if (params.engine == Engine::SQLite) {
+        const QFileInfo file(params.sqlitePath);
+        const QFileInfo folder(file.absolutePath());
+        const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+        if (!file.exists())
+            return refused(u"数据库文件不存在："_s + shown + u"。请先运行 hotel 建立数据库。"_s);
+        if (!file.isFile() || !file.isReadable() || !file.isWritable())
+            return refused(u"数据库文件无法读写："_s + shown);
+        // SQLite keeps its journal beside the file.
+        if (!folder.isWritable())
+            return refused(u"数据库文件夹无法写入："_s + QDir::toNativeSeparators(folder.absoluteFilePath()));
+    }
+    try {
+        s.ADOConnection1.open(params);
+        switch (SchemaUpgrade::inspect(s.ADOConnection1)) {
+        case SchemaUpgrade::State::Empty:
+            return refused(u"数据库中还没有本系统的数据表。请先运行 hotel 建立数据库。"_s);
+        case SchemaUpgrade::State::Foreign:
+            return refused(u"数据库中没有本系统的数据表，程序没有改动它。"_s);
+        case SchemaUpgrade::State::Newer:
+            return refused(u"数据库由更新版本的程序建立，本程序无法使用。"_s);
+        case SchemaUpgrade::State::Ours:
+            break;
+        }
+        const QStringList tables = s.ADOConnection1.tableNames();
+        for (const QString &t : neededTables)
+            if (!tables.contains(t, Qt::CaseInsensitive))
+                return refused(u"数据库中缺少数据表“"_s + t + u"”。请先运行 hotel 升级数据库。"_s);
+        // Ours: it runs as hotel runs it (hotel has switched it already unless it never opened it).
+        if (params.engine == Engine::SQLite)
+            s.ADOConnection1.exec(u"PRAGMA journal_mode=WAL"_s);
+    } catch (const DbError &e) {
+        return refused(e.text(), e.driverText());
+    } catch (const AppError &e) {
+        return refused(e.text());
+    }
+    return {true, QString(), QString()};
+}
+
 QString embeddedDatabasePassword(const TIniIo &ini)
 {
     const QString value = ini.ReadString(Tavro::Section, Tavro::DbPassword);

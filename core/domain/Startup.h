@@ -25,6 +25,21 @@ struct StartupResult {
 // clear is stored protected once the connection has succeeded.
 StartupResult runStartup(Services &services);
 
+// What a program that only uses the database (velmar) found when it opened it.
+struct ExistingDatabase {
+    bool opened = false;
+    QString reason; // why not, for the user
+    QString cause; // the driver's detail, for standard error (empty when the reason says it all)
+};
+
+// Opens the database the settings describe as hotel does (dialect, embedded file or server, the
+// protected password read with the home's key), but never creates, upgrades or switches one and never
+// writes the settings: a missing embedded file and an empty, foreign or newer database are refused,
+// and the connection stays closed, as it does for a database of an older layout that lacks one of
+// `neededTables` (hotel's next start adds them). Throws IniError when the settings file is missing or
+// unreadable.
+ExistingDatabase openExistingDatabase(Services &services, const QStringList &neededTables = {});
+
 // The connection the settings describe. Throws AppError when they cannot describe one (a protected
 // password that cannot be opened).
 ConnectionParams connectionFromSettings(Services &services);

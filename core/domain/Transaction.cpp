@@ -2,10 +2,15 @@
 
 #include "Database.h"
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
+    // Writes inside a read snapshot would fail on the server and be thrown away on SQLite.
+    if (m_db.m_readSnapshot)
+        throw std::logic_error("a write transaction inside a read snapshot");
     m_level = m_db.m_depth + 1;
     if (m_level == 1) {
         // SQLite's deferred begin lets two writers deadlock on the upgrade to a write lock.

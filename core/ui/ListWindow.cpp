@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "AppContext.h"
 #include "Money.h"
+#include "ReadSnapshot.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
@@ -246,7 +247,13 @@ int TListWindow::showStatement(const QString &sql, const QVariantList &values)
 {
     m_sql = sql;
     m_values = values;
-    if (!runGuarded(prompter(), [&] { m_model->load(db(), sql, values); }, [this] { m_model->close(); }))
+    const auto load = [&] {
+        std::optional<ReadSnapshot> snapshot;
+        if (m_config.readSnapshot)
+            snapshot.emplace(db());
+        m_model->load(db(), sql, values);
+    };
+    if (!runGuarded(prompter(), load, [this] { m_model->close(); }))
         return -1;
     m_grid->applyColumns();
     m_grid->moveTo(0);
@@ -492,8 +499,13 @@ ReportDocument TListWindow::report() const
 void TListWindow::print()
 {
     ReportDocument doc = report();
+    showReport(doc);
+}
+
+void TListWindow::showReport(ReportDocument &report)
+{
     if (m_viewer)
-        m_viewer(doc);
+        m_viewer(report);
     else
-        ReportPreview::show(this, doc, prompter());
+        ReportPreview::show(this, report, prompter());
 }

@@ -100,6 +100,9 @@ struct ListWindowConfig {
     ReportSpec report;                  // " 打印 "
     QString exportName;                 // proposed workbook name; empty: the caption
     bool maximised = true;
+    // The list's reads run in a read snapshot (ReadSnapshot): a list that only shows never holds up
+    // another workstation's writes.
+    bool readSnapshot = false;
     // A double click on the grid runs the command with this role (Modify usually); Custom: nothing.
     ListCommand::Role doubleClick = ListCommand::Role::Custom;
 };
@@ -172,6 +175,10 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void currentRowChanged(int row);
+
+protected:
+    // Shows a report through the viewer set for it, else in the print preview.
+    void showReport(ReportDocument &report);
 
 private:
     void run(const ListCommand &command);
