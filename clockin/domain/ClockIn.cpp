@@ -5,6 +5,7 @@
 #include "Transaction.h"
 
 #include <QHash>
+#include <QSqlError>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,11 @@ ClockIn::Result refused(const Prompter::Message &message, ClockIn::Result::Field
 } // namespace
 
 ClockIn::ClockIn(Database &db) : m_db(db) {}
+
+QStringList ClockIn::tables()
+{
+    return {u"员工信息"_s, u"班次设置"_s, u"考勤设置"_s, u"考勤表"_s};
+}
 
 Prompter::Message ClockIn::doneMessage()
 {
@@ -54,14 +60,22 @@ Prompter::Message ClockIn::unknownMessage()
 
 std::vector<ClockIn::Employee> ClockIn::employees()
 {
+    const QString sql = u"select 编号, 姓名, 性别, 考勤密码 from 员工信息 order by 编号"_s;
     std::vector<Employee> out;
     QHash<QString, int> named;
-    for (const QSqlRecord &r : m_db.rows(u"select 编号, 姓名, 性别, 考勤密码 from 员工信息 order by 编号"_s)) {
-        Employee e{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString(),
-                   r.value(3).toString(), QString()};
+    // Every punch reads the whole staff: straight off the query, since a record per row would cost
+    // more than the list itself.
+    QSqlQuery q = m_db.exec(sql);
+    while (q.next()) {
+        Employee e{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString(),
+                   q.value(3).toString(), QString()};
         ++named[e.name];
-        out.push_back(e);
+        out.push_back(std::move(e));
     }
+    // A list cut short would make someone unknown.
+    if (const QSqlError error = q.lastError(); error.isValid())
+        throw DbError(u"数据库操作失败："_s + (error.databaseText().isEmpty() ? error.text() : error.databaseText()),
+                      error.text(), sql);
     for (Employee &e : out)
         e.shown = named.value(e.name) > 1 ? e.name + u"（"_s + e.number + u"）"_s : e.name;
     return out;
@@ -155,11 +169,12 @@ ClockIn::Result ClockIn::punch(const QString &employeeText, const QString &passw
                 if (!rule)
                     return refused(noRuleMessage(), F::Shift);
                 const Verdict v = arrival(at, *rule);
-                m_db.exec(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假) "
-                          u"values (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"_s,
-                          {e.number, stored.front().value(0).toString(), stored.front().value(1).toString(), day,
-                           chosenShift, AttendanceRules::timeText(at), v == Verdict::OnTime, v == Verdict::Late, false,
-                           v == Verdict::Absent, false});
+                // write(): the punch's statements stay prepared on the connection from one punch to the next.
+                m_db.write(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假) "
+                           u"values (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"_s,
+                           {e.number, stored.front().value(0).toString(), stored.front().value(1).toString(), day,
+                            chosenShift, AttendanceRules::timeText(at), v == Verdict::OnTime, v == Verdict::Late, false,
+                            v == Verdict::Absent, false});
                 r.outcome = Outcome::Arrived;
             } else {
                 const QSqlRecord &row = rows.front();
@@ -172,10 +187,10 @@ ClockIn::Result ClockIn::punch(const QString &employeeText, const QString &passw
                 if (!rule)
                     return refused(noRuleMessage(), F::Shift);
                 if (leftEarly(at, *rule))
-                    m_db.exec(u"update 考勤表 set 下班时间 = ?, 早退 = ?, 正常 = ? where ID = ?"_s,
-                              {AttendanceRules::timeText(at), true, false, row.value(0)});
+                    m_db.write(u"update 考勤表 set 下班时间 = ?, 早退 = ?, 正常 = ? where ID = ?"_s,
+                               {AttendanceRules::timeText(at), true, false, row.value(0)});
                 else
-                    m_db.exec(u"update 考勤表 set 下班时间 = ? where ID = ?"_s, {AttendanceRules::timeText(at), row.value(0)});
+                    m_db.write(u"update 考勤表 set 下班时间 = ? where ID = ?"_s, {AttendanceRules::timeText(at), row.value(0)});
                 r.outcome = Outcome::Departed;
             }
             tx.commit();

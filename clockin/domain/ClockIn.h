@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -58,6 +59,9 @@ public:
     // the command (the check is slow on purpose) and the command goes on only while the stored
     // password is still the one checked; a clear password that matched is stored as a hash.
     Result punch(const QString &employeeText, const QString &password, const QString &shift, const QDateTime &now);
+
+    // The tables a punch reads and writes: what the clock-in program needs of a database.
+    static QStringList tables();
 
     static Prompter::Message doneMessage();       // "考勤登记成功！"
     static Prompter::Message wrongPasswordMessage(); // "密码错误，请您重新输入！"
