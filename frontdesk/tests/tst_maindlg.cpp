@@ -689,6 +689,8 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("goods issued") << u"N106_物品出库"_s << u"货品出库"_s;
     QTest::newRow("duties") << u"N2_员工职务"_s << u"职务设置"_s;
     QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
+    QTest::newRow("attendance settings") << u"N1_考勤设置"_s << u"考勤设置"_s;
+    QTest::newRow("attendance list") << u"N2_考勤管理"_s << u"考勤管理"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;
 }
 
