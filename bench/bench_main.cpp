@@ -2,6 +2,7 @@
 // same connection and operator query run bare on the same engine in the same run. Also shows that the
 // schema upgrade check does not grow with the number of rows.
 
+#include "AttendanceBench.h"
 #include "Bast.h"
 #include "BoardBench.h"
 #include "BenchOutput.h"
@@ -63,7 +64,8 @@ constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int OperatorCount = 12;
 // What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
 const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
-                        u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s};
+                        u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s,
+                        u"attendance"_s};
 
 
 
@@ -669,6 +671,17 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         }
         met = WarehouseBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
                                   smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/warehouse"_s, o.runs)
+              && met;
+    }
+    if (o.wants(u"attendance"_s)) {
+        std::unique_ptr<ServerDatabase> fullDb, smallDb;
+        if (engine == Engine::PostgreSQL) {
+            fullDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_attendance"_s);
+            smallDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_attendance_small"_s);
+        }
+        met = AttendanceBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
+                                   smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/attendance"_s,
+                                   o.runs)
               && met;
     }
     // The board's dining room, in a database of its own.
