@@ -6,6 +6,8 @@
 #include "CashDrawer.h"
 #include "Changedlg.h"
 #include "Checkdlg.h"
+#include "Checkworkdlg.h"
+#include "ClockIn.h"
 #include "Clock.h"
 #include "DateEntry.h"
 #include "DemoData.h"
@@ -28,7 +30,9 @@
 #include "FakeClock.h"
 #include "Gbk.h"
 #include "Hangdlg.h"
+#include "Inicheckworkdlg.h"
 #include "IniIo.h"
+#include "Leavedlg.h"
 #include "LoginFixture.h"
 #include "MListDlg.h"
 #include "Payfordlg.h"
@@ -49,7 +53,11 @@
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
 #include "WindowTesting.h"
+#include "Worklistdlg.h"
+#include "Worklistfinddlg.h"
 #include "Workstation.h"
+#include "Services.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +90,8 @@ using namespace Qt::StringLiterals;
 // value, with the receipts and the drawer on the receipt port; put a bill on a member's credit and
 // settle it later, reserve two tables, let the clock's reminder cancel the one that fell due, seat
 // the guests of the other, move their bill to another table and merge a second table into it; and
-// a shift from the login's start cash through the handover to the manager's settlement.
+// a shift from the login's start cash through the handover to the manager's settlement; an employee
+// clocking in and out on velmar's window while the manager keeps the attendance in hotel.
 class TestDemoFlow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -93,6 +102,7 @@ private Q_SLOTS:
     void creditReservationsAndMoves();
     void shiftFromOpeningToSettlement();
     void managerRunsTheWarehouse();
+    void employeeClocksInBesideTheManager();
 
 private:
     // Logs `name` in through the login window with the real path to the main window, and runs
@@ -1512,6 +1522,156 @@ void TestDemoFlow::managerRunsTheWarehouse()
     QCOMPARE(bookQuantity, u"27.5"_s);
     QCOMPARE(figures(store), u"27.5 25.14 691.45"_s);
     QCOMPARE(figures(u"前台"_s), u"5 25.14 125.70"_s);
+}
+
+void TestDemoFlow::employeeClocksInBesideTheManager()
+{
+    const QString number = u"0003"_s, name = u"王芳"_s, shift = u"早班"_s; // 早班 09:00-14:30, 30 minutes
+    const QDate today(2026, 12, 16), tomorrow = today.addDays(1), dayAfter = today.addDays(2);
+    // The history ends the day before the real date of the fill: the flow's own days start empty on
+    // any date.
+    db().exec(u"delete from 考勤表 where 员工编号 = ? and 当班日期 >= ? and 当班日期 <= ?"_s, {number, today, dayAfter});
+    const auto rowsOf = [&](const QDate &day) {
+        QStringList out;
+        for (const QSqlRecord &r : db().rows(u"select 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假, 班次 from 考勤表 "
+                                             u"where 员工编号 = ? and 当班日期 = ? order by ID"_s,
+                                             {number, day})) {
+            QString flags;
+            const QString names[] = {u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s};
+            for (int i = 0; i < 5; ++i)
+                if (r.value(2 + i).toBool())
+                    flags += names[i];
+            out << r.value(0).toString() + u' ' + r.value(1).toString() + u' ' + flags + u' ' + r.value(7).toString();
+        }
+        return out;
+    };
+
+    // ---- velmar, started on the same home: its own connection, prompter and window.
+    ScriptedPrompter clockPrompter;
+    Services clockServices(m_win->home().path(), clockPrompter, m_clock);
+    clockServices.serverDatabaseName = m_win->fx().databaseName();
+    const ExistingDatabase opened = openExistingDatabase(clockServices, ClockIn::tables());
+    QVERIFY2(opened.opened, qPrintable(opened.reason + u' ' + opened.cause));
+    m_clock.set(QDateTime(today, QTime(8, 55, 12)));
+    Tcheckworkdlg clock(clockServices);
+    WindowTesting::showAndWait(&clock);
+    QVERIFY(clock.BitBtn1->isEnabled());
+    const auto punch = [&](const QString &password) {
+        clock.Timer1Timer();
+        clock.ComboBox2->setCurrentIndex(clock.ComboBox2->findText(shift));
+        clock.ComboBox1->setCurrentIndex(clock.ComboBox1->findText(name));
+        clock.Edit1->clear();
+        WindowTesting::typeText(clock.Edit1, password);
+        clockPrompter.clear();
+        QTest::mouseClick(clock.BitBtn1, Qt::LeftButton);
+        return clockPrompter.texts();
+    };
+    QCOMPARE(clock.Label1->text(), u"2026 年 12 月 16 日"_s);
+    QCOMPARE(punch(u"4321"_s), QStringList{u"密码错误，请您重新输入！"_s});
+    QCOMPARE(rowsOf(today), QStringList());
+    QCOMPARE(punch(QString::fromUtf8(DemoData::ClockInPassword)), QStringList{u"考勤登记成功！"_s});
+    QCOMPARE(rowsOf(today), QStringList{u"08:55:12  正常 早班"_s});
+
+    // ---- hotel: the manager keeps the attendance while the employee is at work.
+    m_clock.set(QDateTime(today, QTime(11, 45)));
+    QStringList listed, counted;
+    QString countTitle;
+    const QString detailPdf = m_win->home().path() + u"/考勤明细.pdf"_s;
+    const QString countPdf = m_win->home().path() + u"/考勤统计.pdf"_s;
+    QStringList saved;
+    const bool managerGoesOn = logInToMain(Supervisor, QString::fromUtf8(DemoData::OperatorPassword), [&](TMaindlg &m) {
+        // The employee leaves at 14:40; her punch is on velmar, beside the open main window.
+        m_clock.set(QDateTime(today, QTime(14, 40, 5)));
+        QCOMPARE(punch(QString::fromUtf8(DemoData::ClockInPassword)), QStringList{u"考勤登记成功！"_s});
+
+        onModal([&](QWidget *d) {
+            auto *list = qobject_cast<Tworklistdlg *>(d);
+            QVERIFY(list);
+            // Both punches on today's row, the last of the list.
+            const int last = list->rowCount() - 1;
+            QVERIFY(last >= 0);
+            listed << list->model()->value(last, u"员工编号"_s).toString() + u' '
+                          + list->model()->value(last, u"上班时间"_s).toString() + u' '
+                          + list->model()->value(last, u"下班时间"_s).toString();
+            // Leave for tomorrow, from the employees of the leave window.
+            onModal([&](QWidget *l) {
+                auto *leave = qobject_cast<Tleavedlg *>(l);
+                QVERIFY(leave);
+                for (int r = 0; r < leave->ADOQuery1->rowCount(); ++r)
+                    if (leave->ADOQuery1->value(r, u"编号"_s).toString() == number)
+                        leave->dxDBGrid1->moveTo(r);
+                leave->ComboBox1->setCurrentIndex(leave->ComboBox1->findText(shift));
+                leave->dxDateEdit1->setDate(tomorrow);
+                QTest::mouseClick(leave->BitBtn1, Qt::LeftButton);
+            });
+            QTest::mouseClick(list->command(u"ToolButton3"_s), Qt::LeftButton);
+            // Her two days, found and counted.
+            onModal([&](QWidget *f) {
+                auto *finder = qobject_cast<Tworklistfinddlg *>(f);
+                QVERIFY(finder);
+                finder->findChild<QLineEdit *>(u"Edit1"_s)->setText(number);
+                finder->findChild<QDateEdit *>(u"dxDateEdit1"_s)->setDate(today);
+                finder->findChild<QDateEdit *>(u"dxDateEdit2"_s)->setDate(tomorrow);
+                QTest::mouseClick(finder->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
+            });
+            QTest::mouseClick(list->command(u"ToolButton5"_s), Qt::LeftButton);
+            for (int r = 0; r < list->rowCount(); ++r)
+                listed << list->model()->value(r, u"当班日期"_s).toDate().toString(u"MM-dd"_s) + u' '
+                              + (list->model()->value(r, u"请假"_s).toBool() ? u"请假"_s : u"当班"_s);
+            QTest::mouseClick(list->command(u"ToolButton2"_s), Qt::LeftButton);
+            for (const AttendanceRecords::Count &c : list->counts())
+                counted << QStringList{c.number, c.name, QString::number(c.onTime), QString::number(c.late),
+                                       QString::number(c.leftEarly), QString::number(c.absent), QString::number(c.leave)}
+                               .join(u' ');
+            // Both reports saved as PDF.
+            list->setReportViewer([&](ReportDocument &doc) {
+                const QString path = saved.isEmpty() ? detailPdf : countPdf;
+                if (saved.size() == 1)
+                    countTitle = doc.definition().title;
+                if (doc.savePdf(path))
+                    saved << path;
+            });
+            list->N1->trigger();
+            list->N2->trigger();
+            list->reject();
+        });
+        m.findChild<QAction *>(u"N2_考勤管理"_s)->trigger();
+
+        // The late limit of 早班 cut to 10 minutes.
+        onModal([&](QWidget *d) {
+            auto *settings = qobject_cast<Tinicheckworkdlg *>(d);
+            QVERIFY(settings);
+            const int i = settings->ComboBox1->findText(shift);
+            settings->ComboBox1->setCurrentIndex(i);
+            Q_EMIT settings->ComboBox1->activated(i);
+            QCOMPARE(settings->Edit1->text(), u"30"_s);
+            settings->Edit1->setText(u"10"_s);
+            m_prompter.clear();
+            QTest::mouseClick(settings->BitBtn1, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), QStringList{u"设置成功！"_s});
+            settings->reject();
+        });
+        m.findChild<QAction *>(u"N1_考勤设置"_s)->trigger();
+    });
+    QVERIFY(managerGoesOn);
+    QCOMPARE(m_modals, (QStringList{u"worklistdlg"_s, u"leavedlg"_s, u"worklistfinddlg"_s, u"inicheckworkdlg"_s}));
+    QCOMPARE(listed, (QStringList{u"0003 08:55:12 14:40:05"_s, u"12-16 当班"_s, u"12-17 请假"_s}));
+    QCOMPARE(counted, QStringList{u"0003 王芳 1 0 0 0 1"_s});
+    QCOMPARE(countTitle, u"2026-12-16至2026-12-17考勤统计"_s);
+    QCOMPARE(saved, (QStringList{detailPdf, countPdf}));
+    for (const QString &path : saved) {
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5).startsWith("%PDF"));
+    }
+
+    // ---- Two days on, 15 minutes late: past the new limit of 10, so absent.
+    m_clock.set(QDateTime(dayAfter, QTime(9, 15, 0)));
+    QCOMPARE(punch(QString::fromUtf8(DemoData::ClockInPassword)), QStringList{u"考勤登记成功！"_s});
+    QCOMPARE(clock.Label1->text(), u"2026 年 12 月 18 日"_s);
+    QCOMPARE(rowsOf(today), QStringList{u"08:55:12 14:40:05 正常 早班"_s});
+    QCOMPARE(rowsOf(tomorrow), QStringList{u"  请假 早班"_s});
+    QCOMPARE(rowsOf(dayAfter), QStringList{u"09:15:00  旷工 早班"_s});
 }
 
 LUNET_DB_TEST_MAIN(TestDemoFlow)
