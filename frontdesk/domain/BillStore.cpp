@@ -6,6 +6,7 @@
 #include "TableBoard.h"
 #include "Transaction.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,42 @@ std::optional<TableRow> readTable(Database &db, const QString &name)
     const QSqlRecord &r = rows.front();
     return TableRow{r.value(u"状态"_s).toString().trimmed(), r.value(u"单号"_s).toString(),
                     r.value(u"位置"_s).toString()};
+}
+
+// A counter's digits compared by value: longer is larger, then as text.
+bool counterBelow(const QString &a, const QString &b)
+{
+    const auto stripped = [](const QString &s) {
+        qsizetype i = 0;
+        while (i + 1 < s.size() && s[i] == u'0')
+            ++i;
+        return s.mid(i);
+    };
+    const QString x = stripped(a), y = stripped(b);
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+}
+
+// A deleted bill's returned dishes keep its number: the day's next bill goes past every number that
+// 退菜记录 names, or its receipt would print the old bill's returns.
+QString pastReturnedNumbers(Database &db, const QString &candidate)
+{
+    const QString day = candidate.left(8);
+    static const QRegularExpression digits(u"^[0-9]+$"_s);
+    if (day.size() != 8 || !digits.match(day).hasMatch())
+        return candidate;
+    const QString nextDay = QString::number(day.toLongLong() + 1).rightJustified(8, u'0');
+    // A range on the indexed column: only the day's returns are read.
+    const QVariant last = db.scalar(
+        u"select 所属单号 from 退菜记录 where 所属单号 >= ? and 所属单号 < ? "
+        "order by length(ltrim(substr(所属单号, 9), '0')) desc, ltrim(substr(所属单号, 9), '0') desc limit 1"_s,
+        {day, nextDay});
+    if (!last.isValid())
+        return candidate;
+    const QString returned = last.toString().trimmed();
+    const QString counter = returned.mid(8);
+    if (!digits.match(counter).hasMatch() || counterBelow(counter, candidate.mid(8)))
+        return candidate;
+    return nextBillNo(returned);
 }
 
 } // namespace
@@ -110,7 +147,7 @@ QVariantList billValues(const BillRef &bill)
 BillRef insertBillHeader(Database &db, TBast &bast)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString number = bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4);
+    QString number = pastReturnedNumbers(db, bast.NextSerialNo(u"消费单"_s, u"单号"_s, 4));
     for (int attempt = 1;; ++attempt) {
         try {
             // A savepoint, so that a taken number leaves the transaction usable on PostgreSQL.

@@ -165,20 +165,38 @@ void TestBills::openOnFreeTable()
 void TestBills::billNumbers_data()
 {
     QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("returned"); // bills named by 退菜记录, whether or not still stored
     QTest::addColumn<QString>("next");
-    QTest::newRow("first ever") << QStringList() << u"202612160001"_s;
-    QTest::newRow("first of the day after a busy day") << QStringList{u"202612150042"_s} << u"202612160001"_s;
-    QTest::newRow("counts up") << QStringList{u"202612160007"_s, u"202612160012"_s} << u"202612160013"_s;
-    QTest::newRow("past four digits") << QStringList{u"202612169999"_s} << u"2026121610000"_s;
-    QTest::newRow("numeric, not text order") << QStringList{u"202612169999"_s, u"2026121610000"_s}
+    const QStringList none;
+    QTest::newRow("first ever") << QStringList() << none << u"202612160001"_s;
+    QTest::newRow("first of the day after a busy day") << QStringList{u"202612150042"_s} << none << u"202612160001"_s;
+    QTest::newRow("counts up") << QStringList{u"202612160007"_s, u"202612160012"_s} << none << u"202612160013"_s;
+    QTest::newRow("past four digits") << QStringList{u"202612169999"_s} << none << u"2026121610000"_s;
+    QTest::newRow("numeric, not text order") << QStringList{u"202612169999"_s, u"2026121610000"_s} << none
                                              << u"2026121610001"_s;
+    // A deleted bill's returns keep its number: the next bill goes past it.
+    QTest::newRow("past a deleted bill's returns") << QStringList{u"202612160003"_s}
+                                                   << QStringList{u"202612160002"_s, u"202612160004"_s}
+                                                   << u"202612160005"_s;
+    QTest::newRow("returns of a stored bill") << QStringList{u"202612160003"_s} << QStringList{u"202612160003"_s}
+                                              << u"202612160004"_s;
+    QTest::newRow("numeric past the returns") << QStringList{u"202612160003"_s}
+                                              << QStringList{u"202612169999"_s, u"2026121610000"_s}
+                                              << u"2026121610001"_s;
+    QTest::newRow("returns of other days count not") << QStringList{u"202612160003"_s}
+                                                     << QStringList{u"202612150009"_s, u"202612170001"_s}
+                                                     << u"202612160004"_s;
+    QTest::newRow("only returns today") << QStringList() << QStringList{u"202612160001"_s} << u"202612160002"_s;
 }
 
 void TestBills::billNumbers()
 {
     QFETCH(QStringList, stored);
+    QFETCH(QStringList, returned);
     for (const QString &n : stored)
         db().exec(u"insert into 消费单 (单号) values (?)"_s, {n});
+    for (const QString &n : returned)
+        db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜原因) values (?, '鱼香肉丝', 1, '太咸')"_s, {n});
     addTable(u"A01"_s, u"空闲"_s);
     const auto out = BillStore::openBill(db(), *m_bast, u"A01"_s);
     QVERIFY(!out.refusal);
