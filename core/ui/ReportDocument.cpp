@@ -125,6 +125,8 @@ QString ReportDocument::html() const
         for (const ReportTotal &t : m_def.totals)
             h += u"<p><b>"_s + totalText(t).toHtmlEscaped() + u"</b></p>"_s;
     }
+    for (const QString &line : m_def.footerLines)
+        h += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
     if (m_def.printTime)
         h += u"<p align=\"right\">打印时间："_s + m_printed.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"</p>"_s;
     h += u"</body></html>"_s;

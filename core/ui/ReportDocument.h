@@ -59,6 +59,7 @@ struct ReportSpec {
     QStringList headerLines;
     std::vector<ReportColumn> columns;
     std::vector<ReportTotal> totals;
+    QStringList footerLines; // lines under the rows and totals
     Layout layout = Layout::Table;
     QString pageFooter = QStringLiteral("第[PAGE#]页"); // [PAGE#]: the page number
     bool printTime = false;                          // "打印时间：" and the time, under the rows

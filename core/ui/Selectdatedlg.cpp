@@ -36,6 +36,13 @@ Tselectdatedlg::Tselectdatedlg(Database &db, Prompter &prompter, const QDate &to
     BitBtn2 = cancelButton();
 }
 
+Tselectdatedlg::Tselectdatedlg(Database &db, Prompter &prompter, const QDate &today, QString mode,
+                               RefusingCleanUp cleanUp, QWidget *parent)
+    : Tselectdatedlg(db, prompter, today, std::move(mode), CleanUp{}, parent)
+{
+    m_refusingCleanUp = std::move(cleanUp);
+}
+
 Prompter::Message Tselectdatedlg::confirmation(const QString &from, const QString &to)
 {
     // Only Yes deletes: Enter, Esc and the close box keep the data.
@@ -53,10 +60,18 @@ bool Tselectdatedlg::clear(const QDate &from, const QDate &to)
     Prompter &p = prompter();
     if (p.ask(confirmation(fromText(), toText())) != Prompter::Yes)
         return false;
-    if (!m_cleanUp.remove || !runGuarded(p, [&] { m_cleanUp.remove(m_db, from, to); }))
-        return false; // the failure was shown; nothing was deleted
-    if (m_cleanUp.refresh)
-        m_cleanUp.refresh();
+    if (m_refusingCleanUp.remove) {
+        const auto refusal = runGuardedFor(p, [&] { return m_refusingCleanUp.remove(m_db, from, to); });
+        if (!refusal || showRefusal(p, *refusal))
+            return false; // the failure or the refusal was shown; nothing was deleted
+        if (m_refusingCleanUp.refresh)
+            m_refusingCleanUp.refresh();
+    } else {
+        if (!m_cleanUp.remove || !runGuarded(p, [&] { m_cleanUp.remove(m_db, from, to); }))
+            return false; // the failure was shown; nothing was deleted
+        if (m_cleanUp.refresh)
+            m_cleanUp.refresh();
+    }
     p.ask(doneMessage());
     return true;
 }

@@ -3,6 +3,7 @@
 #include "DateRangeDialog.h"
 
 #include <functional>
+#include <optional>
 
 class Database;
 class QDateEdit;
@@ -22,7 +23,16 @@ public:
         std::function<void()> refresh;
     };
 
+    // A deletion that may answer why it deleted nothing (a right withdrawn meanwhile, say): the
+    // refusal is shown, nothing is refreshed and the dialog stays open.
+    struct RefusingCleanUp {
+        std::function<std::optional<Prompter::Message>(Database &, const QDate &from, const QDate &to)> remove;
+        std::function<void()> refresh;
+    };
+
     Tselectdatedlg(Database &db, Prompter &prompter, const QDate &today, QString mode, CleanUp cleanUp,
+                   QWidget *parent = nullptr);
+    Tselectdatedlg(Database &db, Prompter &prompter, const QDate &today, QString mode, RefusingCleanUp cleanUp,
                    QWidget *parent = nullptr);
 
     QString Mode; // "tmtotaldlg" or "frontselltatoldlg"
@@ -41,4 +51,5 @@ private:
 
     Database &m_db;
     CleanUp m_cleanUp;
+    RefusingCleanUp m_refusingCleanUp;
 };

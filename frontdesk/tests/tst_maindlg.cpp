@@ -691,7 +691,15 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("employees") << u"N2_员工信息"_s << u"员工目录"_s;
     QTest::newRow("attendance settings") << u"N1_考勤设置"_s << u"考勤设置"_s;
     QTest::newRow("attendance list") << u"N2_考勤管理"_s << u"考勤管理"_s;
+    QTest::newRow("bill review") << u"N17_开单盘点"_s << u"开单盘点"_s;
+    QTest::newRow("profit today") << u"N17_今日营利"_s << u"营利统计"_s;
+    QTest::newRow("profit of the month") << u"N17_本月营利"_s << u"营利统计"_s;
+    QTest::newRow("profit of a period") << u"N17_历史营利"_s << u"时间区间选择"_s;
+    QTest::newRow("profit button today") << u"Profit_今日统计"_s << u"营利统计"_s;
+    QTest::newRow("profit button month") << u"Profit_本月统计"_s << u"营利统计"_s;
+    QTest::newRow("profit button period") << u"Profit_区间统计"_s << u"时间区间选择"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;
+    QTest::newRow("dish ranking") << u"ToolButton5"_s << u"菜品销售明细"_s;
 }
 
 void TestMaindlg::menuItemsOpenTheirWindows()
@@ -699,9 +707,11 @@ void TestMaindlg::menuItemsOpenTheirWindows()
     QFETCH(QString, item);
     QFETCH(QString, caption);
     auto m = makeMain();
-    QAction *a = action(*m, item);
-    QVERIFY(a);
-    QVERIFY(a->isEnabled());
+    // A tool button that opens a window directly is clicked; the other entries are actions.
+    auto *button = m->findChild<QToolButton *>(item);
+    QAction *a = button ? nullptr : action(*m, item);
+    QVERIFY(button || a);
+    QVERIFY(button ? button->isEnabled() : a->isEnabled());
     QString seen;
     QTimer::singleShot(150, [&] {
         if (QWidget *w = QApplication::activeModalWidget()) {
@@ -712,7 +722,10 @@ void TestMaindlg::menuItemsOpenTheirWindows()
                 w->close();
         }
     });
-    a->trigger();
+    if (button)
+        button->click();
+    else
+        a->trigger();
     QCOMPARE(seen, caption);
 }
 

@@ -488,7 +488,7 @@ void TestAlarmWindows::lookOfTheWindows()
     WindowTesting::showAndWait(&f);
     QVERIFY(f.grab().save(folder + u"/frontsellfinddlg.png"_s));
     f.close();
-    Tselectdatedlg d(w.db(), w.prompter(), Today, u"frontselltatoldlg"_s, {}, &w);
+    Tselectdatedlg d(w.db(), w.prompter(), Today, u"frontselltatoldlg"_s, Tselectdatedlg::CleanUp{}, &w);
     WindowTesting::showAndWait(&d);
     QVERIFY(d.grab().save(folder + u"/selectdatedlg.png"_s));
 }
