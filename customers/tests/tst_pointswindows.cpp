@@ -912,7 +912,7 @@ void TestPointsWindows::menuEntriesOpenTheWindows()
     // Their neighbours stay where they were.
     QCOMPARE(byName.value(u"N17_积分记录"_s)->position, 18);
     QCOMPARE(byName.value(u"N17_积分兑换"_s)->position, 19);
-    QVERIFY(!byName.value(u"N17_翻台统计"_s)->open);
+    QCOMPARE(byName.value(u"N17_翻台统计"_s)->position, 20);
 }
 
 void TestPointsWindows::lookOfTheWindows()
