@@ -7,6 +7,7 @@
 #include "Prompter.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 
 #include <cstdio>
@@ -47,7 +48,8 @@ int main(int argc, char *argv[])
     const QString home = QDir(args[1]).absolutePath();
     try {
         StderrPrompter prompter;
-        DemoData::createHome(home, prompter);
+        // The history leads up to today.
+        DemoData::createHome(home, prompter, QDate::currentDate());
     } catch (const AppError &e) {
         QString text = e.text();
         if (const auto *dbError = dynamic_cast<const DbError *>(&e); dbError && !dbError->driverText().isEmpty())

@@ -2,20 +2,33 @@
 
 #include "AttendanceRules.h"
 #include "Bast.h"
+#include "BillStore.h"
+#include "CheckoutBill.h"
+#include "CheckoutSettings.h"
 #include "ClockIn.h"
 #include "Clock.h"
 #include "CommonTexts.h"
+#include "Credit.h"
+#include "CreditSettlement.h"
 #include "Database.h"
 #include "Errors.h"
+#include "Expenses.h"
 #include "IniIo.h"
+#include "Members.h"
 #include "Money.h"
 #include "Operators.h"
+#include "OrderStore.h"
+#include "Payment.h"
+#include "PointsRule.h"
+#include "PurchaseStore.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "StoredValue.h"
 #include "Transaction.h"
 #include "SettingsKeys.h"
 
 #include <QDate>
+#include <QSqlRecord>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -106,10 +119,10 @@ struct Member {
     int referrer; // index of the referring member, -1 for none
 };
 
-// The day three days from now in `year` (a leap year, so that 29 February exists).
-QDate inThreeDays(int year)
+// The day three days after `day` in `year` (a leap year, so that 29 February exists).
+QDate inThreeDays(const QDate &day, int year)
 {
-    const QDate soon = QDate::currentDate().addDays(3);
+    const QDate soon = day.addDays(3);
     return QDate(year, soon.month(), soon.day());
 }
 
@@ -131,9 +144,403 @@ void insert(Database &db, const QString &table, const QStringList &columns, cons
             values);
 }
 
+void writeSettings(const QString &path);
+
+// ---- The weeks before the demo day ---------------------------------------------------------------
+
+// The history's clock: each command sees the moment the cashier acts.
+class HistoryClock : public Clock {
+public:
+    QDateTime now() const override { return m_at; }
+    void set(const QDateTime &at) { m_at = at; }
+
+private:
+    QDateTime m_at;
+};
+
+// Nobody answers while the history is written. Inside the one transaction the commands throw rather
+// than ask; should one ask all the same, the demo is given up rather than carried on half made.
+class NobodyPrompter : public Prompter {
+public:
+    Button ask(const Message &message) override { throw AppError(u"demo history: "_s + message.text); }
+};
+
+[[noreturn]] void refused(const QString &what, const Prompter::Message &message)
+{
+    throw AppError(u"demo history, "_s + what + u": "_s + message.text);
+}
+
+const QString Workstation = u"stand-alone"_s;
+const QString MoneyMask = u"0.00"_s;
+
+struct Restocked {
+    QString name, type, unit;
+    double quantity; // what the row holds on the demo day
+    Money cost;
+};
+
+// Four weeks of a restaurant's days, written by the front desk's, the customers' and the warehouse's
+// own commands as the windows call them, with the clock set to each moment: bills ordered, some dishes
+// added or returned, paid in every way or charged to a customer's account, credits settled a week or
+// more later, expenses, top-ups and the evening restocking of what the kitchen used. The same seed
+// gives the same weeks on every run.
+class History {
+public:
+    History(Database &db, TDBObject dialect, const QString &iniPath, std::vector<Restocked> stock)
+        : m_db(db), m_bast(db, m_prompter, m_clock), m_ini(iniPath), m_stock(std::move(stock)), m_random(20261101)
+    {
+        m_bast.setDBObject(dialect);
+        m_dishes = OrderStore::allDishes(db);
+        m_reasons = OrderStore::reasons(db);
+    }
+
+    void run(const QDate &first, int days)
+    {
+        for (int i = 0; i < days; ++i) {
+            const QDate day = first.addDays(i);
+            const bool busy = day.dayOfWeek() >= 5;
+            const int bills = (busy ? 17 : 11) + int(roll(busy ? 9 : 7));
+            std::vector<QTime> opened;
+            for (int b = 0; b < bills; ++b)
+                opened.push_back(roll(100) < 40 ? QTime(11, 0).addSecs(int(roll(150 * 60)))
+                                                : QTime(17, 0).addSecs(int(roll(210 * 60))));
+            std::sort(opened.begin(), opened.end());
+            expenses(day);
+            for (const QTime &t : opened)
+                bill(QDateTime(day, t));
+            settleCredits(day);
+            topUps(day, i);
+            if (i % 3 == 2 || i == days - 1)
+                restock(day);
+        }
+    }
+
+private:
+    unsigned roll(unsigned below) { return below == 0 ? 0 : unsigned(m_random() % below); }
+    template <typename T> const T &pick(const std::vector<T> &from) { return from[roll(unsigned(from.size()))]; }
+
+    const OrderStore::Dish &dish(const QString &name) const
+    {
+        const auto it = std::find_if(m_dishes.begin(), m_dishes.end(), [&](const OrderStore::Dish &d) { return d.name == name; });
+        if (it == m_dishes.end())
+            throw AppError(u"demo history: no dish "_s + name);
+        return *it;
+    }
+    std::vector<QString> dishesOf(const QString &category) const
+    {
+        std::vector<QString> out;
+        for (const OrderStore::Dish &d : m_dishes)
+            if (d.category == category)
+                out.push_back(d.name);
+        return out;
+    }
+
+    // What a table of `guests` orders.
+    OrderStore::OrderList order(int guests, bool room)
+    {
+        OrderStore::OrderList list;
+        const auto some = [&](const QString &category, int count) {
+            const std::vector<QString> names = dishesOf(category);
+            for (int n = 0; n < count; ++n)
+                list.add(dish(pick(names)), 1);
+        };
+        some(u"凉菜"_s, guests >= 4 ? 1 + int(roll(2)) : int(roll(2)));
+        some(u"热菜"_s, std::min(6, 1 + guests / 2 + int(roll(2))));
+        if (roll(100) < 60)
+            list.add(dish(u"米饭"_s), guests);
+        else
+            some(u"主食"_s, 1);
+        if (roll(100) < 50)
+            some(u"汤类"_s, 1);
+        if (roll(100) < 45)
+            list.add(dish(roll(2) ? u"青岛啤酒"_s : u"雪花啤酒"_s), 2 + int(roll(5)));
+        if (roll(100) < 30)
+            list.add(dish(u"可口可乐"_s), std::max(1, guests / 2));
+        if (room && roll(100) < 35)
+            list.add(dish(u"红星二锅头"_s), 1 + int(roll(2)));
+        if (roll(100) < 12)
+            list.add(dish(u"鲜榨橙汁"_s), 1);
+        return list;
+    }
+
+    void bill(const QDateTime &openedAt)
+    {
+        static const QStringList prefixes = {u"A"_s, u"C"_s, u"B"_s};
+        static const int tables[] = {10, 6, 4};
+        static const std::vector<std::vector<QString>> waiters = {
+            {u"王芳"_s, u"刘洋"_s, u"陈静"_s}, {u"陈静"_s, u"李娜"_s}, {u"李娜"_s, u"张伟"_s, u"王芳"_s}};
+        const unsigned r = roll(100);
+        const int area = r < 50 ? 0 : r < 75 ? 1 : 2;
+        const QString table = prefixes[area] + QString::number(1 + roll(unsigned(tables[area]))).rightJustified(2, u'0');
+        const int guests = area == 0 ? 1 + int(roll(4)) : area == 1 ? 1 + int(roll(2)) : 4 + int(roll(7));
+
+        m_clock.set(openedAt);
+        const BillStore::OpenOutcome opened = BillStore::openBill(m_db, m_bast, table);
+        if (opened.refusal)
+            refused(table, *opened.refusal);
+        const BillStore::BillRef ref = opened.bill();
+        OrderStore::OrderHeader header{opened.billNo, table, opened.area, QString::number(guests),
+                                       pick(waiters[std::size_t(area)]), Workstation,
+                                       openedAt.time().toString(u"hh:mm:ss"_s), openedAt.date(), opened.token};
+        const OrderStore::OrderList list = order(guests, area == 2);
+        const OrderStore::OrderOutcome ordered = OrderStore::placeOrder(m_db, header, list.lines());
+        if (ordered.refusal)
+            refused(opened.billNo, *ordered.refusal);
+
+        // Now and then a round of beer more, or a dish sent back with its reason.
+        const QDateTime later = openedAt.addSecs(20 * 60);
+        bool changed = false;
+        if (roll(100) < 8) {
+            m_clock.set(later);
+            const OrderStore::ChangeOutcome added = OrderStore::addDish(m_db, ref, dish(u"青岛啤酒"_s), 2, MoneyMask);
+            if (added.refusal)
+                refused(opened.billNo, *added.refusal);
+            changed = true;
+        }
+        if (roll(100) < 9) {
+            const QList<OrderStore::BillLine> lines = OrderStore::billLines(m_db, opened.billNo);
+            const OrderStore::BillLine &line = lines[qsizetype(roll(unsigned(lines.size())))];
+            const double quantity = line.quantity >= 2 ? 1 : line.quantity;
+            if (lines.size() > 1 || line.quantity >= 2) {
+                OrderStore::ReturnRequest request{ref, line, quantity, m_reasons[qsizetype(roll(unsigned(m_reasons.size())))],
+                                                  later.addSecs(5 * 60), MoneyMask};
+                const OrderStore::ChangeOutcome returned = OrderStore::returnDish(m_db, request);
+                if (returned.refusal)
+                    refused(opened.billNo, *returned.refusal);
+                changed = true;
+            }
+        }
+        if (changed)
+            OrderStore::clearScratch(m_db, ref);
+
+        QDateTime paidAt = openedAt.addSecs((45 + int(roll(60))) * 60);
+        if (paidAt.date() != openedAt.date())
+            paidAt = QDateTime(openedAt.date(), QTime(23, 55));
+        checkout(table, area == 2, paidAt);
+    }
+
+    void checkout(const QString &table, bool room, const QDateTime &at)
+    {
+        m_clock.set(at);
+        const CheckoutBill bill = CheckoutBill::load(m_db, m_ini, table, at.time());
+        CheckoutModel model = bill.model;
+        // The service charge is offered on every bill; the cashier takes it in the private rooms only.
+        if (!room)
+            model.setServiceCharged(false);
+
+        // A member on about one bill in five, as long as the history leaves their points to spare.
+        std::optional<Members::Member> member;
+        const unsigned who = roll(100);
+        if (who < 22) {
+            static const QStringList numbers = {u"00001"_s, u"00001"_s, u"00001"_s, u"00002"_s, u"00002"_s,
+                                                u"00002"_s, u"00003"_s, u"00004"_s, u"00004"_s};
+            member = Members::find(m_db, numbers[qsizetype(roll(unsigned(numbers.size())))]);
+            if (!member)
+                throw AppError(u"demo history: a member is missing"_s);
+            const std::int64_t gained = member->points - m_targetPoints.value(member->number);
+            if (gained + Members::pointsFor(model.figures().fullPrice, 10, 1) > m_targetPoints.value(member->number) / 2)
+                member.reset();
+        }
+        if (member) {
+            model.setReferrerShown(!member->referrerNumber.isEmpty());
+            model.applyMemberRate(member->rate);
+        } else if (roll(100) < 9) {
+            model.setVouchersUsed(true);
+            const Money allowed = model.figures().allowed;
+            if (allowed >= Money::fromYuan(20))
+                model.setVoucherAmount(allowed >= Money::fromYuan(80) ? u"50"_s : u"20"_s);
+            else
+                model.setVouchersUsed(false);
+        } else if (roll(100) < 10) {
+            model.selectDiscount(false);
+            if (room && roll(2))
+                model.setRate(u"8.8"_s);
+        }
+
+        const QString cashier = roll(100) < 85 ? QString::fromUtf8(CashierName) : QString::fromUtf8(OperatorName);
+        const Money due = model.figures().total;
+        // 王建国's and 刘晓梅's firms run accounts; a member with money stored pays from it now and then.
+        if (member && member->number != u"00003"_s && member->number != u"00004"_s && roll(100) < 25) {
+            Credit::Request request{{bill.billNo, bill.token}, table, bill.area, cashier, at.time(), QString(),
+                                    member->number, model};
+            const Credit::Outcome charged = Credit::charge(m_db, m_ini, request, at);
+            if (charged.refusal)
+                refused(bill.billNo, *charged.refusal);
+            m_credits.push_back({bill.billNo.trimmed(), at.date(), m_creditsTaken++ % 3 == 0});
+            return;
+        }
+        Payment::Kind kind = Payment::Kind::Cash;
+        const unsigned how = roll(100);
+        if (member && member->balance >= due && how < 45)
+            kind = Payment::Kind::StoredValue;
+        else if (how >= 55 && how < 88)
+            kind = Payment::Kind::BankCard;
+        else if (how >= 88 && how < 94)
+            kind = Payment::Kind::Cheque;
+
+        // The odd cents and jiao go: rounding-off within the cashier's one yuan.
+        if (kind == Payment::Kind::Cash || kind == Payment::Kind::BankCard) {
+            const std::int64_t odd = model.figures().discounted.units() % Money::Scale;
+            if (odd > 0)
+                model.setRoundingOff(Money::fromUnits(odd).format(MoneyMask));
+        }
+        const Money total = model.figures().total;
+        Money paid = total;
+        if (kind == Payment::Kind::Cash && roll(100) < 70) {
+            const std::int64_t step = Money::fromYuan(roll(2) ? 50 : 10).units();
+            paid = Money::fromUnits((total.units() + step - 1) / step * step);
+        }
+        model.setPaid(paid.format(MoneyMask));
+
+        Payment::Request request;
+        request.bill = {bill.billNo, bill.token};
+        request.tableName = table;
+        request.area = bill.area;
+        request.cashier = cashier;
+        request.time = at.time();
+        request.kind = kind;
+        if (member) {
+            request.member = {member->number, member->name, member->type, member->referrerNumber, member->referrerName,
+                              member->referrerType, double(model.figures().referrerPoints)};
+        }
+        request.model = model;
+        const Payment::Outcome outcome = Payment::pay(m_db, m_ini, request, at);
+        if (outcome.refusal)
+            refused(bill.billNo, outcome.refusal->message);
+    }
+
+    // Two in three credits are settled a week or more after the meal; the others are still owed.
+    void settleCredits(const QDate &day)
+    {
+        const QDateTime at(day, QTime(15, 10));
+        m_clock.set(at);
+        for (auto it = m_credits.begin(); it != m_credits.end();) {
+            if (it->day.daysTo(day) < 7 || it->owedStill) {
+                ++it;
+                continue;
+            }
+            const QVariant id = m_db.scalar(u"select ID from 挂帐信息 where 消费单号 = ?"_s, {it->bill});
+            const CreditSettlement::Outcome settled
+                = CreditSettlement::settle(m_db, {id.toLongLong(), at.time(), PointsRule{10, 1}});
+            if (settled.refusal)
+                refused(it->bill, *settled.refusal);
+            it = m_credits.erase(it);
+        }
+    }
+
+    void expenses(const QDate &day)
+    {
+        static const QStringList fromFinance = {u"买菜"_s, u"买菜"_s, u"水电费"_s, u"燃气费"_s, u"买菜"_s};
+        static const QStringList fromDrawer = {u"找零备用"_s, u"买调料"_s, u"快递费"_s, u"买冰块"_s};
+        const auto book = [&](bool drawer, const QString &what, int yuan, const QString &taker, const QTime &time) {
+            m_clock.set(QDateTime(day, time));
+            Expenses::Entry entry{Expenses::proposedNumber(m_bast), drawer, QString::fromUtf8(CashierName),
+                                  QString::number(yuan), what, day, taker, Workstation};
+            const Expenses::Outcome booked = Expenses::book(m_db, m_bast, entry);
+            if (booked.refusal)
+                refused(what, booked.refusal->message);
+        };
+        if (roll(100) < 70) {
+            const QString what = fromFinance[qsizetype(roll(unsigned(fromFinance.size())))];
+            book(false, what, what == u"买菜"_s ? 200 + int(roll(60)) * 10 : 150 + int(roll(30)) * 10, u"赵磊"_s,
+                 QTime(9, 40));
+        }
+        if (roll(100) < 50)
+            book(true, fromDrawer[qsizetype(roll(unsigned(fromDrawer.size())))], 20 + int(roll(14)) * 10, u"周强"_s,
+                 QTime(16, 30));
+    }
+
+    void topUps(const QDate &day, int index)
+    {
+        struct Planned {
+            int index;
+            QString number;
+            int amount, bonus, points;
+        };
+        static const std::vector<Planned> planned = {
+            {2, u"00001"_s, 1000, 100, 50}, {9, u"00002"_s, 300, 20, 0}, {14, u"00003"_s, 200, 0, 10},
+            {20, u"00001"_s, 500, 50, 20},
+        };
+        for (const Planned &p : planned) {
+            if (p.index != index)
+                continue;
+            const auto member = Members::find(m_db, p.number);
+            if (!member)
+                throw AppError(u"demo history: a member is missing"_s);
+            m_clock.set(QDateTime(day, QTime(19, 20)));
+            StoredValue::TopUp t{member->number, member->name, member->type, Money::fromYuan(p.amount),
+                                 Money::fromYuan(p.bonus), p.points, day, QString::fromUtf8(CashierName)};
+            if (StoredValue::topUp(m_db, t) != StoredValue::Outcome::Done)
+                throw AppError(u"demo history: a member is missing"_s);
+        }
+    }
+
+    // In the evening the manager buys back what the kitchen and the bar used since the last purchase,
+    // at the usual price, so the stock ends where the demo day finds it. The fish merchant is paid half
+    // at delivery and the rest at the next delivery.
+    void restock(const QDate &day)
+    {
+        m_clock.set(QDateTime(day, QTime(21, 30)));
+        PurchaseStore purchases(m_db);
+        for (const qint64 owing : m_owing) {
+            const QVariant balance = m_db.scalar(u"select 赊欠金额 from 物品入库 where ID = ?"_s, {owing});
+            const auto refusal = purchases.payBalance(
+                {owing, Money::fromVariant(balance).format(MoneyMask), day, QString::fromUtf8(OperatorName), 0});
+            if (refusal)
+                refused(u"paying a purchase"_s, refusal->message);
+        }
+        m_owing.clear();
+        for (const Restocked &g : m_stock) {
+            const double held = m_db.scalar(u"select 存货数量 from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ?"_s,
+                                            {g.name, g.unit, u"主库房"_s})
+                                    .toDouble();
+            const Money used = Money::fromDouble(g.quantity - held).value_or(Money());
+            if (used <= Money())
+                continue;
+            const Money amount = g.cost.times(used.toDouble());
+            const bool fish = g.type == u"水产"_s;
+            PurchaseStore::Draft draft{g.name, g.type, u"主库房"_s, g.unit,
+                                       g.type == Drinks ? QString::fromUtf8(OperatorName) : u"赵磊"_s,
+                                       used.format(u"0.####"_s), g.cost.format(MoneyMask), amount.format(MoneyMask),
+                                       (fish ? Money::fromUnits(amount.rounded(0).units() / 2) : amount).format(MoneyMask),
+                                       day, 0};
+            const PurchaseStore::BuyResult bought = purchases.buy(draft);
+            if (bought.refusal)
+                refused(g.name, bought.refusal->message);
+            if (fish)
+                m_owing.push_back(bought.bought.purchaseId);
+        }
+    }
+
+public:
+    // The members' points as the demo day shows them, so that the history never spends more of them
+    // than the day before it could have held.
+    QHash<QString, std::int64_t> m_targetPoints;
+
+private:
+    struct OpenCredit {
+        QString bill;
+        QDate day;
+        bool owedStill; // every third credit is never settled
+    };
+
+    Database &m_db;
+    HistoryClock m_clock;
+    NobodyPrompter m_prompter;
+    TBast m_bast;
+    TIniIo m_ini;
+    std::vector<Restocked> m_stock;
+    std::mt19937 m_random;
+    QList<OrderStore::Dish> m_dishes;
+    QStringList m_reasons;
+    std::vector<OpenCredit> m_credits;
+    int m_creditsTaken = 0;
+    std::vector<qint64> m_owing;
+};
+
 } // namespace
 
-void fill(Database &db, TBast &)
+void fill(Database &db, TBast &bast, const QDate &demoDay)
 {
     // The board shows the areas as tabs in this order.
     const std::vector<Area> areas = {
@@ -218,7 +625,7 @@ void fill(Database &db, TBast &)
         {u"王建国"_s, u"男"_s, u"金卡会员"_s, u"13901112222"_s, QDate(1975, 8, 12), 1580, 2650, 300, -1},
         {u"刘晓梅"_s, u"女"_s, u"银卡会员"_s, u"13702223333"_s, QDate(1988, 3, 5), 420.5, 860, 100, 0},
         // Born three days from the day the demo is made: the birthday reminder has someone to show.
-        {u"陈思远"_s, u"男"_s, u"普通会员"_s, u"13603334444"_s, inThreeDays(1992), 200, 120, 0, 0},
+        {u"陈思远"_s, u"男"_s, u"普通会员"_s, u"13603334444"_s, inThreeDays(demoDay, 1992), 200, 120, 0, 0},
         // Points past the ordinary grade: due for an upgrade.
         {u"杨丽华"_s, u"女"_s, u"普通会员"_s, u"13504445555"_s, QDate(), 0, 620, 0, -1},
     };
@@ -271,7 +678,8 @@ void fill(Database &db, TBast &)
         insert(db, u"存货单位"_s, {u"单位"_s}, {u});
     for (const QString &t : goodsTypes)
         insert(db, u"物品类型"_s, {u"物品类型"_s}, {t});
-    const QDate stocked = QDate::currentDate();
+    // Stocked before the history began; its restocking brings every row back to these figures.
+    const QDate stocked = demoDay.addDays(-HistoryDays - 1);
     for (const Goods &g : goods)
         insert(db, u"库存表"_s,
                {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"存货单位"_s, u"存货数量"_s, u"进货单价"_s, u"总价值"_s,
@@ -350,9 +758,8 @@ void fill(Database &db, TBast &)
                {r.shift, AttendanceRules::timeText(r.start), AttendanceRules::timeText(r.end), r.lateLimit});
     }
     std::mt19937 seed(20261216);
-    const QDate today = QDate::currentDate();
     for (int back = 21; back >= 1; --back) {
-        const QDate day = today.addDays(-back);
+        const QDate day = demoDay.addDays(-back);
         for (std::size_t i = 0; i < employees.size(); ++i) {
             const Employee &e = employees[i];
             const AttendanceRules::Rule &shift = shifts[i % 2];
@@ -381,6 +788,44 @@ void fill(Database &db, TBast &)
                     absent ? u""_s : AttendanceRules::timeText(out), v == ClockIn::Verdict::OnTime && !early,
                     v == ClockIn::Verdict::Late, early, absent, false});
         }
+    }
+
+    // The weeks before the demo day, under the demo's own settings with the service charge offered.
+    {
+        QTemporaryDir settingsFolder;
+        if (!settingsFolder.isValid())
+            throw AppError(u"cannot create a temporary folder for the demo's history"_s);
+        const QString iniPath = settingsFolder.filePath(u"collocate.ini"_s);
+        writeSettings(iniPath);
+        TIniIo ini(iniPath);
+        CheckoutSettings checkout = CheckoutSettings::read(ini);
+        checkout.serviceCharge = true;
+        checkout.fixedCharge = false;
+        checkout.chargeValue = 10;
+        checkout.write(ini);
+
+        std::vector<Restocked> stock;
+        for (const Goods &g : goods)
+            stock.push_back({g.name, g.type, g.unit, g.quantity, Money::fromDouble(g.cost).value()});
+        History history(db, bast.DBObject(), iniPath, std::move(stock));
+        for (std::size_t i = 0; i < members.size(); ++i)
+            history.m_targetPoints.insert(keyNumber(i, 5), members[i].points);
+        history.run(demoDay.addDays(-HistoryDays), HistoryDays);
+    }
+    // The members' figures are those of the demo day: their figures before the history are the
+    // stated ones less what the history added and spent. Every command moves them by increments, so
+    // setting the result is the same as having started from those figures.
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member &m = members[i];
+        const QString number = keyNumber(i, 5);
+        const auto now = db.rows(u"select 储蓄金额, 积分 from 顾客信息 where 顾客编号 = ?"_s, {number});
+        const Money target = Money::fromDouble(m.balance).value();
+        const Money moved = Money::fromVariant(now.front().value(0)) - target;
+        const int gained = now.front().value(1).toInt() - m.points;
+        if (target - moved < Money() || gained > m.points - m.usedPoints)
+            throw AppError(u"demo history: member "_s + number + u" would have started below nothing"_s);
+        db.exec(u"update 顾客信息 set 储蓄金额 = ?, 积分 = ?, 可用积分 = ?, 已用积分 = ? where 顾客编号 = ?"_s,
+                {target.toVariant(), m.points, m.points - m.usedPoints, m.usedPoints, number});
     }
 
     tx.commit();
@@ -433,7 +878,8 @@ QString nothingChanged(const QString &path, const QString &what)
 }
 } // namespace
 
-void createHome(const QString &homeFolder, Prompter &prompter, const std::function<void(const QString &)> &observer)
+void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demoDay,
+                const std::function<void(const QString &)> &observer)
 {
     const QString home = QDir(homeFolder).absolutePath();
     const QString databaseFolder = home + u"/database"_s;
@@ -459,7 +905,7 @@ void createHome(const QString &homeFolder, Prompter &prompter, const std::functi
         SchemaUpgrade::createNew(db);
         TBast bast(db, prompter, Clock::system());
         bast.setDBObject(pAccess);
-        fill(db, bast);
+        fill(db, bast, demoDay);
         db.setStatementObserver({});
         db.close();
     }

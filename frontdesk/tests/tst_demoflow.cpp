@@ -153,7 +153,7 @@ void TestDemoFlow::init()
     {
         TBast bast(db(), m_prompter, Clock::system());
         bast.setDBObject(m_win->fx().engine() == Engine::SQLite ? pAccess : pMSSQL);
-        DemoData::fill(db(), bast);
+        DemoData::fill(db(), bast, QDate(2026, 12, 16));
     }
     // The demo home's settings, on this fixture's database.
     m_win->home().writeSettings(m_win->fx().settingsText());
@@ -741,7 +741,8 @@ void TestDemoFlow::creditReservationsAndMoves()
     QCOMPARE(money(u"应付金额"_s, Bill), u"38.00"_s);
     QCOMPARE(money(u"实付金额"_s, Bill), u"0.00"_s);
     {
-        const auto credits = db().rows(u"select 消费单号, 顾客编号, 挂帐日期, 挂帐金额 from 挂帐信息"_s);
+        const auto credits = db().rows(u"select 消费单号, 顾客编号, 挂帐日期, 挂帐金额 from 挂帐信息 where 挂帐日期 >= ?"_s,
+                                      {QDate(2026, 12, 16)}); // the history's credits lie before the demo day
         QCOMPARE(credits.size(), std::size_t(1));
         QCOMPARE(credits.front().value(0).toString().trimmed(), Bill);
         QCOMPARE(credits.front().value(1).toString().trimmed(), member);
@@ -761,34 +762,53 @@ void TestDemoFlow::creditReservationsAndMoves()
                     settlement = item;
     QVERIFY(settlement);
     QVERIFY(settlement->isEnabled());
+    // The history leaves credits still owed: they list before the demo day's, in the order recorded,
+    // and stay owed when the demo day's is settled.
+    QStringList owedBefore;
+    for (const QSqlRecord &r : db().rows(u"select 消费单号 from 挂帐信息 where 消费单号 <> ? order by ID"_s, {Bill}))
+        owedBefore << r.value(0).toString().trimmed();
+    QVERIFY(!owedBefore.isEmpty());
+    const Money historyOwed
+        = Money::fromVariant(db().scalar(u"select sum(挂帐金额) from 挂帐信息 where 消费单号 <> ?"_s, {Bill}));
+    QVERIFY(historyOwed >= Money::fromYuan(10)); // two whole digits: "00.0" adds no zero
     m_modals.clear();
     m_prompter.clear();
-    QStringList listed, settleTexts;
+    QStringList listed, listedAfter, settleTexts;
     QString totalBefore, totalAfter, customerShown;
     onModal([&](QWidget *d) {
         auto *w = qobject_cast<Tcheckdlg *>(d);
         QVERIFY(w);
-        for (int r = 0; r < w->rowCount(); ++r)
+        int billRow = -1;
+        for (int r = 0; r < w->rowCount(); ++r) {
             listed << w->model()->value(r, u"单号"_s).toString().trimmed();
+            if (listed.back() == Bill)
+                billRow = r;
+        }
         totalBefore = w->Edit2->text();
+        QVERIFY(billRow >= 0);
+        w->grid()->moveTo(billRow);
         customerShown = w->findChild<QLineEdit *>(u"DBEdit2"_s)->text();
         m_prompter.answer(Prompter::Yes);
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         settleTexts = m_prompter.texts();
         totalAfter = w->Edit2->text();
+        for (int r = 0; r < w->rowCount(); ++r)
+            listedAfter << w->model()->value(r, u"单号"_s).toString().trimmed();
         QTest::mouseClick(w->command(u"ToolButton11"_s), Qt::LeftButton);
     });
     settlement->trigger();
     QCOMPARE(m_modals, QStringList{u"checkdlg"_s});
-    QCOMPARE(listed, QStringList{Bill});
-    QCOMPARE(totalBefore, u"38.0"_s);
+    QCOMPARE(listed, owedBefore + QStringList{Bill});
+    QCOMPARE(totalBefore, (historyOwed + Money::fromYuan(38)).format(u"0.0"_s));
     QCOMPARE(customerShown, u"陈思远"_s);
     QCOMPARE(settleTexts, (QStringList{u"您确信要与陈思远结算吗？"_s, u"操作完成！"_s}));
-    QCOMPARE(totalAfter, u"00.0"_s);
+    QCOMPARE(listedAfter, owedBefore);
+    QCOMPARE(totalAfter, historyOwed.format(u"0.0"_s));
     QVERIFY(!onCredit(Bill));
     QCOMPARE(money(u"实付金额"_s, Bill), u"38.00"_s);
     QCOMPARE(db().scalar(u"select 结帐时间 from 消费单 where 单号 = ?"_s, {Bill}).toString().trimmed(), u"11:50:00"_s);
-    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息"_s).toInt(), 0);
+    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息 where 消费单号 = ?"_s, {Bill}).toInt(), 0);
+    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息"_s).toInt(), owedBefore.size());
     // A point for every 10 yuan paid.
     QCOMPARE(points(), u"123|123"_s);
     QCOMPARE(tableRow(Table), u"空闲|"_s);
@@ -1051,6 +1071,11 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
         return out;
     };
 
+    // Expense numbers run on across the days: the demo day's follow the history's last.
+    const int lastExpense = db().scalar(u"select max(入帐编号) from 支出入帐"_s).toString().trimmed().toInt();
+    QVERIFY(lastExpense > 0);
+    const auto expenseNo = [&](int n) { return QString::number(lastExpense + n).rightJustified(4, u'0'); };
+
     // ---- The cashier logs in and starts the drawer with 200.
     QStringList startTexts;
     onModal([&](QWidget *d) {
@@ -1210,13 +1235,14 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
     // No expense list yet: the rows.
     QStringList expenses;
     for (const QSqlRecord &r : db().rows(u"select 入帐编号, 提款出处, 支出金额, 支出说明, 提款人, 当班收银员 from 支出入帐 "
-                                         u"order by 入帐编号"_s))
+                                         u"where 支出日期 >= ? order by 入帐编号"_s,
+                                         {QDate(2026, 12, 16)}))
         expenses << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
                                 Money::fromVariant(r.value(2)).format(u"0.00"_s), r.value(3).toString().trimmed(),
                                 r.value(4).toString().trimmed(), r.value(5).toString().trimmed()}
                         .join(u'|');
-    QCOMPARE(expenses, (QStringList{u"0001|财务提款|15.00|买菜|张会计|"_s + Cashier,
-                                    u"0002|钱箱提款|30.00|找零备用|"_s + Supervisor + u'|' + Cashier}));
+    QCOMPARE(expenses, (QStringList{expenseNo(1) + u"|财务提款|15.00|买菜|张会计|"_s + Cashier,
+                                    expenseNo(2) + u"|钱箱提款|30.00|找零备用|"_s + Supervisor + u'|' + Cashier}));
 }
 
 // The manager's warehouse on the demo restaurant: a supplier added from the purchase editor's picker,
@@ -1243,6 +1269,10 @@ void TestDemoFlow::managerRunsTheWarehouse()
     const qint64 chickenRow = row(store).front().value(0).toLongLong();
     QCOMPARE(figures(store), u"20 24.00 480.00"_s);
     const QDate today(2026, 12, 16);
+    // The history's purchases list too: the test's own rows are those after them.
+    const int historyPurchases = db().scalar(u"select count(*) from 物品入库"_s).toInt();
+    const qint64 lastHistoryPurchase = db().scalar(u"select max(ID) from 物品入库"_s).toLongLong();
+    QVERIFY(historyPurchases > 0);
     const auto action = [](TMaindlg &m, const QString &name) {
         QAction *a = m.findChild<QAction *>(name);
         if (!a || !a->isEnabled())
@@ -1307,8 +1337,17 @@ void TestDemoFlow::managerRunsTheWarehouse()
                 QVERIFY(!e->BitBtn2->isEnabled());
                 QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
             });
+            QCOMPARE(list->rowCount(), historyPurchases);
             QTest::mouseClick(list->command(ListCommand::Role::Add), Qt::LeftButton);
-            QCOMPARE(list->rowCount(), 1);
+            QCOMPARE(list->rowCount(), historyPurchases + 1);
+            int newRow = -1;
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->model()->value(r, u"ID"_s).toLongLong() > lastHistoryPurchase) {
+                    QCOMPARE(newRow, -1);
+                    newRow = r;
+                }
+            QVERIFY(newRow >= 0);
+            list->grid()->moveTo(newRow);
             QCOMPARE(list->ListView1->topLevelItemCount(), 1);
             supplierLine = list->ListView1->topLevelItem(0)->text(0) + u' ' + list->ListView1->topLevelItem(0)->text(1);
 
@@ -1341,12 +1380,14 @@ void TestDemoFlow::managerRunsTheWarehouse()
                 QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
             });
             QTest::mouseClick(list->command(ListCommand::Role::Add), Qt::LeftButton);
+            QCOMPARE(list->rowCount(), historyPurchases + 2);
             for (int r = 0; r < list->rowCount(); ++r)
-                purchases << QStringList{list->model()->value(r, u"物品"_s).toString(),
-                                         QString::number(list->model()->value(r, u"数量"_s).toDouble()),
-                                         Money::fromVariant(list->model()->value(r, u"已付金额"_s)).format(u"0.00"_s),
-                                         Money::fromVariant(list->model()->value(r, u"赊欠金额"_s)).format(u"0.00"_s)}
-                                 .join(u' ');
+                if (list->model()->value(r, u"ID"_s).toLongLong() > lastHistoryPurchase)
+                    purchases << QStringList{list->model()->value(r, u"物品"_s).toString(),
+                                             QString::number(list->model()->value(r, u"数量"_s).toDouble()),
+                                             Money::fromVariant(list->model()->value(r, u"已付金额"_s)).format(u"0.00"_s),
+                                             Money::fromVariant(list->model()->value(r, u"赊欠金额"_s)).format(u"0.00"_s)}
+                                     .join(u' ');
             list->reject();
         });
         action(m, u"N106_购买入库"_s)->trigger();
@@ -1455,7 +1496,10 @@ void TestDemoFlow::managerRunsTheWarehouse()
     QVERIFY(managerGoesOn);
     QCOMPARE(supplierLine, u"鲜禽批发行 赵经理"_s);
     QCOMPARE(purchases, (QStringList{u"鸡胸肉 10 260.00 0.00"_s, u"鸡胸肉 5 140.00 0.00"_s}));
-    QCOMPARE(db().rows(u"select 入库日期 from 物品入库 order by ID"_s).front().value(0).toDate(), today);
+    const auto ownPurchases
+        = db().rows(u"select 入库日期 from 物品入库 where ID > ? order by ID"_s, {lastHistoryPurchase});
+    QCOMPARE(ownPurchases.size(), std::size_t(2));
+    QCOMPARE(ownPurchases.front().value(0).toDate(), today);
     QCOMPARE(bookCost, u"25.14"_s);
     // 35 kg worth 880; 5 kg at 25.14 moved out (125.70) and 2 kg issued (50.28).
     QCOMPARE(figures(store), u"28 25.14 704.02"_s);
@@ -1496,9 +1540,11 @@ void TestDemoFlow::managerRunsTheWarehouse()
         onModal([&](QWidget *d) {
             auto *list = qobject_cast<Tfrontselltotaldlg *>(d);
             QVERIFY(list);
+            // The history's sales list too; the demo day's are the cashier's bill's.
             for (int r = 0; r < list->rowCount(); ++r)
-                consumed << list->model()->value(r, u"货品名称"_s).toString() + u' '
-                                + QString::number(list->model()->value(r, u"销售数量"_s).toDouble());
+                if (list->model()->value(r, u"销售日期"_s).toDate() >= today)
+                    consumed << list->model()->value(r, u"货品名称"_s).toString() + u' '
+                                    + QString::number(list->model()->value(r, u"销售数量"_s).toDouble());
             consumed.sort();
             list->reject();
         });
