@@ -150,7 +150,11 @@ TIniIo::Content TIniIo::load() const
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
-    const QByteArray data = f.readAll();
+    return parse(f.readAll());
+}
+
+TIniIo::Content TIniIo::parse(const QByteArray &data)
+{
     Content c;
     c.eol = data.contains("\r\n") || data.isEmpty() ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     qsizetype start = 0;
@@ -284,6 +288,39 @@ void TIniIo::WriteString(const QString &section, const QString &key, const QStri
     });
 }
 
+void TIniIo::WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &entries)
+{
+    checkSection(section);
+    QList<Line> lines;
+    for (const auto &[key, value] : entries) {
+        checkKey(key);
+        checkValue(section, key, value);
+        lines.append(parseLine(Gbk::encode(key) + '=' + Gbk::encode(value)));
+    }
+    if (lines.isEmpty())
+        return;
+    update([&](Content &c) {
+        int header = findSection(c, section);
+        if (header < 0) {
+            if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
+                c.lines.append(parseLine({}));
+            c.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+            header = int(c.lines.size()) - 1;
+        }
+        for (const Line &line : lines) {
+            bool replaced = false;
+            for (int i = header + 1; i < c.lines.size() && c.lines[i].kind != Line::Header && !replaced; ++i) {
+                if (c.lines[i].kind == Line::Key && sameName(c.lines[i].key, line.key)) {
+                    c.lines[i] = line;
+                    replaced = true;
+                }
+            }
+            if (!replaced)
+                c.lines.insert(sectionEnd(c, header), line);
+        }
+    });
+}
+
 void TIniIo::WriteBool(const QString &section, const QString &key, bool value)
 {
     WriteString(section, key, value ? u"1"_s : u"0"_s);
@@ -377,6 +414,75 @@ void TIniIo::createEmpty(const QString &path)
     // It may come to hold the server's password.
     if (!writeFileAtomically(path, {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw IniError(cannotWrite(path));
+}
+
+QByteArray TIniIo::snapshot() const
+{
+    if (m_path.trimmed().isEmpty() || !QFileInfo(m_path).isFile())
+        throw IniError(MissingFileText);
+    const WriterLock lock(m_path);
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
+    return data;
+}
+
+void TIniIo::replaceKeeping(const QByteArray &replacement, const QString &section, const QStringList &kept)
+{
+    checkSection(section);
+    const auto isKept = [&](const Line &line) {
+        return line.kind == Line::Key
+            && std::any_of(kept.begin(), kept.end(), [&](const QString &k) { return sameName(k, line.key); });
+    };
+    update([&](Content &c) {
+        // This file's own lines of the kept keys, the first of each as a read finds it.
+        QList<Line> own;
+        const int header = findSection(c, section);
+        for (int i = header + 1; header >= 0 && i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
+            if (isKept(c.lines[i]) && std::none_of(own.begin(), own.end(), [&](const Line &l) { return sameName(l.key, c.lines[i].key); }))
+                own.append(c.lines[i]);
+
+        Content next = parse(replacement);
+        QString inSection;
+        QList<Line> lines;
+        int target = -1;
+        for (const Line &line : std::as_const(next.lines)) {
+            if (line.kind == Line::Header)
+                inSection = line.section;
+            if (!sameName(inSection, section)) {
+                lines.append(line);
+                continue;
+            }
+            if (line.kind == Line::Header && target < 0)
+                target = int(lines.size());
+            if (isKept(line)) {
+                // In place where the copy has the key; the copy's value never stays.
+                const auto at = std::find_if(own.begin(), own.end(), [&](const Line &l) { return sameName(l.key, line.key); });
+                if (at != own.end()) {
+                    lines.append(*at);
+                    own.erase(at);
+                }
+                continue;
+            }
+            lines.append(line);
+        }
+        next.lines = lines;
+        if (!own.isEmpty()) {
+            if (target < 0) {
+                if (!next.lines.isEmpty() && !next.lines.back().raw.trimmed().isEmpty())
+                    next.lines.append(parseLine({}));
+                next.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+                target = int(next.lines.size()) - 1;
+            }
+            const int end = sectionEnd(next, target);
+            for (qsizetype i = 0; i < own.size(); ++i)
+                next.lines.insert(end + i, own[i]);
+        }
+        c = next;
+    });
 }
 
 void TIniIo::removeLeftovers() const

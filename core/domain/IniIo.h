@@ -35,6 +35,9 @@ public:
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteFloat(const QString &section, const QString &key, double value);
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section in one write under the writers' lock, so that the other program
+    // never reads half of them: each replaces its key or is added at the section's end.
+    void WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &entries);
 
     QStringList ReadSection(const QString &section) const;
     void RewriteSection(const QString &section, const QStringList &keys);
@@ -50,6 +53,14 @@ public:
     // Removes the temporary files that writes broken off by a crash left beside the settings file.
     void removeLeftovers() const;
 
+    // The file's bytes as they are, read under the writers' lock so that no write of either program
+    // is half-way (a backup's settings copy). Throws IniError when the file is missing or unreadable.
+    QByteArray snapshot() const;
+    // Replaces the file by `replacement` (a settings copy), except that the keys `kept` of `section`
+    // keep what this file holds now, and stay missing where it has none: all under the writers' lock.
+    // Throws IniError.
+    void replaceKeeping(const QByteArray &replacement, const QString &section, const QStringList &kept);
+
 private:
     struct Line {
         QByteArray raw;    // bytes as in the file, without the line end
@@ -64,6 +75,7 @@ private:
     };
 
     Content load() const;
+    static Content parse(const QByteArray &data);
     void save(const Content &content) const;
     // Reads the file, applies `change` and writes it back, all under the writers' lock.
     void update(const std::function<void(Content &)> &change);

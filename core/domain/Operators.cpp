@@ -43,6 +43,15 @@ QSqlRecord row(Database &db, const QString &name)
     return rows.empty() ? QSqlRecord() : rows.front();
 }
 
+bool holdsRight(Database &db, const QString &name, const QString &right)
+{
+    // The column's name goes into the statement: only the table's own rights are accepted.
+    if (!rightColumns().contains(right))
+        throw AppError(u"没有这项权限："_s + right);
+    const QVariant held = db.scalar(u"select "_s + right + u" from 管理员设置 where 姓名 = ?"_s, {keyText(name)});
+    return held.isValid() && held.toBool();
+}
+
 QString checkFirstAdministrator(const QString &name, const QString &password, const QString &repeated)
 {
     if (name.trimmed().isEmpty())

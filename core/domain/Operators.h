@@ -18,6 +18,10 @@ int count(Database &db);
 // The operator's whole row (rights included) by the name, which is unique; an empty record when
 // there is none.
 QSqlRecord row(Database &db, const QString &name);
+// Whether the operator holds `right` (one of rightColumns()) as stored now: a command gated by a right
+// asks when it runs, since another workstation may have taken it since the login. Throws DbError,
+// and AppError for a name that is no right.
+bool holdsRight(Database &db, const QString &name, const QString &right);
 
 // Why a first administrator cannot be created with these values; empty when it can.
 QString checkFirstAdministrator(const QString &name, const QString &password, const QString &repeated);

@@ -58,6 +58,11 @@ public:
     {
         return {};
     }
+    // Asks for an existing file to open, starting in `folder`; empty when the user gives up.
+    virtual QString openFileName(const QString & /*caption*/, const QString & /*folder*/, const QString & /*filter*/)
+    {
+        return {};
+    }
 
     // The shapes the system uses most.
     void information(const QString &caption, const QString &text) { ask(Message::info(text, caption)); }

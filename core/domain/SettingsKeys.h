@@ -12,6 +12,8 @@ inline const QString Section = QStringLiteral("TAVRO");
 inline const QString DataObject = QStringLiteral("DATAOBJECT");
 // Database host, port or socket folder.
 inline const QString Server = QStringLiteral("SERVER");
+// Copy of the server the wizard wrote; nothing reads it.
+inline const QString Ip = QStringLiteral("IP");
 inline const QString Uid = QStringLiteral("UID");
 // Database password, stored protected.
 inline const QString Pwd = QStringLiteral("PWD");
@@ -73,6 +75,10 @@ inline const QString SValue = QStringLiteral("S_VALUE");
 inline const QString Blotout = QStringLiteral("BLOTOUT");
 // Receipts go to the port in POS/PORT, not to printers.
 inline const QString MPrintKind = QStringLiteral("MPRINTKIND");
+// The folder of the last backup from the menu, proposed by the next one.
+inline const QString BackupDir = QStringLiteral("BACKUPDIR");
+// The pg_dump program to run, when not the one found on PATH or in the versioned folders.
+inline const QString PgDump = QStringLiteral("PGDUMP");
 } // namespace Tavro
 
 namespace Pos {

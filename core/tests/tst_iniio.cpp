@@ -25,6 +25,7 @@ private Q_SLOTS:
     void writesGoToDiskInGbkAtOnce();
     void writeKeepsKeyOrderAndOtherLines();
     void writesIntoNewAndExistingSections();
+    void severalKeysInOneWrite();
     void typedWrites();
     void sectionsAndKeysIgnoreCase();
     void readSectionInFileOrder();
@@ -131,6 +132,22 @@ void TestIniIo::writesIntoNewAndExistingSections()
     ini.WriteString(u"GRADE"_s, u"BRIM"_s, u"10"_s);
     ini.WriteString(u"GRADE"_s, u"STANDARD"_s, u"1"_s);
     QCOMPARE(Gbk::decodeLossy(home.settingsBytes()), u"[TAVRO]\r\nA=1\r\n\r\n[GRADE]\r\nBRIM=10\r\nSTANDARD=1\r\n"_s);
+}
+
+void TestIniIo::severalKeysInOneWrite()
+{
+    TempHome home;
+    home.writeSettings(u"[tavro]\nDATAOBJECT=ACCESS\nport=CLIENT\n\n[POS]\nPORT=COM1\n"_s);
+    TIniIo ini(home.settingsPath());
+    ini.WriteStrings(u"TAVRO"_s, {{u"PORT"_s, u"SINGLE"_s}, {u"SERVER"_s, u"服务器"_s}, {u"DATAOBJECT"_s, u"MSSQL"_s}});
+    QCOMPARE(Gbk::decodeLossy(home.settingsBytes()),
+             u"[tavro]\r\nDATAOBJECT=MSSQL\r\nPORT=SINGLE\r\nSERVER=服务器\r\n\r\n[POS]\r\nPORT=COM1\r\n"_s);
+    ini.WriteStrings(u"GRADE"_s, {{u"BRIM"_s, u"10"_s}, {u"STANDARD"_s, u"1"_s}});
+    QVERIFY(Gbk::decodeLossy(home.settingsBytes()).endsWith(u"PORT=COM1\r\n\r\n[GRADE]\r\nBRIM=10\r\nSTANDARD=1\r\n"_s));
+    // One entry that cannot be written: none of them is.
+    const QByteArray before = home.settingsBytes();
+    QVERIFY_THROWS_EXCEPTION(IniError, ini.WriteStrings(u"TAVRO"_s, {{u"PORT"_s, u"CLIENT"_s}, {u"SERVER"_s, u"a\nb"_s}}));
+    QCOMPARE(home.settingsBytes(), before);
 }
 
 void TestIniIo::typedWrites()

@@ -21,3 +21,9 @@ QString ScriptedPrompter::saveFileName(const QString &, const QString &proposedP
     m_proposed.append(proposedPath);
     return m_savePaths.isEmpty() ? QString() : m_savePaths.takeFirst();
 }
+
+QString ScriptedPrompter::openFileName(const QString &, const QString &folder, const QString &)
+{
+    m_openFolders.append(folder);
+    return m_openPaths.isEmpty() ? QString() : m_openPaths.takeFirst();
+}

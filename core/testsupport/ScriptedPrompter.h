@@ -14,6 +14,10 @@ public:
     QString saveFileName(const QString &caption, const QString &proposedPath, const QString &filter) override;
     void answerSaveFile(const QString &path) { m_savePaths.append(path); }
     const QStringList &proposedSavePaths() const { return m_proposed; }
+    // Answers the next open question with `path` (empty: the user gives up).
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
+    void answerOpenFile(const QString &path) { m_openPaths.append(path); }
+    const QStringList &openFolders() const { return m_openFolders; }
 
     void answer(Button button) { m_answers.append(button); }
     const QList<Message> &messages() const { return m_messages; }
@@ -25,6 +29,8 @@ public:
         m_answers.clear();
         m_savePaths.clear();
         m_proposed.clear();
+        m_openPaths.clear();
+        m_openFolders.clear();
     }
     int unusedAnswers() const { return int(m_answers.size()); }
 
@@ -33,4 +39,6 @@ private:
     QList<Button> m_answers;
     QStringList m_savePaths;
     QStringList m_proposed;
+    QStringList m_openPaths;
+    QStringList m_openFolders;
 };

@@ -2,12 +2,15 @@
 
 #include "Admdlg.h"
 #include "AppContext.h"
+#include "BackupCommand.h"
 #include "CommandGuard.h"
 #include "IniIo.h"
 #include "Login.h"
 #include "MPasdlg.h"
 #include "MenuRegistry.h"
 #include "Pausedlg.h"
+#include "ProgramRestart.h"
+#include "RestoreCommand.h"
 #include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
@@ -67,13 +70,17 @@ void registerCoreMenus(MenuRegistry &r)
         dialog.exec();
     });
     r.item(u"N1"_s, 120, u"N1_系统配制"_s, u"系统配制"_s, reconfigure);
-    r.placeholder(u"N1"_s, 130, u"N1_系统初始化"_s, u"系统初始化"_s);
+    r.placeholder(u"N1"_s, 130, u"N014"_s, u"系统初始化"_s); // the front desk empties the data and its board
     r.separator(u"N1"_s, 140);
     r.item(u"N1"_s, 150, u"N1_退出"_s, u"退出"_s, closeWindow);
 
     r.menu(MenuBarName, 80, u"N27"_s, u"系统维护(&I)"_s, u"N27"_s);
-    r.placeholder(u"N27"_s, 10, u"N28"_s, u"数据备份"_s, u"数据备份"_s);
-    r.placeholder(u"N27"_s, 20, u"N29"_s, u"数据还原"_s, u"数据还原"_s);
+    r.item(u"N27"_s, 10, u"N28"_s, u"数据备份"_s,
+           [](MenuHost &h) { BackupCommand::backUpFromMenu(h.context(), &h.hostWindow()); }, u"数据备份"_s);
+    r.item(u"N27"_s, 20, u"N29"_s, u"数据还原"_s, [](MenuHost &h) {
+        RestoreCommand::restoreFromMenu(h.context(), &h.hostWindow(), ProgramRestart::restartThisProgram,
+                                        [&h] { h.endProgram(); });
+    }, u"数据还原"_s);
     r.item(u"N27"_s, 40, u"N27_离开挂起"_s, u"离开挂起"_s, lockScreen);
     r.item(u"N27"_s, 50, u"N27_口令修改"_s, u"口令修改"_s, [](MenuHost &h) {
         TMPasdlg dialog(h.context(), &h.hostWindow());

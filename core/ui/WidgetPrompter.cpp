@@ -54,6 +54,11 @@ QString WidgetPrompter::saveFileName(const QString &caption, const QString &prop
     return QFileDialog::getSaveFileName(owner(), caption, proposedPath, filter);
 }
 
+QString WidgetPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
+}
+
 void setApplicationTitle(const QString &title)
 {
     QCoreApplication::setApplicationName(title);

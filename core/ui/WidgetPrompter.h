@@ -16,6 +16,7 @@ public:
     QWidget *owner() const;
     Button ask(const Message &message) override;
     QString saveFileName(const QString &caption, const QString &proposedPath, const QString &filter) override;
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
 
 private:
     QWidget *m_parent;

@@ -4,11 +4,10 @@
 #include "InstanceLock.h"
 #include "Login.h"
 #include "Maindlg.h"
+#include "Netsetdlg.h"
 #include "OnTopModals.h"
 #include "Operators.h"
 #include "WidgetPrompter.h"
-
-#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -34,10 +33,9 @@ int main(int argc, char *argv[])
     if (started.outcome == StartupOutcome::Wizard) {
         if (started.hideLoginBeforeWizard)
             login.hide();
-        prompter.information(u"提示"_s,
-                             u"本版本尚未提供数据库配置向导。请在设置文件 %1 的 [TAVRO] 节中设置数据库"
-                             u"（DATAOBJECT=ACCESS 为本机数据库，否则为服务器数据库：SERVER、UID、PWD 或 ISNT），"
-                             u"然后重新启动程序。PWD 第一次连接成功后即改为加密保存。"_s.arg(QDir::toNativeSeparators(login.services().settingsPath())));
+        // Whichever way it is left, the next start uses what it wrote.
+        Tnetsetdlg wizard(login.services(), &login);
+        wizard.exec();
         return 0;
     }
 

@@ -1,0 +1,359 @@
+#include "DatabaseBackup.h"
+
+#include "Errors.h"
+#include "IniIo.h"
+#include "SettingsKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+const QString DatabaseBackup::FailureText = u"数据备份失败！"_s;
+
+namespace {
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemError(int error)
+{
+    char buffer[256] = {};
+    // The GNU strerror_r returns its text, which need not be the buffer.
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+// A temporary file beside a target, removed unless it was renamed over it.
+class TempFile {
+public:
+    // Creates "<target>.XXXXXX", empty and readable by its owner only.
+    explicit TempFile(const QString &target)
+    {
+        m_path = QFile::encodeName(target) + ".XXXXXX";
+        const int fd = ::mkstemp(m_path.data());
+        if (fd < 0) {
+            m_error = systemError(errno);
+            m_path.clear();
+            return;
+        }
+        ::close(fd);
+    }
+    ~TempFile()
+    {
+        if (m_path.isEmpty())
+            return;
+        ::unlink(m_path.constData());
+        // What SQLite may leave of a backup broken off.
+        ::unlink(QByteArray(m_path + "-journal").constData());
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    bool valid() const { return !m_path.isEmpty(); }
+    const QString &error() const { return m_error; }
+    QString path() const { return QFile::decodeName(m_path); }
+
+    bool write(const QByteArray &data)
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return fail();
+        const char *p = data.constData();
+        qsizetype left = data.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int e = n < 0 ? errno : ENOSPC;
+                ::close(fd);
+                m_error = systemError(e);
+                return false;
+            }
+            p += n;
+            left -= n;
+        }
+        if (::close(fd) != 0)
+            return fail();
+        return true;
+    }
+
+    // Flushes the content to the disk, so that the rename never publishes a file still in the cache.
+    bool sync()
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail();
+        const bool ok = ::fsync(fd) == 0;
+        const int e = errno;
+        ::close(fd);
+        if (!ok)
+            m_error = systemError(e);
+        return ok;
+    }
+
+    bool renameOver(const QString &target)
+    {
+        if (::rename(m_path.constData(), QFile::encodeName(target).constData()) != 0)
+            return fail();
+        m_path.clear();
+        return true;
+    }
+
+private:
+    bool fail()
+    {
+        m_error = systemError(errno);
+        return false;
+    }
+    QByteArray m_path;
+    QString m_error;
+};
+
+// The folder's entries (the renames) to the disk as well.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString sqliteText(sqlite3 *db, int code)
+{
+    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return QString::fromUtf8(text ? text : sqlite3_errstr(code));
+}
+
+struct SqliteConnection {
+    sqlite3 *db = nullptr;
+    ~SqliteConnection() { sqlite3_close_v2(db); }
+};
+
+// The same file, as far as a path can tell before it exists.
+QString canonical(const QString &path)
+{
+    const QFileInfo f(path);
+    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? f.absolutePath() : folder) + u'/' + f.fileName();
+}
+} // namespace
+
+QString DatabaseBackup::proposedName(const QDate &day)
+{
+    return day.toString(u"yyyy-MM-dd"_s) + u"备份文件"_s;
+}
+
+QString DatabaseBackup::settingsCopyPath(const QString &databaseCopy, const QDate &day)
+{
+    return QFileInfo(databaseCopy).absoluteDir().filePath(day.toString(u"yyyy-MM-dd"_s) + u"collocate"_s);
+}
+
+Prompter::Message DatabaseBackup::failureMessage(const QString &reason)
+{
+    return Prompter::Message::error(reason.isEmpty() ? FailureText : FailureText + u'\n' + reason);
+}
+
+bool DatabaseBackup::makeFolder(const QString &folder, QString *reason)
+{
+    const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    QString at = absolute;
+    while (!QFileInfo::exists(at)) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString &path : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+            if (reason)
+                *reason = u"无法建立文件夹%1：%2"_s.arg(shown(path), systemError(errno));
+            return false;
+        }
+    }
+    if (!QFileInfo(absolute).isDir()) {
+        if (reason)
+            *reason = u"%1不是文件夹。"_s.arg(shown(absolute));
+        return false;
+    }
+    return true;
+}
+
+DatabaseBackup::DatabaseBackup(Database &db, const TIniIo &settings, const QString &databaseCopy,
+                               const QString &settingsCopy)
+    : m_params(db.params()), m_settingsPath(settings.IniFilePath()), m_databaseCopy(databaseCopy),
+      m_settingsCopy(settingsCopy)
+{
+    if (m_params.engine != Engine::PostgreSQL)
+        return;
+    QString setting;
+    try {
+        // A missing key reads as the text "NULL".
+        if (settings.ReadSection(Settings::Tavro::Section).contains(Settings::Tavro::PgDump, Qt::CaseInsensitive))
+            setting = settings.ReadString(Settings::Tavro::Section, Settings::Tavro::PgDump);
+    } catch (const AppError &) {
+        // A missing settings file is reported by the settings copy.
+    }
+    m_search = PostgresTools::defaultSearch(u"pg_dump"_s, setting);
+    try {
+        m_serverMajor = PostgresTools::serverMajor(db);
+    } catch (const DbError &e) {
+        m_failure = e.text();
+    }
+}
+
+QString DatabaseBackup::refusedTarget() const
+{
+    // A copy renamed over the live database, its journal or the settings file would destroy them.
+    QStringList live{canonical(m_settingsPath)};
+    if (m_params.engine == Engine::SQLite)
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s, u"-journal"_s})
+            live << canonical(m_params.sqlitePath + suffix);
+    const QString database = canonical(m_databaseCopy);
+    if (live.contains(database) || (!m_settingsCopy.isEmpty() && live.contains(canonical(m_settingsCopy))))
+        return u"备份不能写到正在使用的数据库文件或设置文件上，请另选文件名。"_s;
+    if (!m_settingsCopy.isEmpty() && database == canonical(m_settingsCopy))
+        return u"备份文件与设置文件的副本%1同名，请另选文件名。"_s.arg(shown(m_settingsCopy));
+    if (QFileInfo(m_databaseCopy).isDir())
+        return u"%1是文件夹，请另选文件名。"_s.arg(shown(m_databaseCopy));
+    return {};
+}
+
+DatabaseBackup::Outcome DatabaseBackup::run(const Progress &progress) const
+{
+    if (!m_failure.isEmpty())
+        return {false, m_failure};
+    if (m_databaseCopy.trimmed().isEmpty())
+        return {false, u"没有指定备份文件。"_s};
+    if (const QString refused = refusedTarget(); !refused.isEmpty())
+        return {false, refused};
+    const QString folder = QFileInfo(m_databaseCopy).absolutePath();
+    QString reason;
+    if (!makeFolder(folder, &reason))
+        return {false, reason};
+    const QString settingsFolder = m_settingsCopy.isEmpty() ? folder : QFileInfo(m_settingsCopy).absolutePath();
+    if (settingsFolder != folder && !makeFolder(settingsFolder, &reason))
+        return {false, reason};
+
+    TempFile database(m_databaseCopy);
+    if (!database.valid())
+        return {false, u"无法在%1中写入文件：%2"_s.arg(shown(folder), database.error())};
+    if (Outcome copied = copyDatabase(database.path(), progress); !copied.ok)
+        return copied;
+    if (!database.sync())
+        return {false, u"无法写入备份文件：%1"_s.arg(database.error())};
+
+    std::unique_ptr<TempFile> settings;
+    if (!m_settingsCopy.isEmpty()) {
+        QByteArray content;
+        try {
+            content = TIniIo(m_settingsPath).snapshot();
+        } catch (const AppError &e) {
+            return {false, e.text()};
+        }
+        settings = std::make_unique<TempFile>(m_settingsCopy);
+        if (!settings->valid())
+            return {false, u"无法在%1中写入文件：%2"_s.arg(shown(settingsFolder), settings->error())};
+        if (!settings->write(content) || !settings->sync())
+            return {false, u"无法写入设置文件的副本：%1"_s.arg(settings->error())};
+    }
+
+    // Both copies are whole: only now do they replace the files of an earlier backup.
+    if (!database.renameOver(m_databaseCopy))
+        return {false, u"无法写入备份文件%1：%2"_s.arg(shown(m_databaseCopy), database.error())};
+    if (settings && !settings->renameOver(m_settingsCopy))
+        return {false, u"无法写入设置文件的副本%1：%2"_s.arg(shown(m_settingsCopy), settings->error())};
+    syncFolder(folder);
+    if (settingsFolder != folder)
+        syncFolder(settingsFolder);
+    return {true, {}};
+}
+
+DatabaseBackup::Outcome DatabaseBackup::copyDatabase(const QString &temp, const Progress &progress) const
+{
+    if (m_params.engine == Engine::PostgreSQL) {
+        const PostgresTools::Found pgDump = PostgresTools::find(u"pg_dump"_s, m_serverMajor, m_search);
+        if (pgDump.program.isEmpty())
+            return {false, pgDump.reason};
+        const PostgresTools::ClientSession session(m_params);
+        if (!session.failure().isEmpty())
+            return {false, session.failure()};
+        if (progress)
+            progress(0, 0);
+        const QStringList arguments = QStringList{u"--format=custom"_s, u"--file="_s + temp} + session.connectionArguments();
+        const PostgresTools::RunOutcome ran = PostgresTools::run(pgDump.program, arguments, session.environment());
+        if (!ran.ok)
+            return {false, ran.reason};
+        QFile written(temp);
+        if (!written.open(QIODevice::ReadOnly) || written.read(5) != "PGDMP")
+            return {false, u"pg_dump没有写出备份文件。"_s};
+        return {true, {}};
+    }
+
+    const QByteArray sourcePath = QFile::encodeName(m_params.sqlitePath);
+    SqliteConnection source;
+    int rc = sqlite3_open_v2(sourcePath.constData(), &source.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK)
+        return {false, u"无法打开数据库%1：%2"_s.arg(shown(m_params.sqlitePath), sqliteText(source.db, rc))};
+    sqlite3_busy_timeout(source.db, 5000);
+    // One read transaction for the whole copy: the backup sees a single state of the database while
+    // the other program goes on writing, and never starts over.
+    rc = sqlite3_exec(source.db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return {false, u"无法读取数据库：%1"_s.arg(sqliteText(source.db, rc))};
+
+    SqliteConnection target;
+    rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &target.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return {false, u"无法写入备份文件：%1"_s.arg(sqliteText(target.db, rc))};
+    // The temporary is of no use until it is whole and synced; it needs no journal of its own.
+    sqlite3_exec(target.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+
+    sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!backup)
+        return {false, u"无法备份数据库：%1"_s.arg(sqliteText(target.db, sqlite3_errcode(target.db)))};
+    int waited = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, 1024);
+        if (progress)
+            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_OK)
+            continue;
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < 5000) {
+            sqlite3_sleep(20);
+            waited += 20;
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return {false, u"无法备份数据库：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(rc)))};
+    if (const int finished = sqlite3_errcode(target.db); finished != SQLITE_OK)
+        return {false, u"无法备份数据库：%1"_s.arg(sqliteText(target.db, finished))};
+    sqlite3_exec(source.db, "COMMIT;", nullptr, nullptr, nullptr);
+    rc = sqlite3_close(target.db);
+    target.db = nullptr;
+    if (rc != SQLITE_OK)
+        return {false, u"无法写入备份文件：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(rc)))};
+    return {true, {}};
+}

@@ -1,0 +1,524 @@
+#include "DatabaseRestore.h"
+
+#include "Errors.h"
+#include "IniIo.h"
+#include "SchemaUpgrade.h"
+#include "SettingsKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+namespace Tavro = Settings::Tavro;
+
+const QString DatabaseRestore::FailureText = u"数据还原失败！"_s;
+const QString DatabaseRestore::InUseText = u"数据正在使用，请先把各个客户端的应用程序先关闭了才能进行数据还原"_s;
+const QString DatabaseRestore::DoneText = u"数据还原完成,请您重新登录"_s;
+const QStringList DatabaseRestore::KeptSettings{Tavro::DataObject, Tavro::Server, Tavro::Ip,   Tavro::Uid,
+                                                Tavro::Pwd,        Tavro::IsNt,   Tavro::Port, Tavro::ComputerName};
+
+namespace {
+const QString OperatorTable = u"管理员设置"_s;
+// PostgreSQL cuts longer names short, and two databases would then share one.
+constexpr int MaxNameBytes = 63;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString canonical(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+
+QString sqliteText(sqlite3 *db, int code)
+{
+    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return QString::fromUtf8(text ? text : sqlite3_errstr(code));
+}
+
+struct SqliteConnection {
+    sqlite3 *db = nullptr;
+    ~SqliteConnection() { sqlite3_close_v2(db); }
+};
+
+// The rows of a statement's first column; nothing when it fails (`error` says why).
+std::optional<QStringList> column(sqlite3 *db, const char *sql, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    QStringList values;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        values << QString::fromUtf8(text ? text : "");
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        *error = sqliteText(db, rc);
+        return std::nullopt;
+    }
+    return values;
+}
+
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | quint8(bytes[at + i]);
+    return v;
+}
+
+// A statement the server writes itself from bound names, so that no name is ever pasted into one.
+QString serverStatement(Database &db, const QString &format, const QVariantList &names)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks << u"?::text"_s;
+    return db.scalar(u"select format('%1', %2)"_s.arg(format, marks.join(u", "_s)), names).toString();
+}
+
+DatabaseRestore::Outcome refusal(const QString &reason)
+{
+    DatabaseRestore::Outcome o;
+    o.reason = reason;
+    return o;
+}
+
+bool objectInUse(const DbError &e)
+{
+    return e.driverText().contains(u"[55006]"_s);
+}
+} // namespace
+
+DatabaseRestore::Connection DatabaseRestore::sameThread(Database &db)
+{
+    const ConnectionParams params = db.params();
+    return {[&db] { db.close(); },
+            [&db, params]() -> QString {
+                try {
+                    db.open(params);
+                } catch (const DbError &e) {
+                    return e.text();
+                }
+                return {};
+            }};
+}
+
+QString DatabaseRestore::settingsCopyFor(const QString &file)
+{
+    static const QRegularExpression day(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})"_s);
+    const QFileInfo info(file);
+    const QRegularExpressionMatch m = day.match(info.fileName());
+    if (!m.hasMatch() || !QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
+        return {};
+    // The day as the name writes it: a backup of the old programs wrote 2007-5-5collocate.
+    return info.absoluteDir().filePath(m.captured(0) + u"collocate"_s);
+}
+
+QString DatabaseRestore::restoreSettings(const QString &settingsPath, const QString &settingsCopy, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    if (settingsCopy.isEmpty() || !QFileInfo(settingsCopy).isFile())
+        return {};
+    QFile f(settingsCopy);
+    if (!f.open(QIODevice::ReadOnly))
+        return u"无法读取设置文件的副本%1，设置没有改变。"_s.arg(shown(settingsCopy));
+    const QByteArray content = f.readAll();
+    try {
+        // A settings file holds the database setting; anything else is no copy of one.
+        if (!TIniIo(settingsCopy).ReadSection(Tavro::Section).contains(Tavro::DataObject, Qt::CaseInsensitive))
+            return u"%1不是设置文件的副本，设置没有改变。"_s.arg(shown(settingsCopy));
+        TIniIo(settingsPath).replaceKeeping(content, Tavro::Section, KeptSettings);
+    } catch (const AppError &e) {
+        return u"设置没有改变：%1"_s.arg(e.text());
+    }
+    if (taken)
+        *taken = true;
+    return {};
+}
+
+Prompter::Message DatabaseRestore::failureMessage(const Outcome &outcome)
+{
+    if (outcome.reason == InUseText)
+        return Prompter::Message::error(InUseText, u"数据还原"_s);
+    QString text = FailureText + u'\n' + outcome.reason;
+    if (outcome.unchanged)
+        text += u"\n原有数据没有改变。"_s;
+    return Prompter::Message::error(text, u"数据还原"_s);
+}
+
+DatabaseRestore::DatabaseRestore(Database &db, const TIniIo &settings, const QString &file, const QDateTime &now)
+    : m_params(db.params()), m_settingsPath(settings.IniFilePath()), m_file(QFileInfo(file).absoluteFilePath()),
+      m_stamp(now.toString(u"yyyyMMddHHmmss"_s))
+{
+    if (m_params.engine == Engine::SQLite) {
+        const QFileInfo live(m_params.sqlitePath);
+        const QString base = live.absoluteDir().filePath(live.completeBaseName() + u"-还原前-"_s + m_stamp);
+        m_safetyCopy = base + u".db"_s;
+        // An earlier restore of the same second keeps its copy.
+        for (int n = 2; QFileInfo::exists(m_safetyCopy); ++n)
+            m_safetyCopy = base + u'-' + QString::number(n) + u".db"_s;
+        m_safety = std::make_unique<DatabaseBackup>(db, settings, m_safetyCopy, QString());
+        return;
+    }
+    QString setting;
+    const QString key = PostgresTools::settingKey(u"pg_restore"_s);
+    try {
+        // A missing key reads as the text "NULL".
+        if (settings.ReadSection(Tavro::Section).contains(key, Qt::CaseInsensitive))
+            setting = settings.ReadString(Tavro::Section, key);
+    } catch (const AppError &) {
+    }
+    m_search = PostgresTools::defaultSearch(u"pg_restore"_s, setting);
+    try {
+        m_serverMajor = PostgresTools::serverMajor(db);
+    } catch (const DbError &e) {
+        m_failure = e.text();
+    }
+}
+
+DatabaseRestore::~DatabaseRestore() = default;
+
+DatabaseRestore::Kind DatabaseRestore::kindOf(QString *error) const
+{
+    QFile f(m_file);
+    if (!QFileInfo(m_file).isFile()) {
+        *error = u"文件不存在"_s;
+        return Kind::Unreadable;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return Kind::Unreadable;
+    }
+    const QByteArray head = f.read(4096);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return Kind::Sqlite;
+    if (head.startsWith("PGDMP"))
+        return Kind::PgDump;
+    if (QFileInfo(m_file).fileName().endsWith(u"collocate"_s, Qt::CaseInsensitive)
+        || head.toUpper().contains(QByteArray('[' + Tavro::Section.toLatin1() + ']')))
+        return Kind::SettingsCopy;
+    return Kind::Other;
+}
+
+QString DatabaseRestore::refusedKind(Kind kind, const QString &error) const
+{
+    const bool server = m_params.engine == Engine::PostgreSQL;
+    switch (kind) {
+    case Kind::Unreadable:
+        return u"无法读取所选文件%1：%2"_s.arg(shown(m_file), error);
+    case Kind::SettingsCopy:
+        return u"所选文件是设置文件的副本，不是数据库备份文件。请选择名称以“备份文件”结尾的那个文件。"_s;
+    case Kind::Other:
+        return u"所选文件不是数据库备份文件，不能用它还原。"_s;
+    case Kind::Sqlite:
+        return server ? u"所选文件是本地数据库的备份，而本机使用的是数据库服务器，不能用它还原。"_s : QString();
+    case Kind::PgDump:
+        return server ? QString() : u"所选文件是数据库服务器（PostgreSQL）的备份，而本机使用的是本地数据库，不能用它还原。"_s;
+    }
+    return {};
+}
+
+DatabaseRestore::Outcome DatabaseRestore::run(const Progress &progress, const Connection &connection) const
+{
+    const Progress report = progress ? progress : [](int, int) {};
+    if (!m_failure.isEmpty())
+        return refusal(m_failure);
+    QString error;
+    if (const QString refused = refusedKind(kindOf(&error), error); !refused.isEmpty())
+        return refusal(refused);
+    Outcome outcome =
+        m_params.engine == Engine::SQLite ? restoreSqlite(report) : restorePostgres(report, connection);
+    if (outcome.ok) {
+        takeSettings(outcome);
+        report(10000, 10000);
+    }
+    return outcome;
+}
+
+void DatabaseRestore::takeSettings(Outcome &outcome) const
+{
+    const QString copy = settingsCopyFor(m_file);
+    bool taken = false;
+    if (const QString why = restoreSettings(m_settingsPath, copy, &taken); !why.isEmpty())
+        outcome.note = QString(outcome.note + u'\n' + why).trimmed();
+    if (taken)
+        outcome.settingsCopy = copy;
+}
+
+DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress) const
+{
+    const auto refused = refusal;
+    if (canonical(m_file) == canonical(m_params.sqlitePath))
+        return refused(u"所选文件就是正在使用的数据库，不能用它还原。"_s);
+    // A database in use keeps its latest writes in the log beside it: the file alone is no backup.
+    const QString wal = m_file + u"-wal"_s;
+    if (QFileInfo(wal).size() > 0)
+        return refused(u"所选文件旁边还有它的日志文件%1，它是正在使用的数据库，不是备份文件，不能用它还原。"_s.arg(shown(wal)));
+
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly))
+        return refused(u"无法读取所选文件%1：%2"_s.arg(shown(m_file), f.errorString()));
+    const QByteArray header = f.read(100);
+    const qint64 size = f.size();
+    f.close();
+    const QString incomplete = u"所选备份文件不完整（可能没有复制完），不能用它还原。"_s;
+    if (header.size() < 100)
+        return refused(incomplete);
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return refused(u"所选备份文件已经损坏，不能用它还原。"_s);
+    // The page count in the header holds when the header says it does (the two counters agree).
+    const quint32 pages = bigEndian(header, 28, 4);
+    const bool pagesValid = pages > 0 && header.mid(24, 4) == header.mid(92, 4);
+    if (size % pageSize != 0 || (pagesValid && qint64(pages) * pageSize > size))
+        return refused(incomplete);
+
+    progress(0, 1000);
+    // Read as it is: no lock, no journal, nothing written beside the file (it may be on a stick).
+    SqliteConnection source;
+    const QString uri = QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) + u"?mode=ro&immutable=1"_s;
+    int rc = sqlite3_open_v2(uri.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK)
+        return refused(u"无法打开所选文件：%1"_s.arg(sqliteText(source.db, rc)));
+    QString error;
+    const auto checked = column(source.db, "PRAGMA integrity_check", &error);
+    if (!checked || checked->isEmpty() || checked->front() != u"ok"_s)
+        return refused(u"所选备份文件已经损坏，不能用它还原。（%1）"_s.arg(checked ? checked->mid(0, 3).join(u"；"_s) : error));
+    const auto tables = column(source.db, "select name from sqlite_master where type = 'table' and name not like 'sqlite_%'", &error);
+    if (!tables)
+        return refused(u"无法读取所选文件：%1"_s.arg(error));
+    if (!tables->contains(OperatorTable))
+        return refused(u"所选文件中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s);
+    if (tables->contains(SchemaUpgrade::VersionTable)) {
+        const auto version = column(source.db, "select max(版本) from 数据库版本", &error);
+        if (!version)
+            return refused(u"无法读取所选文件：%1"_s.arg(error));
+        if (!version->isEmpty() && version->front().toInt() > SchemaUpgrade::CurrentVersion)
+            return refused(u"所选备份由更新版本的程序建立，本程序无法使用，不能用它还原。"_s);
+    }
+
+    // The data before the restore, kept beside the database.
+    const DatabaseBackup::Outcome kept = m_safety->run([&](qint64 done, qint64 total) {
+        if (total > 0)
+            progress(int(1000 + done * 3000 / total), int(1000 + done * 3000 / total));
+    });
+    if (!kept.ok)
+        return refused(u"无法保存还原前的数据库副本：%1"_s.arg(kept.reason));
+    progress(4000, 4000);
+
+    SqliteConnection target;
+    rc = sqlite3_open_v2(QFile::encodeName(m_params.sqlitePath).constData(), &target.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return refused(u"无法打开数据库：%1"_s.arg(sqliteText(target.db, rc)));
+    sqlite3_busy_timeout(target.db, 5000);
+    sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!backup)
+        return refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, sqlite3_errcode(target.db))));
+    // One write transaction on the live database from the first step to the last: the other
+    // program sees the data before or after, never a part, and a failure leaves it as it was.
+    int waited = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, 256);
+        const int total = sqlite3_backup_pagecount(backup);
+        if (total > 0) {
+            const int value = 4000 + int(qint64(total - sqlite3_backup_remaining(backup)) * 5900 / total);
+            progress(value, value);
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_OK)
+            continue;
+        // The other program is writing: it is waited for a while.
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < 10000) {
+            sqlite3_sleep(20);
+            waited += 20;
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? u"数据库一直被其他程序占用"_s
+                                                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        return refused(u"无法还原数据库：%1"_s.arg(why));
+    }
+    if (const int finished = sqlite3_errcode(target.db); finished != SQLITE_OK)
+        return refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, finished)));
+    Outcome done;
+    done.ok = true;
+    done.before = m_safetyCopy;
+    return done;
+}
+
+DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progress, const Connection &connection) const
+{
+    const auto refused = refusal;
+    const PostgresTools::Found pgRestore = PostgresTools::find(u"pg_restore"_s, m_serverMajor, m_search);
+    if (pgRestore.program.isEmpty())
+        return refused(pgRestore.reason);
+    const PostgresTools::ClientSession session(m_params);
+    if (!session.failure().isEmpty())
+        return refused(session.failure());
+
+    // The dump's table of contents: a dump of this system holds the operators table.
+    progress(0, 500);
+    QTemporaryDir scratch(QDir::temp().filePath(u"hotel-restore-XXXXXX"_s));
+    if (!scratch.isValid())
+        return refused(u"无法建立临时文件夹：%1"_s.arg(scratch.errorString()));
+    const QString listPath = scratch.filePath(u"list"_s);
+    const PostgresTools::RunOutcome listed =
+        PostgresTools::run(pgRestore.program, {u"--list"_s, u"--file="_s + listPath, m_file}, session.environment());
+    if (!listed.ok)
+        return refused(u"所选文件不是完整的数据库备份文件：%1"_s.arg(listed.reason));
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly))
+        return refused(u"所选文件不是完整的数据库备份文件。"_s);
+    static const QRegularExpression ourTable(u"^\\d+; \\d+ \\d+ TABLE \\S+ "_s + OperatorTable + u" "_s,
+                                             QRegularExpression::MultilineOption);
+    if (!ourTable.match(QString::fromUtf8(list.readAll())).hasMatch())
+        return refused(u"所选备份中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s);
+
+    const QString name = m_params.database;
+    std::unique_ptr<Database> maintenance;
+    QString maintenanceError;
+    // The databases are created and renamed from another one: "postgres", else "template1".
+    for (const QString &other : {u"postgres"_s, u"template1"_s}) {
+        ConnectionParams p = m_params;
+        p.database = other;
+        auto db = std::make_unique<Database>();
+        try {
+            db->open(p);
+            maintenance = std::move(db);
+            break;
+        } catch (const DbError &e) {
+            maintenanceError = e.text();
+        }
+    }
+    if (!maintenance)
+        return refused(maintenanceError);
+
+    QString temporary;
+    QString before;
+    try {
+        // Names of their own: an earlier restore of the same second keeps its databases.
+        for (int n = 1; temporary.isEmpty(); ++n) {
+            const QString suffix = m_stamp + (n > 1 ? u'_' + QString::number(n) : QString());
+            const QString t = name + u"_restore_"_s + suffix;
+            const QString b = name + u"_before_restore_"_s + suffix;
+            if (b.toUtf8().size() > MaxNameBytes)
+                return refused(u"数据库名%1太长，无法为还原建立临时数据库。"_s.arg(name));
+            if (maintenance->scalar(u"select count(*) from pg_database where datname in (?, ?)"_s, {t, b}).toInt() == 0) {
+                temporary = t;
+                before = b;
+            }
+        }
+        // The new database as the old one is made: its encoding and its collation.
+        const QVariant create = maintenance->scalar(
+            u"select format('CREATE DATABASE %I TEMPLATE template0 ENCODING %L LC_COLLATE %L LC_CTYPE %L', "
+            u"?::text, pg_encoding_to_char(encoding), datcollate, datctype) from pg_database where datname = ?"_s,
+            {temporary, name});
+        if (!create.isValid())
+            return refused(u"服务器上没有数据库%1。"_s.arg(name));
+        maintenance->exec(create.toString());
+    } catch (const DbError &e) {
+        return refused(u"无法为还原建立临时数据库：%1"_s.arg(e.text()));
+    }
+
+    // From here on a failure drops the temporary database: this run made it, and nothing else.
+    const auto dropTemporary = [&](Outcome failed) {
+        try {
+            maintenance->exec(serverStatement(*maintenance, u"DROP DATABASE %I"_s, {temporary}));
+        } catch (const DbError &e) {
+            failed.reason += u"\n还原用的临时数据库%1没有能删除（%2），请数据库管理员删除它。"_s.arg(temporary, e.text());
+        }
+        return failed;
+    };
+
+    progress(500, 8000);
+    const PostgresTools::RunOutcome restored = PostgresTools::run(
+        pgRestore.program,
+        QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s} + session.connectionArguments(temporary)
+            + QStringList{m_file},
+        session.environment());
+    if (!restored.ok)
+        return dropTemporary(refused(u"备份文件无法还原：%1"_s.arg(restored.reason)));
+
+    progress(8000, 8500);
+    SchemaUpgrade::State state = SchemaUpgrade::State::Empty;
+    try {
+        // Closed before anything else happens to the database: a session on it would hold it.
+        ConnectionParams p = m_params;
+        p.database = temporary;
+        Database restoredDb;
+        restoredDb.open(p);
+        state = SchemaUpgrade::inspect(restoredDb);
+    } catch (const DbError &e) {
+        return dropTemporary(refused(u"无法读取还原的数据：%1"_s.arg(e.text())));
+    }
+    switch (state) {
+    case SchemaUpgrade::State::Ours:
+        break;
+    case SchemaUpgrade::State::Newer:
+        return dropTemporary(refused(u"所选备份由更新版本的程序建立，本程序无法使用，不能用它还原。"_s));
+    case SchemaUpgrade::State::Empty:
+    case SchemaUpgrade::State::Foreign:
+        return dropTemporary(refused(u"所选备份中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s));
+    }
+
+    // The new data is complete: only now does the old database give way, under another name.
+    progress(8500, 9500);
+    if (connection.close)
+        connection.close();
+    const auto reopen = [&](Outcome &o) {
+        if (!connection.reopen)
+            return;
+        if (const QString why = connection.reopen(); !why.isEmpty())
+            o.reason += u"\n无法重新连接数据库：%1"_s.arg(why);
+    };
+    const auto rename = [&](const QString &from, const QString &to) {
+        maintenance->exec(serverStatement(*maintenance, u"ALTER DATABASE %I RENAME TO %I"_s, {from, to}));
+    };
+    try {
+        rename(name, before);
+    } catch (const DbError &e) {
+        // Another workstation (or velmar) still works on it: it stays as it was.
+        Outcome failed = refused(objectInUse(e) ? InUseText : u"无法更换数据库%1：%2"_s.arg(name, e.text()));
+        reopen(failed);
+        return dropTemporary(failed);
+    }
+    try {
+        rename(temporary, name);
+    } catch (const DbError &e) {
+        Outcome failed = refused(u"无法更换数据库%1：%2"_s.arg(name, e.text()));
+        try {
+            rename(before, name);
+        } catch (const DbError &back) {
+            failed.unchanged = false;
+            failed.reason += u"\n原来的数据库现在名为%1（%2），请数据库管理员把它改回%3。"_s.arg(before, back.text(), name);
+        }
+        reopen(failed);
+        return dropTemporary(failed);
+    }
+    Outcome done;
+    done.ok = true;
+    done.before = before;
+    reopen(done);
+    done.note = done.reason.trimmed();
+    done.reason.clear();
+    return done;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Database.h"
+#include "DatabaseBackup.h"
+#include "PostgresTools.h"
+#include "Prompter.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TIniIo;
+
+// Puts a backup set back: the database from the chosen file, then the settings copy of the backup's
+// day. Nothing changes before the file has been checked to be a whole backup of this system, of this
+// installation's engine and of a layout this program knows.
+// SQLite: a safety copy of the live database beside it, then SQLite's online backup from the chosen
+// file into the live database, in one write transaction, so the connections of both programs stay
+// open and see the restored data. PostgreSQL: the dump goes into a new database first; only once it
+// is complete and ours is the old one renamed aside and the new one given its name.
+class DatabaseRestore {
+public:
+    static const QString FailureText; // "数据还原失败！"
+    static const QString InUseText;   // another session holds the server's database
+    static const QString DoneText;    // "数据还原完成,请您重新登录"
+    // This workstation's connection and identity in the settings: never taken from a settings copy.
+    static const QStringList KeptSettings;
+
+    struct Outcome {
+        bool ok = false;
+        QString reason;            // why not, for the user
+        bool unchanged = true;     // false only when a failure left the data otherwise than it was
+        QString before;            // where the data before the restore is kept: a file or a database
+        QString settingsCopy;      // the settings copy taken; empty when none was
+        QString note;              // the data is back, but something after it did not work: what
+    };
+
+    // Where the work is, on a scale of 0 to 10000: `reached` is done, the step under way ends at
+    // `next` (equal when the step tells how far it is).
+    using Progress = std::function<void(int reached, int next)>;
+
+    // The program's connection: closed before the server's database is renamed and opened again
+    // afterwards, whichever way the restore ends. run() calls them on its own thread.
+    struct Connection {
+        std::function<void()> close;
+        std::function<QString()> reopen; // empty when open again; else why not
+    };
+    // For a caller on the connection's own thread.
+    static Connection sameThread(Database &db);
+
+    // The settings copy the backup `file` has beside it: the day its name begins with
+    // ("2026-05-05备份文件" -> "2026-05-05collocate"); empty when the name begins with no day.
+    static QString settingsCopyFor(const QString &file);
+    // Takes the settings copy into the settings file, keeping KeptSettings of [TAVRO] as they are, under
+    // the settings writers' lock. A missing copy leaves the file as it is. Empty when taken or when
+    // there was none (`taken` tells which); else why not.
+    static QString restoreSettings(const QString &settingsPath, const QString &settingsCopy, bool *taken = nullptr);
+    // "数据还原失败！" with the reason (the server's refusal alone), as an error box.
+    static Prompter::Message failureMessage(const Outcome &outcome);
+
+    // Takes from the program's connection and settings, on the thread that owns them, what run()
+    // needs. `now` names the copies of the data before the restore.
+    DatabaseRestore(Database &db, const TIniIo &settings, const QString &file, const QDateTime &now);
+    ~DatabaseRestore();
+
+    const QString &file() const { return m_file; }
+    // SQLite: the file the live database is copied to first.
+    const QString &safetyCopy() const { return m_safetyCopy; }
+    // Where pg_restore is looked for (tests give their own).
+    void setToolSearch(const PostgresTools::Search &search) { m_search = search; }
+
+    // Checks the file, restores it and takes the settings copy; runs on any thread and blocks until
+    // done.
+    Outcome run(const Progress &progress, const Connection &connection) const;
+
+private:
+    enum class Kind { Unreadable, Sqlite, PgDump, SettingsCopy, Other };
+    Kind kindOf(QString *error) const;
+    QString refusedKind(Kind kind, const QString &error) const;
+    Outcome restoreSqlite(const Progress &progress) const;
+    Outcome restorePostgres(const Progress &progress, const Connection &connection) const;
+    void takeSettings(Outcome &outcome) const;
+
+    ConnectionParams m_params;
+    QString m_settingsPath;
+    QString m_file;
+    QString m_stamp;
+    QString m_safetyCopy;
+    std::unique_ptr<DatabaseBackup> m_safety;
+    PostgresTools::Search m_search;
+    int m_serverMajor = 0;
+    QString m_failure;
+};

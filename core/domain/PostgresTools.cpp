@@ -1,0 +1,199 @@
+#include "PostgresTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace PostgresTools {
+
+namespace {
+bool isProgram(const QString &path)
+{
+    const QFileInfo f(path);
+    return f.isFile() && f.isExecutable();
+}
+
+// The lines of a program's error output worth showing: its errors first, at most a few lines.
+QString errorLines(const QByteArray &standardError)
+{
+    QStringList lines = QString::fromLocal8Bit(standardError).split(u'\n', Qt::SkipEmptyParts);
+    for (QString &l : lines)
+        l = l.trimmed();
+    lines.removeAll(QString());
+    QStringList errors;
+    for (const QString &l : std::as_const(lines))
+        if (l.contains(u"error"_s, Qt::CaseInsensitive) || l.contains(u"FATAL"_s))
+            errors << l;
+    const QStringList &shown = errors.isEmpty() ? lines : errors;
+    return shown.mid(0, 4).join(u'\n');
+}
+
+// A password file line for any host, port, database and user.
+QByteArray passwordLine(const QString &password)
+{
+    QString escaped = password;
+    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u":"_s, u"\\:"_s);
+    return "*:*:*:*:" + escaped.toUtf8() + '\n';
+}
+} // namespace
+
+QString environmentVariable(const QString &tool)
+{
+    return u"HOTEL_"_s + tool.toUpper();
+}
+
+QString settingKey(const QString &tool)
+{
+    return tool.toUpper().remove(u'_');
+}
+
+Search defaultSearch(const QString &tool, const QString &settingValue)
+{
+    Search s;
+    const QString variable = environmentVariable(tool);
+    const QString fromEnvironment = qEnvironmentVariable(variable.toLocal8Bit().constData()).trimmed();
+    if (!fromEnvironment.isEmpty()) {
+        s.override = fromEnvironment;
+        s.overrideSource = u"环境变量"_s + variable;
+    } else if (!settingValue.trimmed().isEmpty()) {
+        s.override = settingValue.trimmed();
+        s.overrideSource = u"设置TAVRO."_s + settingKey(tool);
+    }
+    s.pathFolders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    return s;
+}
+
+Found find(const QString &tool, int serverMajor, const Search &search)
+{
+    if (!search.override.isEmpty()) {
+        if (isProgram(search.override))
+            return {search.override, {}};
+        return {{}, u"%1指定的%2不是可执行的程序：%3"_s.arg(search.overrideSource, tool, search.override)};
+    }
+    for (const QString &folder : search.pathFolders) {
+        const QString candidate = QDir(folder).filePath(tool);
+        if (isProgram(candidate))
+            return {candidate, {}};
+    }
+    // Debian keeps each major version's programs in a folder of its own.
+    int best = -1;
+    QString bestProgram;
+    static const QRegularExpression major(u"^[0-9]+$"_s);
+    const QDir root(search.versionedRoot);
+    if (!search.versionedRoot.isEmpty() && root.exists()) {
+        for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!major.match(name).hasMatch())
+                continue;
+            const int version = name.toInt();
+            const QString candidate = root.filePath(name + u"/bin/"_s + tool);
+            if (version >= serverMajor && version > best && isProgram(candidate)) {
+                best = version;
+                bestProgram = candidate;
+            }
+        }
+    }
+    if (best >= 0)
+        return {bestProgram, {}};
+    const QString version = serverMajor > 0 ? u"%1或更新的版本"_s.arg(serverMajor) : u"与服务器相同或更新的版本"_s;
+    return {{}, u"找不到PostgreSQL的%1程序。请安装PostgreSQL客户端（%2），或用环境变量%3或设置TAVRO.%4指定它。"_s.arg(
+                    tool, version, environmentVariable(tool), settingKey(tool))};
+}
+
+int serverMajor(Database &db)
+{
+    // server_version_num is 150004 for 15.4, 90624 for 9.6.24.
+    const int number = db.scalar(u"select current_setting('server_version_num')"_s).toInt();
+    return number >= 100000 ? number / 10000 : number / 100;
+}
+
+QString conninfoValue(const QString &value)
+{
+    QString v = value;
+    v.replace(u"\\"_s, u"\\\\"_s).replace(u"'"_s, u"\\'"_s);
+    return u'\'' + v + u'\'';
+}
+
+ClientSession::ClientSession(const ConnectionParams &params)
+    : m_params(params), m_environment(QProcessEnvironment::systemEnvironment())
+{
+    // Only the values given here count: a password or service of the user's environment would
+    // reach another server or log in as someone else.
+    for (const QString &name : {u"PGPASSWORD"_s, u"PGPASSFILE"_s, u"PGSERVICE"_s, u"PGSERVICEFILE"_s})
+        m_environment.remove(name);
+    if (params.password.isEmpty())
+        return;
+    if (params.password.contains(u'\n') || params.password.contains(u'\r')) {
+        // A password file holds one line per entry: such a password goes by the child's environment.
+        m_environment.insert(u"PGPASSWORD"_s, params.password);
+        return;
+    }
+    m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(u"hotel-pg-XXXXXX"_s));
+    if (!m_folder->isValid()) {
+        m_failure = u"无法建立临时文件夹：%1"_s.arg(m_folder->errorString());
+        return;
+    }
+    const QString path = m_folder->filePath(u"pgpass"_s);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray line = passwordLine(params.password);
+    const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!written) {
+        m_failure = u"无法写入临时口令文件：%1"_s.arg(path);
+        return;
+    }
+    m_environment.insert(u"PGPASSFILE"_s, path);
+}
+
+ClientSession::~ClientSession() = default;
+
+QStringList ClientSession::connectionArguments(const QString &database) const
+{
+    QStringList parts;
+    if (!m_params.host.isEmpty())
+        parts << u"host="_s + conninfoValue(m_params.host);
+    if (m_params.port > 0)
+        parts << u"port="_s + conninfoValue(QString::number(m_params.port));
+    if (!m_params.user.isEmpty())
+        parts << u"user="_s + conninfoValue(m_params.user);
+    parts << u"dbname="_s + conninfoValue(database.isEmpty() ? m_params.database : database);
+    parts << u"connect_timeout="_s + conninfoValue(QString::number(std::max(1, m_params.connectTimeoutSeconds)));
+    return {u"--dbname="_s + parts.join(u' '), u"--no-password"_s};
+}
+
+RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    const QString name = QFileInfo(program).fileName();
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1))
+        return {false, u"无法启动%1：%2"_s.arg(program, process.errorString())};
+    process.waitForFinished(-1);
+    const QByteArray standardError = process.readAllStandardError();
+    const QString lines = errorLines(standardError);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {false, u"%1意外中止。%2"_s.arg(name, lines).trimmed()};
+    if (process.exitCode() != 0)
+        return {false, u"%1出错（退出码%2）：%3"_s.arg(name).arg(process.exitCode()).arg(lines)};
+    if (standardError.contains(": error:") || standardError.contains("FATAL"))
+        return {false, u"%1报告错误：%2"_s.arg(name, lines)};
+    return {true, {}};
+}
+
+} // namespace PostgresTools

@@ -1,0 +1,252 @@
+#include "BackupCommand.h"
+#include "CoreMenus.h"
+#include "FakeClock.h"
+#include "MenuRegistry.h"
+#include "ProgressWindow.h"
+#include "SettingsKeys.h"
+#include "WindowFixture.h"
+#include "WindowTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class Host : public MenuHost {
+public:
+    explicit Host(AppContext &c) : m_context(c) {}
+    AppContext &context() override { return m_context; }
+    QWidget &hostWindow() override { return window; }
+    void rebuildBoard() override {}
+    void shopNameChanged(const QString &) override {}
+    void endProgram() override {}
+    QWidget window;
+
+private:
+    AppContext &m_context;
+};
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The settings writers' lock, held as another program's write would hold it.
+class SettingsLock {
+public:
+    explicit SettingsLock(const QString &settingsPath)
+        : m_fd(::open(QFile::encodeName(settingsPath + u".lock"_s).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~SettingsLock() { release(); }
+    bool held() const { return m_fd >= 0; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+} // namespace
+
+class TestBackupWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void theMenuBacksUpWhileTheProgressWindowShows();
+    void aCancelledDialogWritesNothing();
+    void theRightIsReadWhenTheCommandRuns();
+    void aFailureIsShownAndTheFirstBackupStays();
+    void theNextBackupProposesTheLastFolder();
+    void lookOfTheProgressWindow();
+
+private:
+    // Runs "数据备份" as the menu does.
+    void backUp()
+    {
+        MenuRegistry r;
+        registerCoreMenus(r);
+        const auto entries = r.in(u"N27"_s);
+        const auto at = std::find_if(entries.begin(), entries.end(), [](const MenuEntry *e) { return e->name == u"N28"_s; });
+        QVERIFY(at != entries.end());
+        QCOMPARE((*at)->caption, u"数据备份"_s);
+        QCOMPARE((*at)->right, u"数据备份"_s);
+        QVERIFY((*at)->open);
+        (*at)->open(*m_host);
+    }
+    QString backupFolder() const { return m_win->home().path() + u"/backup"_s; }
+    QString proposed() const { return backupFolder() + u"/2026-05-05备份文件"_s; }
+    QString settingsCopy() const { return backupFolder() + u"/2026-05-05collocate"_s; }
+
+    std::unique_ptr<WindowFixture> m_win;
+    std::unique_ptr<Host> m_host;
+    ScriptedPrompter m_prompter;
+    FakeClock m_clock{QDateTime(QDate(2026, 5, 5), QTime(22, 30))};
+};
+
+void TestBackupWindow::init()
+{
+    m_win = std::make_unique<WindowFixture>();
+    // A home as the program finds it before its first backup.
+    QVERIFY(QDir(backupFolder()).removeRecursively());
+    QVERIFY(Operators::createFirstAdministrator(m_win->db(), u"经理"_s, u"1234"_s));
+    QVERIFY(m_win->start(m_prompter, QString(), m_clock));
+    QVERIFY(m_win->beginSession(u"经理"_s));
+    m_host = std::make_unique<Host>(m_win->context());
+}
+
+void TestBackupWindow::cleanup()
+{
+    m_host.reset();
+    m_win.reset();
+}
+
+void TestBackupWindow::theMenuBacksUpWhileTheProgressWindowShows()
+{
+    m_prompter.answerSaveFile(proposed());
+    const QByteArray settings = m_win->home().settingsBytes();
+    // Another program's settings write is under way: the backup waits for it with the window painted.
+    SettingsLock lock(m_win->home().settingsPath());
+    QVERIFY(lock.held());
+    bool seen = false;
+    WindowTesting::onModal(this, [&](QWidget *w) {
+        // However the checks end, the backup goes on.
+        const struct Release {
+            SettingsLock &lock;
+            ~Release() { lock.release(); }
+        } release{lock};
+        auto *progress = qobject_cast<TProgressWindow *>(w);
+        QVERIFY(progress);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->windowTitle(), u"数据备份"_s);
+        QCOMPARE(progress->text()->text(), u"正在进行数据备份操作,请稍候......"_s);
+        QCOMPARE(progress->size(), QSize(300, 140));
+        QCOMPARE(progress->bar()->maximum(), 10000);
+        // Neither copy is in place yet: they are renamed there once both are whole.
+        QVERIFY(!QFileInfo::exists(proposed()));
+        QVERIFY(!QFileInfo::exists(settingsCopy()));
+    }, &seen);
+    backUp();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_host->window.findChildren<TProgressWindow *>().isEmpty());
+    QCOMPARE(m_prompter.proposedSavePaths(), QStringList{proposed()});
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QVERIFY(QFileInfo(proposed()).size() > 0);
+    QFile copy(settingsCopy());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), settings);
+    // Written after the copy, for the next backup's proposal.
+    QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Tavro::Section, Settings::Tavro::BackupDir), backupFolder());
+    QCOMPARE(modeOf(backupFolder()), 0700);
+}
+
+void TestBackupWindow::aCancelledDialogWritesNothing()
+{
+    m_prompter.answerSaveFile(QString());
+    const QByteArray settings = m_win->home().settingsBytes();
+    backUp();
+    QCOMPARE(m_prompter.proposedSavePaths(), QStringList{proposed()});
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(m_win->home().settingsBytes(), settings);
+}
+
+void TestBackupWindow::theRightIsReadWhenTheCommandRuns()
+{
+    // Taken away at another workstation after this operator logged in.
+    m_win->db().write(u"update 管理员设置 set 数据备份 = ? where 姓名 = ?"_s, {false, u"经理"_s});
+    m_prompter.answerSaveFile(proposed());
+    backUp();
+    QCOMPARE(m_prompter.texts(), QStringList{u"您没有数据备份的权限！"_s});
+    QCOMPARE(m_prompter.proposedSavePaths(), QStringList());
+    QVERIFY(!QFileInfo::exists(proposed()));
+}
+
+void TestBackupWindow::aFailureIsShownAndTheFirstBackupStays()
+{
+    m_prompter.answerSaveFile(proposed());
+    backUp();
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QFile first(proposed());
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = first.readAll();
+    first.close();
+
+    // The second backup of the day cannot take its settings copy.
+    const QString settings = m_win->home().settingsPath();
+    QVERIFY(QFile::rename(settings, settings + u".away"_s));
+    m_prompter.clear();
+    m_prompter.answerSaveFile(proposed());
+    backUp();
+    QCOMPARE(m_prompter.messages().size(), 1);
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+    QCOMPARE(m_prompter.lastText(), u"数据备份失败！\n"_s + TIniIo::MissingFileText);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), firstBytes);
+
+    // A folder no one may write to.
+    QVERIFY(QFile::rename(settings + u".away"_s, settings));
+    m_prompter.clear();
+    m_prompter.answerSaveFile(u"/proc/2026-05-05备份文件"_s);
+    backUp();
+    QVERIFY2(m_prompter.lastText().startsWith(u"数据备份失败！\n无法在/proc中写入文件"_s), qPrintable(m_prompter.lastText()));
+}
+
+void TestBackupWindow::theNextBackupProposesTheLastFolder()
+{
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.path() + u"/周二"_s;
+    m_prompter.answerSaveFile(chosen);
+    backUp();
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QVERIFY(QFileInfo::exists(chosen));
+    QVERIFY(QFileInfo::exists(elsewhere.path() + u"/2026-05-05collocate"_s));
+    QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Tavro::Section, Settings::Tavro::BackupDir), elsewhere.path());
+
+    m_prompter.clear();
+    m_prompter.answerSaveFile(QString());
+    backUp();
+    QCOMPARE(m_prompter.proposedSavePaths(), QStringList{elsewhere.path() + u"/2026-05-05备份文件"_s});
+}
+
+void TestBackupWindow::lookOfTheProgressWindow()
+{
+    LUNET_SCREENSHOT_FOLDER(folder);
+    QDir().mkpath(folder);
+    m_prompter.answerSaveFile(proposed());
+    SettingsLock lock(m_win->home().settingsPath());
+    bool seen = false;
+    WindowTesting::onModal(this, [&](QWidget *w) {
+        const struct Release {
+            SettingsLock &lock;
+            ~Release() { lock.release(); }
+        } release{lock};
+        QVERIFY(w->grab().save(folder + u"/backup-progress.png"_s));
+    }, &seen);
+    backUp();
+    QVERIFY(seen);
+}
+
+LUNET_DB_TEST_MAIN(TestBackupWindow)
+#include "tst_backupwindow.moc"

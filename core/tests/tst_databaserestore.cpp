@@ -1,0 +1,460 @@
+#include "DatabaseBackup.h"
+#include "DatabaseRestore.h"
+#include "DbFixture.h"
+#include "Gbk.h"
+#include "IniIo.h"
+#include "Operators.h"
+#include "PostgresTools.h"
+#include "SchemaUpgrade.h"
+#include "SettingsKeys.h"
+#include "TempHome.h"
+#include "TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QDate BackupDay(2026, 5, 5);
+// The restore runs on another day than the backup: its settings copy is the backup's.
+const QDateTime RestoreTime(QDate(2026, 5, 6), QTime(9, 30, 15));
+const QString Stamp = u"20260506093015"_s;
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList everything(Database &db)
+{
+    return TestData::tableSnapshot(db, db.tableNames());
+}
+
+// A settings text as the file holds it: GBK, lines ended by CR LF.
+QByteArray settingsBytes(const QString &text)
+{
+    QByteArray out;
+    for (const QString &line : text.split(u'\n'))
+        out += Gbk::encode(line) + "\r\n";
+    return out;
+}
+
+// The program's connection, with how often the restore closed and reopened it.
+struct CountedConnection {
+    explicit CountedConnection(Database &db) : inner(DatabaseRestore::sameThread(db)) {}
+    DatabaseRestore::Connection connection()
+    {
+        return {[this] {
+                    ++closes;
+                    inner.close();
+                },
+                [this] {
+                    ++reopens;
+                    return inner.reopen();
+                }};
+    }
+    DatabaseRestore::Connection inner;
+    int closes = 0;
+    int reopens = 0;
+};
+} // namespace
+
+class TestDatabaseRestore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void theSettingsCopyIsTheBackupsDays_data();
+    void theSettingsCopyIsTheBackupsDays();
+    void aRestoreBringsBackTheBackupsRows();
+    void anInvalidFileChangesNothing_data();
+    void anInvalidFileChangesNothing();
+    void aSecondSessionKeepsTheServerDatabase();
+    void theSettingsMergeKeepsThisWorkstation_data();
+    void theSettingsMergeKeepsThisWorkstation();
+
+private:
+    bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
+    QString backupPath() const { return m_home->path() + u"/backup/"_s + DatabaseBackup::proposedName(BackupDay); }
+    QString settingsCopyPath() const { return DatabaseBackup::settingsCopyPath(backupPath(), BackupDay); }
+    void seed()
+    {
+        Database &db = m_fx->db();
+        QVERIFY(Operators::createFirstAdministrator(db, u"经理"_s, u"1234"_s));
+        TestData::addCategories(db, {u"热菜"_s}, {u"川菜"_s});
+        TestData::addDishes(db, {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s},
+                                 {u"000002"_s, u"水煮鱼"_s, u"szy"_s, 58, u"份"_s, u"热菜"_s, u"川菜"_s}});
+    }
+    // A backup set of the fixture's database and settings, as the menu writes it on the backup's day.
+    void backUp(const QString &copy, Database *of = nullptr, bool withSettings = true)
+    {
+        const DatabaseBackup backup(of ? *of : m_fx->db(), *m_ini, copy,
+                                    withSettings ? DatabaseBackup::settingsCopyPath(copy, BackupDay) : QString());
+        const DatabaseBackup::Outcome done = backup.run();
+        QVERIFY2(done.ok, qPrintable(done.reason));
+    }
+    void changeTheData()
+    {
+        Database &db = m_fx->db();
+        db.write(u"update 菜品 set 单价 = ? where 菜品编号 = ?"_s, {30, u"000001"_s});
+        db.write(u"delete from 菜品 where 菜品编号 = ?"_s, {u"000002"_s});
+        TestData::addDishes(db, {{u"000003"_s, u"麻婆豆腐"_s, u"mpdf"_s, 18, u"份"_s, u"热菜"_s, u"川菜"_s}});
+    }
+    // The server's databases whose names begin with the fixture's and go on.
+    QStringList databasesBeside()
+    {
+        if (!server())
+            return {};
+        Database admin;
+        admin.open(TestEngine::serverParams());
+        QStringList names;
+        for (const QSqlRecord &r : admin.rows(u"select datname from pg_database where strpos(datname, ?) = 1 order by datname"_s,
+                                              {QString(m_fx->databaseName() + u'_')}))
+            names << r.value(0).toString();
+        return names;
+    }
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<TIniIo> m_ini;
+    QTemporaryDir m_scratch;
+};
+
+void TestDatabaseRestore::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    m_home->writeSettings(m_fx->settingsText() + u"COMPUTERNAME=前台1\n[INFO]\nNAME=老北京饭庄\n"_s);
+    m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
+}
+
+void TestDatabaseRestore::cleanup()
+{
+    // The databases a restore kept aside go with the test's own.
+    if (m_fx && server()) {
+        const QStringList left = databasesBeside();
+        Database admin;
+        admin.open(TestEngine::serverParams());
+        for (const QString &name : left)
+            admin.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+    }
+    m_ini.reset();
+    m_fx.reset();
+    m_home.reset();
+}
+
+void TestDatabaseRestore::theSettingsCopyIsTheBackupsDays_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("settingsCopy");
+    QTest::newRow("the proposed name") << u"/srv/备份/2026-05-05备份文件"_s << u"/srv/备份/2026-05-05collocate"_s;
+    QTest::newRow("the old programs' name") << u"/srv/2007-5-5备份文件"_s << u"/srv/2007-5-5collocate"_s;
+    QTest::newRow("a day and more") << u"/srv/2026-05-05晚上"_s << u"/srv/2026-05-05collocate"_s;
+    QTest::newRow("no day") << u"/srv/周二备份"_s << QString();
+    QTest::newRow("no such day") << u"/srv/2026-13-40备份文件"_s << QString();
+}
+
+void TestDatabaseRestore::theSettingsCopyIsTheBackupsDays()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, settingsCopy);
+    QCOMPARE(DatabaseRestore::settingsCopyFor(file), settingsCopy);
+}
+
+void TestDatabaseRestore::aRestoreBringsBackTheBackupsRows()
+{
+    seed();
+    Database &db = m_fx->db();
+    const QStringList backedUp = everything(db);
+    backUp(backupPath());
+    changeTheData();
+    const QStringList changed = everything(db);
+    QVERIFY(changed != backedUp);
+    // After the backup this workstation got another name, and the shop another one.
+    m_ini->WriteString(Settings::Tavro::Section, Settings::Tavro::ComputerName, u"前台2"_s);
+    m_ini->WriteString(Settings::Info::Section, Settings::Info::Name, u"新名字"_s);
+    const QByteArray connectionBefore = m_ini->ReadString(Settings::Tavro::Section, Settings::Tavro::Server).toUtf8();
+
+    // velmar's connection, open all along.
+    std::unique_ptr<Database> other = server() ? nullptr : m_fx->openAnother();
+    if (other)
+        QCOMPARE(everything(*other), changed);
+
+    CountedConnection program(db);
+    int reports = 0;
+    const DatabaseRestore restore(db, *m_ini, backupPath(), RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run([&](int, int) { ++reports; }, program.connection());
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(done.note, QString());
+    QVERIFY(reports > 0);
+    QVERIFY(db.isOpen());
+    QCOMPARE(everything(db), backedUp);
+
+    // The backup's day's settings, with this workstation's connection and name.
+    QCOMPARE(done.settingsCopy, settingsCopyPath());
+    QCOMPARE(m_ini->ReadString(Settings::Info::Section, Settings::Info::Name), u"老北京饭庄"_s);
+    QCOMPARE(m_ini->ReadString(Settings::Tavro::Section, Settings::Tavro::ComputerName), u"前台2"_s);
+    QCOMPARE(m_ini->ReadString(Settings::Tavro::Section, Settings::Tavro::Server).toUtf8(), connectionBefore);
+
+    if (server()) {
+        // The program's connection went for the renames and came back; the data before is kept aside.
+        QCOMPARE(program.closes, 1);
+        QCOMPARE(program.reopens, 1);
+        const QString before = m_fx->databaseName() + u"_before_restore_"_s + Stamp;
+        QCOMPARE(done.before, before);
+        QCOMPARE(databasesBeside(), QStringList{before});
+        ConnectionParams p = m_fx->params();
+        p.database = before;
+        Database kept;
+        kept.open(p);
+        QCOMPARE(everything(kept), changed);
+    } else {
+        // Nothing was closed: the other program sees the restored data on its own connection.
+        QCOMPARE(program.closes, 0);
+        QCOMPARE(everything(*other), backedUp);
+        const QString safety = m_home->databaseFolder() + u"/food-还原前-"_s + Stamp + u".db"_s;
+        QCOMPARE(done.before, safety);
+        QCOMPARE(restore.safetyCopy(), safety);
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = safety;
+        p.createIfMissing = false;
+        Database kept;
+        kept.open(p);
+        QCOMPARE(everything(kept), changed);
+        kept.close();
+        // A second restore in the same second keeps the first one's copy.
+        const DatabaseRestore again(db, *m_ini, backupPath(), RestoreTime);
+        QCOMPARE(again.safetyCopy(), m_home->databaseFolder() + u"/food-还原前-"_s + Stamp + u"-2.db"_s);
+    }
+}
+
+void TestDatabaseRestore::anInvalidFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("embedded"); // a part of the reason on SQLite; empty: not a case there
+    QTest::addColumn<QString>("onServer"); // a part of the reason on PostgreSQL
+    const QString otherEngine = u"所选文件是本地数据库的备份，而本机使用的是数据库服务器"_s;
+    QTest::newRow("the settings copy") << u"settingsCopy"_s << u"所选文件是设置文件的副本"_s << u"所选文件是设置文件的副本"_s;
+    QTest::newRow("a text file") << u"text"_s << u"所选文件不是数据库备份文件"_s << u"所选文件不是数据库备份文件"_s;
+    QTest::newRow("an empty file") << u"empty"_s << u"所选文件不是数据库备份文件"_s << u"所选文件不是数据库备份文件"_s;
+    QTest::newRow("a truncated backup") << u"truncated"_s << u"所选备份文件不完整"_s << u"pg_restore"_s;
+    QTest::newRow("a damaged backup") << u"damaged"_s << u"所选备份文件已经损坏"_s << u"pg_restore"_s;
+    QTest::newRow("a foreign SQLite file") << u"foreignSqlite"_s << u"所选文件中没有本系统的数据表"_s << otherEngine;
+    QTest::newRow("a foreign dump") << u"foreignDump"_s << QString() << u"所选备份中没有本系统的数据表"_s;
+    QTest::newRow("a newer layout") << u"newer"_s << u"所选备份由更新版本的程序建立"_s << u"所选备份由更新版本的程序建立"_s;
+    QTest::newRow("the other engine's backup")
+        << u"otherEngine"_s << u"所选文件是数据库服务器（PostgreSQL）的备份，而本机使用的是本地数据库"_s << otherEngine;
+    QTest::newRow("the live database") << u"live"_s << u"所选文件就是正在使用的数据库"_s << QString();
+    QTest::newRow("a database in use") << u"inUse"_s << u"它是正在使用的数据库"_s << QString();
+}
+
+void TestDatabaseRestore::anInvalidFileChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, embedded);
+    QFETCH(QString, onServer);
+    const QString reason = server() ? onServer : embedded;
+    if (reason.isEmpty())
+        QSKIP("not a case of this engine");
+    seed();
+    Database &db = m_fx->db();
+    const QString folder = m_scratch.path() + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+    QVERIFY(QDir().mkpath(folder));
+    QString file = folder + u"/2026-05-05备份文件"_s;
+    std::unique_ptr<Database> holder;
+    if (kind == u"settingsCopy"_s) {
+        backUp(backupPath());
+        file = settingsCopyPath();
+    } else if (kind == u"text"_s) {
+        writeBytes(file, u"这不是备份，是一段说明文字。\n"_s.toUtf8());
+    } else if (kind == u"empty"_s) {
+        writeBytes(file, {});
+    } else if (kind == u"truncated"_s || kind == u"damaged"_s) {
+        backUp(file, nullptr, false);
+        QByteArray bytes = bytesOf(file);
+        if (kind == u"truncated"_s) {
+            bytes.truncate(bytes.size() / 2 / 4096 * 4096);
+        } else {
+            // Every page after the header page overwritten, the size as it was.
+            const qsizetype from = server() ? bytes.size() / 2 : 4096;
+            for (qsizetype i = from; i < bytes.size(); ++i)
+                bytes[i] = char(0x5a);
+        }
+        writeBytes(file, bytes);
+    } else if (kind == u"foreignSqlite"_s || (kind == u"otherEngine"_s && server())) {
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = file;
+        Database made;
+        made.open(p);
+        if (kind == u"foreignSqlite"_s)
+            made.exec(u"create table 库存 (编号 integer)"_s);
+        else
+            SchemaUpgrade::createNew(made);
+    } else if (kind == u"otherEngine"_s) {
+        // The beginning of a dump is all the check reads.
+        writeBytes(file, QByteArray("PGDMP\x01\x0f\x00\x04\x08\x01\x01", 12) + QByteArray(2000, '\0'));
+    } else if (kind == u"foreignDump"_s) {
+        DbFixture foreign(DbFixture::Empty);
+        foreign.db().exec(u"create table 库存 (编号 integer)"_s);
+        backUp(file, &foreign.db(), false);
+    } else if (kind == u"newer"_s) {
+        const QString version = u"update "_s + SchemaUpgrade::VersionTable + u" set 版本 = ?"_s;
+        if (server()) {
+            db.write(version, {SchemaUpgrade::CurrentVersion + 1});
+            backUp(file, nullptr, false);
+            db.write(version, {SchemaUpgrade::CurrentVersion});
+        } else {
+            backUp(file, nullptr, false);
+            ConnectionParams p;
+            p.engine = Engine::SQLite;
+            p.sqlitePath = file;
+            p.createIfMissing = false;
+            Database copy;
+            copy.open(p);
+            copy.write(version, {SchemaUpgrade::CurrentVersion + 1});
+        }
+    } else if (kind == u"live"_s) {
+        file = m_home->sqlitePath();
+    } else if (kind == u"inUse"_s) {
+        // Another home's database, its latest writes still in its log.
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = file;
+        holder = std::make_unique<Database>();
+        holder->open(p);
+        SchemaUpgrade::createNew(*holder);
+        QVERIFY(QFileInfo(file + u"-wal"_s).size() > 0);
+    }
+    QVERIFY(QFileInfo::exists(file));
+    const QStringList rows = everything(db);
+    const QByteArray settings = m_home->settingsBytes();
+    const QStringList databaseFiles = filesIn(m_home->databaseFolder());
+    const QStringList beside = databasesBeside();
+    const QStringList chosenFolder = filesIn(QFileInfo(file).absolutePath());
+
+    CountedConnection program(db);
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, program.connection());
+    QVERIFY(!done.ok);
+    QVERIFY2(done.reason.contains(reason), qPrintable(done.reason));
+    QVERIFY(done.unchanged);
+    const Prompter::Message message = DatabaseRestore::failureMessage(done);
+    QCOMPARE(message.icon, Prompter::Icon::Error);
+    QVERIFY(message.text.startsWith(u"数据还原失败！\n"_s));
+    QVERIFY(message.text.endsWith(u"\n原有数据没有改变。"_s));
+    // The connection never closed; data, settings and files as they were, no database left behind.
+    QCOMPARE(program.closes, 0);
+    QVERIFY(db.isOpen());
+    QCOMPARE(everything(db), rows);
+    QCOMPARE(m_home->settingsBytes(), settings);
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
+    QCOMPARE(filesIn(QFileInfo(file).absolutePath()), chosenFolder);
+    QCOMPARE(databasesBeside(), beside);
+}
+
+void TestDatabaseRestore::aSecondSessionKeepsTheServerDatabase()
+{
+    if (!server())
+        QSKIP("only the server's database is replaced by name");
+    seed();
+    Database &db = m_fx->db();
+    backUp(backupPath());
+    changeTheData();
+    const QStringList changed = everything(db);
+    const QByteArray settings = m_home->settingsBytes();
+    // Another workstation is still at work.
+    const std::unique_ptr<Database> otherWorkstation = m_fx->openAnother();
+    QCOMPARE(otherWorkstation->scalar(u"select count(*) from 菜品"_s).toInt(), 2);
+
+    CountedConnection program(db);
+    const DatabaseRestore restore(db, *m_ini, backupPath(), RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, program.connection());
+    QVERIFY(!done.ok);
+    QCOMPARE(done.reason, DatabaseRestore::InUseText);
+    QVERIFY(done.unchanged);
+    QCOMPARE(DatabaseRestore::failureMessage(done).text, DatabaseRestore::InUseText);
+    // Closed for the rename and open again on the untouched database; the temporary one is gone.
+    QCOMPARE(program.closes, 1);
+    QCOMPARE(program.reopens, 1);
+    QVERIFY(db.isOpen());
+    QCOMPARE(everything(db), changed);
+    QCOMPARE(otherWorkstation->scalar(u"select count(*) from 菜品"_s).toInt(), 2);
+    QCOMPARE(databasesBeside(), QStringList());
+    QCOMPARE(m_home->settingsBytes(), settings);
+}
+
+void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("copy"); // empty: no copy
+    QTest::addColumn<QString>("expected"); // empty: the settings as they were
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("note");
+    const QString here = u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT=0\n"
+                         u"PORT=CLIENT\nCOMPUTERNAME=前台1\nOPENSHIFT=1\nBLOTOUT=5\n[SKIN]\nFLAG=1\n"_s;
+    QTest::newRow("the copy's settings, this workstation's connection")
+        << here
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nSERVER=192.168.1.9\nIP=192.168.1.9\nUID=sa\nPWD=enc:别处\nISNT=1\n"
+           u"PORT=SVER\nCOMPUTERNAME=吧台\nOPENSHIFT=0\nBLOTOUT=2\nVIRTUAL=0.00\n[INFO]\nNAME=老北京饭庄\n"_s
+        << u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT=0\n"
+           u"PORT=CLIENT\nCOMPUTERNAME=前台1\nOPENSHIFT=0\nBLOTOUT=2\nVIRTUAL=0.00\n[INFO]\nNAME=老北京饭庄\n"_s
+        << true << QString();
+    QTest::newRow("a key only this workstation has is added")
+        << here << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=0\n\n[INFO]\nNAME=老北京饭庄\n"_s
+        << u"[TAVRO]\nDATAOBJECT=MSSQL\nOPENSHIFT=0\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT=0\n"
+           u"PORT=CLIENT\nCOMPUTERNAME=前台1\n\n[INFO]\nNAME=老北京饭庄\n"_s
+        << true << QString();
+    QTest::newRow("a key this workstation lacks goes")
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台1\n"_s
+        << u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=192.168.1.9\nUID=sa\nPWD=enc:别处\nISNT=0\nPORT=CLIENT\nOPENSHIFT=1\n"_s
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\nCOMPUTERNAME=前台1\n"_s << true << QString();
+    QTest::newRow("a copy without the section")
+        << here << u"[INFO]\nNAME=老北京饭庄\n[TAVRO]\nOPENSHIFT=0\n"_s << QString() << false << u"不是设置文件的副本"_s;
+    QTest::newRow("no copy") << here << QString() << QString() << false << QString();
+}
+
+void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, copy);
+    QFETCH(QString, expected);
+    QFETCH(bool, taken);
+    QFETCH(QString, note);
+    const QString settings = m_scratch.filePath(u"collocate.ini"_s);
+    const QString copyPath = m_scratch.filePath(u"2026-05-05collocate"_s);
+    QFile::remove(copyPath);
+    writeBytes(settings, settingsBytes(current));
+    if (!copy.isEmpty())
+        writeBytes(copyPath, settingsBytes(copy));
+    bool wasTaken = !taken;
+    const QString why = DatabaseRestore::restoreSettings(settings, copyPath, &wasTaken);
+    QCOMPARE(wasTaken, taken);
+    if (note.isEmpty())
+        QCOMPARE(why, QString());
+    else
+        QVERIFY2(why.contains(note), qPrintable(why));
+    QCOMPARE(Gbk::decodeLossy(bytesOf(settings)), Gbk::decodeLossy(settingsBytes(expected.isEmpty() ? current : expected)));
+}
+
+LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)
+#include "tst_databaserestore.moc"
