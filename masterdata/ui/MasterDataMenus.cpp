@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Autodecdlg.h"
 #include "Daijinquandlg.h"
+#include "Deletedatadlg.h"
 #include "Infordlg.h"
 #include "MBsetdlg.h"
 #include "MInputdlg.h"
@@ -55,5 +56,7 @@ void registerMasterDataMenus(MenuRegistry &r)
         dialog.exec();
     });
 
-    r.placeholder(u"N27"_s, 30, u"N74"_s, u"数据清理"_s, u"数据清理"_s);
+    r.item(
+        u"N27"_s, 30, u"N74"_s, u"数据清理"_s,
+        [](MenuHost &h) { Tdeletedatadlg(h.context(), &h.hostWindow()).exec(); }, u"数据清理"_s);
 }
