@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FrontDeskMenus.h"
 #include "LoginFixture.h"
 #include "Maindlg.h"
 #include "Money.h"
@@ -9,6 +10,7 @@
 #include "Skins.h"
 #include "TempHome.h"
 #include "TestData.h"
+#include "WidgetPrompter.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
 
@@ -17,10 +19,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -56,6 +60,8 @@ private Q_SLOTS:
     void lowStockReminderOpensTheAlarm_data();
     void lowStockReminderOpensTheAlarm();
     void closeRule();
+    void exitEntriesFollowTheCloseRule_data();
+    void exitEntriesFollowTheCloseRule();
     void shiftCommandsNeedTheFeature_data();
     void shiftCommandsNeedTheFeature();
     void handoverClosesTheWindowForTheNextLogin();
@@ -66,6 +72,10 @@ private Q_SLOTS:
     void aboutBox();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
+    void everyEntryDoesSomething();
+    void initialisationFromTheMenu();
+    void initialisationEmptiesTheOtherBoards();
+    void lookOfTheInitialisation();
     void lookOfTheWindow();
 
 private:
@@ -449,29 +459,48 @@ void TestMaindlg::lowStockReminderOpensTheAlarm()
 void TestMaindlg::closeRule()
 {
     auto m = makeMain();
+    QSignalSpy closed(m.get(), &TMaindlg::closed);
     TIniIo &ini = m_win->context().IniIo1();
+    QStringList seen;
+    const auto press = [this, &seen](const QString &button) {
+        WindowTesting::onNextModal(this, seen, [button](QWidget *w) {
+            QCOMPARE(w->windowTitle(), u"退出对话"_s);
+            if (button == u"Esc"_s)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
+    };
     // Feature off: the exit dialog, whatever the shift flag says (a fresh install has none).
     ini.WriteBool(u"TAVRO"_s, u"SHIFT"_s, false);
-    m_prompter.answer(Prompter::No);
+    press(u"BitBtn4"_s);
     m->close();
     QVERIFY(m->isVisible());
-    QCOMPARE(m_prompter.texts(), QStringList{u"确定要退出系统吗？"_s});
-    m_prompter.clear();
+    QCOMPARE(seen, QStringList{u"exitdlg"_s});
+    QCOMPARE(m_prompter.texts(), QStringList());
     // An open shift of this workstation keeps the window.
     ini.WriteBool(u"TAVRO"_s, u"OPENSHIFT"_s, true);
     ini.WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"前台一"_s);
     m_win->db().exec(u"insert into 交班表 (编号, 客户机编号, 是否交班) values ('0001', '前台一', ?)"_s, {false});
+    seen.clear();
+    press(u"BitBtn3"_s);
     m->close();
+    QTRY_COMPARE(seen, QStringList{u"<none>"_s});
     QVERIFY(m->isVisible());
     QCOMPARE(m_prompter.texts(), QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s});
     m_prompter.clear();
+    // After the handover of the shift the dialog comes again; Esc goes back, "直接退出" leaves.
     m_win->context().IniIo1().WriteBool(u"TAVRO"_s, u"SHIFT"_s, true);
-    m_prompter.answer(Prompter::No);
+    seen.clear();
+    press(u"Esc"_s);
     m->close();
     QVERIFY(m->isVisible());
-    m_prompter.answer(Prompter::Yes);
+    press(u"BitBtn3"_s);
     m->close();
+    QCOMPARE(seen, (QStringList{u"exitdlg"_s, u"exitdlg"_s}));
     QVERIFY(!m->isVisible());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList());
     // After a handover the window closes without asking.
     auto again = makeMain();
     m_prompter.clear();
@@ -479,6 +508,73 @@ void TestMaindlg::closeRule()
     again->close();
     QVERIFY(!again->isVisible());
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestMaindlg::exitEntriesFollowTheCloseRule_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("shiftOpen");
+    QTest::addColumn<QString>("button"); // of the exit dialog
+    QTest::addColumn<QStringList>("effects");
+    QTest::addColumn<bool>("closes");
+    const QString refused = u"尚未交班或者结款，无法退出！请您交班或结款！"_s;
+    QTest::newRow("退出 while a shift is open") << u"N1_退出"_s << true << QString() << QStringList() << false;
+    QTest::newRow("退出系统 while a shift is open") << u"ToolButton11"_s << true << QString() << QStringList() << false;
+    QTest::newRow("退出, 备份退出") << u"N1_退出"_s << false << u"BitBtn1"_s << QStringList{u"backup"_s} << true;
+    QTest::newRow("退出系统, 备份退出") << u"ToolButton11"_s << false << u"BitBtn1"_s << QStringList{u"backup"_s} << true;
+    QTest::newRow("退出, 切换用户") << u"N1_退出"_s << false << u"BitBtn2"_s << QStringList{u"restart"_s} << true;
+    QTest::newRow("退出系统, 切换用户") << u"ToolButton11"_s << false << u"BitBtn2"_s << QStringList{u"restart"_s} << true;
+    QTest::newRow("退出系统, 直接退出") << u"ToolButton11"_s << false << u"BitBtn3"_s << QStringList() << true;
+    QTest::newRow("退出, 取消返回") << u"N1_退出"_s << false << u"BitBtn4"_s << QStringList() << false;
+}
+
+void TestMaindlg::exitEntriesFollowTheCloseRule()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, shiftOpen);
+    QFETCH(QString, button);
+    QFETCH(QStringList, effects);
+    QFETCH(bool, closes);
+    TIniIo &ini = m_win->context().IniIo1();
+    // The feature on, the workstation's shift open or handed over.
+    ini.WriteBool(u"TAVRO"_s, u"OPENSHIFT"_s, true);
+    ini.WriteBool(u"TAVRO"_s, u"SHIFT"_s, !shiftOpen);
+    ini.WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"前台一"_s);
+    m_win->db().exec(u"insert into 交班表 (编号, 客户机编号, 是否交班) values ('0001', '前台一', ?)"_s, {!shiftOpen});
+    auto m = makeMain();
+    QSignalSpy closed(m.get(), &TMaindlg::closed);
+    QStringList done;
+    const Texitdlg::Effects program = m->exitEffects;
+    m->exitEffects.backUp = [&done, program](const DatabaseBackup &backup, QWidget *parent) {
+        done << u"backup"_s;
+        return program.backUp(backup, parent);
+    };
+    m->exitEffects.restart = [&done] {
+        done << u"restart"_s;
+        return true;
+    };
+    m_prompter.clear();
+    QStringList seen;
+    WindowTesting::onNextModal(this, seen, [button](QWidget *w) {
+        QCOMPARE(w->windowTitle(), u"退出对话"_s);
+        QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
+    });
+    if (auto *tool = m->findChild<QToolButton *>(entry)) {
+        QCOMPARE(tool->text(), u"退出系统"_s);
+        tool->click();
+    } else {
+        QAction *a = action(*m, entry);
+        QVERIFY(a && a->isEnabled());
+        QCOMPARE(a->text(), u"退出"_s);
+        a->trigger();
+    }
+    QTRY_COMPARE(seen, QStringList{button.isEmpty() ? u"<none>"_s : u"exitdlg"_s});
+    QCOMPARE(m_prompter.texts(), shiftOpen ? QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s} : QStringList());
+    QCOMPARE(done, effects);
+    QCOMPARE(m->isVisible(), !closes);
+    QCOMPARE(closed.count(), closes ? 1 : 0);
+    const QString backup = m_win->home().path() + u"/backup/2026-12-16备份文件"_s;
+    QCOMPARE(QFileInfo::exists(backup), effects.contains(u"backup"_s));
 }
 
 void TestMaindlg::shiftCommandsNeedTheFeature_data()
@@ -557,7 +653,9 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     QTimer::singleShot(200, this, [&] {
         sawMain = Maindlg && Maindlg->isVisible() && !login->isVisible();
         if (Maindlg) {
-            m_prompter.answer(Prompter::Yes);
+            WindowTesting::onModal(this, [](QWidget *w) {
+                QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn3"_s), Qt::LeftButton);
+            });
             Maindlg->close();
         }
     });
@@ -699,6 +797,7 @@ void TestMaindlg::menuItemsOpenTheirWindows_data()
     QTest::newRow("profit button month") << u"Profit_本月统计"_s << u"营利统计"_s;
     QTest::newRow("profit button period") << u"Profit_区间统计"_s << u"时间区间选择"_s;
     QTest::newRow("password") << u"N27_口令修改"_s << u"口令修改"_s;
+    QTest::newRow("data purge") << u"N74"_s << u"数据清理"_s;
     QTest::newRow("dish ranking") << u"ToolButton5"_s << u"菜品销售明细"_s;
 }
 
@@ -729,6 +828,113 @@ void TestMaindlg::menuItemsOpenTheirWindows()
     QCOMPARE(seen, caption);
 }
 
+void TestMaindlg::initialisationFromTheMenu()
+{
+    db().exec(u"update 管理员设置 set 系统管理 = ? where 姓名 = '老王'"_s, {true});
+    QVERIFY(m_win->beginSession(u"老王"_s));
+    auto m = makeMain();
+    QAction *entry = action(*m, u"N014"_s);
+    QVERIFY(entry && entry->isEnabled());
+    QCOMPARE(entry->text(), u"系统初始化"_s);
+    const QString question = u"您确信要进行系统初始化操作吗？这样数据库中的数据将会被一次清空！"_s;
+    // No keeps everything; Yes while A02 has guests is refused.
+    m_prompter.answer(Prompter::No);
+    entry->trigger();
+    m_prompter.answer(Prompter::Yes);
+    entry->trigger();
+    QCOMPARE(m_prompter.texts(), QStringList({question, question,
+                                              u"尚有台位正在使用（A02），不能进行系统初始化！请先为这些台位结帐或退单。"_s}));
+    QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 3);
+    QCOMPARE(m->PageControl1->count(), 3);
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QVERIFY(m->dxDBGrid1->isVisible());
+
+    // The guests of A02 have paid at another workstation.
+    db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A02'"_s);
+    m_prompter.clear();
+    m_prompter.answer(Prompter::Yes);
+    entry->trigger();
+    QCOMPARE(m_prompter.texts(),
+             QStringList({question, u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
+                                    u"修改和删除！其他数据已经被清空！"_s}));
+    QCOMPARE(m_prompter.messages().back().caption, u"完成"_s);
+    QCOMPARE(m->PageControl1->count(), 1);
+    QCOMPARE(m->PageControl1->tabText(0), u"所有台位"_s);
+    QCOMPARE(m->ListView1->count(), 0);
+    QVERIFY(!m->dxDBGrid1->isVisible());
+    QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 0);
+
+    // The operator still logs in.
+    const std::unique_ptr<TLogin> login = openLogin(*m_win, m_prompter, m_clock);
+    QVERIFY(login);
+    logInThroughWindow(*login, u"老王"_s, u"1"_s);
+    QCOMPARE(login->context().operatorName(), u"老王"_s);
+    QCOMPARE(login->ADOQuery2().value(u"姓名"_s).toString(), u"老王"_s);
+}
+
+void TestMaindlg::initialisationEmptiesTheOtherBoards()
+{
+    if (m_win->fx().engine() != Engine::PostgreSQL)
+        QSKIP("workstations share a server database only");
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
+    db().exec(u"update 管理员设置 set 系统管理 = ? where 姓名 = '老王'"_s, {true});
+    QVERIFY(m_win->beginSession(u"老王"_s));
+    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
+    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
+    TempHome clientHome;
+    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    ScriptedPrompter clientPrompter;
+    const std::unique_ptr<AppContext> client = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
+    QVERIFY(client);
+    auto server = makeMain();
+    QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
+    TMaindlg clientMain(*client);
+    clientMain.applyRights(TestData::rightsWithout());
+    clientMain.show();
+    QTRY_VERIFY(clientPrompter.texts().contains(u"客户端连接成功！"_s));
+    QCOMPARE(clientMain.ListView1->count(), 4);
+
+    m_prompter.answer(Prompter::Yes);
+    action(*server, u"N014"_s)->trigger();
+    QCOMPARE(server->ListView1->count(), 0);
+    // The client's board follows without anyone touching it.
+    QTRY_COMPARE(clientMain.ListView1->count(), 0);
+    QCOMPARE(clientMain.PageControl1->count(), 1);
+    QCOMPARE(clientMain.PageControl1->tabText(0), u"所有台位"_s);
+}
+
+void TestMaindlg::lookOfTheInitialisation()
+{
+    LUNET_SCREENSHOT_FOLDER(folder);
+    db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
+    db().exec(u"update 管理员设置 set 系统管理 = ? where 姓名 = '老王'"_s, {true});
+    QVERIFY(m_win->beginSession(u"老王"_s));
+    auto m = makeMain();
+    m->resize(1280, 800);
+    m_prompter.answer(Prompter::Yes);
+    action(*m, u"N014"_s)->trigger();
+    WindowTesting::deliverQueued();
+    QVERIFY(m->grab().save(folder + u"/main-initialised.png"_s));
+    // The question and the closing message as the boxes show them.
+    WidgetPrompter boxes(m.get());
+    int n = 0;
+    for (const Prompter::Message &message : m_prompter.messages()) {
+        const QString file = folder + u"/initialisation-%1.png"_s.arg(++n);
+        WindowTesting::onModal(this, [file](QWidget *w) {
+            QVERIFY(w->grab().save(file));
+            qobject_cast<QMessageBox *>(w)->defaultButton()->click();
+        });
+        boxes.ask(message);
+    }
+    QCOMPARE(n, 2);
+}
+
 void TestMaindlg::lookOfTheWindow()
 {
     LUNET_SCREENSHOT_FOLDER(folder);
@@ -737,6 +943,22 @@ void TestMaindlg::lookOfTheWindow()
     m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
     WindowTesting::deliverQueued();
     QVERIFY(m->grab().save(folder + u"/main.png"_s));
+}
+
+void TestMaindlg::everyEntryDoesSomething()
+{
+    // No entry of the program's menus and toolbar is left greyed for want of its window; the only
+    // entries without a command are those the main window never shows.
+    auto m = makeMain();
+    QStringList idle;
+    for (const MenuEntry &e : programMenus().entries()) {
+        if (e.kind != MenuEntry::Kind::Item || e.open)
+            continue;
+        const QAction *a = action(*m, e.name);
+        if (!a || a->isVisible())
+            idle << e.name;
+    }
+    QCOMPARE(idle.join(u' '), QString());
 }
 
 LUNET_DB_TEST_MAIN(TestMaindlg)

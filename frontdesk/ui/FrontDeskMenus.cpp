@@ -7,6 +7,7 @@
 #include "BoardActions.h"
 #include "Checkdlg.h"
 #include "Chokitchendlg.h"
+#include "CommandGuard.h"
 #include "CoreMenus.h"
 #include "CustomerMenus.h"
 #include "Drawingdlg.h"
@@ -31,6 +32,7 @@
 #include "Shiftlistdlg.h"
 #include "Sizedlg.h"
 #include "StaffMenus.h"
+#include "SystemInitialisation.h"
 #include "WarehouseMenus.h"
 #include "Xiadanpossetdlg.h"
 
@@ -102,6 +104,25 @@ void openShiftSettings(MenuHost &h)
         },
         &h.hostWindow())
         .exec();
+}
+
+// "系统初始化": asked first; the board and the other workstations follow once the data is gone.
+void initialiseSystem(MenuHost &h)
+{
+    Prompter &prompter = h.context().prompter();
+    if (prompter.ask(SystemInitialisation::question()) != Prompter::Yes)
+        return;
+    const auto refusal = runGuardedFor(prompter, u"系统初始化没有进行，数据没有改变。"_s, [&] {
+        return SystemInitialisation::initialise(h.context().ADOConnection1(), h.context().operatorName());
+    });
+    if (!refusal || showRefusal(prompter, *refusal))
+        return;
+    // No area and no table is left: the board keeps only "所有台位", empty.
+    if (Board *board = h.board()) {
+        board->RebuildTableBoard();
+        board->NotifyPeers();
+    }
+    prompter.ask(SystemInitialisation::doneMessage());
 }
 
 // The board's commands that exist so far; the others wait for their windows.
@@ -183,6 +204,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
            [](MenuHost &) { QDesktopServices::openUrl(QUrl(u"https://lunet.example"_s)); });
     r.item(u"N100"_s, 30, u"N100_关于我们"_s, u"关于我们"_s, [](MenuHost &h) { TAboutdlg::instance(&h.hostWindow()).exec(); });
 
+    r.provide(u"N014"_s, initialiseSystem);
     r.provide(u"N17_预定明细"_s, [](MenuHost &h) { Trepinfordlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
 
     r.item(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, handOver, u"运营管理"_s);

@@ -644,8 +644,13 @@ void TMaindlg::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Until the exit dialog with its backup and user switch exists, a plain question ends the program.
-    if (!prompter.yesNo(Prompter::Icon::Question, u"退出对话"_s, u"确定要退出系统吗？"_s, Prompter::No)) {
+    // The shift allows leaving: the exit dialog says how, or keeps the window.
+    bool ending = false;
+    Texitdlg::Effects effects = exitEffects;
+    effects.quit = [&ending] { ending = true; };
+    Texitdlg dialog(m_context, std::move(effects), this);
+    dialog.exec();
+    if (!ending) {
         event->ignore();
         return;
     }

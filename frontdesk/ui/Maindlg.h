@@ -5,6 +5,7 @@
 #include "MenuRegistry.h"
 #include "TableBoard.h"
 #include "TableBoardView.h"
+#include "Texitdlg.h"
 
 #include <QMainWindow>
 #include <QSqlRecord>
@@ -114,6 +115,9 @@ public:
     std::function<void()> openBirthdayReminder;
     std::function<void()> openLowStockReminder;
     std::function<void(bool reportNone)> checkCustomerUpgrades;
+    // The exit dialog's backup and restart (tests put their own in place); its quit is this window's
+    // own close.
+    Texitdlg::Effects exitEffects = Texitdlg::programEffects();
 
     // Components other windows and tests rely on, besides the board's (TableBoardWidgets).
     QWidget *Panel1 = nullptr;

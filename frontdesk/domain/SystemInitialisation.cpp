@@ -1,0 +1,83 @@
+#include "SystemInitialisation.h"
+
+#include "Database.h"
+#include "TableBoard.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace SystemInitialisation {
+
+namespace {
+
+bool holdsRight(Database &db, const QString &operatorName)
+{
+    // The column is the fixed name of the right, never typed text.
+    const QVariant right = db.scalar(u"select "_s + Right + u" from 管理员设置 where 姓名 = ?"_s, {keyText(operatorName)});
+    return right.isValid() && right.toBool();
+}
+
+} // namespace
+
+const QStringList &emptiedTables()
+{
+    static const QStringList tables{
+        u"员工信息"_s,     u"台位信息"_s,   u"菜品大类"_s,   u"台位区域设置"_s, u"交班表"_s,     u"前台结款"_s,
+        u"菜品销售排名"_s, u"打印机"_s,     u"物品入库"_s,   u"出库表"_s,       u"供货商"_s,     u"库房"_s,
+        u"物品类型"_s,     u"存货单位"_s,   u"库存表"_s,     u"职务设置"_s,     u"库存修改表"_s, u"调拨表"_s,
+        u"前台销售"_s,     u"销售价格表"_s, u"消费菜品明细"_s, u"菜品小类"_s,   u"菜品"_s,       u"菜品单位"_s,
+        u"套菜与菜品"_s,   u"顾客类型"_s,   u"顾客信息"_s,   u"挂帐信息"_s,     u"消费单"_s,     u"消费菜品"_s,
+        u"预定台位"_s,     u"管理员类型"_s, u"支出入帐"_s,   u"加菜退菜零时表"_s, u"充值表"_s,   u"客户回访"_s,
+        u"积分记录"_s,     u"套餐成分"_s,   u"区域与库房"_s, u"积分兑换"_s,
+    };
+    return tables;
+}
+
+Prompter::Message question()
+{
+    return Prompter::Message::question(u"您确信要进行系统初始化操作吗？这样数据库中的数据将会被一次清空！"_s);
+}
+
+Prompter::Message doneMessage()
+{
+    return Prompter::Message::info(u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
+                                   u"修改和删除！其他数据已经被清空！"_s,
+                                   u"完成"_s);
+}
+
+Prompter::Message noRightMessage()
+{
+    return Prompter::Message::warning(u"您没有系统管理的权限！"_s);
+}
+
+Prompter::Message inUseMessage(const QStringList &tables)
+{
+    return Prompter::Message::warning(u"尚有台位正在使用（"_s + tables.join(u"、"_s)
+                                      + u"），不能进行系统初始化！请先为这些台位结帐或退单。"_s);
+}
+
+std::optional<Prompter::Message> initialise(Database &db, const QString &operatorName)
+{
+    return runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
+        if (!holdsRight(db, operatorName))
+            return noRightMessage();
+        QStringList inUse;
+        for (const QSqlRecord &r : db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {TableBoard::Occupied}))
+            inUse << r.value(0).toString().trimmed();
+        if (!inUse.isEmpty())
+            return inUseMessage(inUse);
+        // Plain deletes: a key sequence goes on where it was, and the command stays one serializable
+        // transaction on both engines.
+        for (const QString &table : emptiedTables()) {
+            // A shift not handed over is a cashier's drawer at work.
+            if (table == u"交班表"_s)
+                db.write(u"delete from 交班表 where 是否交班 <> ?"_s, {false});
+            else
+                db.write(u"delete from "_s + table);
+        }
+        tx.commit();
+        return std::nullopt;
+    });
+}
+
+} // namespace SystemInitialisation
