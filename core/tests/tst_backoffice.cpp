@@ -8,6 +8,7 @@
 #include "PickList.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
+#include "PdfText.h"
 #include "ReportDocument.h"
 #include "ScriptedPrompter.h"
 #include "SearchFilter.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void excelExportsTheListShown();
     void printShowsTheReport();
     void reportToPdf();
+    void reportRowsCrossingAPageStayWhole();
     void displayFormats_data();
     void displayFormats();
     void exactDisplayFormats_data();
@@ -798,6 +800,40 @@ void TestBackOffice::reportToPdf()
     QVERIFY(QString::fromLatin1(bytes).count(pageObject) > 1);
     QVERIFY(doc.document().toPlainText().contains(u"菜品119"_s));
     QCOMPARE(doc.footerText(2), u"第2页"_s);
+}
+
+void TestBackOffice::reportRowsCrossingAPageStayWhole()
+{
+    // Cells that wrap over several lines in a narrow column: wherever a page ends, no line of a
+    // row is lost between the two pages.
+    ReportSpec spec;
+    spec.title = u"样品"_s;
+    spec.columns = {{u"编号"_s, u"编号"_s}, {u"说明"_s, u"说明"_s}, {u"数量"_s, u"数量"_s}, {u"单价"_s, u"单价"_s},
+                    {u"金额"_s, u"金额"_s}, {u"备注"_s, u"备注"_s}, {u"类别"_s, u"类别"_s}, {u"单位"_s, u"单位"_s}};
+    std::vector<QSqlRecord> rows;
+    QStringList notes;
+    for (int i = 0; i < 90; ++i) {
+        QSqlRecord r;
+        for (const ReportColumn &c : spec.columns) {
+            QSqlField f(c.field, QMetaType(QMetaType::QString));
+            f.setValue(c.field == u"说明"_s ? u"第%1行开头的说明文字很长很长需要折成好几行才能放下这里是结尾%1"_s.arg(i)
+                                           : c.field + QString::number(i));
+            r.append(f);
+        }
+        notes << r.value(u"说明"_s).toString();
+        rows.push_back(r);
+    }
+    ReportDocument doc(spec, rows, QDateTime(QDate(2026, 12, 16), QTime(21, 0)));
+    const QString path = m_win->home().path() + u"/折行.pdf"_s;
+    QVERIFY(doc.savePdf(path));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    static const QRegularExpression pageObject(u"/Type\\s*/Page[^s]"_s);
+    QVERIFY(QString::fromLatin1(pdf.readAll()).count(pageObject) > 2); // several page ends to cross
+    QString text = Pdf::fileText(path);
+    text.remove(QRegularExpression(u"\\s"_s));
+    for (const QString &note : notes)
+        QVERIFY2(text.contains(note), qPrintable(note));
 }
 
 void TestBackOffice::displayFormats_data()

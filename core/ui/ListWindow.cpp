@@ -493,7 +493,7 @@ ReportDocument TListWindow::report() const
         for (const GridColumn &c : m_config.columns)
             if (c.visible)
                 plan.columns.push_back({c.field, c.caption.isEmpty() ? c.field : c.caption, c.kind, c.mask, 1, {}});
-    return ReportDocument(plan, ReportDocument::recordsOf(*m_model));
+    return ReportDocument(plan, ReportDocument::recordsOf(*m_model), m_context.services().clock.now());
 }
 
 void TListWindow::print()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QFont;
 class QPagedPaintDevice;
 class QSqlQueryModel;
 class QTextDocument;
@@ -95,7 +96,11 @@ public:
     bool savePdf(const QString &path);
 
 private:
+    static QFont bodyFont();
     QString html() const;
+    // The title and headings when `opening`, the rows from `from` up to `to`, the totals and closing
+    // lines when `closing`.
+    QString html(bool opening, size_t from, size_t to, bool closing) const;
     ReportSpec m_def;
     std::vector<QSqlRecord> m_rows;
     QDateTime m_printed;

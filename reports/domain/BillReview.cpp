@@ -4,6 +4,9 @@
 #include "ReadSnapshot.h"
 #include "Transaction.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +131,30 @@ std::vector<QSqlRecord> BillList::allRows()
         return {};
     ReadSnapshot snapshot(m_db);
     return m_db.rows(listStatement(m_filter), m_filter.values());
+}
+
+std::vector<QVariantList> BillList::exportRows()
+{
+    if (!m_pager)
+        return {};
+    // Values alone: a record per bill would carry every column's name and type along, which for a
+    // year of bills is most of the memory and time.
+    const int columns = int(listFields().size()) - 1; // the mark is the last
+    std::vector<QVariantList> out;
+    ReadSnapshot snapshot(m_db);
+    const QString sql = listStatement(m_filter);
+    QSqlQuery q = m_db.exec(sql, m_filter.values());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        out.push_back(std::move(row));
+    }
+    // A result cut off half way (the connection lost) is no export.
+    if (const QSqlError e = q.lastError(); e.isValid())
+        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(), sql);
+    return out;
 }
 
 void BillList::clear()

@@ -63,8 +63,10 @@ public:
     RecordPager::Outcome list(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter);
     // Another page of the same bills.
     RecordPager::Outcome show(RecordPager::Mode mode, PageModel &page, QString &label, Prompter &prompter);
-    // Every listed bill, in the list's order, read in one snapshot: for the report and the export.
+    // Every listed bill, in the list's order, read in one snapshot: for the report.
     std::vector<QSqlRecord> allRows();
+    // The same bills' values of listFields() but the mark, in that order: for the export.
+    std::vector<QVariantList> exportRows();
     // Lists nothing: the totals zero and no page (a search that matched nothing).
     void clear();
 

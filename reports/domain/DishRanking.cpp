@@ -4,6 +4,8 @@
 #include "ReadSnapshot.h"
 #include "SharedServices.h"
 
+#include <QSet>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -105,7 +107,7 @@ DishRanking::Result DishRanking::compute(const Query &query)
     ReadSnapshot snapshot(m_db);
     Result r;
     r.sold = readSold(query);
-    r.unsold = readUnsold(query);
+    r.unsold = readUnsold(query, r.sold);
     return r;
 }
 
@@ -152,13 +154,15 @@ std::vector<DishRanking::Sold> DishRanking::readSold(const Query &query)
     return out;
 }
 
-std::vector<DishRanking::Unsold> DishRanking::readUnsold(const Query &query)
+std::vector<DishRanking::Unsold> DishRanking::readUnsold(const Query &query, const std::vector<Sold> &sold)
 {
-    const BillCondition bills = billCondition(query);
-    // "not exists" rather than "not in": a line without a dish number must not hide every dish.
-    QString sold = u"select 1 from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号 "
-                   u"where d.菜品编号 = m.菜品编号 and "_s
-        + bills.text;
+    // The sold list, read in the same snapshot under the same bills, area and categories, names every
+    // dish of the menu with a line among them (菜品编号 is the menu's key): the others are unsold. Asking
+    // the lines again for each dish would search a year of lines for every dish of a quiet day.
+    QSet<QString> soldOnMenu;
+    for (const Sold &s : sold)
+        if (s.onMenu)
+            soldOnMenu.insert(s.number);
     QVariantList values;
     QString sql = u"select m.菜品编号, m.菜品全名, m.大类, m.小类, m.单价, m.单位 from 菜品 m where 1 = 1"_s;
     if (const QString big = filterValue(query.filters.bigCategory); !big.isEmpty()) {
@@ -169,16 +173,12 @@ std::vector<DishRanking::Unsold> DishRanking::readUnsold(const Query &query)
         sql += u" and m.小类 = ?"_s;
         values << small;
     }
-    values += bills.values;
-    // The area narrows the lines counted as sold, not the dishes listed.
-    if (const QString area = filterValue(query.filters.area); !area.isEmpty()) {
-        sold += u" and b.台位区域 = ?"_s;
-        values << area;
-    }
-    sql += u" and not exists ("_s + sold + u") order by "_s + byCodePoint(u"m.菜品编号"_s);
+    sql += u" order by "_s + byCodePoint(u"m.菜品编号"_s);
 
     std::vector<Unsold> out;
     for (const QSqlRecord &row : m_db.rows(sql, values)) {
+        if (soldOnMenu.contains(row.value(0).toString()))
+            continue;
         Unsold u;
         u.number = row.value(0).toString();
         u.name = textOf(row.value(1));

@@ -142,7 +142,7 @@ public:
 
 private:
     std::vector<Sold> readSold(const Query &query);
-    std::vector<Unsold> readUnsold(const Query &query);
+    std::vector<Unsold> readUnsold(const Query &query, const std::vector<Sold> &sold);
     QString byCodePoint(const QString &expression) const;
 
     Database &m_db;

@@ -149,8 +149,17 @@ void TestBillReview::listsEveryBillNewestFirstWithTotals()
     QCOMPARE(t.roundedOff, *Money::parse(u"0.5"_s));
     QCOMPARE(t.voucher, Money::fromYuan(20));
     QCOMPARE(t.serviceCharge, Money::fromYuan(10));
-    // The report and export read every listed bill.
-    QCOMPARE(list.allRows().size(), size_t(6));
+    // The report and export read every listed bill; the export has each column but the mark.
+    const std::vector<QSqlRecord> all = list.allRows();
+    QCOMPARE(all.size(), size_t(6));
+    const std::vector<QVariantList> exported = list.exportRows();
+    QCOMPARE(exported.size(), all.size());
+    for (size_t r = 0; r < all.size(); ++r) {
+        QVariantList expected;
+        for (qsizetype c = 0; c + 1 < BillReview::listFields().size(); ++c)
+            expected << all[r].value(BillReview::listFields()[c]);
+        QCOMPARE(exported[r], expected);
+    }
     QVERIFY(m_prompter.texts().isEmpty());
 }
 

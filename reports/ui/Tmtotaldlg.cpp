@@ -502,7 +502,7 @@ ReportSpec Ttmtotaldlg::reportSpec() const
                  {u"收银员"_s, u"收银员"_s},
                  {u"人数"_s, u"人数"_s, K::Number},
                  {u"开单服务员"_s, u"服务员"_s},
-                 {u"营业日期"_s, u"营业时间"_s, K::Date},
+                 {u"营业日期"_s, u"营业时间"_s, K::Date, QString(), 2},
                  {u"点菜时间"_s, u"点菜时间"_s},
                  {u"结帐时间"_s, u"结帐时间"_s},
                  {u"应付金额"_s, u"应付金额"_s, K::Text, QString(), 1, yuan(u"应付金额"_s)},
@@ -524,28 +524,20 @@ void Ttmtotaldlg::printReport()
     const auto rows = runGuardedFor(p, [&] { return m_bills.allRows(); });
     if (!rows)
         return;
-    ReportDocument report(reportSpec(), *rows);
+    ReportDocument report(reportSpec(), *rows, m_context.services().clock.now());
     ReportPreview::show(this, report, p);
 }
 
 void Ttmtotaldlg::exportBills()
 {
     Prompter &p = m_context.prompter();
-    const auto rows = runGuardedFor(p, [&] { return m_bills.allRows(); });
+    auto rows = runGuardedFor(p, [&] { return m_bills.exportRows(); });
     if (!rows)
         return;
     // Every column of every listed bill but the mark, which is the program's own.
     QStringList fields = BillReview::listFields();
     fields.removeLast();
-    std::vector<QVariantList> values;
-    values.reserve(rows->size());
-    for (const QSqlRecord &r : *rows) {
-        QVariantList v;
-        for (const QString &f : fields)
-            v << r.value(f);
-        values.push_back(std::move(v));
-    }
     PageModel all;
-    all.reset(fields, std::move(values));
+    all.reset(fields, std::move(*rows));
     m_context.ExportDataSetToExcel(all, 0, -1, windowTitle(), this);
 }
