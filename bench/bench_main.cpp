@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
+#include "MaintenanceBench.h"
 #include "Operators.h"
 #include "Prompter.h"
 #include "SchemaUpgrade.h"
@@ -20,6 +21,7 @@
 #include "ShiftBench.h"
 #include "PaymentBench.h"
 #include "ReservationBench.h"
+#include "StatisticsBench.h"
 #include "StoredValueBench.h"
 #include "WarehouseBench.h"
 #include "Services.h"
@@ -65,7 +67,7 @@ constexpr int OperatorCount = 12;
 // What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
 const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
                         u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s,
-                        u"attendance"_s};
+                        u"attendance"_s, u"statistics"_s, u"maintenance"_s};
 
 
 
@@ -682,6 +684,25 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         met = AttendanceBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
                                    smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/attendance"_s,
                                    o.runs)
+              && met;
+    }
+    if (o.wants(u"statistics"_s)) {
+        std::unique_ptr<ServerDatabase> fullDb, smallDb;
+        if (engine == Engine::PostgreSQL) {
+            fullDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_statistics"_s);
+            smallDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_statistics_small"_s);
+        }
+        met = StatisticsBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
+                                   smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/statistics"_s,
+                                   o.runs)
+              && met;
+    }
+    if (o.wants(u"maintenance"_s)) {
+        std::unique_ptr<ServerDatabase> maintenanceDb;
+        if (engine == Engine::PostgreSQL)
+            maintenanceDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_maintenance"_s);
+        met = MaintenanceBench::run(label, maintenanceDb ? maintenanceDb->params() : ConnectionParams{},
+                                    root.path() + u"/maintenance"_s, o.runs)
               && met;
     }
     // The board's dining room, in a database of its own.

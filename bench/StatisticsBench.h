@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QString>
+
+// Figures of the statistics on a year of a busy restaurant: profit, the dish ranking, turnover, staff,
+// members and the returned dishes, each against the same statements run bare in one read snapshot;
+// the bill review's list against its bare statements and its page fetch on a tenth of the bills; the
+// clean-up of a month against its bare deletes; the review's report and export by rows.
+namespace StatisticsBench {
+
+// Uses `full` and `small` (empty server databases; for SQLite files under `home`). False when a goal
+// is missed.
+bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small, const QString &home,
+         int runs);
+
+} // namespace StatisticsBench
