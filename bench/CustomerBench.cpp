@@ -115,6 +115,22 @@ qsizetype bareRows(QSqlDatabase connection, const QString &sql, const QVariantLi
     return read.size() / columns;
 }
 
+// The same with every value of every row read and held, as a list holds them: the plain read of a
+// whole list.
+qsizetype bareList(QSqlDatabase connection, const QString &sql)
+{
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(u"bare statement failed: "_s + q.lastError().text());
+    const int columns = q.record().count();
+    QList<QVariant> held;
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            held.append(q.value(c));
+    return columns ? held.size() / columns : 0;
+}
+
 struct Case {
     QString name;
     CustomerStore::Search search;
@@ -179,6 +195,34 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                 .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
                 .arg(Goal, 0, 'f', 1)
                 .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
+    }
+
+    // Every customer in the list model, against the plain read of every value of the same rows.
+    {
+        const QString sql = u"select * from 顾客信息 order by 顾客编号"_s;
+        RecordListModel model({});
+        double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
+        qsizetype bareFound = 0;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            model.load(db, sql);
+            oursMs = std::min(oursMs, double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            bareFound = bareList(db.connection(), sql);
+            bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
+        }
+        if (model.rowCount() != bareFound || bareFound != Customers)
+            fail(u"customer list: %1 rows in the model, %2 bare"_s.arg(model.rowCount()).arg(bareFound));
+        const double ratio = oursMs / bareMs;
+        met = met && ratio <= Goal;
+        out(u"list model RecordListModel::load every customer %1: %2 rows in %3 vs bare %4 = %5 (goal <= %6x) %7"_s
+                .arg(label)
+                .arg(bareFound)
+                .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
+                .arg(Goal, 0, 'f', 1)
+                .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
+        out(u"  bare = the select stepped through forward only, every value of every row read and held"_s);
     }
 
     // The upgrade reminder's question: who is due for a higher grade.

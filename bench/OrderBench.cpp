@@ -2,7 +2,9 @@
 
 #include "BareStatements.h"
 #include "BenchOutput.h"
+#include "BoundRows.h"
 #include "OrderStore.h"
+#include "RoundTripDelay.h"
 #include "SchemaUpgrade.h"
 #include "TableBoard.h"
 #include "Transaction.h"
@@ -10,10 +12,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +28,13 @@ namespace OrderBench {
 namespace {
 
 constexpr double Goal = 2.0;
-constexpr double TripsGoal = 1.2; // round trips per statement of the commands
+// Round trips per statement of the commands on a connection that ran them before; on a new one each
+// text is prepared once besides.
+constexpr double TripsGoal = 1.2;
+constexpr double CommandGoal = 1.5; // each command against its statements run bare
+// A LAN away, at 1 ms a statement: an order of any size, an addition or a return.
+constexpr double OrderDelayedGoalMs = 40;
+constexpr double ChangeDelayedGoalMs = 10;
 constexpr int Dishes = 200;
 int OrderLines = 20;
 
@@ -68,10 +78,10 @@ OrderStore::OrderHeader header(const QString &bill)
     return {bill, u"A1"_s, u"大厅"_s, u"6"_s, u"王芳"_s, u"前台一"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()};
 }
 
-QList<OrderStore::Line> orderLines()
+QList<OrderStore::Line> orderLines(int count = OrderLines)
 {
     OrderStore::OrderList list;
-    for (int i = 0; i < OrderLines; ++i)
+    for (int i = 0; i < count; ++i)
         list.add(dish(i * 7 % Dishes), 1 + i % 3);
     return list.lines();
 }
@@ -93,92 +103,204 @@ void ours(Database &db, const QString &bill)
 }
 
 using Bare = BareStatements;
+using OrderStore::BillLine;
+
+const QString Scratch = u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s;
+const QString OpenCount = u"(select count(*) from 台位信息 t join 消费单 b on b.单号 = t.单号 where t.状态 = ? and "
+                          u"b.单号 = ? and coalesce(b.开单标识, '') = ?)"_s;
+
+QString rowId(Engine engine)
+{
+    return engine == Engine::PostgreSQL ? u"ctid"_s : u"rowid"_s;
+}
+
+// The row of a dish a list line shows, as the commands pick it.
+QString byLine(Engine engine, const QString &table)
+{
+    const QString id = rowId(engine);
+    return id + u" = (select "_s + id + u" from "_s + table
+        + u" where 消费单号 = ? and 菜品编号 = ? order by abs(数量 - ?), abs(价格 - ?), "_s + id + u" limit 1)"_s;
+}
+
+// The fewest statements that write an order's rows: the header, then each line table in one insert
+// that finds the dishes itself.
+void bareOrder(Engine engine, Bare &b, const QString &bill, const QList<OrderStore::Line> &lines)
+{
+    b.run(u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
+          u"营业日期 = ?, 备注 = ? where 单号 = ? and coalesce(开单标识, '') = ? and (备注 is null or 备注 <> ?) and "
+          u"exists (select 1 from 台位信息 t where t.单号 = 消费单.单号 and t.状态 = ?)"_s,
+          {6, u"A1"_s, u"大厅"_s, u"前台一"_s, u"王芳"_s, u"19:05:32"_s, QDate(2026, 12, 16), u"*"_s, bill, u""_s, u"*"_s,
+           TableBoard::Occupied});
+    BoundRows rows({{u"name"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"a"_s, BoundRows::Amount}});
+    for (const OrderStore::Line &l : lines)
+        rows.append({l.name, l.quantity, l.amount.toVariant()});
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
+        b.run(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) select ?, n.no, n.q, n.a from (select l.ord, l.q, "
+                  u"l.a, (select d.菜品编号 from 菜品 d where d.菜品全名 = l.name limit 1) as no from "_s
+                  + rows.table(engine, u"l"_s) + u") n where n.no is not null order by n.ord"_s,
+              {bill, rows.bound()});
+}
+
+// An addition as the command writes it: one read of the open bill and the row, the scratch row, the
+// two line tables.
+void bareAdd(Engine engine, Bare &b, const QString &bill, const OrderStore::Dish &d, double quantity,
+             const std::optional<BillLine> &shown)
+{
+    const QString id = rowId(engine);
+    const QString first = id + u" = (select "_s + id + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + id
+                          + u" limit 1)"_s;
+    QVariantList values{TableBoard::Occupied, bill, u""_s, bill, d.number};
+    if (shown)
+        values << shown->quantity << shown->amount.toVariant();
+    QSqlQuery &q = b.run(u"select o.n, l.消费单号, l.数量, l.价格 from (select "_s + OpenCount
+                             + u" as n) o left join 消费菜品 l on l."_s + (shown ? byLine(engine, u"消费菜品"_s) : first),
+                         values);
+    q.next();
+    if (q.value(0).toInt() == 0)
+        throw std::runtime_error("the bill is not open");
+    const bool found = !q.isNull(1);
+    const double oldQ = q.value(2).toDouble();
+    const Money oldA = found ? Money::fromVariant(q.value(3)) : Money();
+    b.run(Scratch, {bill, d.name, quantity, d.unit, u"加菜"_s, d.category});
+    const Money added = d.price.times(quantity);
+    if (!found) {
+        for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
+            b.run(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                  {bill, d.number, quantity, added.toVariant()});
+        return;
+    }
+    const QVariantList v{OrderStore::shownQuantity(oldQ + quantity),
+                         OrderStore::shownAmount(oldA.rounded(2) + added).toVariant()};
+    const QVariantList row{bill, d.number, oldQ, oldA.toVariant()};
+    if (shown)
+        b.run(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + byLine(engine, u"消费菜品"_s), v + row);
+    else
+        b.run(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + first, v + QVariantList{bill, d.number});
+    b.run(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + byLine(engine, u"消费菜品明细"_s), v + row);
+}
+
+// A return as the command writes it: the log row, written only while the return may go ahead and
+// bringing back the row and the price, then the scratch row and the two line tables.
+void bareReturn(Engine engine, Bare &b, const QString &bill, const BillLine &l, double quantity)
+{
+    const QString row = u"from 消费菜品 where "_s + byLine(engine, u"消费菜品"_s);
+    const QVariantList rowValues{bill, l.dishNo, l.quantity, l.amount.toVariant()};
+    QSqlQuery &q = b.run(
+        u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) select ?, ?, ?, ?, ? where "_s + OpenCount
+            + u" > 0 and exists (select 1 "_s + row + u") and ((select count(*) from 消费菜品 where 消费单号 = ?) <> 1 "
+              u"or (select 数量 "_s + row + u") > ?) returning (select 数量 "_s + row + u"), (select 价格 "_s + row
+            + u"), (select 单价 from 菜品 where 菜品全名 = ? order by length(菜品编号), 菜品编号 limit 1)"_s,
+        QVariantList{bill, l.name, quantity, u"2026-12-16 19:30:00"_s, u"上错菜"_s, TableBoard::Occupied, bill, u""_s}
+            + rowValues + QVariantList{bill} + rowValues + QVariantList{quantity + 0.000001} + rowValues + rowValues
+            + QVariantList{l.name});
+    if (!q.next())
+        throw std::runtime_error("the line is not on an open bill");
+    const double storedQ = q.value(0).toDouble();
+    const Money storedA = Money::fromVariant(q.value(1));
+    const Money price = Money::fromVariant(q.value(2));
+    b.run(Scratch, {bill, l.name, quantity, l.unit, u"退菜"_s, l.category});
+    const QVariantList which{bill, l.dishNo, storedQ, storedA.toVariant()};
+    for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
+        if (storedQ - quantity > 0)
+            b.run(u"update "_s + t + u" set 数量 = ?, 价格 = ? where "_s + byLine(engine, t),
+                  QVariantList{OrderStore::shownQuantity(storedQ - quantity),
+                               OrderStore::shownAmount(storedA.rounded(2) - price.times(quantity)).toVariant()}
+                      + which);
+        else
+            b.run(u"delete from "_s + t + u" where "_s + byLine(engine, t), which);
+    }
+}
+
+void begin(Engine engine, Bare &b)
+{
+    b.control(engine == Engine::PostgreSQL ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+}
+
+void commit(Bare &b)
+{
+    // Done with every result first, as a client is when it commits.
+    b.finish();
+    b.control(u"COMMIT"_s);
+}
 
 // The statements of `ours`, with the same values, in one transaction and nothing else.
 void bare(Database &db, Bare &b, const QString &bill)
 {
-    const bool pg = db.engine() == Engine::PostgreSQL;
-    const QString id = pg ? u"ctid"_s : u"rowid"_s;
-    b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
-    const QString open = u"select count(*) from 台位信息 where 状态 = ? and 单号 = ?"_s;
-    const QString byLine = id + u" = (select "_s + id +
-                           u" from %1 where 消费单号 = ? and 菜品编号 = ? order by abs(数量 - ?), abs(价格 - ?), "_s + id +
-                           u" limit 1)"_s;
-    const QString first = id + u" = (select "_s + id + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + id +
-                          u" limit 1)"_s;
-    const QString scratch = u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s;
-
-    b.value(open, {TableBoard::Occupied, bill});
-    b.run(u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
-          u"营业日期 = ?, 备注 = ? where 单号 = ? and (备注 is null or 备注 <> ?)"_s,
-          {6, u"A1"_s, u"大厅"_s, u"前台一"_s, u"王芳"_s, u"19:05:32"_s, QDate(2026, 12, 16), u"*"_s, bill, u"*"_s});
-    for (const OrderStore::Line &l : orderLines()) {
-        const QString number = b.value(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {l.name}).toString();
-        const QVariantList v{bill, number, l.quantity, l.amount.toVariant()};
-        b.run(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, v);
-        b.run(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, v);
-    }
+    const Engine engine = db.engine();
+    begin(engine, b);
+    bareOrder(engine, b, bill, orderLines());
     auto lines = [&] {
-        QList<OrderStore::BillLine> out;
+        QList<BillLine> out;
         QSqlQuery &q = b.run(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
-                            u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s + id,
+                            u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s + rowId(engine),
                             {bill});
         while (q.next())
-            out << OrderStore::BillLine{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                                        Money::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString()};
+            out << BillLine{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                            Money::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString()};
         return out;
-    };
-    auto add = [&](const OrderStore::Dish &d, double quantity, const std::optional<OrderStore::BillLine> &shown) {
-        b.value(open, {TableBoard::Occupied, bill});
-        b.run(scratch, {bill, d.name, quantity, d.unit, u"加菜"_s, d.category});
-        const Money added = d.price.times(quantity);
-        QSqlQuery &q = shown ? b.run(u"select 数量, 价格 from 消费菜品 where "_s + byLine.arg(u"消费菜品"_s),
-                                    {bill, d.number, shown->quantity, shown->amount.toVariant()})
-                            : b.run(u"select 数量, 价格 from 消费菜品 where "_s + first, {bill, d.number});
-        if (!q.next()) {
-            for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
-                b.run(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                      {bill, d.number, quantity, added.toVariant()});
-            return;
-        }
-        const double oldQ = q.value(0).toDouble();
-        const Money oldA = Money::fromVariant(q.value(1));
-        const QVariantList v{oldQ + quantity, (oldA + added).rounded(1).toVariant(), bill, d.number};
-        b.run(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + byLine.arg(u"消费菜品"_s), v + QVariantList{oldQ, oldA.toVariant()});
-        b.run(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + byLine.arg(u"消费菜品明细"_s),
-              v + QVariantList{oldQ, oldA.toVariant()});
-    };
-    auto ret = [&](const OrderStore::BillLine &l, double quantity) {
-        b.value(open, {TableBoard::Occupied, bill});
-        QSqlQuery &q = b.run(u"select 数量, 价格 from 消费菜品 where "_s + byLine.arg(u"消费菜品"_s),
-                            {bill, l.dishNo, l.quantity, l.amount.toVariant()});
-        q.next();
-        const double storedQ = q.value(0).toDouble();
-        const Money storedA = Money::fromVariant(q.value(1));
-        b.value(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {bill});
-        b.run(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
-              {bill, l.name, quantity, u"2026-12-16 19:30:00"_s, u"上错菜"_s});
-        b.run(scratch, {bill, l.name, quantity, l.unit, u"退菜"_s, l.category});
-        const Money price = Money::fromVariant(b.value(u"select 单价 from 菜品 where 菜品全名 = ?"_s, {l.name}));
-        const QVariantList which{bill, l.dishNo, storedQ, storedA.toVariant()};
-        for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {
-            if (storedQ - quantity > 0)
-                b.run(u"update "_s + t + u" set 数量 = ?, 价格 = ? where "_s + byLine.arg(t),
-                      QVariantList{storedQ - quantity, (storedA - price.times(quantity)).rounded(1).toVariant()} + which);
-            else
-                b.run(u"delete from "_s + t + u" where "_s + byLine.arg(t), which);
-        }
     };
     auto shown = lines();
     for (int k = 0; k < 3; ++k)
-        add(dish(k * 7), 1, shown[k]);
-    add(dish(3), 2, std::nullopt);
-    add(dish(5), 1, std::nullopt);
+        bareAdd(engine, b, bill, dish(k * 7), 1, shown[k]);
+    bareAdd(engine, b, bill, dish(3), 2, std::nullopt);
+    bareAdd(engine, b, bill, dish(5), 1, std::nullopt);
     shown = lines();
-    ret(shown[4], 1);
-    ret(shown[5], shown[5].quantity);
-    b.finish();
-    b.control(u"COMMIT"_s);
+    bareReturn(engine, b, bill, shown[4], 1);
+    bareReturn(engine, b, bill, shown[5], shown[5].quantity);
+    commit(b);
+}
+
+double since(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// One command's figures: its statements, its best time on loopback and bare, and a LAN away.
+struct Figure {
+    double oursMs = std::numeric_limits<double>::max();
+    double bareMs = std::numeric_limits<double>::max();
+    double delayedMs = std::numeric_limits<double>::max();
+    qint64 statements = -1;
+    bool sameStatements = true; // every run ran as many
+
+    void ran(qint64 n)
+    {
+        sameStatements = sameStatements && (statements < 0 || statements == n);
+        statements = n;
+    }
+};
+
+// Times `command` on `db`, counting its statements into `f`.
+template <typename Command>
+double timed(Database &db, Figure &f, Command &&command)
+{
+    const qint64 before = db.statementCount();
+    QElapsedTimer t;
+    t.start();
+    command();
+    const double elapsed = since(t);
+    f.ran(db.statementCount() - before);
+    return elapsed;
+}
+
+// Prints a command's figures; false when a goal is missed.
+bool report(const QString &what, const QString &label, const Figure &f, double delayedGoalMs, bool pg)
+{
+    const double ratio = f.oursMs / f.bareMs;
+    bool met = ratio <= CommandGoal && f.sameStatements;
+    out(u"%1 %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s.arg(what, label, ms(f.oursMs), ms(f.bareMs),
+                                                                               ratioText(ratio))
+            .arg(CommandGoal, 0, 'f', 1)
+            .arg(ratio <= CommandGoal ? u"OK"_s : u"MISSED"_s));
+    out(u"  %1 statements, the transaction included%2"_s.arg(f.statements)
+            .arg(f.sameStatements ? QString() : u"; not as many in every run MISSED"_s));
+    if (pg) {
+        out(u"%1 at 1 ms a round trip %2: %3 (goal <= %4 ms) %5"_s.arg(what, label, ms(f.delayedMs))
+                .arg(delayedGoalMs, 0, 'f', 0)
+                .arg(f.delayedMs <= delayedGoalMs ? u"OK"_s : u"MISSED"_s));
+        met = met && f.delayedMs <= delayedGoalMs;
+    }
+    return met;
 }
 
 } // namespace
@@ -203,14 +325,18 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         Bare b(db.connection());
         double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
         qint64 statements = 0, firstTrips = 0, trips = 0;
+        QSet<QString> texts; // the statement texts of the first run
         // Interleaved, so that a slow phase of the machine touches both alike.
         for (int r = 0; r < runs * 3; ++r) {
             QString bill = nextBill();
             openBill(db, bill);
             const qint64 before = commands.statementCount(), tripsBefore = commands.roundTrips();
+            if (r == 0)
+                commands.setStatementObserver([&texts](const QString &sql) { texts.insert(sql); });
             QElapsedTimer t;
             t.start();
             ours(commands, bill);
+            commands.setStatementObserver({});
             oursMs = std::min(oursMs, double(t.nsecsElapsed()) / 1e6);
             statements = commands.statementCount() - before;
             trips = commands.roundTrips() - tripsBefore;
@@ -226,9 +352,10 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
             freeTable();
         }
         const double ratio = oursMs / bareMs;
-        const double firstPerStatement = double(firstTrips) / double(statements);
+        const qint64 firstGoal = statements + qint64(texts.size());
         const double perStatement = double(trips) / double(statements);
-        const bool ok = ratio <= Goal && firstPerStatement <= TripsGoal && perStatement <= TripsGoal;
+        const bool tripsMet = firstTrips <= firstGoal && perStatement <= TripsGoal;
+        const bool ok = ratio <= Goal && tripsMet;
         met = met && ok;
         out(u"order of %1 dishes, 5 additions, 2 returns %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s
                 .arg(OrderLines)
@@ -236,14 +363,113 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                 .arg(Goal, 0, 'f', 0)
                 .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
         out(u"  %1 statements in the commands, transactions and savepoints included; round trips %2 on a new "
-            u"connection, %3 after (%4 and %5 a statement, goal <= %6) %7"_s.arg(statements)
+            u"connection (goal <= the statements and a prepare for each of their %3 texts, %4), %5 after (%6 a "
+            u"statement, goal <= %7) %8"_s.arg(statements)
                 .arg(firstTrips)
+                .arg(texts.size())
+                .arg(firstGoal)
                 .arg(trips)
-                .arg(firstPerStatement, 0, 'f', 2)
                 .arg(perStatement, 0, 'f', 2)
                 .arg(TripsGoal, 0, 'f', 1)
-                .arg(firstPerStatement <= TripsGoal && perStatement <= TripsGoal ? u"OK"_s : u"MISSED"_s));
+                .arg(tripsMet ? u"OK"_s : u"MISSED"_s));
     }
+
+    // Each command alone, after a first run that prepares its statements: an order of 5, 20 and 100
+    // lines, and on the 20-line bill an addition to a line and a return of part of one.
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    const QDateTime at(QDate(2026, 12, 16), QTime(19, 30));
+    Bare b(db.connection());
+    std::map<int, Figure> orders;
+    Figure addition, giveBack;
+    auto changes = [&](const QString &bill, Figure &add, Figure &ret, bool delayed) {
+        const auto shown = OrderStore::billLines(db, bill);
+        std::optional<RoundTripDelay> delay;
+        if (delayed)
+            delay.emplace(db, std::chrono::microseconds(1000));
+        const double a = timed(db, add, [&] { OrderStore::addDish(db, bill, dish(0), 1, u"0.00"_s, shown[0]); });
+        delay.reset();
+        const auto now = OrderStore::billLines(db, bill);
+        if (delayed)
+            delay.emplace(db, std::chrono::microseconds(1000));
+        const double r = timed(db, ret, [&] { OrderStore::returnDish(db, {bill, now[1], 1, u"上错菜"_s, at, u"0.00"_s}); });
+        delay.reset();
+        return std::pair{a, r};
+    };
+    for (const int lines : {5, 20, 100}) {
+        Figure &f = orders[lines];
+        const auto list = orderLines(lines);
+        for (int r = 0; r <= runs; ++r) {
+            QString bill = nextBill();
+            openBill(db, bill);
+            const double placed = timed(db, f, [&] { OrderStore::placeOrder(db, header(bill), list); });
+            const auto [added, returned] = lines == 20 ? changes(bill, addition, giveBack, false) : std::pair{0.0, 0.0};
+            freeTable();
+
+            bill = nextBill();
+            openBill(db, bill);
+            QElapsedTimer t;
+            t.start();
+            begin(db.engine(), b);
+            bareOrder(db.engine(), b, bill, list);
+            commit(b);
+            const double bareOrdered = since(t);
+            double bareAdded = 0, bareReturned = 0;
+            if (lines == 20) {
+                const auto shown = OrderStore::billLines(db, bill);
+                t.restart();
+                begin(db.engine(), b);
+                bareAdd(db.engine(), b, bill, dish(0), 1, shown[0]);
+                commit(b);
+                bareAdded = since(t);
+                const auto now = OrderStore::billLines(db, bill);
+                t.restart();
+                begin(db.engine(), b);
+                bareReturn(db.engine(), b, bill, now[1], 1);
+                commit(b);
+                bareReturned = since(t);
+            }
+            freeTable();
+            if (r == 0)
+                continue;
+            f.oursMs = std::min(f.oursMs, placed);
+            f.bareMs = std::min(f.bareMs, bareOrdered);
+            if (lines == 20) {
+                addition.oursMs = std::min(addition.oursMs, added);
+                addition.bareMs = std::min(addition.bareMs, bareAdded);
+                giveBack.oursMs = std::min(giveBack.oursMs, returned);
+                giveBack.bareMs = std::min(giveBack.bareMs, bareReturned);
+            }
+        }
+        // The server a LAN away: every statement of the command waits its round trip.
+        for (int r = 0; pg && r < runs; ++r) {
+            const QString bill = nextBill();
+            openBill(db, bill);
+            double placed = 0;
+            {
+                RoundTripDelay delay(db, std::chrono::microseconds(1000));
+                placed = timed(db, f, [&] { OrderStore::placeOrder(db, header(bill), list); });
+            }
+            f.delayedMs = std::min(f.delayedMs, placed);
+            if (lines == 20) {
+                const auto [added, returned] = changes(bill, addition, giveBack, true);
+                addition.delayedMs = std::min(addition.delayedMs, added);
+                giveBack.delayedMs = std::min(giveBack.delayedMs, returned);
+            }
+            freeTable();
+        }
+    }
+    QStringList counts;
+    bool constant = true;
+    for (const auto &[lines, f] : orders) {
+        met = report(u"placing an order of %1 lines"_s.arg(lines), label, f, OrderDelayedGoalMs, pg) && met;
+        counts << u"%1 lines: %2"_s.arg(lines).arg(f.statements);
+        constant = constant && f.statements == orders.begin()->second.statements;
+    }
+    out(u"  order statements by lines %1: %2 %3"_s.arg(label, counts.join(u", "_s),
+                                                     constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
+    met = met && constant;
+    met = report(u"an addition to a line"_s, label, addition, ChangeDelayedGoalMs, pg) && met;
+    met = report(u"a return of part of a line"_s, label, giveBack, ChangeDelayedGoalMs, pg) && met;
     return met;
 }
 

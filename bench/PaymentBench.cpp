@@ -2,6 +2,8 @@
 
 #include "BareStatements.h"
 #include "BenchOutput.h"
+#include "BoundRows.h"
+#include "RoundTripDelay.h"
 #include "CheckoutBill.h"
 #include "IniIo.h"
 #include "Payment.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +27,8 @@ namespace PaymentBench {
 
 namespace {
 
-constexpr double Goal = 2.0;
+constexpr double Goal = 1.5;
+constexpr double DelayedGoalMs = 60;
 constexpr int Dishes = 200;
 constexpr int Lines = 20;
 constexpr int Bills = 100000; // a year of a busy restaurant's bills
@@ -74,15 +78,15 @@ void buildData(Database &db)
     tx.commit();
 }
 
-// A bill of 20 lines open on A1, as ordering leaves it.
-void openBill(Database &db, const QString &billNo, int round)
+// A bill of `lines` lines open on A1, as ordering leaves it.
+void openBill(Database &db, const QString &billNo, int round, int lines = Lines)
 {
     Transaction tx(db);
     db.exec(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = 'A1'"_s, {TableBoard::Occupied, billNo});
     db.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 人数, 开单服务员, 开单标识) "
             "values (?, ?, '12:00:00', 'A1', 4, '小王', ?)"_s,
             {billNo, Today, QString(u"mark-"_s + billNo)});
-    for (int l = 0; l < Lines; ++l) {
+    for (int l = 0; l < lines; ++l) {
         const int dish = (round * 7 + l * 3) % Dishes;
         db.exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
                 {billNo, dishNo(dish), 2, Money::fromYuan(2 * (20 + dish % 30)).toVariant()});
@@ -100,18 +104,21 @@ Payment::Request requestFor(Database &db, const TIniIo &ini)
     r.cashier = u"王芳"_s;
     r.time = QTime(12, 30, 0);
     r.model = bill.model;
-    r.model.setPaid(u"2000"_s);
+    r.model.setPaid(u"99999"_s); // enough for the largest bill measured
     r.member = {u"00001"_s, u"会员1"_s, u"金卡"_s, u"00002"_s, u"会员2"_s, u"金卡"_s, 5};
     return r;
 }
 
-// The payment's statements, with the same values, in one transaction and nothing else.
+// The payment's minimal set-based statements, with the same values, in one transaction and nothing
+// else: every posting one statement for all lines, the values computed as a bare client would.
 void bare(Engine engine, BareStatements &b, const Payment::Request &r, const QDateTime &now)
 {
     const QString billNo = r.bill.number;
     const QString member = r.member.number;
+    const QDate today = now.date();
+    const QString area = u"大厅"_s, warehouse = u"一号库"_s;
     const CheckoutModel::Figures &f = r.model.figures();
-    b.control(engine == Engine::PostgreSQL ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    b.control(engine == Engine::PostgreSQL ? u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s : u"BEGIN IMMEDIATE"_s);
     b.value(u"select count(*) from 台位信息 where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
             {r.tableName, TableBoard::Occupied, billNo});
     b.value(u"select 营业日期, 点菜时间 from 消费单 where 单号 = ? and coalesce(开单标识, '') = ?"_s, {billNo, r.bill.token});
@@ -140,45 +147,79 @@ void bare(Engine engine, BareStatements &b, const Payment::Request &r, const QDa
               {5, 5, number});
         b.run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
               "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {now.date(), number, u"金卡"_s, u"会员"_s, source, billNo, f.discounted.toVariant(), 5});
+              {today, number, u"金卡"_s, u"会员"_s, source, billNo, f.discounted.toVariant(), 5});
     }
-    const QString area = u"大厅"_s;
-    for (const auto &[name, quantity] : sold) {
-        const QString no = b.value(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {name}).toString();
-        b.run(u"update 菜品销售排名 set 数量 = 数量 + ? where 日期 = ? and 菜品编号 = ? and 所属区域 = ?"_s,
-              {quantity, now.date(), no, area});
-    }
+    // The dishes' numbers, the day's ranking.
+    BoundRows names({{u"name"_s, BoundRows::Text}});
+    for (const auto &line : sold)
+        names.append({line.first});
+    std::map<int, QString> numbers;
+    QSqlQuery &found = b.run(u"select n.ord, min(d.菜品编号), count(*) from 菜品 d join "_s + names.table(engine, u"n"_s)
+                                 + u" on d.菜品全名 = n.name group by n.ord"_s,
+                             {names.bound()});
+    while (found.next())
+        numbers[found.value(0).toInt()] = found.value(1).toString();
+    BoundRows ranked({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"day"_s, BoundRows::Date},
+                      {u"area"_s, BoundRows::Text}});
+    for (int i = 0; i < int(sold.size()); ++i)
+        ranked.append({numbers[i], sold[std::size_t(i)].second, today, area});
+    b.run(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select r.no, r.q, r.day, r.area from "_s
+              + ranked.table(engine, u"r"_s)
+              + u" where true order by r.ord on conflict (日期, 菜品编号, 所属区域) do update "
+                u"set 数量 = 菜品销售排名.数量 + excluded.数量"_s,
+          {ranked.bound()});
     b.value(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
-    std::vector<std::pair<QString, double>> parts;
-    for (const auto &[name, quantity] : sold) {
-        QSqlQuery &recipe = b.run(u"select 名称, 数量, 单位 from 套餐成分 where 保存 = ? and 所属编号 in "
-                                  "(select 菜品编号 from 菜品 where 菜品全名 = ?) order by id"_s,
-                                  {true, name});
-        std::vector<std::pair<QString, QString>> found;
-        std::vector<double> each;
-        while (recipe.next()) {
-            found.emplace_back(recipe.value(0).toString(), recipe.value(2).toString());
-            each.push_back(recipe.value(1).toString().toDouble());
-        }
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const double q = StockLedger::fourDecimals(quantity * each[i]);
-            QSqlQuery &row = b.run(u"select ID, 进货单价 from 库存表 where ID = (select min(ID) from 库存表 where "
-                                   "货名 = ? and 存货单位 = ? and 存货库房 = ?)"_s,
-                                   {found[i].first, found[i].second, u"一号库"_s});
-            row.next();
-            const QVariant id = row.value(0);
-            const Money cost = Money::fromVariant(row.value(1));
-            b.run(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-                  {q, StockLedger::valueSold(q, cost).toVariant(), id});
-            parts.emplace_back(found[i].first, q);
-        }
+    // The recipes, the stock rows they take from, the counter sales.
+    QSqlQuery &recipes = b.run(u"select n.name, c.名称, c.数量, c.单位 from 套餐成分 c join "_s + names.table(engine, u"n"_s)
+                                   + u" on c.所属编号 in (select 菜品编号 from 菜品 where 菜品全名 = n.name) "
+                                     u"where c.保存 = ? order by n.ord, c.id"_s,
+                               {names.bound(), true});
+    std::map<QString, double> perDish;
+    BoundRows keys({{u"goods"_s, BoundRows::Text}, {u"unit"_s, BoundRows::Text}});
+    BoundRows goods({{u"name"_s, BoundRows::Text}});
+    std::vector<std::pair<QString, double>> parts; // goods, quantity
+    std::map<QString, double> quantityOfDish;
+    for (const auto &[name, quantity] : sold)
+        quantityOfDish[name] = quantity;
+    while (recipes.next()) {
+        const QString g = recipes.value(1).toString();
+        keys.append({g, recipes.value(3).toString()});
+        goods.append({g});
+        parts.emplace_back(g, StockLedger::fourDecimals(quantityOfDish[recipes.value(0).toString()]
+                                                        * recipes.value(2).toString().toDouble()));
     }
-    for (const auto &[name, q] : parts) {
-        b.value(u"select 货名, 货品类型, 进货单价 from 库存表 where ID = (select min(ID) from 库存表 where 货名 = ?)"_s, {name});
-        b.run(u"update 前台销售 set 当班收银员 = ?, 销售数量 = 销售数量 + ?, 实收金额 = 实收金额 + ? "
-              "where 销售日期 = ? and 货品名称 = ? and 所属区域 = ?"_s,
-              {r.cashier, q, StockLedger::valueSold(q, Money::parse(u"12.5"_s).value_or(Money())).toVariant(), now.date(), name, area});
+    QSqlQuery &stock = b.run(u"select k.ord, s.ID, s.进货单价 from 库存表 s join "_s + keys.table(engine, u"k"_s)
+                                 + u" on s.ID = (select min(ID) from 库存表 where 货名 = k.goods and 存货单位 = k.unit "
+                                   u"and 存货库房 = ?)"_s,
+                             {keys.bound(), warehouse});
+    BoundRows taken({{u"id"_s, BoundRows::Integer}, {u"q"_s, BoundRows::Real}, {u"v"_s, BoundRows::Amount}});
+    while (stock.next()) {
+        const auto &[name, q] = parts[std::size_t(stock.value(0).toInt())];
+        taken.append({stock.value(1), q, StockLedger::valueSold(q, Money::fromVariant(stock.value(2))).toVariant()});
     }
+    b.run(u"update 库存表 set 存货数量 = 存货数量 - b.q, 总价值 = 总价值 - b.v from "_s + taken.table(engine, u"b"_s)
+              + u" where 库存表.ID = b.id"_s,
+          {taken.bound()});
+    QSqlQuery &counter = b.run(u"select n.ord, s.货名, s.货品类型, s.进货单价 from 库存表 s join "_s
+                                   + goods.table(engine, u"n"_s)
+                                   + u" on s.ID = (select min(ID) from 库存表 where 货名 = n.name)"_s,
+                               {goods.bound()});
+    BoundRows sales({{u"name"_s, BoundRows::Text}, {u"type"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real},
+                     {u"price"_s, BoundRows::Amount}, {u"v"_s, BoundRows::Amount}, {u"day"_s, BoundRows::Date},
+                     {u"cashier"_s, BoundRows::Text}, {u"area"_s, BoundRows::Text}});
+    while (counter.next()) {
+        const double q = parts[std::size_t(counter.value(0).toInt())].second;
+        const Money cost = Money::fromVariant(counter.value(3));
+        sales.append({counter.value(1), counter.value(2), q, cost.toVariant(), StockLedger::valueSold(q, cost).toVariant(),
+                      today, r.cashier, area});
+    }
+    b.run(u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
+          u"select s.name, s.type, s.q, s.day, s.cashier, s.price, s.area, s.v from "_s
+              + sales.table(engine, u"s"_s)
+              + u" where true order by s.ord on conflict (销售日期, 货品名称, 所属区域) do update set "
+                u"当班收银员 = excluded.当班收银员, 销售数量 = 前台销售.销售数量 + excluded.销售数量, "
+                u"实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
+          {sales.bound()});
     b.finish();
     b.control(u"COMMIT"_s);
 }
@@ -204,24 +245,36 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
 
     BareStatements b(db.connection());
     const QDateTime now(Today, QTime(13, 0));
+    int billCount = 0;
+    const auto nextBill = [&]() { return u"P%1"_s.arg(billCount++, 6, 10, QChar(u'0')); };
+    struct Paid {
+        double ms = 0;
+        qint64 statements = 0, roundTrips = 0;
+    };
+    const auto payOnce = [&](int round, int lines) {
+        openBill(db, nextBill(), round, lines);
+        const Payment::Request ours = requestFor(db, ini);
+        Paid p;
+        const qint64 before = db.statementCount(), trips = db.roundTrips();
+        QElapsedTimer t;
+        t.start();
+        if (const auto refusal = Payment::pay(db, ini, ours, now).refusal)
+            throw std::runtime_error("the payment was refused: " + refusal->message.text.toStdString());
+        p.ms = double(t.nsecsElapsed()) / 1e6;
+        p.statements = db.statementCount() - before;
+        p.roundTrips = db.roundTrips() - trips;
+        return p;
+    };
+
     double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
-    qint64 statements = 0;
     // Interleaved, so that a slow phase of the machine touches both alike. The first round posts the
     // day's rows; the rounds measured add to them, as the day's later checkouts do.
     for (int r = 0; r <= runs * 2; ++r) {
-        openBill(db, u"P%1"_s.arg(2 * r, 6, 10, QChar(u'0')), r);
-        const Payment::Request ours = requestFor(db, ini);
-        const qint64 before = db.statementCount();
+        const double ms = payOnce(r, Lines).ms;
+        openBill(db, nextBill(), r);
+        const Payment::Request same = requestFor(db, ini);
         QElapsedTimer t;
         t.start();
-        if (Payment::pay(db, ini, ours, now).refusal)
-            throw std::runtime_error("the payment was refused");
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        statements = db.statementCount() - before;
-
-        openBill(db, u"P%1"_s.arg(2 * r + 1, 6, 10, QChar(u'0')), r);
-        const Payment::Request same = requestFor(db, ini);
-        t.restart();
         bare(db.engine(), b, same, now);
         const double bareRun = double(t.nsecsElapsed()) / 1e6;
         if (r == 0)
@@ -229,11 +282,52 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         oursMs = std::min(oursMs, ms);
         bareMs = std::min(bareMs, bareRun);
     }
-    return ratioAgainstBare(
+
+    // Statements and round trips by the size of the bill: the same for each.
+    QStringList counts;
+    bool constant = true;
+    qint64 statements = -1;
+    for (int lines : {5, Lines, 100}) {
+        payOnce(1, lines); // each size's texts prepared once, as through the day
+        const Paid p = payOnce(2, lines);
+        const qint64 n = p.statements;
+        counts << u"%1 lines: %2 statements, %3 round trips"_s.arg(lines).arg(n).arg(p.roundTrips);
+        constant = constant && (statements < 0 || statements == n);
+        statements = n;
+    }
+    bool met = ratioAgainstBare(
         u"payment of a %1-line bill, two goods a dish, member and referrer points %2 (%3 bills)"_s.arg(Lines)
             .arg(label)
             .arg(Bills),
         oursMs, bareMs, Goal, u"payment"_s, statements);
+    out(u"  payment statements by lines %1: %2 %3"_s.arg(label, counts.join(u"; "_s),
+                                                       constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
+    met = met && constant;
+
+    // The server a LAN away: every statement waits its round trip.
+    if (db.engine() == Engine::PostgreSQL) {
+        double delayed = std::numeric_limits<double>::max();
+        qint64 delayedStatements = 0;
+        for (int r = 0; r <= runs; ++r) {
+            openBill(db, nextBill(), r);
+            const Payment::Request ours = requestFor(db, ini);
+            RoundTripDelay delay(db, std::chrono::microseconds(1000));
+            const qint64 before = db.statementCount();
+            QElapsedTimer t;
+            t.start();
+            if (Payment::pay(db, ini, ours, now).refusal)
+                throw std::runtime_error("the payment was refused");
+            delayed = std::min(delayed, double(t.nsecsElapsed()) / 1e6);
+            delayedStatements = db.statementCount() - before;
+        }
+        out(u"payment of a %1-line bill at 1 ms a round trip %2: %3 for %6 statements (goal <= %4 ms) %5"_s.arg(Lines)
+                .arg(label, ms(delayed))
+                .arg(DelayedGoalMs)
+                .arg(delayed <= DelayedGoalMs ? u"OK"_s : u"MISSED"_s)
+                .arg(delayedStatements));
+        met = met && delayed <= DelayedGoalMs;
+    }
+    return met;
 }
 
 } // namespace PaymentBench

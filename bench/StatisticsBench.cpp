@@ -1011,7 +1011,7 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
     PageModel page;
     QString label;
     const QString sql = BillReview::listStatement(filter);
-    const QString totals = u"select coalesce(sum(人数), 0), coalesce(sum(应付金额), 0), coalesce(sum(折后金额), 0), "
+    const QString totals = u"select count(*), coalesce(sum(人数), 0), coalesce(sum(应付金额), 0), coalesce(sum(折后金额), 0), "
                            u"coalesce(sum(实付金额), 0), coalesce(sum(抹零金额), 0), coalesce(sum(代金券), 0), "
                            u"coalesce(sum(服务费), 0) from 消费单"_s
         + (filter.isEmpty() ? QString() : u" where "_s + filter.where());
@@ -1031,7 +1031,7 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
             bare.beginRead();
             QSqlQuery &t = bare.run(totals, filter.values());
             t.next();
-            barePaid = Money::fromVariant(t.value(3));
+            barePaid = Money::fromVariant(t.value(4));
             QSqlQuery &c = bare.run(count, filter.values());
             c.next();
             bareCount = c.value(0).toLongLong();
@@ -1046,7 +1046,7 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
                  .arg(barePaid.format(u"0.00"_s))
                  .arg(bareCount));
     f.pages = bills.pageCount();
-    // The second page as a bare client fetches it; the pager's fetch is timed by timeNextPage.
+    // The second page as a bare client fetches it; the pager's fetch is timed by timeNextPages.
     for (int r = 0; r <= runs; ++r) {
         QElapsedTimer c;
         c.start();
@@ -1059,23 +1059,69 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
 }
 
 // The pager's fetch of the second page, the return to the first untimed.
-double timeNextPage(Station &s, int runs, const SearchFilter &filter)
+std::pair<double, double> timeNextPages(Station &big, Station &few, int runs, const SearchFilter &filter)
 {
-    BillReview::BillList bills(s.db());
-    PageModel page;
-    QString label;
-    bills.list(filter, page, label, s.prompter);
-    double best = std::numeric_limits<double>::max();
+    BillReview::BillList bills[2] = {BillReview::BillList(big.db()), BillReview::BillList(few.db())};
+    Station *stations[2] = {&big, &few};
+    PageModel pages[2];
+    QString labels[2];
+    double best[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    for (int k = 0; k < 2; ++k)
+        bills[k].list(filter, pages[k], labels[k], stations[k]->prompter);
+    // The two sets in turns, the order swapped every round, so that a slow spell touches both.
+    for (int r = 0; r <= runs; ++r)
+        for (int i = 0; i < 2; ++i) {
+            const int k = (r + i) % 2;
+            QElapsedTimer c;
+            c.start();
+            bills[k].show(RecordPager::Next, pages[k], labels[k], stations[k]->prompter);
+            const double t = double(c.nsecsElapsed()) / 1e6;
+            bills[k].show(RecordPager::First, pages[k], labels[k], stations[k]->prompter);
+            if (r > 0)
+                best[k] = std::min(best[k], t);
+        }
+    return {best[0], best[1]};
+}
+
+// The review's first page as the window shows it on listing, before the bills are counted; the two sets
+// in turns. Also the bare limited select of the big set's first page.
+struct FirstPages {
+    double big = std::numeric_limits<double>::max(), few = big, bare = big;
+};
+
+FirstPages timeFirstPages(Station &big, Station &few, Bare &bare, int runs)
+{
+    BillReview::BillList bills[2] = {BillReview::BillList(big.db()), BillReview::BillList(few.db())};
+    Station *stations[2] = {&big, &few};
+    PageModel pages[2];
+    QString labels[2];
+    FirstPages f;
+    double *best[2] = {&f.big, &f.few};
+    const QString paged = BillReview::listStatement(SearchFilter()) + u" limit ? offset ?"_s;
     for (int r = 0; r <= runs; ++r) {
+        for (int i = 0; i < 2; ++i) {
+            const int k = (r + i) % 2;
+            QElapsedTimer c;
+            c.start();
+            if (bills[k].showFirst(SearchFilter(), pages[k], labels[k], stations[k]->prompter)
+                != RecordPager::Outcome::Shown)
+                fail(u"the bill review on %1 showed no first page"_s.arg(big.label));
+            const double t = double(c.nsecsElapsed()) / 1e6;
+            if (r > 0)
+                *best[k] = std::min(*best[k], t);
+        }
         QElapsedTimer c;
         c.start();
-        bills.show(RecordPager::Next, page, label, s.prompter);
-        const double t = double(c.nsecsElapsed()) / 1e6;
-        bills.show(RecordPager::First, page, label, s.prompter);
+        bare.readAll(paged, {RecordPager::PageSize, 0});
         if (r > 0)
-            best = std::min(best, t);
+            f.bare = std::min(f.bare, double(c.nsecsElapsed()) / 1e6);
     }
-    return best;
+    for (int k = 0; k < 2; ++k)
+        if (pages[k].rowCount() != RecordPager::PageSize || bills[k].settled())
+            fail(u"the first page on %1 is not a full page before the count"_s.arg(big.label));
+    big.checkQuiet(u"the first page"_s);
+    few.checkQuiet(u"the first page"_s);
+    return f;
 }
 
 // A month's bills kept aside, to be put back after each clean-up.
@@ -1098,6 +1144,15 @@ void restoreMonth(Database &db)
     db.exec(u"insert into 消费单 select * from bench_bills"_s);
     db.exec(u"insert into 消费菜品明细 select * from bench_lines"_s);
     tx.commit();
+    // Settled again before the next round, as after the build: otherwise the dead rows of each
+    // round wake the server's autovacuum in the middle of the one after, and on SQLite the round
+    // after pays for copying the restored month out of the log.
+    if (db.engine() == Engine::PostgreSQL) {
+        for (const QString &t : {u"消费单"_s, u"消费菜品明细"_s, u"消费菜品"_s})
+            db.exec(u"VACUUM ANALYZE "_s + t);
+    } else {
+        db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    }
 }
 
 struct CleanUpFigure {
@@ -1184,13 +1239,26 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The best of the runs, and their mean.
 struct Time {
     double wall = std::numeric_limits<double>::max();
     double cpu = std::numeric_limits<double>::max();
+    double wallSum = 0, cpuSum = 0;
+    int runs = 0;
     void keep(double w, double c)
     {
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
+        wallSum += w;
+        cpuSum += c;
+        ++runs;
+    }
+    Time mean() const
+    {
+        Time t;
+        t.wall = wallSum / runs;
+        t.cpu = cpuSum / runs;
+        return t;
     }
 };
 
@@ -1284,8 +1352,8 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         const SearchFilter byCredit = BillReview::search(credit).filter;
         const ReviewFigures all = timeReview(*big, bare, runs, everything);
         report.ratio(u"bill review BillList::list every bill (%1 pages)"_s.arg(all.pages), all.list, ReviewGoal,
-                     u"totals, page count and first page in one snapshot; bare = the totals, the count and the "
-                     u"limited select, every value of the page read"_s);
+                     u"first page, then the totals with the page count in one statement, in one snapshot; bare = "
+                     u"the totals, the count and the limited select, every value of the page read"_s);
         const ReviewFigures found = timeReview(*big, bare, runs, byCredit);
         report.ratio(u"bill review BillList::list search 挂帐 (%1 pages)"_s.arg(found.pages), found.list, ReviewGoal,
                      u"the same three statements with the search's condition"_s);
@@ -1293,7 +1361,7 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         out(u"bill review BillList::list every bill %1 on %2 bills: %3 vs bare %4 = %5"_s.arg(label)
                 .arg(few->bills)
                 .arg(ms(tenth.list.ours), ms(tenth.list.bare), ratioText(tenth.list.ours / tenth.list.bare)));
-        const double nextBig = timeNextPage(*big, runs, everything), nextFew = timeNextPage(*few, runs, everything);
+        const auto [nextBig, nextFew] = timeNextPages(*big, *few, runs, everything);
         out(u"bill review page fetch BillList::show(Next) %1: %2 on %3 bills (bare %4) vs %5 on %6 bills (bare %7) = "
             u"%8 (goal ~1x, flat) %9"_s.arg(label, ms(nextBig))
                 .arg(big->bills)
@@ -1301,10 +1369,24 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(few->bills)
                 .arg(ms(tenth.pageBare), ratioText(nextBig / nextFew), report.verdict(flat(nextBig / nextFew))));
         out(u"  against its bare limited select on %1 bills: %2"_s.arg(big->bills).arg(ratioText(nextBig / all.pageBare)));
+        const FirstPages first = timeFirstPages(*big, *few, bare, runs);
+        out(u"bill review first page by rows BillList::showFirst %1: %2 on %3 bills (%4 lines) vs %5 on %6 bills (%7 "
+            u"lines) = %8 (goal ~1x, flat) %9"_s.arg(label, ms(first.big))
+                .arg(big->bills)
+                .arg(big->bills * LinesPerBill)
+                .arg(ms(first.few))
+                .arg(few->bills)
+                .arg(few->bills * LinesPerBill)
+                .arg(ratioText(first.big / first.few), report.verdict(flat(first.big / first.few))));
+        out(u"  the page the window shows at once, the totals and page count read after it; against its bare "
+            u"limited select on %1 bills: %2 (bare %3)"_s.arg(big->bills)
+                .arg(ratioText(first.big / first.bare), ms(first.bare)));
     }
 
     {
-        const CleanUpFigure c = timeCleanUp(*big, bare, std::min(runs, 5));
+        // Each round writes and puts back a month: fewer rounds than the reads take.
+        const int rounds = std::min(runs, 10);
+        const CleanUpFigure c = timeCleanUp(*big, bare, rounds);
         const double r = c.ours / c.bare;
         out(u"clean-up BillReview::cleanUp %1..%2 %3: %4 bills with their lines deleted in %5 vs bare deletes %6 = %7 "
             u"(goal <= %8x) %9"_s.arg(CleanFrom.toString(u"yyyy-MM-dd"_s), CleanTo.toString(u"yyyy-MM-dd"_s), label)
@@ -1313,22 +1395,27 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(CleanUpGoal, 0, 'f', 1)
                 .arg(report.verdict(r <= CleanUpGoal)));
         out(u"  %1 statements in the command, its transaction included; bare = the right, the three deletes, one "
-            u"write transaction; %2 kept lines in the month"_s.arg(c.statements)
-                .arg(c.lines));
+            u"write transaction; %2 kept lines in the month; best of %3 rounds, the month put back and settled "
+            u"after each"_s.arg(c.statements)
+                .arg(c.lines)
+                .arg(rounds));
     }
 
     {
-        // Both sets' exports taken in turns, then the reports: a report of the year takes minutes, so
-        // it runs once on the full set and the best of three counts on the tenth.
+        // Both sets' exports taken in turns, the best of each counting. A report of the year takes
+        // minutes, so it runs once on the full set, between two runs on the tenth before it and two
+        // after: against their mean, a slower or quicker spell of the machine weighs on both.
         const int outputRuns = std::min(runs, 3);
         Output b(*big), f(*few);
         for (int r = 0; r < outputRuns; ++r) {
             b.timeExport();
             f.timeExport();
         }
+        f.timeReport();
+        f.timeReport();
         b.timeReport();
-        for (int r = 0; r < outputRuns; ++r)
-            f.timeReport();
+        f.timeReport();
+        f.timeReport();
         const auto line = [&](const QString &what, const Time &ofBig, const Time &ofFew, const QString &pagesBig,
                               const QString &pagesFew) {
             const double perRow = (ofBig.cpu / big->bills) / (ofFew.cpu / few->bills);
@@ -1340,10 +1427,12 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                     .arg(pagesFew, ms(ofFew.wall), ms(ofFew.cpu), ratioText(perRow), report.verdict(flat(perRow))));
             out(u"  per row in wall time %1"_s.arg(ratioText((ofBig.wall / big->bills) / (ofFew.wall / few->bills))));
         };
-        line(u"report"_s, b.report, f.report, u" (%1 pages)"_s.arg(b.pages), u" (%1 pages)"_s.arg(f.pages));
+        line(u"report"_s, b.report.mean(), f.report.mean(), u" (%1 pages)"_s.arg(b.pages),
+             u" (%1 pages, the mean of %2 runs)"_s.arg(f.pages).arg(f.report.runs));
         out(u"  the window's report: every listed bill read in a snapshot, laid out into A4 pages and printed to PDF as "
             u"the preview prints it"_s);
-        line(u"export"_s, b.exported, f.exported, QString(), QString());
+        const QString best = u" (best of %1 runs)"_s.arg(outputRuns);
+        line(u"export"_s, b.exported, f.exported, best, best);
         out(u"  the window's export: every listed bill's values read in a snapshot, 25 columns written to a workbook"_s);
     }
     return report.met;

@@ -303,8 +303,20 @@ std::vector<QSqlRecord> Database::rows(const QString &sql, const QVariantList &v
 {
     QSqlQuery q = run(sql, values, true, true);
     std::vector<QSqlRecord> out;
-    while (q.next())
-        out.push_back(q.record());
+    // The columns described once: the server's driver builds the description of every column again
+    // for each record asked of it, which on a few thousand rows costs more than reading them.
+    QSqlRecord layout;
+    while (q.next()) {
+        if (out.empty()) {
+            layout = q.record();
+            out.push_back(layout);
+            continue;
+        }
+        QSqlRecord row = layout;
+        for (int i = 0, n = row.count(); i < n; ++i)
+            row.setValue(i, q.value(i));
+        out.push_back(std::move(row));
+    }
     if (q.lastError().isValid())
         fail(sql, q.lastError());
     if (!values.isEmpty())

@@ -75,7 +75,7 @@ int RecordPager::countPages()
 {
     const qint64 rows =
         m_db.scalar(u"select count(*) from ("_s + withoutFinalOrder(m_sql) + u") paged"_s, m_values).toLongLong();
-    return int((rows + PageSize - 1) / PageSize);
+    return pagesOf(rows);
 }
 
 QString RecordPager::withoutFinalOrder(const QString &sql)
@@ -124,7 +124,8 @@ QString RecordPager::withoutFinalOrder(const QString &sql)
 
 QString RecordPager::pageLabel(int pageCount, int page)
 {
-    return u"总计:"_s + QString::number(pageCount) + u"页"_s + u"    当前第"_s + QString::number(page) + u"页"_s;
+    const QString count = pageCount < 0 ? u"…"_s : QString::number(pageCount);
+    return u"总计:"_s + count + u"页"_s + u"    当前第"_s + QString::number(page) + u"页"_s;
 }
 
 RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &label, Prompter &prompter)
@@ -142,27 +143,29 @@ RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &lab
         page = CurrentPage - 1;
         break;
     case Next:
-        if (CurrentPage >= PageCount) {
+        if (pageCountKnown() ? CurrentPage >= PageCount : !m_more) {
             prompter.warning(u"警告"_s, u"已经是尾页！"_s);
             return Outcome::AlreadyLast;
         }
         page = CurrentPage + 1;
         break;
     case Last:
+        if (!pageCountKnown())
+            PageCount = countPages();
         page = std::max(1, PageCount);
         break;
     }
     CurrentPage = page;
 
     QVariantList values = m_values;
-    values << PageSize << qint64(page - 1) * PageSize;
+    values << PageSize + 1 << qint64(page - 1) * PageSize;
     QSqlQuery q = m_db.exec(m_sql + u" limit ? offset ?"_s, values);
     const QSqlRecord record = q.record();
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
     std::vector<QVariantList> rows;
-    rows.reserve(PageSize);
+    rows.reserve(PageSize + 1);
     while (q.next()) {
         QVariantList row;
         row.reserve(record.count());
@@ -170,6 +173,11 @@ RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &lab
             row << q.value(i);
         rows.push_back(std::move(row));
     }
+    m_more = rows.size() > size_t(PageSize);
+    if (m_more)
+        rows.pop_back();
+    else if (!pageCountKnown() && (!rows.empty() || page == 1))
+        PageCount = rows.empty() ? 0 : page;
     if (rows.empty() && page == 1) {
         model.reset(fields, {});
         label = EmptyLabel;

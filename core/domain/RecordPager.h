@@ -32,30 +32,39 @@ private:
 };
 
 // A query shown in pages of 1000 rows. Only the page shown is fetched (limit and offset), never the
-// whole result.
+// whole result. The page count is counted only when asked (countPages, or Last before it is known):
+// each page reads one row beyond itself, so Next knows whether there is one, and a page that holds
+// the last row tells the count without counting.
 class RecordPager {
 public:
     static constexpr int PageSize = 1000;
+    static constexpr int UnknownCount = -1;
     enum Mode { First = 0, Previous = 1, Next = 2, Last = 3 };
     enum class Outcome { Shown, Empty, AlreadyFirst, AlreadyLast };
 
     // `sql` is a select without a limit of its own, usually ending in its order; `values` are bound.
     RecordPager(Database &db, QString sql, QVariantList values = {});
 
-    // The number of pages of the query: what callers set as PageCount before the first page. The
-    // rows are counted without the query's final order, which costs a sort of the whole result.
+    // The number of pages of the query. The rows are counted without the query's final order, which
+    // costs a sort of the whole result.
     int countPages();
     // The select without its final "order by" (one outside brackets and quotes); as it is when it
     // has none or its order takes a bound value.
     static QString withoutFinalOrder(const QString &sql);
+    static int pagesOf(qint64 rows) { return int((rows + PageSize - 1) / PageSize); }
 
-    int PageCount = 0;
+    // UnknownCount until counted, set by the caller or learnt from the page with the last row.
+    int PageCount = UnknownCount;
     int CurrentPage = 0;
+    bool pageCountKnown() const { return PageCount >= 0; }
 
     // Shows a page in `model` and sets `label` as the page footer. At either end it says so through
     // the prompter and leaves model and label as they are.
     Outcome show(Mode mode, PageModel &model, QString &label, Prompter &prompter);
+    // The footer of the page shown, with the page count as far as it is known.
+    QString label() const { return PageCount == 0 ? EmptyLabel : pageLabel(PageCount, CurrentPage); }
 
+    // The footer; while the count is unknown it shows the page alone.
     static QString pageLabel(int pageCount, int page);
     static const QString EmptyLabel;
 
@@ -63,4 +72,5 @@ private:
     Database &m_db;
     QString m_sql;
     QVariantList m_values;
+    bool m_more = false; // the page shown has rows after it
 };

@@ -2,8 +2,97 @@
 
 #include "Database.h"
 #include "DisplayFormat.h"
+#include "Errors.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlResult>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The driver of held rows: their number is known, so the item model takes them in one step instead of
+// a block of rows at a time.
+class HeldRowsDriver final : public QSqlDriver {
+public:
+    bool hasFeature(DriverFeature feature) const override { return feature == QuerySize; }
+    bool open(const QString &, const QString &, const QString &, const QString &, int, const QString &) override
+    {
+        return false;
+    }
+    void close() override {}
+    QSqlResult *createResult() const override { return nullptr; }
+};
+
+const QSqlDriver *heldRowsDriver()
+{
+    // Never deleted: a result keeps a pointer to it for as long as its model lives.
+    static const QSqlDriver *driver = new HeldRowsDriver;
+    return driver;
+}
+
+// The rows of a finished statement, held as values row after row; any row is reached at once.
+class HeldRows final : public QSqlResult {
+public:
+    HeldRows(QSqlRecord layout, QList<QVariant> values)
+        : QSqlResult(heldRowsDriver()), m_layout(std::move(layout)), m_values(std::move(values)),
+          m_columns(m_layout.count()), m_rows(m_columns > 0 ? int(m_values.size() / m_columns) : 0)
+    {
+        setSelect(true);
+        setForwardOnly(false);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+protected:
+    QVariant data(int column) override
+    {
+        return column >= 0 && column < m_columns && at() >= 0 ? m_values.at(qsizetype(at()) * m_columns + column)
+                                                                : QVariant();
+    }
+    bool isNull(int column) override { return data(column).isNull(); }
+    bool reset(const QString &) override { return false; }
+    bool fetch(int row) override
+    {
+        if (row < 0 || row >= m_rows)
+            return false;
+        setAt(row);
+        return true;
+    }
+    bool fetchNext() override { return fetch(at() + 1); }
+    bool fetchPrevious() override { return fetch(at() - 1); }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return fetch(m_rows - 1); }
+    int size() override { return m_rows; }
+    int numRowsAffected() override { return -1; }
+    QSqlRecord record() const override { return m_layout; }
+
+private:
+    QSqlRecord m_layout;
+    QList<QVariant> m_values;
+    int m_columns = 0;
+    int m_rows = 0;
+};
+
+// Every row of the statement, read front to back.
+QSqlQuery readAll(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = db.exec(sql, values);
+    QSqlRecord layout = q.record();
+    layout.clearValues();
+    const int columns = layout.count();
+    QList<QVariant> cells;
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            cells.append(q.value(c));
+    // A result cut off half way (the connection lost) is no list.
+    if (const QSqlError e = q.lastError(); e.isValid())
+        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(), sql);
+    return QSqlQuery(new HeldRows(std::move(layout), std::move(cells)));
+}
+
+} // namespace
 
 RecordListModel::RecordListModel(std::vector<GridColumn> columns, QObject *parent)
     : QSqlQueryModel(parent), m_columns(std::move(columns))
@@ -12,13 +101,13 @@ RecordListModel::RecordListModel(std::vector<GridColumn> columns, QObject *paren
 
 void RecordListModel::load(Database &db, const QString &sql, const QVariantList &values)
 {
-    // One reset for the whole list: what follows it (footers, the grid) sees every row, not the first
-    // batch that setQuery() fetches (the SQLite driver reports no size).
+    // One reset for the whole list: what follows it (footers, the grid) sees every row.
     beginResetModel();
     try {
         close();
-        QSqlQuery query = db.execScrollable(sql, values);
-        setQuery(std::move(query));
+        // The server's result is already a store of every row that any row is reached in, whose
+        // values are converted only when shown; SQLite's steps forward only.
+        setQuery(db.engine() == Engine::PostgreSQL ? db.execScrollable(sql, values) : readAll(db, sql, values));
         while (canFetchMore())
             fetchMore();
         const QSqlRecord rec = record();

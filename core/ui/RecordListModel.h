@@ -13,7 +13,9 @@ class Database;
 
 // The rows of one statement as a back-office grid shows them: every column of the query (so that an
 // export has them all), captioned and formatted as the window's columns say. All rows are fetched,
-// so the row count and the last row are known.
+// so the row count and the last row are known, in one step: on SQLite the rows are read once, front
+// to back, and held by the model itself (the driver's own row cache grows by small steps and is taken
+// a block at a time); the server's result holds them already, its size known.
 class RecordListModel : public QSqlQueryModel {
     Q_OBJECT
 public:

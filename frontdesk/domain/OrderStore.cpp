@@ -1,5 +1,6 @@
 #include "OrderStore.h"
 
+#include "BoundRows.h"
 #include "CommonTexts.h"
 #include "Database.h"
 #include "SearchFilter.h"
@@ -63,23 +64,19 @@ struct StoredRow {
     Money amount;
 };
 
-std::optional<StoredRow> storedRow(Database &db, const QString &table, const QString &billNo, const QString &dishNo,
-                                   double quantity, Money amount)
+// Above 0 while the bill, this very one, is still open on a table; read as a column of a command's
+// first read, so that the check costs no statement of its own.
+const QString OpenCount = u"(select count(*) from 台位信息 t join 消费单 b on b.单号 = t.单号 where t.状态 = ? and "_s
+                          + BillStore::billCondition(u"b"_s) + u')';
+
+QVariantList openValues(const BillRef &bill)
 {
-    const auto rows = db.rows(u"select 数量, 价格 from "_s + table + u" where "_s + rowOfLine(db, table),
-                              {billNo, dishNo, quantity, amount.toVariant()});
-    if (rows.empty())
-        return std::nullopt;
-    return StoredRow{rows.front().value(u"数量"_s).toDouble(), Money::fromVariant(rows.front().value(u"价格"_s))};
+    return QVariantList{TableBoard::Occupied} + BillStore::billValues(bill);
 }
 
-// The bill, this very one, is still open on a table.
 bool billIsOpen(Database &db, const BillRef &bill)
 {
-    return db.scalar(u"select count(*) from 台位信息 t join 消费单 b on b.单号 = t.单号 where t.状态 = ? and "_s
-                         + BillStore::billCondition(u"b"_s),
-                     QVariantList{TableBoard::Occupied} + BillStore::billValues(bill))
-               .toInt() > 0;
+    return db.scalar(u"select "_s + OpenCount, openValues(bill)).toInt() > 0;
 }
 
 void addScratch(Database &db, const QString &billNo, const QString &name, double quantity, const QString &unit,
@@ -267,44 +264,52 @@ Prompter::Message emptyOrderMessage()
 OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Line> &lines)
 {
     const BillRef bill{header.billNo, header.token};
+    for (const Line &l : lines)
+        if (auto refusal = quantityRefusal(l.quantity); refusal || !l.amount.inRange())
+            return OrderOutcome{refusal ? *refusal : amountRefusal(), {}};
+    BoundRows names({{u"name"_s, BoundRows::Text}});
+    for (const Line &l : lines)
+        names.append({l.name});
+    // However many lines: the header, one read of their dishes, one insert into each line table.
     return runCommand(db, [&](Transaction &tx) {
         OrderOutcome out;
-        for (const Line &l : lines)
-            if (auto refusal = quantityRefusal(l.quantity); refusal || !l.amount.inRange()) {
-                out.refusal = refusal ? *refusal : amountRefusal();
-                return out;
-            }
-        if (!billIsOpen(db, bill)) {
-            out.refusal = billClosedMessage(header.billNo);
-            return out;
-        }
+        const QString mark = QString::fromUtf16(OrderedMark);
         const int written = db.write(
             u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
-            u"营业日期 = ?, 备注 = ? where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
+            u"营业日期 = ?, 备注 = ? where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?) and exists "
+            u"(select 1 from 台位信息 t where t.单号 = 消费单.单号 and t.状态 = ?)"_s,
             QVariantList{header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(),
-                         header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date,
-                         QString::fromUtf16(OrderedMark)}
-                + BillStore::billValues(bill) + QVariantList{QString::fromUtf16(OrderedMark)});
+                         header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date, mark}
+                + BillStore::billValues(bill) + QVariantList{mark, TableBoard::Occupied});
         if (written != 1) {
             out.refusal = billClosedMessage(header.billNo);
             return out;
         }
-        for (const Line &l : lines) {
-            const QVariant number = db.scalar(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {l.name});
-            if (!number.isValid() || number.toString().trimmed().isEmpty()) {
+        // Each line's dish: the first of its name the menu gives.
+        BoundRows found({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"a"_s, BoundRows::Amount}});
+        for (const QSqlRecord &r :
+             db.rows(u"select l.ord, (select d.菜品编号 from 菜品 d where d.菜品全名 = l.name limit 1) from "_s
+                         + names.table(db, u"l"_s) + u" order by l.ord"_s,
+                     {names.bound()})) {
+            const Line &l = lines.at(r.value(0).toLongLong());
+            const QString number = r.value(1).toString().trimmed();
+            if (number.isEmpty()) {
                 out.missing << l.name;
                 continue;
             }
-            const QVariantList values{header.billNo, number.toString().trimmed(), l.quantity, l.amount.toVariant()};
-            db.write(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
-            db.write(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, values);
+            found.append({number, l.quantity, l.amount.toVariant()});
         }
-        if (out.missing.size() == lines.size()) {
+        if (found.isEmpty()) {
             // Nothing would be on the bill: leave it unordered, so the cashier can choose again.
             out.refusal
                 = Prompter::Message::warning(u"点菜单上的菜品已经从菜谱中删除，请您重新选择菜品！"_s, u"提示"_s);
             return out;
         }
+        // In the lines' order, which the add/return window lists them in.
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            db.write(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) select ?, f.no, f.q, f.a from "_s
+                         + found.table(db, u"f"_s) + u" order by f.ord"_s,
+                     {header.billNo, found.bound()});
         tx.commit();
         return out;
     });
@@ -383,22 +388,25 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         return ChangeOutcome{amountRefusal(), false, 0, Money()};
     return runCommand(db, [&](Transaction &tx) {
         ChangeOutcome out;
-        if (!billIsOpen(db, bill)) {
+        // Whether the bill is open, and the live row the addition lands on, in one read.
+        const QString id = rowId(db);
+        const QString firstRow = id + u" = (select "_s + id + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s
+                                 + id + u" limit 1)"_s;
+        QVariantList values = openValues(bill) + QVariantList{billNo, dish.number};
+        if (shown)
+            values << shown->quantity << shown->amount.toVariant();
+        const auto rows = db.rows(u"select o.n, l.消费单号, l.数量, l.价格 from (select "_s + OpenCount
+                                      + u" as n) o left join 消费菜品 l on l."_s
+                                      + (shown ? rowOfLine(db, u"消费菜品"_s) : firstRow),
+                                  values);
+        if (rows.empty() || rows.front().value(0).toInt() == 0) {
             out.refusal = billClosedMessage(billNo);
             return out;
         }
         addScratch(db, billNo, dish.name, quantity, dish.unit, QString::fromUtf16(Added), dish.category);
-        const QString firstRow = rowId(db) + u" = (select "_s + rowId(db) +
-                                 u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + rowId(db) + u" limit 1)"_s;
         std::optional<StoredRow> live;
-        if (shown) {
-            live = storedRow(db, u"消费菜品"_s, billNo, dish.number, shown->quantity, shown->amount);
-        } else {
-            const auto rows = db.rows(u"select 数量, 价格 from 消费菜品 where "_s + firstRow, {billNo, dish.number});
-            if (!rows.empty())
-                live = StoredRow{rows.front().value(u"数量"_s).toDouble(),
-                                 Money::fromVariant(rows.front().value(u"价格"_s))};
-        }
+        if (!rows.front().isNull(1))
+            live = StoredRow{rows.front().value(2).toDouble(), Money::fromVariant(rows.front().value(3))};
         const bool first = !shown;
         if (!live) {
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
@@ -437,6 +445,23 @@ Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishN
                                       u"提示"_s);
 }
 
+namespace {
+
+// Why a return wrote nothing, in the order the cashier would meet the reasons: the bill closed, the
+// line gone, the bill's last dish.
+Prompter::Message returnRefusal(Database &db, const ReturnRequest &r, const QString &row, const QVariantList &rowValues)
+{
+    const auto rows = db.rows(u"select "_s + OpenCount + u", (select count(*) "_s + row + u")"_s,
+                              openValues(r.bill) + rowValues);
+    if (rows.empty() || rows.front().value(0).toInt() == 0)
+        return billClosedMessage(r.bill.number.trimmed());
+    if (rows.front().value(1).toInt() == 0)
+        return Prompter::Message::warning(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, u"提示"_s);
+    return emptiesBillMessage(r.bill.number.trimmed(), r.line.name);
+}
+
+} // namespace
+
 ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 {
     const QString billNo = r.bill.number.trimmed();
@@ -444,33 +469,36 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
         return ChangeOutcome{refusal, false, 0, Money()};
     return runCommand(db, [&](Transaction &tx) {
         ChangeOutcome out;
-        if (!billIsOpen(db, r.bill)) {
-            out.refusal = billClosedMessage(billNo);
+        // The row the list line shows, picked alike wherever the statement names it.
+        const QString row = u"from 消费菜品 where "_s + rowOfLine(db, u"消费菜品"_s);
+        const QVariantList rowValues{billNo, r.line.dishNo, r.line.quantity, r.line.amount.toVariant()};
+        // The log row goes in only while the bill is open with the row on it, and unless the return
+        // would take the bill's last dish; it brings back what the rest of the return needs: the row
+        // and the price of the dish now (the first of the name).
+        const auto logged = db.rows(
+            u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) select ?, ?, ?, ?, ? where "_s + OpenCount
+                + u" > 0 and exists (select 1 "_s + row + u") and ((select count(*) from 消费菜品 where 消费单号 = ?) <> 1 "
+                  u"or (select 数量 "_s + row + u") > ?) returning (select 数量 "_s + row + u"), (select 价格 "_s + row
+                + u"), (select 单价 from 菜品 where 菜品全名 = ?"_s + NumberOrder + u" limit 1)"_s,
+            QVariantList{billNo, r.line.name, Money::fromDouble(r.quantity).value_or(Money()).rounded(1).toDouble(),
+                         r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason}
+                + openValues(r.bill) + rowValues + QVariantList{billNo} + rowValues
+                + QVariantList{r.quantity + Epsilon} + rowValues + rowValues + QVariantList{r.line.name.trimmed()});
+        if (logged.empty()) {
+            out.refusal = returnRefusal(db, r, row, rowValues);
             return out;
         }
-        const auto live = storedRow(db, u"消费菜品"_s, billNo, r.line.dishNo, r.line.quantity, r.line.amount);
-        if (!live) {
-            out.refusal = Prompter::Message::warning(
-                u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, u"提示"_s);
-            return out;
-        }
-        const int lineCount = db.scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo}).toInt();
-        if (lineCount == 1 && live->quantity <= r.quantity + Epsilon) {
-            out.refusal = emptiesBillMessage(billNo, r.line.name);
-            return out;
-        }
-        db.write(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
-                {billNo, r.line.name, Money::fromDouble(r.quantity).value_or(Money()).rounded(1).toDouble(),
-                 r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
+        const QSqlRecord &read = logged.front();
+        const StoredRow live{read.value(0).toDouble(), Money::fromVariant(read.value(1))};
         addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
 
-        const auto dish = dishByName(db, r.line.name);
-        const Money price = dish ? dish->price : Money();
-        const double remaining = live->quantity - r.quantity;
-        const QVariantList which{billNo, r.line.dishNo, live->quantity, live->amount.toVariant()};
+        // A dish gone from the menu returns at no price.
+        const Money price = read.isNull(2) ? Money() : Money::fromVariant(read.value(2));
+        const double remaining = live.quantity - r.quantity;
+        const QVariantList which{billNo, r.line.dishNo, live.quantity, live.amount.toVariant()};
         if (remaining > Epsilon) {
             out.quantity = shownQuantity(remaining);
-            out.amount = shownAmount(asShown(live->amount, r.moneyFormat) - price.times(r.quantity));
+            out.amount = shownAmount(asShown(live.amount, r.moneyFormat) - price.times(r.quantity));
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
                 db.write(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
                         QVariantList{out.quantity, out.amount.toVariant()} + which);

@@ -1,5 +1,6 @@
 #include "Payment.h"
 
+#include "BoundRows.h"
 #include "CommonTexts.h"
 #include "Database.h"
 #include "Errors.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -103,59 +105,144 @@ struct Component {
     double quantity = 0; // per dish
 };
 
-// The stored recipe of a dish named `name` (套餐成分 rows kept with 保存).
-std::vector<Component> recipeOf(Database &db, const QString &name)
-{
-    std::vector<Component> out;
-    const auto rows = db.rows(u"select 名称, 数量, 单位 from 套餐成分 where 保存 = ? and 所属编号 in "
-                              "(select 菜品编号 from 菜品 where 菜品全名 = ?) order by id"_s,
-                              {true, name});
-    for (const QSqlRecord &r : rows)
-        out.push_back({r.value(0).toString().trimmed(), r.value(2).toString().trimmed(),
-                       r.value(1).toString().trimmed().toDouble()});
-    return out;
-}
-
 // Quantity times quantity as the stock rules keep it: each of four decimals, the product too.
 double sold(double quantity, double perDish)
 {
     return StockLedger::fourDecimals(StockLedger::fourDecimals(quantity) * StockLedger::fourDecimals(perDish));
 }
 
-void postRanking(Database &db, const SoldLine &line, const QString &area, const QDate &today)
+// Each text once, in the order first met, bound as a table of one column `name`.
+struct Names {
+    BoundRows rows{{{u"name"_s, BoundRows::Text}}};
+    std::map<QString, int> index;
+    int add(const QString &name)
+    {
+        const auto [it, added] = index.try_emplace(name, rows.size());
+        if (added)
+            rows.append({name});
+        return it->second;
+    }
+};
+
+// The day's ranking of the dishes sold, each dish once with the sum of its lines: a dish is ranked
+// only when exactly one dish of the menu has its name.
+void postRanking(Database &db, const std::vector<const SoldLine *> &lines, const QString &area, const QDate &today)
 {
-    const auto dishes = db.rows(u"select 菜品编号 from 菜品 where 菜品全名 = ?"_s, {line.name});
-    if (dishes.size() != 1)
+    Names names;
+    for (const SoldLine *line : lines)
+        names.add(line->name);
+    std::map<int, QString> numberOf;
+    for (const QSqlRecord &r : db.rows(u"select n.ord, min(d.菜品编号), count(*) from 菜品 d join "_s
+                                           + names.rows.table(db, u"n"_s) + u" on d.菜品全名 = n.name group by n.ord"_s,
+                                       {names.rows.bound()}))
+        if (r.value(2).toInt() == 1)
+            numberOf[r.value(0).toInt()] = r.value(1).toString();
+    std::map<QString, double> sum;
+    std::vector<QString> order;
+    for (const SoldLine *line : lines) {
+        const auto number = numberOf.find(names.index.at(line->name));
+        if (number == numberOf.end())
+            continue;
+        const auto [it, added] = sum.try_emplace(number->second, 0.0);
+        if (added)
+            order.push_back(number->second);
+        it->second += StockLedger::fourDecimals(line->quantity);
+    }
+    if (order.empty())
         return;
-    const QString dishNo = dishes.front().value(0).toString();
-    const double q = StockLedger::fourDecimals(line.quantity);
-    if (db.write(u"update 菜品销售排名 set 数量 = 数量 + ? where 日期 = ? and 菜品编号 = ? and 所属区域 = ?"_s,
-                 {q, today, dishNo, area})
-        == 0)
-        db.write(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) values (?, ?, ?, ?)"_s, {dishNo, q, today, area});
+    // The day and area ride in every row, where they are typed for the column they land in.
+    BoundRows ranked({{u"no"_s, BoundRows::Text},
+                      {u"q"_s, BoundRows::Real},
+                      {u"day"_s, BoundRows::Date},
+                      {u"area"_s, BoundRows::Text}});
+    for (const QString &no : order)
+        ranked.append({no, sum[no], today, area});
+    db.write(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select r.no, r.q, r.day, r.area from "_s
+                 + ranked.table(db, u"r"_s)
+                 + u" where true order by r.ord on conflict (日期, 菜品编号, 所属区域) do update "
+                   u"set 数量 = 菜品销售排名.数量 + excluded.数量"_s,
+             {ranked.bound()});
 }
 
-void postCounterSale(Database &db, const QString &goods, double quantity, const QString &area, const QString &cashier,
-                     const QDate &today, const QString &moneyFormat)
+// The stored recipes (套餐成分 rows kept with 保存) of every dish name, in one read.
+std::map<QString, std::vector<Component>> recipesOf(Database &db, const std::vector<const SoldLine *> &lines)
 {
-    const auto rows = db.rows(u"select 货名, 货品类型, 进货单价 from 库存表 where ID = "
-                              "(select min(ID) from 库存表 where 货名 = ?)"_s,
-                              {goods});
-    if (rows.empty())
+    Names names;
+    for (const SoldLine *line : lines)
+        names.add(line->name.trimmed());
+    std::map<QString, std::vector<Component>> out;
+    const auto rows = db.rows(u"select n.name, c.名称, c.数量, c.单位 from 套餐成分 c join "_s
+                                  + names.rows.table(db, u"n"_s)
+                                  + u" on c.所属编号 in (select 菜品编号 from 菜品 where 菜品全名 = n.name) "
+                                    u"where c.保存 = ? order by n.ord, c.id"_s,
+                              {names.rows.bound(), true});
+    for (const QSqlRecord &r : rows)
+        out[r.value(0).toString()].push_back({r.value(1).toString().trimmed(), r.value(3).toString().trimmed(),
+                                              r.value(2).toString().trimmed().toDouble()});
+    return out;
+}
+
+// The counter sales of the day: each goods once, found by its first stock row whatever the
+// warehouse, the shift's cashier noted, valued at that row's cost.
+void postCounterSales(Database &db, const std::vector<std::pair<QString, double>> &goods, const QString &area,
+                      const QString &cashier, const QDate &today, const QString &moneyFormat)
+{
+    Names names;
+    for (const auto &g : goods)
+        names.add(g.first);
+    struct Stock {
+        QString name, type;
+        Money cost;
+    };
+    std::map<int, Stock> stockOf;
+    for (const QSqlRecord &r : db.rows(u"select n.ord, s.货名, s.货品类型, s.进货单价 from 库存表 s join "_s
+                                           + names.rows.table(db, u"n"_s)
+                                           + u" on s.ID = (select min(ID) from 库存表 where 货名 = n.name)"_s,
+                                       {names.rows.bound()}))
+        stockOf[r.value(0).toInt()] = {r.value(1).toString(), r.value(2).toString(), Money::fromVariant(r.value(3))};
+    struct Sale {
+        const Stock *stock = nullptr;
+        double quantity = 0;
+        Money value;
+    };
+    std::map<QString, Sale> sales;
+    std::vector<QString> order;
+    for (const auto &[name, quantity] : goods) {
+        const auto stock = stockOf.find(names.index.at(name));
+        if (stock == stockOf.end())
+            continue;
+        auto [it, added] = sales.try_emplace(stock->second.name);
+        if (added) {
+            order.push_back(stock->second.name);
+            it->second.stock = &stock->second;
+        }
+        it->second.quantity += quantity;
+        it->second.value = it->second.value + StockLedger::valueSold(quantity, stock->second.cost);
+    }
+    if (order.empty())
         return;
-    const QSqlRecord &stock = rows.front();
-    const QString name = stock.value(0).toString();
-    const Money cost = Money::fromVariant(stock.value(2));
-    const Money value = StockLedger::valueSold(quantity, cost);
-    if (db.write(u"update 前台销售 set 当班收银员 = ?, 销售数量 = 销售数量 + ?, 实收金额 = 实收金额 + ? "
-                 "where 销售日期 = ? and 货品名称 = ? and 所属区域 = ?"_s,
-                 {cashier, quantity, value.toVariant(), today, name, area})
-        > 0)
-        return;
-    const Money unitPrice = Money::parse(cost.format(moneyFormat)).value_or(cost);
+    BoundRows rows({{u"name"_s, BoundRows::Text},
+                    {u"type"_s, BoundRows::Text},
+                    {u"q"_s, BoundRows::Real},
+                    {u"price"_s, BoundRows::Amount},
+                    {u"v"_s, BoundRows::Amount},
+                    {u"day"_s, BoundRows::Date},
+                    {u"cashier"_s, BoundRows::Text},
+                    {u"area"_s, BoundRows::Text}});
+    for (const QString &name : order) {
+        const Sale &sale = sales[name];
+        const Money cost = sale.stock->cost;
+        const Money unitPrice = Money::parse(cost.format(moneyFormat)).value_or(cost);
+        rows.append({name, sale.stock->type, sale.quantity, unitPrice.toVariant(), sale.value.toVariant(), today,
+                     cashier, area});
+    }
     db.write(u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
-             "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-             {name, stock.value(1).toString(), quantity, today, cashier, unitPrice.toVariant(), area, value.toVariant()});
+             u"select s.name, s.type, s.q, s.day, s.cashier, s.price, s.area, s.v from "_s
+                 + rows.table(db, u"s"_s)
+                 + u" where true order by s.ord on conflict (销售日期, 货品名称, 所属区域) do update set "
+                   u"当班收银员 = excluded.当班收银员, 销售数量 = 前台销售.销售数量 + excluded.销售数量, "
+                   u"实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
+             {rows.bound()});
 }
 
 } // namespace
@@ -415,34 +502,37 @@ bool postSales(Database &db, const TIniIo &ini, const std::vector<SoldLine> &lin
         if (!line.name.trimmed().isEmpty())
             onMenu.push_back(&line);
 
-    for (const SoldLine *line : onMenu)
-        postRanking(db, *line, area, today);
+    // Every posting is a statement for all lines at once: the checkout's round trips to the server
+    // do not grow with the bill.
+    if (!onMenu.empty())
+        postRanking(db, onMenu, area, today);
 
     const auto warehouses = db.rows(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
     const bool noWarehouse = warehouses.empty();
     const bool anyWarehouse = noWarehouse || ini.ReadBool(Tavro::Section, Tavro::AutoDec);
     const QString warehouse = anyWarehouse ? QString() : warehouses.front().value(0).toString().trimmed();
+    if (onMenu.empty())
+        return noWarehouse;
 
-    std::vector<std::vector<Component>> recipes;
-    recipes.reserve(onMenu.size());
-    StockLedger ledger(db);
+    // A dish without a recipe is itself the goods sold.
+    const std::map<QString, std::vector<Component>> recipes = recipesOf(db, onMenu);
+    std::vector<StockLedger::Sold> deducted;
+    std::vector<std::pair<QString, double>> counter;
     for (const SoldLine *line : onMenu) {
         const QString name = line->name.trimmed();
-        recipes.push_back(recipeOf(db, name));
-        if (recipes.back().empty())
-            ledger.deductSold(name, line->unit.trimmed(), warehouse, line->quantity);
-        for (const Component &c : recipes.back())
-            ledger.deductSold(c.goods, c.unit, warehouse, sold(line->quantity, c.quantity));
+        const auto recipe = recipes.find(name);
+        if (recipe == recipes.end()) {
+            deducted.push_back({name, line->unit.trimmed(), line->quantity});
+            counter.emplace_back(name, StockLedger::fourDecimals(line->quantity));
+            continue;
+        }
+        for (const Component &c : recipe->second) {
+            deducted.push_back({c.goods, c.unit, sold(line->quantity, c.quantity)});
+            counter.emplace_back(c.goods, sold(line->quantity, c.quantity));
+        }
     }
-
-    for (std::size_t i = 0; i < onMenu.size(); ++i) {
-        const SoldLine &line = *onMenu[i];
-        if (recipes[i].empty())
-            postCounterSale(db, line.name.trimmed(), StockLedger::fourDecimals(line.quantity), area, cashierName, today,
-                            moneyFormat);
-        for (const Component &c : recipes[i])
-            postCounterSale(db, c.goods, sold(line.quantity, c.quantity), area, cashierName, today, moneyFormat);
-    }
+    StockLedger(db).deductSold(deducted, warehouse);
+    postCounterSales(db, counter, area, cashierName, today, moneyFormat);
     return noWarehouse;
 }
 

@@ -273,13 +273,37 @@ SendResult sendToPort(Database &db, const Ticket &ticket, const Settings &settin
     return result;
 }
 
+struct RoutedPrinter {
+    PrinterRow row;
+    QStringList categories;
+};
+
+// This workstation's ticket printers by list position, each with its categories as categoriesOf()
+// gives them (in the order they were stored), in one read however many printers there are.
+QList<RoutedPrinter> routedPrinters(Database &db, const QString &workstation)
+{
+    const QString stored = db.engine() == Engine::SQLite ? u"c.rowid"_s : u"c.ctid"_s;
+    QList<RoutedPrinter> out;
+    for (const QSqlRecord &r : db.rows(u"select p.ID, p.打印机名称, p.打印类型, p.菜品类型, p.序号, c.打印机 as routed, c.类型 "
+                                       u"from 打印机 p left join 打印类别 c on c.打印机 = p.ID "
+                                       u"where p.打印类型 = ? and p.菜品类型 = ? order by p.序号, p.ID, "_s
+                                           + stored,
+                                       {ticketKind(), workstation})) {
+        const PrinterRow row = toRow(r);
+        if (out.isEmpty() || out.back().row.id != row.id)
+            out.append(RoutedPrinter{row, {}});
+        if (!r.isNull(u"routed"_s))
+            out.back().categories.append(r.value(u"类型"_s).toString());
+    }
+    return out;
+}
+
 SendResult sendToPrinters(Database &db, const QString &workstation, const Ticket &ticket, const Settings &settings,
                           TCustPrinter &printer)
 {
     SendResult result;
     try {
-        for (const PrinterRow &row : ticketPrinters(db, workstation)) {
-            const QStringList groups = categoriesOf(db, row.id);
+        for (const auto &[row, groups] : routedPrinters(db, workstation)) {
             if (!hasLinesFor(ticket, groups))
                 continue;
             const QList<QByteArray> lines = layout(ticket, Output::Printer, groups, settings);

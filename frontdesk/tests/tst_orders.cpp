@@ -31,6 +31,9 @@ private Q_SLOTS:
     void placeOrderRefusedAfterAnotherWorkstationCancelled();
     void placeOrderSkipsDishesGoneFromTheMenu();
     void placeOrderFailsAtEveryStatement();
+    void placeOrderStatementsStayTheSame_data();
+    void placeOrderStatementsStayTheSame();
+    void placeOrderWritesEveryLineInOrder();
     void giveBackFreesTheTable();
     void giveBackKeepsAnOrderedBill();
     void addNewAndExistingDish();
@@ -55,6 +58,7 @@ private:
     void openTable(const QString &table, const QString &bill);
     void addLine(const QString &bill, const QString &dishNo, double quantity, double amount);
     QStringList lines(const QString &table, const QString &bill);
+    QStringList linesInOrder(const QString &table, const QString &bill);
     QStringList snapshot();
     Dish dish(const QString &name) { return *dishByName(db(), name); }
     std::unique_ptr<DbFixture> m_fx;
@@ -104,6 +108,18 @@ QStringList TestOrders::lines(const QString &table, const QString &bill)
         out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
                    QString::number(Money::fromVariant(r.value(2)).toDouble());
     out.sort();
+    return out;
+}
+
+// "dish quantity amount" per row, in the order the rows were written.
+QStringList TestOrders::linesInOrder(const QString &table, const QString &bill)
+{
+    const QString id = db().engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
+    QStringList out;
+    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ? order by "_s + id,
+                                         {bill}))
+        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
+                   Money::fromVariant(r.value(2)).format(u"0.00"_s);
     return out;
 }
 
@@ -313,6 +329,70 @@ void TestOrders::placeOrderFailsAtEveryStatement()
     const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"4"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
     failAtEveryStatement(db(), [&] { QVERIFY(!placeOrder(db(), h, list.lines()).refusal); }, [&] { return snapshot(); });
     QCOMPARE(lines(u"消费菜品明细"_s, bill).size(), 3);
+}
+
+void TestOrders::placeOrderStatementsStayTheSame_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("1 line") << 1;
+    QTest::newRow("5 lines") << 5;
+    QTest::newRow("50 lines") << 50;
+}
+
+void TestOrders::placeOrderStatementsStayTheSame()
+{
+    // Every statement is a round trip to the server: a long order costs what a short one does.
+    QFETCH(int, count);
+    for (int i = 0; i < 50; ++i)
+        addDish(u"D%1"_s.arg(i, 3, 10, QChar(u'0')), u"菜%1"_s.arg(i), 10 + i);
+    const OrderHeader one{u"202612160001"_s, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
+    openTable(u"A1"_s, one.billNo);
+    OrderList shortList;
+    shortList.add(dish(u"米饭"_s), 1);
+    qint64 before = db().statementCount();
+    QVERIFY(!placeOrder(db(), one, shortList.lines()).refusal);
+    const qint64 reference = db().statementCount() - before;
+
+    OrderHeader many = one;
+    many.billNo = u"202612160002"_s;
+    many.table = u"A2"_s;
+    openTable(u"A2"_s, many.billNo);
+    OrderList list;
+    for (int i = 0; i < count; ++i)
+        list.add(dish(u"菜%1"_s.arg(i)), 1 + i % 3);
+    before = db().statementCount();
+    QVERIFY(!placeOrder(db(), many, list.lines()).refusal);
+    QCOMPARE(db().statementCount() - before, reference);
+    QCOMPARE(lines(u"消费菜品"_s, many.billNo).size(), count);
+    QCOMPARE(lines(u"消费菜品明细"_s, many.billNo).size(), count);
+}
+
+void TestOrders::placeOrderWritesEveryLineInOrder()
+{
+    // A name two dishes share takes the one the menu gives first, a name gone from the menu is
+    // named and skipped each time it comes, and a dish on two lines is written twice.
+    addDish(u"11"_s, u"宫保鸡丁"_s, 30);
+    const QString bill = u"202612160001"_s;
+    openTable(u"A1"_s, bill);
+    const QList<Line> order{{u"凉拌黄瓜"_s, 1, Money::fromDouble(12.3).value(), u"份"_s, u"凉菜"_s},
+                            {u"宫保鸡丁"_s, 2, Money::fromYuan(56), u"份"_s, u"热菜"_s},
+                            {u"鱼香肉丝"_s, 1, Money::fromYuan(22), u"份"_s, u"热菜"_s},
+                            {u"凉拌黄瓜"_s, 2, Money::fromDouble(24.7).value(), u"份"_s, u"凉菜"_s},
+                            {u"米饭"_s, 0.5, Money::fromDouble(1.25).value(), u"份"_s, u"主食"_s},
+                            {u"鱼香肉丝"_s, 3, Money::fromYuan(66), u"份"_s, u"热菜"_s},
+                            {u"百分百鲜榨"_s, 9999.99, Money::fromDouble(149999.85).value(), u"杯"_s, u"饮料"_s}};
+    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"3"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
+    const OrderOutcome out = placeOrder(db(), h, order);
+    QVERIFY(!out.refusal);
+    QCOMPARE(out.missing, (QStringList{u"鱼香肉丝"_s, u"鱼香肉丝"_s}));
+    const QStringList expected{u"2 1 12.30"_s, u"1 2 56.00"_s, u"2 2 24.70"_s, u"10 0.5 1.25"_s, u"3 9999.99 149999.85"_s};
+    QCOMPARE(linesInOrder(u"消费菜品"_s, bill), expected);
+    QCOMPARE(linesInOrder(u"消费菜品明细"_s, bill), expected);
+    // The list of the add/return window shows them in that order too.
+    QStringList shown;
+    for (const BillLine &l : billLines(db(), bill))
+        shown << l.name + u' ' + l.dishNo;
+    QCOMPARE(shown, (QStringList{u"凉拌黄瓜 2"_s, u"宫保鸡丁 1"_s, u"凉拌黄瓜 2"_s, u"米饭 10"_s, u"百分百鲜榨 3"_s}));
 }
 
 void TestOrders::giveBackFreesTheTable()

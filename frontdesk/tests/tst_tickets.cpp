@@ -25,6 +25,7 @@ private Q_SLOTS:
     void nameCutInsideChineseCharacter();
     void eachPrinterGetsOnlyItsCategories();
     void pagedByLineCount();
+    void groupsInStoredOrderInOneRead();
     void failingPortIsNotPrinted();
     void failingPrinterStopsAndIsNotPrinted();
     void addReturnWithoutScratchRows();
@@ -216,6 +217,33 @@ void TestTickets::eachPrinterGetsOnlyItsCategories()
     for (const auto &job : rec.jobs())
         QCOMPARE(job.state, RecordingPrinter::Job::Ended);
     QVERIFY(rec.protocolErrors().isEmpty());
+}
+
+void TestTickets::groupsInStoredOrderInOneRead()
+{
+    // A printer's groups print in the order they were routed, and the printers and their routing
+    // are one read however many printers a workstation has.
+    replaceTicketPrinters(db(), u"WS1"_s, {{u"P-Hot"_s, 1}});
+    RecordingPrinter rec({u"Other"_s, u"P-Hot"_s, u"P-Drink"_s, u"P-Cold"_s});
+    TCustPrinter printer(rec);
+    qint64 before = db().statementCount();
+    QVERIFY(send(db(), u"WS1"_s, orderTicket(), Settings{}, printer).printed);
+    const qint64 onePrinter = db().statementCount() - before;
+
+    replaceTicketPrinters(db(), u"WS1"_s, {{u"P-Cold"_s, 3}, {u"P-Hot"_s, 1}, {u"P-Drink"_s, 2}});
+    QVERIFY(setCategories(db(), u"P-Hot"_s, {u"酒水"_s, u"热菜"_s}));
+    QVERIFY(setCategories(db(), u"P-Drink"_s, {u"酒水"_s}));
+    QVERIFY(setCategories(db(), u"P-Cold"_s, {u"凉菜"_s}));
+    before = db().statementCount();
+    const SendResult r = send(db(), u"WS1"_s, orderTicket(), Settings{}, printer);
+    QCOMPARE(db().statementCount() - before, onePrinter);
+    QVERIFY(r.printed);
+    // By list position; the cold printer has nothing of this ticket.
+    QCOMPARE(r.printers, (QStringList{u"P-Hot"_s, u"P-Drink"_s}));
+    const QStringList hot = rec.jobs().at(0).lines();
+    QCOMPARE(rec.jobs().at(0).printer, u"P-Hot"_s);
+    QVERIFY(hot.indexOf(u"酒水:"_s) >= 0);
+    QVERIFY(hot.indexOf(u"酒水:"_s) < hot.indexOf(u"热菜:"_s));
 }
 
 void TestTickets::pagedByLineCount()

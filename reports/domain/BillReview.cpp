@@ -76,46 +76,86 @@ QString listStatement(const SearchFilter &filter)
     return u"select "_s + listFields().join(u", "_s) + u" from 消费单"_s + where(filter) + u" order by 单号 desc"_s;
 }
 
-Totals totals(Database &db, const SearchFilter &filter)
+namespace {
+// The totals and the number of bills in one scan; the count is what the pages are counted by.
+Totals readTotals(Database &db, const SearchFilter &filter, qint64 *count = nullptr)
 {
-    const auto rows = db.rows(u"select coalesce(sum(人数), 0), coalesce(sum(应付金额), 0), coalesce(sum(折后金额), 0), "
-                              "coalesce(sum(实付金额), 0), coalesce(sum(抹零金额), 0), coalesce(sum(代金券), 0), "
-                              "coalesce(sum(服务费), 0) from 消费单"_s
+    const auto rows = db.rows(u"select count(*), coalesce(sum(人数), 0), coalesce(sum(应付金额), 0), "
+                              "coalesce(sum(折后金额), 0), coalesce(sum(实付金额), 0), coalesce(sum(抹零金额), 0), "
+                              "coalesce(sum(代金券), 0), coalesce(sum(服务费), 0) from 消费单"_s
                                   + where(filter),
                               filter.values());
     Totals t;
+    if (count)
+        *count = 0;
     if (rows.empty())
         return t;
     const QSqlRecord &r = rows.front();
+    if (count)
+        *count = r.value(0).toLongLong();
     bool ok = false;
-    const double guests = r.value(0).toDouble(&ok);
+    const double guests = r.value(1).toDouble(&ok);
     t.guests = ok ? qint64(guests) : 0;
-    t.due = Money::fromVariant(r.value(1));
-    t.discounted = Money::fromVariant(r.value(2));
-    t.paid = Money::fromVariant(r.value(3));
-    t.roundedOff = Money::fromVariant(r.value(4));
-    t.voucher = Money::fromVariant(r.value(5));
-    t.serviceCharge = Money::fromVariant(r.value(6));
+    t.due = Money::fromVariant(r.value(2));
+    t.discounted = Money::fromVariant(r.value(3));
+    t.paid = Money::fromVariant(r.value(4));
+    t.roundedOff = Money::fromVariant(r.value(5));
+    t.voucher = Money::fromVariant(r.value(6));
+    t.serviceCharge = Money::fromVariant(r.value(7));
     return t;
+}
+} // namespace
+
+Totals totals(Database &db, const SearchFilter &filter)
+{
+    return readTotals(db, filter);
 }
 
 BillList::BillList(Database &db) : m_db(db) {}
 
 RecordPager::Outcome BillList::list(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
 {
+    ReadSnapshot snapshot(m_db);
+    const RecordPager::Outcome outcome = showFirst(filter, page, label, prompter);
+    if (settle() && outcome == RecordPager::Outcome::Shown)
+        label = pageLabel();
+    return outcome;
+}
+
+RecordPager::Outcome BillList::showFirst(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
+{
     auto pager = std::make_unique<RecordPager>(m_db, listStatement(filter), filter.values());
     Totals t;
     RecordPager::Outcome outcome;
+    bool settled = false;
     {
         ReadSnapshot snapshot(m_db);
-        t = BillReview::totals(m_db, filter);
-        pager->PageCount = pager->countPages();
         outcome = pager->show(RecordPager::First, page, label, prompter);
+        // A page that holds every bill costs the whole scan already: the totals come along.
+        if (pager->pageCountKnown()) {
+            t = readTotals(m_db, filter);
+            settled = true;
+        }
     }
     m_filter = filter;
     m_totals = t;
     m_pager = std::move(pager);
+    m_settled = settled;
     return outcome;
+}
+
+bool BillList::settle()
+{
+    if (settled())
+        return false;
+    qint64 bills = 0;
+    {
+        ReadSnapshot snapshot(m_db);
+        m_totals = readTotals(m_db, m_filter, &bills);
+    }
+    m_pager->PageCount = RecordPager::pagesOf(bills);
+    m_settled = true;
+    return true;
 }
 
 RecordPager::Outcome BillList::show(RecordPager::Mode mode, PageModel &page, QString &label, Prompter &prompter)
@@ -161,6 +201,7 @@ void BillList::clear()
 {
     m_pager.reset();
     m_totals = {};
+    m_settled = false;
 }
 
 std::vector<Line> lines(Database &db, const QString &billNo, const QString &mark)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,13 +55,23 @@ struct Totals {
 };
 Totals totals(Database &db, const SearchFilter &filter);
 
-// The listed bills: their totals and pages. list() reads the totals, the page count and the first page
-// in one snapshot, so that the totals always describe the bills the pages show.
+// The listed bills: their totals and pages. The totals and the page count are read together in one
+// statement, so that they always describe the same bills.
 class BillList {
 public:
     explicit BillList(Database &db);
 
+    // The first page, the totals and the page count, all in one snapshot.
     RecordPager::Outcome list(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter);
+    // The first page at once, whatever the number of bills. When it holds every bill the totals are
+    // read with it; otherwise they and the page count wait for settle(), which the window runs once
+    // the page shows, and `label` shows the page without the count.
+    RecordPager::Outcome showFirst(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter);
+    // Reads the totals and the page count if they are still unread. False when nothing was pending.
+    bool settle();
+    bool settled() const { return !m_pager || m_settled; }
+    // The footer of the page shown, with the page count once it is known.
+    QString pageLabel() const { return m_pager ? m_pager->label() : RecordPager::EmptyLabel; }
     // Another page of the same bills.
     RecordPager::Outcome show(RecordPager::Mode mode, PageModel &page, QString &label, Prompter &prompter);
     // Every listed bill, in the list's order, read in one snapshot: for the report.
@@ -72,7 +83,7 @@ public:
 
     const Totals &totals() const { return m_totals; }
     const SearchFilter &filter() const { return m_filter; }
-    int pageCount() const { return m_pager ? m_pager->PageCount : 0; }
+    int pageCount() const { return m_pager ? std::max(0, m_pager->PageCount) : 0; }
     int currentPage() const { return m_pager ? m_pager->CurrentPage : 0; }
 
 private:
@@ -80,6 +91,7 @@ private:
     SearchFilter m_filter;
     Totals m_totals;
     std::unique_ptr<RecordPager> m_pager;
+    bool m_settled = false;
 };
 
 // ---- The lines of a bill --------------------------------------------------------------------

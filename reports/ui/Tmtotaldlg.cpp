@@ -21,6 +21,7 @@
 #include <QSqlField>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -316,6 +317,11 @@ QString Ttmtotaldlg::moneyText(const Money &m) const
 
 void Ttmtotaldlg::showTotals()
 {
+    if (!m_bills.settled()) {
+        for (QLabel *l : {Label5, Label6, Label7, Label15, Label8, Label10, Label14})
+            l->setText(u"…"_s);
+        return;
+    }
     const BillReview::Totals &t = m_bills.totals();
     Label5->setText(DisplayFormat::apply(double(t.guests), u"0"_s) + u"人"_s);
     Label6->setText(moneyText(t.due));
@@ -330,7 +336,7 @@ int Ttmtotaldlg::showBills(const SearchFilter &filter)
 {
     QString label = Label11->text();
     Prompter &p = m_context.prompter();
-    const auto outcome = runGuardedFor(p, [&] { return m_bills.list(filter, *m_page, label, p); });
+    const auto outcome = runGuardedFor(p, [&] { return m_bills.showFirst(filter, *m_page, label, p); });
     clearLines();
     if (!outcome) {
         m_bills.clear();
@@ -343,7 +349,29 @@ int Ttmtotaldlg::showBills(const SearchFilter &filter)
     showTotals();
     if (billCount() > 0)
         dxDBGrid1->setCurrentIndex(dxDBGrid1->model()->index(0, 0));
+    if (!m_bills.settled() && !m_settlePosted) {
+        m_settlePosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_settlePosted = false;
+            settleTotals();
+        });
+    }
     return billCount();
+}
+
+bool Ttmtotaldlg::settleTotals()
+{
+    if (m_bills.settled())
+        return true;
+    // The first page on the screen before the bills are counted.
+    if (isVisible())
+        repaint();
+    Prompter &p = m_context.prompter();
+    if (!runGuardedFor(p, [&] { return m_bills.settle(); }))
+        return false;
+    Label11->setText(m_bills.pageLabel());
+    showTotals();
+    return true;
 }
 
 void Ttmtotaldlg::showNothing()
@@ -520,6 +548,9 @@ ReportSpec Ttmtotaldlg::reportSpec() const
 
 void Ttmtotaldlg::printReport()
 {
+    // The report's footer carries the totals.
+    if (!settleTotals())
+        return;
     Prompter &p = m_context.prompter();
     const auto rows = runGuardedFor(p, [&] { return m_bills.allRows(); });
     if (!rows)

@@ -52,7 +52,12 @@ public:
     QLabel *FooterCount = nullptr, *FooterQuantity = nullptr, *FooterPrice = nullptr;
 
     // Lists the bills that meet `filter` with their totals; the rows found, -1 after a failure shown.
+    // The first page shows at once; when it does not hold every bill, the totals and the page count
+    // follow on a later turn of the event loop (settleTotals), or before a report needs them.
     int showBills(const SearchFilter &filter);
+    // Reads and shows the totals and the page count if they are still pending. False when they could
+    // not be read (the failure shown).
+    bool settleTotals();
     // After a search that found nothing: totals "0人" and "0元", no bills.
     void showNothing();
     void refresh(); // 刷新: every bill, page 1
@@ -86,6 +91,7 @@ private:
     BillReview::BillList m_bills;
     PageModel *m_page = nullptr;
     bool m_shown = false;
+    bool m_settlePosted = false;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
 };

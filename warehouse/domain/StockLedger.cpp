@@ -1,10 +1,12 @@
 #include "StockLedger.h"
 
+#include "BoundRows.h"
 #include "Database.h"
 #include "PtHz.h"
 #include "Transaction.h"
 
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -311,5 +313,67 @@ std::optional<qint64> StockLedger::deductSold(const QString &goods, const QStrin
         const auto id = deduct();
         tx.commit();
         return id;
+    });
+}
+
+void StockLedger::deductSold(const std::vector<Sold> &sold, const QString &warehouse)
+{
+    if (sold.empty())
+        return;
+    const QString where = warehouse.trimmed();
+    const auto deduct = [&]() {
+        // Each goods and unit once; the row it lands on is the one deductSold would find.
+        std::map<std::pair<QString, QString>, int> keyOf;
+        BoundRows keys({{u"goods"_s, BoundRows::Text}, {u"unit"_s, BoundRows::Text}});
+        for (const Sold &s : sold)
+            if (keyOf.try_emplace({s.goods, s.unit}, keys.size()).second)
+                keys.append({s.goods, s.unit});
+        QString first = u"select min(ID) from 库存表 where 货名 = k.goods and 存货单位 = k.unit"_s;
+        QVariantList values{keys.bound()};
+        if (!where.isEmpty()) {
+            first += u" and 存货库房 = ?"_s;
+            values << where;
+        }
+        std::map<int, std::pair<qint64, Money>> rowOfKey; // key -> stock row and its cost
+        for (const QSqlRecord &r : m_db.rows(u"select k.ord, s.ID, s.进货单价 from 库存表 s join "_s
+                                                 + keys.table(m_db, u"k"_s) + u" on s.ID = ("_s + first + u')',
+                                             values))
+            rowOfKey[r.value(0).toInt()] = {r.value(1).toLongLong(), Money::fromVariant(r.value(2))};
+        // What each row loses, summed exactly in the checkout's four decimals.
+        struct Taken {
+            Money quantity, value;
+            double beyond = 0; // a quantity no amount holds, summed as it is
+        };
+        std::map<qint64, Taken> taken;
+        std::vector<qint64> order;
+        for (const Sold &s : sold) {
+            const auto found = rowOfKey.find(keyOf.at({s.goods, s.unit}));
+            if (found == rowOfKey.end())
+                continue;
+            const auto [id, cost] = found->second;
+            const double q = fourDecimals(s.quantity);
+            auto [it, added] = taken.try_emplace(id);
+            if (added)
+                order.push_back(id);
+            if (const auto m = Money::fromDouble(q))
+                it->second.quantity = it->second.quantity + *m;
+            else
+                it->second.beyond += q;
+            it->second.value = it->second.value + valueSold(q, cost);
+        }
+        if (order.empty())
+            return;
+        BoundRows rows({{u"id"_s, BoundRows::Integer}, {u"q"_s, BoundRows::Real}, {u"v"_s, BoundRows::Amount}});
+        for (qint64 id : order)
+            rows.append({id, taken[id].quantity.toDouble() + taken[id].beyond, taken[id].value.toVariant()});
+        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - b.q, 总价值 = 总价值 - b.v from "_s + rows.table(m_db, u"b"_s)
+                       + u" where 库存表.ID = b.id"_s,
+                   {rows.bound()});
+    };
+    if (transactionDepth(m_db) > 0)
+        return deduct();
+    runCommand(m_db, [&](Transaction &tx) {
+        deduct();
+        tx.commit();
     });
 }

@@ -125,6 +125,15 @@ public:
     // changed, none when no row matches.
     std::optional<qint64> deductSold(const QString &goods, const QString &unit, const QString &warehouse,
                                      double quantity);
+    struct Sold {
+        QString goods;
+        QString unit;
+        double quantity = 0;
+    };
+    // The same for everything one checkout sold, in the order given, in two statements however many
+    // goods there are: each deduction lands where deductSold would put it, and a row that several
+    // take from loses their sum.
+    void deductSold(const std::vector<Sold> &sold, const QString &warehouse);
 
 private:
     // Takes the row's write lock for the rest of the transaction and reads it afresh, so that two
