@@ -41,6 +41,9 @@ private Q_SLOTS:
     void postings_data();
     void postings();
     void stockByStoredQuantity();
+    void repeatedDishPostsAsOneLine();
+    void statementsDoNotGrowWithLines_data();
+    void statementsDoNotGrowWithLines();
     void areaWithoutWarehouseSwitchesToAnyWarehouse();
     void secondCheckoutAddsToTheSameRows();
     void dishThatLeftTheMenuIsChargedNotPosted();
@@ -579,6 +582,58 @@ void TestPayment::stockByStoredQuantity()
     QCOMPARE(stock(u"餐盒"_s), u"一号库|9.5|0.25"_s);
     QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名 order by 菜品编号"_s), (QStringList{u"002|0.5"_s, u"004|0.5"_s}));
     QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 销售单价, 实收金额 from 前台销售 order by ID"_s), sorted(QStringList{u"米饭|0.5|1|0.4"_s, u"猪肉|0.1|30|3"_s, u"餐盒|0.5|1|0.25"_s}));
+}
+
+void TestPayment::repeatedDishPostsAsOneLine()
+{
+    // Three portions on two lines post what three on one line do (see postings), the rice beside them.
+    openBill(u"A1"_s, u"B1"_s, {u"004 1 20"_s, u"002 1 2"_s, u"004 2 40"_s});
+    QCOMPARE(text(pay(request(u"A1"_s, Kind::Cash, u"62"_s))), QString());
+    QCOMPARE(rows(u"select 菜品编号, 日期, 所属区域, 数量 from 菜品销售排名 order by 菜品编号"_s),
+             (QStringList{u"002|2026-12-16|大厅|1"_s, u"004|2026-12-16|大厅|3"_s}));
+    QCOMPARE(sortedRows(u"select 销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员 from 前台销售"_s),
+             sorted({u"2026-12-16|猪肉|大厅|原料|0.6|30|18|王芳"_s, u"2026-12-16|餐盒|大厅|原料|3|0.5|1.5|王芳"_s,
+                     u"2026-12-16|米饭|大厅|原料|1|0.8|0.8|王芳"_s}));
+    QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|12, 二号库|10|300"_s);
+    QCOMPARE(stock(u"餐盒"_s), u"一号库|7|-1"_s);
+    QCOMPARE(stock(u"米饭"_s), u"一号库|9|0"_s);
+}
+
+void TestPayment::statementsDoNotGrowWithLines_data()
+{
+    QTest::addColumn<bool>("credit");
+    QTest::newRow("payment") << false;
+    QTest::newRow("credit") << true;
+}
+
+void TestPayment::statementsDoNotGrowWithLines()
+{
+    // Each round trip to the server costs the cashier a wait: a bill of forty lines closes in as
+    // many statements as a bill of two.
+    QFETCH(bool, credit);
+    setIni(u"GRADE"_s, u"BRIM"_s, u"10"_s);
+    setIni(u"GRADE"_s, u"STANDARD"_s, u"1"_s);
+    const QStringList cycle{u"004 1 20"_s, u"002 1 2"_s, u"003 0.5 50"_s, u"001 2 56"_s};
+    QList<qint64> counts;
+    int bill = 0;
+    for (int lines : {2, 8, 40}) {
+        QStringList on;
+        for (int i = 0; i < lines; ++i)
+            on << cycle[i % cycle.size()];
+        const QString billNo = u"B%1"_s.arg(++bill);
+        openBill(u"A1"_s, billNo, on);
+        const qint64 before = db().statementCount();
+        if (credit) {
+            QCOMPARE(text(charge(creditRequest(u"A1"_s))), QString());
+        } else {
+            Payment::Request r = request(u"A1"_s, Kind::Cash, u"9999"_s);
+            r.member = member(u"00001"_s, 3);
+            QCOMPARE(text(pay(r)), QString());
+        }
+        counts << db().statementCount() - before;
+    }
+    QCOMPARE(counts[1], counts[0]);
+    QCOMPARE(counts[2], counts[0]);
 }
 
 void TestPayment::areaWithoutWarehouseSwitchesToAnyWarehouse()
