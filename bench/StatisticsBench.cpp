@@ -56,6 +56,8 @@ namespace {
 
 constexpr int FullBills = 100000;
 constexpr int SmallBills = 10000;
+constexpr int LeastBills = 1000;
+constexpr double FirstPageFlat = 1.25; // what the cashier sees first, whatever the data
 constexpr int LinesPerBill = 10;
 constexpr int Dishes = 300;
 constexpr int UnsoldDishes = 10; // the newest dishes of the menu, never sold
@@ -1083,32 +1085,35 @@ std::pair<double, double> timeNextPages(Station &big, Station &few, int runs, co
     return {best[0], best[1]};
 }
 
-// The review's first page as the window shows it on listing, before the bills are counted; the two sets
-// in turns. Also the bare limited select of the big set's first page.
+// The review's first page as the window shows it on listing, before the bills are counted; the sets
+// in turns. Also the bare limited select of the first set's first page.
 struct FirstPages {
-    double big = std::numeric_limits<double>::max(), few = big, bare = big;
+    std::vector<double> best;
+    double bare = std::numeric_limits<double>::max();
 };
 
-FirstPages timeFirstPages(Station &big, Station &few, Bare &bare, int runs)
+FirstPages timeFirstPages(const std::vector<Station *> &stations, Bare &bare, int runs)
 {
-    BillReview::BillList bills[2] = {BillReview::BillList(big.db()), BillReview::BillList(few.db())};
-    Station *stations[2] = {&big, &few};
-    PageModel pages[2];
-    QString labels[2];
+    const std::size_t n = stations.size();
+    std::vector<BillReview::BillList> bills;
+    for (Station *s : stations)
+        bills.emplace_back(s->db());
+    std::vector<PageModel> pages(n);
+    std::vector<QString> labels(n);
     FirstPages f;
-    double *best[2] = {&f.big, &f.few};
+    f.best.assign(n, std::numeric_limits<double>::max());
     const QString paged = BillReview::listStatement(SearchFilter()) + u" limit ? offset ?"_s;
     for (int r = 0; r <= runs; ++r) {
-        for (int i = 0; i < 2; ++i) {
-            const int k = (r + i) % 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = (std::size_t(r) + i) % n;
             QElapsedTimer c;
             c.start();
             if (bills[k].showFirst(SearchFilter(), pages[k], labels[k], stations[k]->prompter)
                 != RecordPager::Outcome::Shown)
-                fail(u"the bill review on %1 showed no first page"_s.arg(big.label));
+                fail(u"the bill review on %1 showed no first page"_s.arg(stations[k]->label));
             const double t = double(c.nsecsElapsed()) / 1e6;
             if (r > 0)
-                *best[k] = std::min(*best[k], t);
+                f.best[k] = std::min(f.best[k], t);
         }
         QElapsedTimer c;
         c.start();
@@ -1116,11 +1121,14 @@ FirstPages timeFirstPages(Station &big, Station &few, Bare &bare, int runs)
         if (r > 0)
             f.bare = std::min(f.bare, double(c.nsecsElapsed()) / 1e6);
     }
-    for (int k = 0; k < 2; ++k)
-        if (pages[k].rowCount() != RecordPager::PageSize || bills[k].settled())
-            fail(u"the first page on %1 is not a full page before the count"_s.arg(big.label));
-    big.checkQuiet(u"the first page"_s);
-    few.checkQuiet(u"the first page"_s);
+    for (std::size_t k = 0; k < n; ++k) {
+        // A set of more than a page shows it before counting; one of a page has nothing left to count.
+        const bool onePage = stations[k]->bills <= RecordPager::PageSize;
+        if (pages[k].rowCount() != std::min(stations[k]->bills, RecordPager::PageSize) || bills[k].settled() == !onePage)
+            fail(u"the first page on %1 of %2 bills is not what the window shows first"_s.arg(stations[k]->label)
+                     .arg(stations[k]->bills));
+        stations[k]->checkQuiet(u"the first page"_s);
+    }
     return f;
 }
 
@@ -1328,8 +1336,8 @@ private:
 
 } // namespace
 
-bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small, const QString &home,
-         int runs)
+bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small,
+         const ConnectionParams &smallest, const QString &home, int runs)
 {
     const QuietPlatform quiet;
     Report report(label);
@@ -1369,18 +1377,28 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(few->bills)
                 .arg(ms(tenth.pageBare), ratioText(nextBig / nextFew), report.verdict(flat(nextBig / nextFew))));
         out(u"  against its bare limited select on %1 bills: %2"_s.arg(big->bills).arg(ratioText(nextBig / all.pageBare)));
-        const FirstPages first = timeFirstPages(*big, *few, bare, runs);
-        out(u"bill review first page by rows BillList::showFirst %1: %2 on %3 bills (%4 lines) vs %5 on %6 bills (%7 "
-            u"lines) = %8 (goal ~1x, flat) %9"_s.arg(label, ms(first.big))
-                .arg(big->bills)
-                .arg(big->bills * LinesPerBill)
-                .arg(ms(first.few))
-                .arg(few->bills)
-                .arg(few->bills * LinesPerBill)
-                .arg(ratioText(first.big / first.few), report.verdict(flat(first.big / first.few))));
+        // From a thousand bills (ten thousand lines, one page) to a year of them.
+        const auto least = openStation(label, smallest, home + u"/least"_s, LeastBills);
+        const FirstPages first = timeFirstPages({big.get(), few.get(), least.get()}, bare, runs);
+        for (std::size_t k = 1; k < 3; ++k) {
+            const Station &other = k == 1 ? *few : *least;
+            const double r = first.best[0] / first.best[k];
+            out(u"bill review first page by rows BillList::showFirst %1: %2 on %3 bills (%4 lines) vs %5 on %6 bills (%7 "
+                u"lines) = %8 (goal %9x to %10x, flat) %11"_s.arg(label, ms(first.best[0]))
+                    .arg(big->bills)
+                    .arg(big->bills * LinesPerBill)
+                    .arg(ms(first.best[k]))
+                    .arg(other.bills)
+                    .arg(other.bills * LinesPerBill)
+                    .arg(ratioText(r))
+                    .arg(1 / FirstPageFlat, 0, 'f', 2)
+                    .arg(FirstPageFlat, 0, 'f', 2)
+                    .arg(report.verdict(r >= 1 / FirstPageFlat && r <= FirstPageFlat)));
+        }
+        const double firstBig = first.best[0];
         out(u"  the page the window shows at once, the totals and page count read after it; against its bare "
             u"limited select on %1 bills: %2 (bare %3)"_s.arg(big->bills)
-                .arg(ratioText(first.big / first.bare), ms(first.bare)));
+                .arg(ratioText(firstBig / first.bare), ms(first.bare)));
     }
 
     {

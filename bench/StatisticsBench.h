@@ -10,9 +10,10 @@
 // clean-up of a month against its bare deletes; the review's report and export by rows.
 namespace StatisticsBench {
 
-// Uses `full` and `small` (empty server databases; for SQLite files under `home`). False when a goal
+// Uses `full`, `small` and `smallest` (empty server databases; for SQLite files under `home`). False when a goal
 // is missed.
-bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small, const QString &home,
+bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small,
+         const ConnectionParams &smallest, const QString &home,
          int runs);
 
 } // namespace StatisticsBench

@@ -687,13 +687,15 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
               && met;
     }
     if (o.wants(u"statistics"_s)) {
-        std::unique_ptr<ServerDatabase> fullDb, smallDb;
+        std::unique_ptr<ServerDatabase> fullDb, smallDb, leastDb;
         if (engine == Engine::PostgreSQL) {
             fullDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_statistics"_s);
             smallDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_statistics_small"_s);
+            leastDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_statistics_least"_s);
         }
         met = StatisticsBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
-                                   smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/statistics"_s,
+                                   smallDb ? smallDb->params() : ConnectionParams{},
+                                   leastDb ? leastDb->params() : ConnectionParams{}, root.path() + u"/statistics"_s,
                                    o.runs)
               && met;
     }
