@@ -5,6 +5,7 @@
 #include "BoundRows.h"
 #include "RoundTripDelay.h"
 #include "CheckoutBill.h"
+#include "Credit.h"
 #include "IniIo.h"
 #include "Payment.h"
 #include "SchemaUpgrade.h"
@@ -295,6 +296,34 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         constant = constant && (statements < 0 || statements == n);
         statements = n;
     }
+    // The same bills put on credit: the postings are the payment's.
+    QStringList creditCounts;
+    bool creditConstant = true;
+    qint64 creditStatements = -1;
+    for (int lines : {5, Lines, 100}) {
+        for (int round = 1; round <= 2; ++round) {
+            openBill(db, nextBill(), round, lines);
+            const Payment::Request p = requestFor(db, ini);
+            Credit::Request c;
+            c.bill = p.bill;
+            c.tableName = p.tableName;
+            c.area = p.area;
+            c.cashier = p.cashier;
+            c.time = p.time;
+            c.customerNo = u"00003"_s;
+            c.model = p.model;
+            const qint64 before = db.statementCount();
+            if (const auto refusal = Credit::charge(db, ini, c, now).refusal)
+                throw std::runtime_error("the credit was refused: " + refusal->text.toStdString());
+            if (round == 1)
+                continue; // each size's texts prepared once
+            const qint64 n = db.statementCount() - before;
+            creditCounts << u"%1 lines: %2"_s.arg(lines).arg(n);
+            creditConstant = creditConstant && (creditStatements < 0 || creditStatements == n);
+            creditStatements = n;
+        }
+    }
+
     bool met = ratioAgainstBare(
         u"payment of a %1-line bill, two goods a dish, member and referrer points %2 (%3 bills)"_s.arg(Lines)
             .arg(label)
@@ -303,6 +332,9 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     out(u"  payment statements by lines %1: %2 %3"_s.arg(label, counts.join(u"; "_s),
                                                        constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
     met = met && constant;
+    out(u"  credit statements by lines %1: %2 %3"_s.arg(label, creditCounts.join(u"; "_s),
+                                                      creditConstant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
+    met = met && creditConstant;
 
     // The server a LAN away: every statement waits its round trip.
     if (db.engine() == Engine::PostgreSQL) {
