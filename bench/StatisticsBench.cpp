@@ -1017,7 +1017,6 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
                            u"coalesce(sum(实付金额), 0), coalesce(sum(抹零金额), 0), coalesce(sum(代金券), 0), "
                            u"coalesce(sum(服务费), 0) from 消费单"_s
         + (filter.isEmpty() ? QString() : u" where "_s + filter.where());
-    const QString count = u"select count(*) from ("_s + RecordPager::withoutFinalOrder(sql) + u") paged"_s;
     const QString paged = sql + u" limit ? offset ?"_s;
     ReviewFigures f;
     Money barePaid;
@@ -1033,10 +1032,8 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
             bare.beginRead();
             QSqlQuery &t = bare.run(totals, filter.values());
             t.next();
+            bareCount = t.value(0).toLongLong();
             barePaid = Money::fromVariant(t.value(4));
-            QSqlQuery &c = bare.run(count, filter.values());
-            c.next();
-            bareCount = c.value(0).toLongLong();
             bareRows = bare.readAll(paged, filter.values() + QVariantList{RecordPager::PageSize, 0});
             bare.commit();
         });
@@ -1361,10 +1358,10 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         const ReviewFigures all = timeReview(*big, bare, runs, everything);
         report.ratio(u"bill review BillList::list every bill (%1 pages)"_s.arg(all.pages), all.list, ReviewGoal,
                      u"first page, then the totals with the page count in one statement, in one snapshot; bare = "
-                     u"the totals, the count and the limited select, every value of the page read"_s);
+                     u"the totals with the count and the limited select, every value of the page read"_s);
         const ReviewFigures found = timeReview(*big, bare, runs, byCredit);
         report.ratio(u"bill review BillList::list search 挂帐 (%1 pages)"_s.arg(found.pages), found.list, ReviewGoal,
-                     u"the same three statements with the search's condition"_s);
+                     u"the same statements with the search's condition"_s);
         const ReviewFigures tenth = timeReview(*few, fewBare, runs, everything);
         out(u"bill review BillList::list every bill %1 on %2 bills: %3 vs bare %4 = %5"_s.arg(label)
                 .arg(few->bills)
