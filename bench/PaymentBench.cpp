@@ -171,8 +171,8 @@ void bare(Engine engine, BareStatements &b, const Payment::Request &r, const QDa
           {ranked.bound()});
     b.value(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
     // The recipes, the stock rows they take from, the counter sales.
-    QSqlQuery &recipes = b.run(u"select n.name, c.名称, c.数量, c.单位 from 套餐成分 c join "_s + names.table(engine, u"n"_s)
-                                   + u" on c.所属编号 in (select 菜品编号 from 菜品 where 菜品全名 = n.name) "
+    QSqlQuery &recipes = b.run(u"select n.name, c.名称, c.数量, c.单位 from "_s + names.table(engine, u"n"_s)
+                                   + u" join 菜品 d on d.菜品全名 = n.name join 套餐成分 c on c.所属编号 = d.菜品编号 "
                                      u"where c.保存 = ? order by n.ord, c.id"_s,
                                {names.bound(), true});
     std::map<QString, double> perDish;

@@ -171,9 +171,9 @@ std::map<QString, std::vector<Component>> recipesOf(Database &db, const std::vec
     for (const SoldLine *line : lines)
         names.add(line->name.trimmed());
     std::map<QString, std::vector<Component>> out;
-    const auto rows = db.rows(u"select n.name, c.名称, c.数量, c.单位 from 套餐成分 c join "_s
-                                  + names.rows.table(db, u"n"_s)
-                                  + u" on c.所属编号 in (select 菜品编号 from 菜品 where 菜品全名 = n.name) "
+    // A dish's number is its key: each component comes once for each name its dish has.
+    const auto rows = db.rows(u"select n.name, c.名称, c.数量, c.单位 from "_s + names.rows.table(db, u"n"_s)
+                                  + u" join 菜品 d on d.菜品全名 = n.name join 套餐成分 c on c.所属编号 = d.菜品编号 "
                                     u"where c.保存 = ? order by n.ord, c.id"_s,
                               {names.rows.bound(), true});
     for (const QSqlRecord &r : rows)
