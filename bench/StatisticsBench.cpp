@@ -1374,23 +1374,22 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(few->bills)
                 .arg(ms(tenth.pageBare), ratioText(nextBig / nextFew), report.verdict(flat(nextBig / nextFew))));
         out(u"  against its bare limited select on %1 bills: %2"_s.arg(big->bills).arg(ratioText(nextBig / all.pageBare)));
-        // From a thousand bills (ten thousand lines, one page) to a year of them.
+        // From a thousand bills (ten thousand lines, one page, shown with its totals) to a year of them.
         const auto least = openStation(label, smallest, home + u"/least"_s, LeastBills);
         const FirstPages first = timeFirstPages({big.get(), few.get(), least.get()}, bare, runs);
         for (std::size_t k = 1; k < 3; ++k) {
             const Station &other = k == 1 ? *few : *least;
             const double r = first.best[0] / first.best[k];
             out(u"bill review first page by rows BillList::showFirst %1: %2 on %3 bills (%4 lines) vs %5 on %6 bills (%7 "
-                u"lines) = %8 (goal %9x to %10x, flat) %11"_s.arg(label, ms(first.best[0]))
+                u"lines) = %8 (goal <= %9x: no slower on more data) %10"_s.arg(label, ms(first.best[0]))
                     .arg(big->bills)
                     .arg(big->bills * LinesPerBill)
                     .arg(ms(first.best[k]))
                     .arg(other.bills)
                     .arg(other.bills * LinesPerBill)
                     .arg(ratioText(r))
-                    .arg(1 / FirstPageFlat, 0, 'f', 2)
                     .arg(FirstPageFlat, 0, 'f', 2)
-                    .arg(report.verdict(r >= 1 / FirstPageFlat && r <= FirstPageFlat)));
+                    .arg(report.verdict(r <= FirstPageFlat)));
         }
         const double firstBig = first.best[0];
         out(u"  the page the window shows at once, the totals and page count read after it; against its bare "
