@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -223,12 +224,17 @@ void commit(Bare &b)
     b.control(u"COMMIT"_s);
 }
 
-// The statements of `ours`, with the same values, in one transaction and nothing else.
+// The statements of `ours`, with the same values and nothing else: each command in a transaction of
+// its own, as the workstation commits each one (with the server's fsync on, a commit is a disk write).
 void bare(Database &db, Bare &b, const QString &bill)
 {
     const Engine engine = db.engine();
-    begin(engine, b);
-    bareOrder(engine, b, bill, orderLines());
+    const auto command = [&](const std::function<void()> &statements) {
+        begin(engine, b);
+        statements();
+        commit(b);
+    };
+    command([&] { bareOrder(engine, b, bill, orderLines()); });
     auto lines = [&] {
         QList<BillLine> out;
         QSqlQuery &q = b.run(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
@@ -237,17 +243,17 @@ void bare(Database &db, Bare &b, const QString &bill)
         while (q.next())
             out << BillLine{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
                             Money::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString()};
+        b.finish();
         return out;
     };
     auto shown = lines();
     for (int k = 0; k < 3; ++k)
-        bareAdd(engine, b, bill, dish(k * 7), 1, shown[k]);
-    bareAdd(engine, b, bill, dish(3), 2, std::nullopt);
-    bareAdd(engine, b, bill, dish(5), 1, std::nullopt);
+        command([&] { bareAdd(engine, b, bill, dish(k * 7), 1, shown[k]); });
+    command([&] { bareAdd(engine, b, bill, dish(3), 2, std::nullopt); });
+    command([&] { bareAdd(engine, b, bill, dish(5), 1, std::nullopt); });
     shown = lines();
-    bareReturn(engine, b, bill, shown[4], 1);
-    bareReturn(engine, b, bill, shown[5], shown[5].quantity);
-    commit(b);
+    command([&] { bareReturn(engine, b, bill, shown[4], 1); });
+    command([&] { bareReturn(engine, b, bill, shown[5], shown[5].quantity); });
 }
 
 double since(const QElapsedTimer &t)
@@ -357,7 +363,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         const bool tripsMet = firstTrips <= firstGoal && perStatement <= TripsGoal;
         const bool ok = ratio <= Goal && tripsMet;
         met = met && ok;
-        out(u"order of %1 dishes, 5 additions, 2 returns %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s
+        out(u"order of %1 dishes, 5 additions, 2 returns %2: %3 vs bare, a transaction a command, %4 = %5 (goal <= %6x) %7"_s
                 .arg(OrderLines)
                 .arg(label, ms(oursMs), ms(bareMs), ratioText(ratio))
                 .arg(Goal, 0, 'f', 0)
