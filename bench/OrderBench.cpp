@@ -184,21 +184,18 @@ void bareAdd(Engine engine, Bare &b, const QString &bill, const OrderStore::Dish
 // bringing back the row and the price, then the scratch row and the two line tables.
 void bareReturn(Engine engine, Bare &b, const QString &bill, const BillLine &l, double quantity)
 {
-    const QString row = u"from 消费菜品 where "_s + byLine(engine, u"消费菜品"_s);
     const QVariantList rowValues{bill, l.dishNo, l.quantity, l.amount.toVariant()};
-    QSqlQuery &q = b.run(
-        u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) select ?, ?, ?, ?, ? where "_s + OpenCount
-            + u" > 0 and exists (select 1 "_s + row + u") and ((select count(*) from 消费菜品 where 消费单号 = ?) <> 1 "
-              u"or (select 数量 "_s + row + u") > ?) returning (select 数量 "_s + row + u"), (select 价格 "_s + row
-            + u"), (select 单价 from 菜品 where 菜品全名 = ? order by length(菜品编号), 菜品编号 limit 1)"_s,
-        QVariantList{bill, l.name, quantity, u"2026-12-16 19:30:00"_s, u"上错菜"_s, TableBoard::Occupied, bill, u""_s}
-            + rowValues + QVariantList{bill} + rowValues + QVariantList{quantity + 0.000001} + rowValues + rowValues
-            + QVariantList{l.name});
-    if (!q.next())
+    QSqlQuery &q = b.run(u"select o.n, l.消费单号, l.数量, l.价格, (select count(*) from 消费菜品 where 消费单号 = ?), "
+                         u"(select 单价 from 菜品 where 菜品全名 = ? order by length(菜品编号), 菜品编号 limit 1) from (select "_s
+                             + OpenCount + u" as n) o left join 消费菜品 l on l."_s + byLine(engine, u"消费菜品"_s),
+                         QVariantList{bill, l.name, TableBoard::Occupied, bill, u""_s} + rowValues);
+    if (!q.next() || q.value(0).toInt() == 0 || q.isNull(1))
         throw std::runtime_error("the line is not on an open bill");
-    const double storedQ = q.value(0).toDouble();
-    const Money storedA = Money::fromVariant(q.value(1));
-    const Money price = Money::fromVariant(q.value(2));
+    const double storedQ = q.value(2).toDouble();
+    const Money storedA = Money::fromVariant(q.value(3));
+    const Money price = Money::fromVariant(q.value(5));
+    b.run(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
+          {bill, l.name, quantity, u"2026-12-16 19:30:00"_s, u"上错菜"_s});
     b.run(Scratch, {bill, l.name, quantity, l.unit, u"退菜"_s, l.category});
     const QVariantList which{bill, l.dishNo, storedQ, storedA.toVariant()};
     for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s}) {

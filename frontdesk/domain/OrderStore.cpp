@@ -445,23 +445,6 @@ Prompter::Message emptiesBillMessage(const QString &billNo, const QString &dishN
                                       u"提示"_s);
 }
 
-namespace {
-
-// Why a return wrote nothing, in the order the cashier would meet the reasons: the bill closed, the
-// line gone, the bill's last dish.
-Prompter::Message returnRefusal(Database &db, const ReturnRequest &r, const QString &row, const QVariantList &rowValues)
-{
-    const auto rows = db.rows(u"select "_s + OpenCount + u", (select count(*) "_s + row + u")"_s,
-                              openValues(r.bill) + rowValues);
-    if (rows.empty() || rows.front().value(0).toInt() == 0)
-        return billClosedMessage(r.bill.number.trimmed());
-    if (rows.front().value(1).toInt() == 0)
-        return Prompter::Message::warning(u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, u"提示"_s);
-    return emptiesBillMessage(r.bill.number.trimmed(), r.line.name);
-}
-
-} // namespace
-
 ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 {
     const QString billNo = r.bill.number.trimmed();
@@ -469,31 +452,36 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
         return ChangeOutcome{refusal, false, 0, Money()};
     return runCommand(db, [&](Transaction &tx) {
         ChangeOutcome out;
-        // The row the list line shows, picked alike wherever the statement names it.
-        const QString row = u"from 消费菜品 where "_s + rowOfLine(db, u"消费菜品"_s);
+        // Whether the bill is open, the row the list line shows, the bill's number of lines and the
+        // price of the dish now (the first of the name), in one read.
         const QVariantList rowValues{billNo, r.line.dishNo, r.line.quantity, r.line.amount.toVariant()};
-        // The log row goes in only while the bill is open with the row on it, and unless the return
-        // would take the bill's last dish; it brings back what the rest of the return needs: the row
-        // and the price of the dish now (the first of the name).
-        const auto logged = db.rows(
-            u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) select ?, ?, ?, ?, ? where "_s + OpenCount
-                + u" > 0 and exists (select 1 "_s + row + u") and ((select count(*) from 消费菜品 where 消费单号 = ?) <> 1 "
-                  u"or (select 数量 "_s + row + u") > ?) returning (select 数量 "_s + row + u"), (select 价格 "_s + row
-                + u"), (select 单价 from 菜品 where 菜品全名 = ?"_s + NumberOrder + u" limit 1)"_s,
-            QVariantList{billNo, r.line.name, Money::fromDouble(r.quantity).value_or(Money()).rounded(1).toDouble(),
-                         r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason}
-                + openValues(r.bill) + rowValues + QVariantList{billNo} + rowValues
-                + QVariantList{r.quantity + Epsilon} + rowValues + rowValues + QVariantList{r.line.name.trimmed()});
-        if (logged.empty()) {
-            out.refusal = returnRefusal(db, r, row, rowValues);
+        const auto rows = db.rows(u"select o.n, l.消费单号, l.数量, l.价格, (select count(*) from 消费菜品 where 消费单号 = ?), "
+                                  u"(select 单价 from 菜品 where 菜品全名 = ?"_s
+                                      + NumberOrder + u" limit 1) from (select "_s + OpenCount
+                                      + u" as n) o left join 消费菜品 l on l."_s + rowOfLine(db, u"消费菜品"_s),
+                                  QVariantList{billNo, r.line.name.trimmed()} + openValues(r.bill) + rowValues);
+        if (rows.empty() || rows.front().value(0).toInt() == 0) {
+            out.refusal = billClosedMessage(billNo);
             return out;
         }
-        const QSqlRecord &read = logged.front();
-        const StoredRow live{read.value(0).toDouble(), Money::fromVariant(read.value(1))};
+        const QSqlRecord &read = rows.front();
+        if (read.isNull(1)) {
+            out.refusal = Prompter::Message::warning(
+                u"“"_s + r.line.name + u"”已经不在此单上，请您关闭窗口后重新打开！"_s, u"提示"_s);
+            return out;
+        }
+        const StoredRow live{read.value(2).toDouble(), Money::fromVariant(read.value(3))};
+        if (read.value(4).toInt() == 1 && live.quantity <= r.quantity + Epsilon) {
+            out.refusal = emptiesBillMessage(billNo, r.line.name);
+            return out;
+        }
+        db.write(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因) values (?, ?, ?, ?, ?)"_s,
+                 {billNo, r.line.name, Money::fromDouble(r.quantity).value_or(Money()).rounded(1).toDouble(),
+                  r.at.toString(u"yyyy-MM-dd hh:mm:ss"_s), r.reason});
         addScratch(db, billNo, r.line.name, r.quantity, r.line.unit, QString::fromUtf16(Returned), r.line.category);
 
         // A dish gone from the menu returns at no price.
-        const Money price = read.isNull(2) ? Money() : Money::fromVariant(read.value(2));
+        const Money price = read.isNull(5) ? Money() : Money::fromVariant(read.value(5));
         const double remaining = live.quantity - r.quantity;
         const QVariantList which{billNo, r.line.dishNo, live.quantity, live.amount.toVariant()};
         if (remaining > Epsilon) {
