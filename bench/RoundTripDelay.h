@@ -13,7 +13,15 @@ class RoundTripDelay {
 public:
     RoundTripDelay(Database &db, std::chrono::microseconds delay) : m_db(db)
     {
-        m_db.setStatementObserver([delay](const QString &) { std::this_thread::sleep_for(delay); });
+        // A sleep overshoots by a tenth of a millisecond or more: sleep most of it, then wait out the
+        // rest on the clock, so that each round trip costs the delay and not more.
+        m_db.setStatementObserver([delay](const QString &) {
+            const auto until = std::chrono::steady_clock::now() + delay;
+            if (delay > std::chrono::microseconds(300))
+                std::this_thread::sleep_for(delay - std::chrono::microseconds(200));
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
     }
     ~RoundTripDelay() { m_db.setStatementObserver({}); }
     RoundTripDelay(const RoundTripDelay &) = delete;
