@@ -1275,7 +1275,7 @@ public:
     {
         if (m_window.showBills(SearchFilter()) <= 0)
             fail(u"the bill review window on %1 lists no bills"_s.arg(s.label));
-        m_spec = m_window.reportSpec();
+        m_form = m_window.reportForm();
     }
 
     Time report, exported;
@@ -1288,10 +1288,10 @@ public:
         const double cpu = cpuMs();
         {
             // As the preview prints it: every page laid out for the printer and painted.
-            ReportDocument doc(m_spec, m_window.bills().allRows());
+            ReportDocument doc(m_form, m_window.bills().allRows());
             QPrinter printer(QPrinter::HighResolution);
             printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(m_spec.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            printer.setPageOrientation(m_form.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_dir.filePath(u"bills.pdf"_s));
             pages = doc.print(printer);
@@ -1327,7 +1327,7 @@ public:
 private:
     Station &m_s;
     Ttmtotaldlg m_window;
-    ReportSpec m_spec;
+    ReportForm m_form;
     QTemporaryDir m_dir;
 };
 

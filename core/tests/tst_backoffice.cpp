@@ -806,15 +806,15 @@ void TestBackOffice::reportRowsCrossingAPageStayWhole()
 {
     // Cells that wrap over several lines in a narrow column: wherever a page ends, no line of a
     // row is lost between the two pages.
-    ReportSpec spec;
-    spec.title = u"样品"_s;
-    spec.columns = {{u"编号"_s, u"编号"_s}, {u"说明"_s, u"说明"_s}, {u"数量"_s, u"数量"_s}, {u"单价"_s, u"单价"_s},
+    ReportForm form;
+    form.title = u"样品"_s;
+    form.columns = {{u"编号"_s, u"编号"_s}, {u"说明"_s, u"说明"_s}, {u"数量"_s, u"数量"_s}, {u"单价"_s, u"单价"_s},
                     {u"金额"_s, u"金额"_s}, {u"备注"_s, u"备注"_s}, {u"类别"_s, u"类别"_s}, {u"单位"_s, u"单位"_s}};
     std::vector<QSqlRecord> rows;
     QStringList notes;
     for (int i = 0; i < 90; ++i) {
         QSqlRecord r;
-        for (const ReportColumn &c : spec.columns) {
+        for (const ReportColumn &c : form.columns) {
             QSqlField f(c.field, QMetaType(QMetaType::QString));
             f.setValue(c.field == u"说明"_s ? u"第%1行开头的说明文字很长很长需要折成好几行才能放下这里是结尾%1"_s.arg(i)
                                            : c.field + QString::number(i));
@@ -823,7 +823,7 @@ void TestBackOffice::reportRowsCrossingAPageStayWhole()
         notes << r.value(u"说明"_s).toString();
         rows.push_back(r);
     }
-    ReportDocument doc(spec, rows, QDateTime(QDate(2026, 12, 16), QTime(21, 0)));
+    ReportDocument doc(form, rows, QDateTime(QDate(2026, 12, 16), QTime(21, 0)));
     const QString path = m_win->home().path() + u"/折行.pdf"_s;
     QVERIFY(doc.savePdf(path));
     QFile pdf(path);
@@ -936,7 +936,7 @@ void TestBackOffice::reportTotalsAreExact()
         r.setValue(0, v);
         rows.push_back(r);
     }
-    ReportSpec report;
+    ReportForm report;
     report.title = u"合计"_s;
     report.columns = {ReportColumn(u"金额"_s, u"金额"_s, GridColumn::Kind::Money, u"0.00"_s)};
     const ReportTotal total(ReportTotal::Kind::Sum, u"金额"_s, 0, format);

@@ -93,7 +93,7 @@ void TestSchema::everyTableWithEveryColumn()
 
 void TestSchema::fiftyTwoTablesWithUniqueNames()
 {
-    const QStringList specified{
+    const QStringList ourTables{
         u"消费单"_s,     u"菜品"_s,       u"消费菜品"_s,   u"套餐成分"_s,     u"消费菜品明细"_s, u"菜品大类"_s,
         u"加菜退菜零时表"_s, u"菜品小类"_s, u"退菜记录"_s,   u"菜品单位"_s,     u"退菜原因"_s,     u"套菜"_s,
         u"预定台位"_s,   u"套菜与菜品"_s, u"挂帐信息"_s,   u"区域与库房"_s,   u"交班表"_s,       u"库房"_s,
@@ -103,13 +103,13 @@ void TestSchema::fiftyTwoTablesWithUniqueNames()
         u"最低消费设置"_s, u"顾客类型"_s, u"代金券权限"_s, u"积分记录"_s,     u"充值表"_s,       u"积分兑换"_s,
         u"兑换说明"_s,   u"客户回访"_s,   u"员工信息"_s,   u"职务设置"_s,     u"班次设置"_s,     u"考勤设置"_s,
         u"考勤统计"_s,   u"考勤表"_s,     u"销售价格表"_s, u"管理员类型"_s};
-    QCOMPARE(QSet<QString>(specified.begin(), specified.end()).size(), 52);
+    QCOMPARE(QSet<QString>(ourTables.begin(), ourTables.end()).size(), 52);
     QSet<QString> declared;
     for (const TableDef &t : schemaTables())
         declared.insert(t.name);
-    QCOMPARE(declared, QSet<QString>(specified.begin(), specified.end()));
+    QCOMPARE(declared, QSet<QString>(ourTables.begin(), ourTables.end()));
     const QStringList tables = db().tableNames();
-    for (const QString &t : specified)
+    for (const QString &t : ourTables)
         QVERIFY2(tables.contains(t, Qt::CaseInsensitive), qPrintable(t));
     QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s, Qt::CaseInsensitive));
 }

@@ -486,7 +486,7 @@ void TListWindow::exportToExcel()
 
 ReportDocument TListWindow::report() const
 {
-    ReportSpec plan = m_config.report;
+    ReportForm plan = m_config.report;
     if (plan.title.isEmpty())
         plan.title = m_config.caption;
     if (plan.columns.empty())

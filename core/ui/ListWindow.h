@@ -97,7 +97,7 @@ struct ListWindowConfig {
     AfterDelete afterDelete = AfterDelete::Current;
 
     std::optional<FinderConfig> finder; // " 查询 " opens it (table and order default to the list's)
-    ReportSpec report;                  // " 打印 "
+    ReportForm report;                  // " 打印 "
     QString exportName;                 // proposed workbook name; empty: the caption
     bool maximised = true;
     // The list's reads run in a read snapshot (ReadSnapshot): a list that only shows never holds up

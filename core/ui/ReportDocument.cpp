@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-ReportDocument::ReportDocument(ReportSpec definition, std::vector<QSqlRecord> rows, QDateTime printed)
+ReportDocument::ReportDocument(ReportForm definition, std::vector<QSqlRecord> rows, QDateTime printed)
     : m_def(std::move(definition)), m_rows(std::move(rows)), m_printed(std::move(printed))
 {
 }
@@ -95,7 +95,7 @@ QString ReportDocument::html(bool opening, size_t from, size_t to, bool closing)
         return c.kind == GridColumn::Kind::Money || c.kind == GridColumn::Kind::Number ? u"right"_s : u"left"_s;
     };
 
-    if (m_def.layout == ReportSpec::Layout::Table) {
+    if (m_def.layout == ReportForm::Layout::Table) {
         h += u"<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" style=\"border-collapse:collapse;\">"_s;
         h += u"<thead><tr>"_s;
         for (const ReportColumn &c : m_def.columns)
@@ -250,7 +250,7 @@ int ReportDocument::print(QPagedPaintDevice &device)
         for (int p = 0; p < pages; ++p)
             printPage(doc, p);
     };
-    if (m_def.layout != ReportSpec::Layout::Table || m_rows.empty()) {
+    if (m_def.layout != ReportForm::Layout::Table || m_rows.empty()) {
         printAll(*layOut(html()));
         return printed;
     }

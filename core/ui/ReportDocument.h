@@ -53,7 +53,7 @@ struct ReportTotal {
 
 // What a window's report prints: a title, heading lines, the rows as a table (or as one block of
 // labelled values per row), totals, a page footer with the page number and the print time.
-struct ReportSpec {
+struct ReportForm {
     enum class Layout { Table, Blocks };
     QString title;
     QString titleFont;   // family of the title; empty: the body font
@@ -72,7 +72,7 @@ struct ReportSpec {
 // The report over a set of rows, laid out as a rich-text document and paged onto a printer or PDF.
 class ReportDocument {
 public:
-    ReportDocument(ReportSpec definition, std::vector<QSqlRecord> rows, QDateTime printed = QDateTime::currentDateTime());
+    ReportDocument(ReportForm definition, std::vector<QSqlRecord> rows, QDateTime printed = QDateTime::currentDateTime());
     ~ReportDocument();
     ReportDocument(ReportDocument &&) noexcept;
     ReportDocument &operator=(ReportDocument &&) noexcept;
@@ -80,7 +80,7 @@ public:
     // The rows of a model, in its order.
     static std::vector<QSqlRecord> recordsOf(const QSqlQueryModel &model);
 
-    const ReportSpec &definition() const { return m_def; }
+    const ReportForm &definition() const { return m_def; }
     const std::vector<QSqlRecord> &rows() const { return m_rows; }
     // The texts of one row's cells and of the totals, as printed.
     QStringList cells(const QSqlRecord &row) const;
@@ -101,7 +101,7 @@ private:
     // The title and headings when `opening`, the rows from `from` up to `to`, the totals and closing
     // lines when `closing`.
     QString html(bool opening, size_t from, size_t to, bool closing) const;
-    ReportSpec m_def;
+    ReportForm m_def;
     std::vector<QSqlRecord> m_rows;
     QDateTime m_printed;
     std::unique_ptr<QTextDocument> m_document;

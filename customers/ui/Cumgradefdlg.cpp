@@ -92,9 +92,9 @@ ListWindowConfig customerConfig(AppContext &context)
     };
     c.doubleClick = ListCommand::Role::Modify;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"顾客信息一览表"_s;
-    r.layout = ReportSpec::Layout::Blocks;
+    r.layout = ReportForm::Layout::Blocks;
     r.columns = {{u"顾客编号"_s, u"顾客编号"_s},
                  {u"顾客名"_s, u"顾客名"_s},
                  {u"性别"_s, u"性别"_s},

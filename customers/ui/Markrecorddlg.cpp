@@ -76,7 +76,7 @@ ListWindowConfig recordConfig()
     c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的对象！"_s);
     c.deleteQuestion = Prompter::Message::question(u"您确信要删除次条记录吗？"_s);
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"积分记录"_s;
     r.columns = {{u"日期"_s, u"日期"_s, K::Date},         {u"顾客编号"_s, u"顾客编号"_s},
                  {u"顾客类型"_s, u"顾客类型"_s},           {u"顾客姓名"_s, u"顾客姓名"_s},

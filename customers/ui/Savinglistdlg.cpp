@@ -64,7 +64,7 @@ ListWindowConfig listConfig()
     c.afterDelete = ListWindowConfig::AfterDelete::Full;
     c.exportName = u"会员充值明细"_s;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"会员充值明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},
                  {u"充值日期"_s, u"充值日期"_s, K::Date, QString(), 2},

@@ -122,7 +122,7 @@ void TUpTypedlg::BitBtn1Click()
 
 ReportDocument TUpTypedlg::report() const
 {
-    ReportSpec report;
+    ReportForm report;
     report.title = u"可升级类型的顾客列表"_s;
     for (const QString &f : Fields)
         report.columns.push_back({f, f});

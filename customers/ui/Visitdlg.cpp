@@ -57,7 +57,7 @@ ListWindowConfig visitConfig()
     c.afterDelete = ListWindowConfig::AfterDelete::Current;
     c.doubleClick = R::Modify;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"客户回访明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},           {u"客户名"_s, u"客户名称"_s},
                  {u"性别"_s, u"性别"_s},       {u"回访日期"_s, u"回访日期"_s, K::Date},

@@ -104,9 +104,9 @@ void Twarningbirthdlg::FormShow()
 ReportDocument Twarningbirthdlg::report() const
 {
     using K = GridColumn::Kind;
-    ReportSpec report;
+    ReportForm report;
     report.title = u"顾客信息一览表"_s;
-    report.layout = ReportSpec::Layout::Blocks;
+    report.layout = ReportForm::Layout::Blocks;
     for (const QString &f : {u"顾客编号"_s, u"顾客名"_s, u"性别"_s})
         report.columns.push_back({f, f});
     report.columns.push_back({u"生日"_s, u"生日"_s, K::Date});

@@ -64,7 +64,7 @@ ListWindowConfig listConfig()
     c.exportName = u"挂帐记录"_s;
     c.maximised = false;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"挂帐记录"_s;
     r.titleFont = u"华文新魏"_s;
     r.columns = {{u"顾客名"_s, u"顾客名"_s},

@@ -42,7 +42,7 @@ ListWindowConfig listConfig()
     c.keyColumns = {u"入帐编号"_s};
     c.exportName = c.caption;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"消费单统计表"_s;
     r.columns = {{u"入帐编号"_s, u"入帐编号"_s},
                  {u"支出日期"_s, u"支出日期"_s, K::Date},

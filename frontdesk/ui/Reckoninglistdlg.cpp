@@ -41,7 +41,7 @@ ListWindowConfig listConfig()
     c.keyColumns = {u"序号"_s};
     c.exportName = c.caption;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"结款明细表"_s;
     r.columns = {{u"序号"_s, u"序号"_s},
                  {u"当班收款机"_s, u"结款收银机号"_s},

@@ -59,7 +59,7 @@ ListWindowConfig listConfig()
     c.keyColumns = {u"编号"_s};
     c.exportName = c.caption;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"交班明细表"_s;
     r.columns = {{u"编号"_s, u"编号"_s},
                  {u"客户机编号"_s, u"收银机号"_s},

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-void EditorOutput::addTo(TEditorWindow &window, AppContext &context, ReportSpec report, const Viewer *viewer)
+void EditorOutput::addTo(TEditorWindow &window, AppContext &context, ReportForm report, const Viewer *viewer)
 {
     TEditorWindow *w = &window;
     AppContext *l = &context;

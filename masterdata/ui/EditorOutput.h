@@ -13,5 +13,5 @@ class EditorOutput {
 public:
     using Viewer = std::function<void(ReportDocument &)>;
     // Adds both commands before "退出". `viewer` receives the report instead of the preview (tests).
-    static void addTo(TEditorWindow &window, AppContext &context, ReportSpec report, const Viewer *viewer = nullptr);
+    static void addTo(TEditorWindow &window, AppContext &context, ReportForm report, const Viewer *viewer = nullptr);
 };

@@ -66,7 +66,7 @@ ListWindowConfig listConfig(TMInputdlg *self)
     c.doubleClick = Role::Modify;
 
     // The printed menu: the rows shown, in their order.
-    ReportSpec r;
+    ReportForm r;
     const DishStore::MenuReport menu = DishStore::menuReport({});
     r.title = menu.title;
     r.titleFont = menu.titleFont;

@@ -81,9 +81,9 @@ EditorConfig ruleConfig(Tm_countdlg *self)
     return c;
 }
 
-ReportSpec ruleReport()
+ReportForm ruleReport()
 {
-    ReportSpec r;
+    ReportForm r;
     r.title = u"最低消费设置"_s;
     r.landscape = true;
     r.columns = {{u"name"_s, u"名称"_s, GridColumn::Kind::Text, {}, 2}};

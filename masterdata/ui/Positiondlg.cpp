@@ -50,9 +50,9 @@ EditorConfig areaConfig()
     return c;
 }
 
-ReportSpec areaReport()
+ReportForm areaReport()
 {
-    ReportSpec r;
+    ReportForm r;
     r.title = u"台位所属区域"_s;
     r.columns = {{u"区域名"_s, u"区域名"_s}};
     r.totals = {{ReportTotal::Kind::Count, {}, 0, u"总计:0"_s}};

@@ -86,9 +86,9 @@ EditorConfig tableConfig(TTabledlg *self)
     return c;
 }
 
-ReportSpec tableReport()
+ReportForm tableReport()
 {
-    ReportSpec r;
+    ReportForm r;
     r.title = u"台位信息"_s;
     r.columns = {{u"名称"_s, u"台位名称"_s},
                  {u"座位数"_s, u"座位数"_s, GridColumn::Kind::Number},

@@ -143,7 +143,7 @@ void TestBillPaging::windowShowsTheCountAfterThePage()
     // A report before the count settles it first, so that its footer has the totals.
     QCOMPARE(w.showBills(SearchFilter()), 1000);
     QVERIFY(w.settleTotals());
-    QVERIFY(w.reportSpec().footerLines.contains(u"光顾人数总计：2500人"_s));
+    QVERIFY(w.reportForm().footerLines.contains(u"光顾人数总计：2500人"_s));
     QVERIFY(m_prompter.texts().isEmpty());
 }
 

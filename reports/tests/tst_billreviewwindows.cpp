@@ -169,7 +169,7 @@ void TestBillReviewWindows::serviceChargeTotalInThePlaceOfTheDiscounted()
     QVERIFY(w.Label15->isVisible());
     QCOMPARE(w.ServiceCaption->text(), u"收服务费总计："_s);
     QCOMPARE(w.Label15->text(), u"5.00元"_s);
-    QVERIFY(w.reportSpec().footerLines.contains(u"收服务费总计：5.00元"_s));
+    QVERIFY(w.reportForm().footerLines.contains(u"收服务费总计：5.00元"_s));
 }
 
 void TestBillReviewWindows::clickShowsTheLinesWithFooters()
@@ -340,7 +340,7 @@ void TestBillReviewWindows::reportOfEveryListedBill()
 {
     Ttmtotaldlg w(m_win->context());
     WindowTesting::showAndWait(&w);
-    ReportDocument doc(w.reportSpec(), w.bills().allRows());
+    ReportDocument doc(w.reportForm(), w.bills().allRows());
     const QString text = doc.toPlainText();
     for (const QString &t : {u"消费单统计表"_s, u"打印时间："_s, u"202612150001"_s, u"202612160003"_s, u"100.00元"_s,
                              u"光顾人数总计：9人"_s, u"应付金额总计：450.00元"_s, u"折后金额总计：450.00元"_s,

@@ -1662,7 +1662,7 @@ void TestStatisticsDemo::lookOfTheWindows()
         WindowTesting::showAndWait(&w);
         selectBill(w, m_cardBill);
         QVERIFY(w.grab().save(folder + u"/demo-tmtotaldlg.png"_s));
-        ReportDocument report(w.reportSpec(), w.bills().allRows());
+        ReportDocument report(w.reportForm(), w.bills().allRows());
         QVERIFY(firstPage(report).save(folder + u"/demo-tmtotaldlg-report.png"_s));
     }
     {

@@ -135,7 +135,7 @@ void Tc_consumedlg::BitBtn5Click()
 ReportDocument Tc_consumedlg::report()
 {
     using K = GridColumn::Kind;
-    ReportSpec r;
+    ReportForm r;
     r.title = u"会员消费统计"_s;
     r.headerLines = {printDateLine()};
     for (const QString &c : Columns)

@@ -94,7 +94,7 @@ void Temp_andlg::RunStatistics(const QDate &from, const QDate &to)
 ReportDocument Temp_andlg::report()
 {
     using K = GridColumn::Kind;
-    ReportSpec r;
+    ReportForm r;
     r.title = u"员工业绩统计"_s;
     r.headerLines = {printDateLine()};
     for (const QString &c : Columns)

@@ -531,7 +531,7 @@ ReportDocument Tpaimingdlg::soldReport() const
 {
     using K = GridColumn::Kind;
     const QStringList fields{u"菜品编号"_s, u"菜品全名"_s, u"大类"_s, u"小类"_s, u"单价"_s, u"单位"_s, u"销售数量"_s, u"销售总额"_s};
-    ReportSpec r;
+    ReportForm r;
     r.title = DishRanking::soldReportTitle(m_shownQuery.mode);
     r.headerLines = {DishRanking::reportPeriodLine(m_shownQuery.mode, m_shownQuery.period),
                      u"打印时间："_s + m_context.services().clock.today().toString(u"yyyy-MM-dd"_s)};
@@ -554,7 +554,7 @@ ReportDocument Tpaimingdlg::unsoldReport() const
 {
     using K = GridColumn::Kind;
     const QStringList fields{u"菜品编号"_s, u"菜品全名"_s, u"大类"_s, u"小类"_s, u"单价"_s, u"单位"_s, u"销售数量"_s};
-    ReportSpec r;
+    ReportForm r;
     r.title = DishRanking::unsoldReportTitle(m_shownQuery.mode);
     r.headerLines = {DishRanking::reportPeriodLine(m_shownQuery.mode, m_shownQuery.period),
                      u"打印时间："_s + m_context.services().clock.today().toString(u"yyyy-MM-dd"_s)};

@@ -232,14 +232,14 @@ void Tpayoffdlg::clearFigures()
 
 ReportDocument Tpayoffdlg::report() const
 {
-    ReportSpec spec;
-    spec.title = u"营利统计"_s;
-    spec.layout = ReportSpec::Layout::Blocks;
-    spec.pageFooter = QString();
-    spec.printTime = true;
+    ReportForm form;
+    form.title = u"营利统计"_s;
+    form.layout = ReportForm::Layout::Blocks;
+    form.pageFooter = QString();
+    form.printTime = true;
     if (m_shown) {
         const QString area = m_shown->area.isEmpty() ? ProfitStatistics::AllAreas : m_shown->area;
-        spec.headerLines = {m_shown->from.toString(u"yyyy-MM-dd"_s) + u" 到 "_s + m_shown->to.toString(u"yyyy-MM-dd"_s),
+        form.headerLines = {m_shown->from.toString(u"yyyy-MM-dd"_s) + u" 到 "_s + m_shown->to.toString(u"yyyy-MM-dd"_s),
                             u"所属区域："_s + area};
     }
     // Left and right half of each line: caption, the box it shows, unit.
@@ -259,11 +259,11 @@ ReportDocument Tpayoffdlg::report() const
         value.setValue(edit(l.box)->text().trimmed());
         row.append(value);
         const QString unit = QString::fromUtf16(l.unit);
-        spec.columns.push_back(
+        form.columns.push_back(
             {field, QString::fromUtf16(l.caption), GridColumn::Kind::Text, QString(), 1,
              [field, unit](const QSqlRecord &r) -> QString { return r.value(field).toString() + u' ' + unit; }});
     }
-    return ReportDocument(spec, {row}, m_context.services().clock.now());
+    return ReportDocument(form, {row}, m_context.services().clock.now());
 }
 
 void Tpayoffdlg::SpeedButton1Click()

@@ -75,7 +75,7 @@ void Ttableuseddlg::RunStatistics(const QDate &from, const QDate &to)
 ReportDocument Ttableuseddlg::report()
 {
     using K = GridColumn::Kind;
-    ReportSpec r;
+    ReportForm r;
     r.title = u"翻台数据统计"_s;
     r.headerLines = {PeriodCaption()};
     r.columns = {{u"台位名称"_s, u"台位名称"_s},

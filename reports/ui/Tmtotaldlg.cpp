@@ -517,13 +517,13 @@ void Ttmtotaldlg::find()
     finder.exec();
 }
 
-ReportSpec Ttmtotaldlg::reportSpec() const
+ReportForm Ttmtotaldlg::reportForm() const
 {
     using K = GridColumn::Kind;
     const auto yuan = [](const QString &field) {
         return [field](const QSqlRecord &row) { return DisplayFormat::yuan(row.value(field)); };
     };
-    ReportSpec r;
+    ReportForm r;
     r.title = u"消费单统计表"_s;
     r.landscape = true;
     r.columns = {{u"单号"_s, u"单号"_s, K::Text, QString(), 2},
@@ -555,7 +555,7 @@ void Ttmtotaldlg::printReport()
     const auto rows = runGuardedFor(p, [&] { return m_bills.allRows(); });
     if (!rows)
         return;
-    ReportDocument report(reportSpec(), *rows, m_context.services().clock.now());
+    ReportDocument report(reportForm(), *rows, m_context.services().clock.now());
     ReportPreview::show(this, report, p);
 }
 

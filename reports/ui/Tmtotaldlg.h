@@ -72,7 +72,7 @@ public:
     // The bill at the grid's current row: its number and mark; empty when there is none.
     std::pair<QString, QString> currentBill() const;
     // The report over every listed bill.
-    ReportSpec reportSpec() const;
+    ReportForm reportForm() const;
     BillReview::BillList &bills() { return m_bills; }
     PageModel &page() { return *m_page; }
 

@@ -50,7 +50,7 @@ ListWindowConfig employeeConfig(AppContext &context)
     };
     c.doubleClick = ListCommand::Role::Modify;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"员工信息一览表"_s;
     r.columns = {{u"编号"_s, u"员工编号"_s},   {u"姓名"_s, u"员工姓名"_s}, {u"性别"_s, u"员工性别"_s},
                  {u"类型"_s, u"员工职务"_s},   {u"联系方式"_s, u"联系电话"_s},

@@ -234,7 +234,7 @@ void Tworklistdlg::ToolButton6Click()
 
 ReportDocument Tworklistdlg::detailReport()
 {
-    ReportSpec r;
+    ReportForm r;
     r.title = u"考勤明细"_s;
     r.headerLines = {printDate(context())};
     r.columns = {{u"员工编号"_s, u"员工编号"_s},       {u"姓名"_s, u"姓名"_s},
@@ -250,7 +250,7 @@ ReportDocument Tworklistdlg::detailReport()
 
 ReportDocument Tworklistdlg::countReport()
 {
-    ReportSpec r;
+    ReportForm r;
     r.title = PeriodStart.toString(u"yyyy-MM-dd"_s) + u"至"_s + PeriodEnd.toString(u"yyyy-MM-dd"_s) + u"考勤统计"_s;
     r.headerLines = {printDate(context())};
     for (const auto &[field, width] : CountColumns) {

@@ -5,6 +5,7 @@
 #include "PtHz.h"
 #include "Transaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -285,44 +286,17 @@ StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
 std::optional<qint64> StockLedger::deductSold(const QString &goods, const QString &unit, const QString &warehouse,
                                               double quantity)
 {
-    QString where = u"货名 = ? and 存货单位 = ?"_s;
-    QVariantList values{goods, unit};
-    if (!warehouse.trimmed().isEmpty()) {
-        where += u" and 存货库房 = ?"_s;
-        values << warehouse.trimmed();
-    }
-    // The quantity moves by an increment; the value by the cost read here, which only a purchase
-    // changes, and a purchase meanwhile makes the command run again (or waits, on SQLite).
-    const auto deduct = [&]() -> std::optional<qint64> {
-        const auto rows = m_db.rows(u"select ID, 进货单价 from 库存表 where ID = (select min(ID) from 库存表 where "_s
-                                        + where + u')',
-                                    values);
-        if (rows.empty())
-            return std::nullopt;
-        const qint64 id = rows.front().value(0).toLongLong();
-        const double q = fourDecimals(quantity);
-        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-                   {q, valueSold(q, Money::fromVariant(rows.front().value(1))).toVariant(), id});
-        return id;
-    };
-    // Inside the checkout's transaction no savepoint of its own: there is no refusal to undo, and a
-    // failure ends the whole checkout anyway. A checkout posts dozens of these.
-    if (transactionDepth(m_db) > 0)
-        return deduct();
-    return runCommand(m_db, [&](Transaction &tx) {
-        const auto id = deduct();
-        tx.commit();
-        return id;
-    });
+    return deductSold(std::vector<Sold>{{goods, unit, quantity}}, warehouse).front();
 }
 
-void StockLedger::deductSold(const std::vector<Sold> &sold, const QString &warehouse)
+std::vector<std::optional<qint64>> StockLedger::deductSold(const std::vector<Sold> &sold, const QString &warehouse)
 {
+    std::vector<std::optional<qint64>> changed(sold.size());
     if (sold.empty())
-        return;
+        return changed;
     const QString where = warehouse.trimmed();
     const auto deduct = [&]() {
-        // Each goods and unit once; the row it lands on is the one deductSold would find.
+        // Each goods and unit once, landing on its first row (of the warehouse, when one is given).
         std::map<std::pair<QString, QString>, int> keyOf;
         BoundRows keys({{u"goods"_s, BoundRows::Text}, {u"unit"_s, BoundRows::Text}});
         for (const Sold &s : sold)
@@ -346,11 +320,13 @@ void StockLedger::deductSold(const std::vector<Sold> &sold, const QString &wareh
         };
         std::map<qint64, Taken> taken;
         std::vector<qint64> order;
-        for (const Sold &s : sold) {
+        for (std::size_t i = 0; i < sold.size(); ++i) {
+            const Sold &s = sold[i];
             const auto found = rowOfKey.find(keyOf.at({s.goods, s.unit}));
             if (found == rowOfKey.end())
                 continue;
             const auto [id, cost] = found->second;
+            changed[i] = id;
             const double q = fourDecimals(s.quantity);
             auto [it, added] = taken.try_emplace(id);
             if (added)
@@ -370,10 +346,16 @@ void StockLedger::deductSold(const std::vector<Sold> &sold, const QString &wareh
                        + u" where 库存表.ID = b.id"_s,
                    {rows.bound()});
     };
-    if (transactionDepth(m_db) > 0)
-        return deduct();
-    runCommand(m_db, [&](Transaction &tx) {
+    // Inside the checkout's transaction no savepoint of its own: there is no refusal to undo, and a
+    // failure ends the whole checkout anyway.
+    if (transactionDepth(m_db) > 0) {
+        deduct();
+        return changed;
+    }
+    return runCommand(m_db, [&](Transaction &tx) {
+        std::fill(changed.begin(), changed.end(), std::nullopt);
         deduct();
         tx.commit();
+        return changed;
     });
 }

@@ -131,9 +131,9 @@ public:
         double quantity = 0;
     };
     // The same for everything one checkout sold, in the order given, in two statements however many
-    // goods there are: each deduction lands where deductSold would put it, and a row that several
-    // take from loses their sum.
-    void deductSold(const std::vector<Sold> &sold, const QString &warehouse);
+    // goods there are: each deduction lands where the single one would, and a row that several take
+    // from loses their sum. Returns the row each deduction changed, in the same order.
+    std::vector<std::optional<qint64>> deductSold(const std::vector<Sold> &sold, const QString &warehouse);
 
 private:
     // Takes the row's write lock for the rest of the transaction and reads it afresh, so that two

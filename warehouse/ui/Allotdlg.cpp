@@ -51,7 +51,7 @@ ListWindowConfig Tallotdlg::logConfig()
     const auto yuan = [](const QString &field) {
         return [field](const QSqlRecord &row) { return DisplayFormat::yuan(row.value(field)); };
     };
-    ReportSpec r;
+    ReportForm r;
     r.title = u"货品调拨明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},
                  {u"货名"_s, u"货名"_s, K::Text, QString(), 2},

@@ -69,7 +69,7 @@ ListWindowConfig listConfig()
     };
     c.afterDelete = ListWindowConfig::AfterDelete::Open;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"库存消耗明细"_s;
     const auto yuan = [](const QString &field) {
         return [field](const QSqlRecord &row) { return DisplayFormat::yuan(row.value(field)); };

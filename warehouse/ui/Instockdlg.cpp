@@ -81,7 +81,7 @@ ListWindowConfig purchaseConfig()
     c.afterDelete = ListWindowConfig::AfterDelete::Current;
     c.doubleClick = R::Modify;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"货品入库明细"_s;
     r.columns = {{u"物品"_s, u"物品"_s, K::Text, QString(), 2},
                  {u"数量"_s, u"数量"_s, K::Number},

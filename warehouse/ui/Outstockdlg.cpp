@@ -52,7 +52,7 @@ ListWindowConfig Toutstockdlg::logConfig()
     const auto yuan = [](const QString &field) {
         return [field](const QSqlRecord &row) { return DisplayFormat::yuan(row.value(field)); };
     };
-    ReportSpec r;
+    ReportForm r;
     r.title = u"库房出货明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},
                  {u"货品名称"_s, u"货品名称"_s, K::Text, QString(), 2},

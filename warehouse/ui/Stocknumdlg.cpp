@@ -63,7 +63,7 @@ ListWindowConfig bookConfig(AppContext &context)
         return StockCorrection(db).remove(row.value(u"ID"_s).toLongLong(), context.operatorName());
     };
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"库存明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},
                  {u"货名"_s, u"货名"_s, K::Text, QString(), 2},

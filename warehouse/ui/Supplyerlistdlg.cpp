@@ -59,7 +59,7 @@ ListWindowConfig supplierConfig()
     c.afterDelete = ListWindowConfig::AfterDelete::Current;
     c.doubleClick = R::Modify;
 
-    ReportSpec r;
+    ReportForm r;
     r.title = u"供货商明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},
                  {u"单位名"_s, u"单位名称"_s},

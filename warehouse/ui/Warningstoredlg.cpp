@@ -78,7 +78,7 @@ void Twarningstoredlg::FormShow()
 
 ReportDocument Twarningstoredlg::report() const
 {
-    ReportSpec r;
+    ReportForm r;
     r.title = u"库存预警数据"_s;
     r.columns = {{u"货名"_s, u"货名"_s},
                  {u"货品类型"_s, u"货品类型"_s},
