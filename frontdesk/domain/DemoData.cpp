@@ -11,6 +11,7 @@
 #include "Credit.h"
 #include "CreditSettlement.h"
 #include "Database.h"
+#include "DatabaseBackup.h"
 #include "Errors.h"
 #include "Expenses.h"
 #include "IniIo.h"
@@ -888,7 +889,7 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
             throw AppError(nothingChanged(existing, u" already exists"_s));
     if (QFileInfo(databaseFolder).isDir() && !QDir(databaseFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw AppError(nothingChanged(databaseFolder, u" is not empty"_s));
-    if (!QDir().mkpath(home) || !QDir().mkpath(home + u"/backup"_s))
+    if (!QDir().mkpath(home) || !DatabaseBackup::makeFolder(home + u"/backup"_s))
         throw AppError(u"cannot create the folders of "_s + QDir::toNativeSeparators(home));
 
     QTemporaryDir building(home + u"/.database-XXXXXX"_s);

@@ -679,6 +679,10 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(QFileInfo(home + u"/backup"_s).isDir());
+        // The backups' settings copies hold the protected server password.
+        QCOMPARE(QFileInfo(home + u"/backup"_s).permissions()
+                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         Database db;
         ConnectionParams params;
         params.sqlitePath = file;
