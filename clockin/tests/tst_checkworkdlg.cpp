@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -500,6 +501,20 @@ void TestCheckworkdlg::lookOfTheWindow()
         w->ComboBox1->setEditText(u"王芳"_s);
         WindowTesting::typeText(w->Edit1, u"1234"_s);
         QVERIFY(w->grab().save(folder + u"/checkworkdlg.png"_s));
+        // A shift added while the window is open, in the opened list.
+        db().exec(u"insert into 班次设置 (班次) values ('中班')"_s);
+        QTest::mouseClick(w->ComboBox2, Qt::LeftButton);
+        QTRY_VERIFY(w->ComboBox2->view()->isVisible());
+        QWidget *list = w->ComboBox2->view()->window();
+        const QRect at(w->mapFromGlobal(list->pos()), list->size());
+        QPixmap shot(w->rect().united(at).size());
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.drawPixmap(0, 0, w->grab());
+        painter.drawPixmap(at.topLeft(), list->grab());
+        painter.end();
+        QVERIFY(shot.save(folder + u"/checkworkdlg-shifts.png"_s));
+        w->ComboBox2->hidePopup();
     }
     m_home->writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
     QFile::remove(m_home->sqlitePath());
