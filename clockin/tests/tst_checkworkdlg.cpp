@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void sharedNamesAreListedWithTheirNumbers();
+    void listsAreReadAgainWhenOpened();
+    void listThatCannotBeReadStaysAsItWas();
     void databaseFailureDuringAPunchIsShown();
     void failedConnectionIsSaidOnce_data();
     void failedConnectionIsSaidOnce();
@@ -363,6 +366,54 @@ void TestCheckworkdlg::sharedNamesAreListedWithTheirNumbers()
     QCOMPARE(day(u"0001"_s), QStringList{u"王芳 07:58:00 - 正常 早班"_s});
 }
 
+void TestCheckworkdlg::listsAreReadAgainWhenOpened()
+{
+    auto w = open();
+    w->ComboBox2->setCurrentIndex(1); // 晚班
+    type(w->ComboBox1, u"张"_s);
+    // hotel adds a shift with its rule and an employee, and removes a shift, while velmar runs.
+    db().exec(u"insert into 班次设置 (班次) values ('中班')"_s);
+    db().exec(
+        u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('中班', '07:30:00', '15:30:00', 30)"_s);
+    db().exec(u"delete from 班次设置 where 班次 = '夜班'"_s);
+    addEmployee(u"0003"_s, u"张敏"_s);
+    QCOMPARE(items(w->ComboBox2), (QStringList{u"早班"_s, u"晚班"_s, u"夜班"_s}));
+
+    // Opening each drop-down reads its list again and keeps what the box showed.
+    QTest::mouseClick(w->ComboBox2, Qt::LeftButton);
+    QTRY_VERIFY(w->ComboBox2->view()->isVisible());
+    QCOMPARE(items(w->ComboBox2), (QStringList{u"早班"_s, u"晚班"_s, u"中班"_s}));
+    QCOMPARE(w->ComboBox2->currentText(), u"晚班"_s);
+    w->ComboBox2->hidePopup();
+    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(w->ComboBox1, &f4);
+    QTRY_VERIFY(w->ComboBox1->view()->isVisible());
+    QCOMPARE(items(w->ComboBox1), (QStringList{u"王芳"_s, u"李娜"_s, u"张敏"_s}));
+    QCOMPARE(w->ComboBox1->currentText(), u"张"_s);
+    w->ComboBox1->hidePopup();
+    QCOMPARE(m_prompter.texts(), QStringList());
+
+    // The new employee clocks in on the new shift.
+    m_clock.set(QDateTime(Day, QTime(7, 25)));
+    punch(*w, u"张敏"_s, QString(), u"中班"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{Done});
+    QCOMPARE(day(u"0003"_s), QStringList{u"张敏 07:25:00 - 正常 中班"_s});
+}
+
+void TestCheckworkdlg::listThatCannotBeReadStaysAsItWas()
+{
+    auto w = open();
+    w->ComboBox2->setCurrentIndex(0);
+    m_services->ADOConnection1.failAtStatement(1);
+    QTest::mouseClick(w->ComboBox2, Qt::LeftButton);
+    QTRY_VERIFY(w->ComboBox2->view()->isVisible());
+    w->ComboBox2->hidePopup();
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据库操作失败：连接中断。"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
+    QCOMPARE(items(w->ComboBox2), (QStringList{u"早班"_s, u"晚班"_s, u"夜班"_s}));
+    QCOMPARE(w->ComboBox2->currentText(), u"早班"_s);
+}
+
 void TestCheckworkdlg::databaseFailureDuringAPunchIsShown()
 {
     auto w = open();
@@ -450,6 +501,20 @@ void TestCheckworkdlg::lookOfTheWindow()
         w->ComboBox1->setEditText(u"王芳"_s);
         WindowTesting::typeText(w->Edit1, u"1234"_s);
         QVERIFY(w->grab().save(folder + u"/checkworkdlg.png"_s));
+        // A shift added while the window is open, in the opened list.
+        db().exec(u"insert into 班次设置 (班次) values ('中班')"_s);
+        QTest::mouseClick(w->ComboBox2, Qt::LeftButton);
+        QTRY_VERIFY(w->ComboBox2->view()->isVisible());
+        QWidget *list = w->ComboBox2->view()->window();
+        const QRect at(w->mapFromGlobal(list->pos()), list->size());
+        QPixmap shot(w->rect().united(at).size());
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.drawPixmap(0, 0, w->grab());
+        painter.drawPixmap(at.topLeft(), list->grab());
+        painter.end();
+        QVERIFY(shot.save(folder + u"/checkworkdlg-shifts.png"_s));
+        w->ComboBox2->hidePopup();
     }
     m_home->writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
     QFile::remove(m_home->sqlitePath());

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +30,32 @@ QFont sized(QFont font, int pointSize, bool bold = false)
     font.setPointSize(pointSize);
     font.setBold(bold);
     return font;
+}
+
+// The program runs all day while hotel adds staff and shifts: each list is read again as it opens.
+class FreshList : public QComboBox {
+public:
+    FreshList(QWidget *parent, std::function<void()> refill) : QComboBox(parent), m_refill(std::move(refill)) { }
+    void showPopup() override
+    {
+        m_refill();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_refill;
+};
+
+// Replaces the items and keeps what the box shows: the same item when it is still offered; in an
+// editable box the typed text, in the other none.
+void replaceItems(QComboBox *box, const QStringList &items)
+{
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(items.indexOf(shown));
+    if (box->isEditable() && box->currentIndex() < 0)
+        box->setEditText(shown);
 }
 } // namespace
 
@@ -66,7 +94,7 @@ Tcheckworkdlg::Tcheckworkdlg(Services &services, const QString &connectionFailur
     clock->addLayout(dateRow);
 
     const QFont entryFont = sized(font(), 12);
-    ComboBox1 = new QComboBox(this);
+    ComboBox1 = new FreshList(this, [this] { fillEmployees(); });
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -78,7 +106,7 @@ Tcheckworkdlg::Tcheckworkdlg(Services &services, const QString &connectionFailur
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     ComboBox1->setCompleter(completer);
     Edit1 = DialogParts::passwordEdit(this, u"Edit1"_s);
-    ComboBox2 = new QComboBox(this);
+    ComboBox2 = new FreshList(this, [this] { fillShifts(); });
     ComboBox2->setObjectName(u"ComboBox2"_s);
     for (QWidget *w : std::initializer_list<QWidget *>{ComboBox1, Edit1, ComboBox2}) {
         w->setFont(entryFont);
@@ -168,23 +196,34 @@ void Tcheckworkdlg::FormShow()
         }
     } else {
         fillEmployees();
-        ComboBox2->clear();
-        runGuarded(m_services.prompter,
-                   [this] { ComboBox2->addItems(AttendanceRules(m_services.ADOConnection1).shifts()); });
-        ComboBox2->setCurrentIndex(-1);
+        fillShifts();
     }
     ComboBox2->setFocus();
 }
 
+// A list that cannot be read stays as it was; the failure is shown.
 void Tcheckworkdlg::fillEmployees()
 {
-    ComboBox1->clear();
-    runGuarded(m_services.prompter, [this] {
+    if (!connected())
+        return;
+    const auto names = runGuardedFor(m_services.prompter, [this] {
+        QStringList out;
         for (const ClockIn::Employee &e : ClockIn(m_services.ADOConnection1).employees())
-            ComboBox1->addItem(e.shown);
+            out << e.shown;
+        return out;
     });
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
+    if (names)
+        replaceItems(ComboBox1, *names);
+}
+
+void Tcheckworkdlg::fillShifts()
+{
+    if (!connected())
+        return;
+    const auto shifts
+        = runGuardedFor(m_services.prompter, [this] { return AttendanceRules(m_services.ADOConnection1).shifts(); });
+    if (shifts)
+        replaceItems(ComboBox2, *shifts);
 }
 
 void Tcheckworkdlg::Timer1Timer()
@@ -226,6 +265,8 @@ void Tcheckworkdlg::BitBtn1Click()
     m_services.prompter.ask(ClockIn::doneMessage());
     // Ready for the next employee; the shift stays. The list is read again for employees added meanwhile.
     fillEmployees();
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
     Edit1->clear();
     ComboBox1->setFocus();
 }

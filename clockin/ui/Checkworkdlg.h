@@ -45,6 +45,7 @@ public Q_SLOTS:
 private:
     void showTime(const QDateTime &at);
     void fillEmployees();
+    void fillShifts();
 
     Services &m_services;
     QString m_failure;

@@ -126,8 +126,8 @@ void Database::connectNow()
     try {
         if (m_params.engine == Engine::SQLite) {
             // Reading the schema proves that the file is an SQLite database at all. The journal mode is
-            // written into the file, so only a new database or one of ours is switched to WAL; without
-            // createIfMissing the caller decides once it has looked at the tables.
+            // written into the file, so only a new database or one of ours is switched to WAL, and only
+            // by its owner: without createIfMissing (velmar) the file keeps the mode it has.
             const QStringList tables = tableNames();
             if (m_params.createIfMissing && SchemaUpgrade::mayChange(tables))
                 exec(u"PRAGMA journal_mode=WAL"_s);

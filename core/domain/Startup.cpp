@@ -265,9 +265,6 @@ ExistingDatabase openExistingDatabase(Services &s, const QStringList &neededTabl
         for (const QString &t : neededTables)
             if (!tables.contains(t, Qt::CaseInsensitive))
                 return refused(u"数据库中缺少数据表“"_s + t + u"”。请先运行 hotel 升级数据库。"_s);
-        // Ours: it runs as hotel runs it (hotel has switched it already unless it never opened it).
-        if (params.engine == Engine::SQLite)
-            s.ADOConnection1.exec(u"PRAGMA journal_mode=WAL"_s);
     } catch (const DbError &e) {
         return refused(e.text(), e.driverText());
     } catch (const AppError &e) {

@@ -92,6 +92,7 @@ void TestVelmarConnection::connectionChoice_data()
     QTest::newRow("older database without a needed table")
         << u"older"_s << u"数据库中缺少数据表“考勤表”。请先运行 hotel 升级数据库。"_s;
     // The embedded file (SQLite run only).
+    QTest::newRow("embedded file of ours in rollback-journal mode") << u"journal file"_s << QString();
     QTest::newRow("embedded file missing") << u"missing file"_s << Missing;
     QTest::newRow("embedded file empty") << u"empty file"_s << EmptyDb;
     QTest::newRow("embedded file of another program") << u"foreign file"_s << ForeignDb;
@@ -122,9 +123,9 @@ void TestVelmarConnection::connectionChoice()
 
     TempHome home;
     const bool withSchema = setup == u"ours"_s || setup == u"newer"_s || setup == u"older"_s || setup == u"os login"_s
-        || setup.endsWith(u" password"_s);
+        || setup.endsWith(u" password"_s) || setup == u"journal file"_s;
     std::unique_ptr<DbFixture> fx;
-    if (!embeddedOnly && setup != u"no key"_s && setup != u"damaged settings"_s)
+    if ((!embeddedOnly || setup == u"journal file"_s) && setup != u"no key"_s && setup != u"damaged settings"_s)
         fx = std::make_unique<DbFixture>(&home, withSchema ? DbFixture::WithSchema : DbFixture::Empty);
     const QString keyFile = home.databaseFolder() + u"/secret.key"_s;
     const QString file = home.sqlitePath();
@@ -141,6 +142,9 @@ void TestVelmarConnection::connectionChoice()
     } else if (setup == u"older"_s) {
         fx->db().exec(u"drop table 考勤表"_s);
         tablesBefore = fx->db().tableNames();
+    } else if (setup == u"journal file"_s) {
+        // As an older hotel left it, before its files ran in WAL mode.
+        QCOMPARE(fx->db().scalar(u"PRAGMA journal_mode=DELETE"_s).toString(), u"delete"_s);
     } else if (setup == u"empty file"_s) {
         writeBytes(file, {});
     } else if (setup == u"foreign file"_s) {
@@ -196,8 +200,10 @@ void TestVelmarConnection::connectionChoice()
         QCOMPARE(s.ADOConnection1.engine(), fx->engine());
         QCOMPARE(s.Bast1.DBObject(), fx->engine() == Engine::SQLite ? pAccess : pMSSQL);
         QCOMPARE(s.ADOConnection1.scalar(u"select count(*) from 员工信息"_s).toInt(), 0);
+        // The file is opened as it is: hotel's own in WAL mode, an older one in its rollback journal.
         if (fx->engine() == Engine::SQLite)
-            QCOMPARE(s.ADOConnection1.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+            QCOMPARE(s.ADOConnection1.scalar(u"PRAGMA journal_mode"_s).toString(),
+                     setup == u"journal file"_s ? u"delete"_s : u"wal"_s);
         if (setup == u"os login"_s)
             QCOMPARE(s.ADOConnection1.scalar(u"select current_user"_s).toString(), osUserName());
         return;

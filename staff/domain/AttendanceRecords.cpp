@@ -78,6 +78,9 @@ std::optional<AttendanceRecords::Refusal> AttendanceRecords::addLeave(const QStr
         if (employee.empty())
             return Refusal{Prompter::Message::warning(u"该员工已被其他工作站删除！"_s), Field::Employee};
         const QSqlRecord &e = employee.front();
+        // Read as the punch reads its day: a punch racing this leave then conflicts with it, so the
+        // leave never takes a lower ID than an arrival it did not see and become the day's row.
+        m_db.rows(u"select ID from 考勤表 where 员工编号 = ? and 当班日期 = ?"_s, {e.value(0), day});
         m_db.exec(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 正常, 迟到, 早退, 旷工, 请假) "
                   u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                   {e.value(0), e.value(1), e.value(2), day, s, false, false, false, false, true});

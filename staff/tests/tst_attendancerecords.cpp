@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void punchVersusLeave_data();
     void punchVersusLeave();
+    void punchAndLeaveAtOnce();
     void twoCounts();
     void countVersusPunch();
     void deletionVersusPunch_data();
@@ -88,6 +89,11 @@ private Q_SLOTS:
 private:
     Database &db() { return m_fx->db(); }
     void clear();
+    // 王芳's punch at 07:58 and her leave of that day, each telling m_told how it went.
+    void morningPunch(Database &d);
+    void morningLeave(Database &d);
+    // After the two raced: what each was told, then the evening's punch.
+    void checkMorningAndEvening();
     // A row of 考勤表; `flags` names the flags set ("正常", "迟到早退" ...). Its ID.
     qint64 addRow(const QString &number, const QDate &day, const QString &flags, const QString &shift = u"早班"_s,
                   Database *on = nullptr);
@@ -459,27 +465,45 @@ void TestAttendanceRecords::punchVersusLeave_data()
 void TestAttendanceRecords::punchVersusLeave()
 {
     QFETCH(bool, punchFirst);
-    const Race::Command punch = [this](Database &d) {
-        m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"07:58:00"_s))));
-    };
-    const Race::Command leave = [this](Database &d) {
-        const auto r = AttendanceRecords(d).addLeave(u"0001"_s, u"早班"_s, Day);
-        m_told.add(r ? r->message.text : u"leave"_s);
-    };
-    raceAtEveryStatement(*m_fx, [&] { clear(); }, punchFirst ? punch : leave, punchFirst ? leave : punch, [&](qint64) {
-        const QStringList told = m_told.take();
-        const QStringList rows = day();
-        // The leave is always written. The punch either came first (an arrival, the leave beside it) or
-        // found the leave as the day's row (a departure on it, early by the shift).
-        if (told == QStringList{u"arrived"_s, u"leave"_s}) {
-            QCOMPARE(rows.size(), 2);
-            QVERIFY2(rows.contains(u"07:58:00 - 正常 早班"_s), qPrintable(rows.join(u',')));
-            QVERIFY2(rows.contains(u"- - 请假 早班"_s), qPrintable(rows.join(u',')));
-        } else {
-            QCOMPARE(told, (QStringList{u"departed"_s, u"leave"_s}));
-            QCOMPARE(rows, QStringList{u"- 07:58:00 早退请假 早班"_s}); // before the end of the shift
-        }
-    });
+    const Race::Command punch = [this](Database &d) { morningPunch(d); };
+    const Race::Command leave = [this](Database &d) { morningLeave(d); };
+    raceAtEveryStatement(
+        *m_fx, [&] { clear(); }, punchFirst ? punch : leave, punchFirst ? leave : punch,
+        [&](qint64) { checkMorningAndEvening(); });
+}
+
+void TestAttendanceRecords::punchAndLeaveAtOnce()
+{
+    concurrentRounds(
+        *m_fx, 100, [&] { clear(); }, [this](Database &d) { morningPunch(d); },
+        [this](Database &d) { morningLeave(d); }, [&](int) { checkMorningAndEvening(); });
+}
+
+void TestAttendanceRecords::morningPunch(Database &d)
+{
+    m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"07:58:00"_s))));
+}
+
+void TestAttendanceRecords::morningLeave(Database &d)
+{
+    const auto r = AttendanceRecords(d).addLeave(u"0001"_s, u"早班"_s, Day);
+    m_told.add(r ? r->message.text : u"leave"_s);
+}
+
+void TestAttendanceRecords::checkMorningAndEvening()
+{
+    const QStringList told = m_told.take();
+    // The leave is always written. The punch either came first (an arrival, the leave beside it) or
+    // found the leave as the day's row (a departure on it, early by the shift). Either way the day's
+    // row stays the first one written, and the evening's punch completes it.
+    QCOMPARE(outcomeOf(ClockIn(db()).punch(u"王芳"_s, QString(), u"早班"_s, at(u"17:30:00"_s))), u"departed"_s);
+    const QStringList rows = day();
+    if (told == QStringList{u"arrived"_s, u"leave"_s}) {
+        QCOMPARE(rows, (QStringList{u"07:58:00 17:30:00 正常 早班"_s, u"- - 请假 早班"_s}));
+    } else {
+        QCOMPARE(told, (QStringList{u"departed"_s, u"leave"_s}));
+        QCOMPARE(rows, QStringList{u"- 17:30:00 早退请假 早班"_s});
+    }
 }
 
 void TestAttendanceRecords::twoCounts()

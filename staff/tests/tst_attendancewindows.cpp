@@ -105,6 +105,8 @@ private Q_SLOTS:
     void printOnEmptyList();
     void detailReport();
     void countReport();
+    void countReportPrintsOnlyCountsShown_data();
+    void countReportPrintsOnlyCountsShown();
     void excelExportsTheRows();
     void lookOfTheWindows();
 
@@ -449,34 +451,61 @@ void TestAttendanceWindows::countShowsTheWindowsOwnFigures()
 
 void TestAttendanceWindows::countFailureShowsNoFigures_data()
 {
-    // The reading's begin and its statement, then the refill's begin, delete, insert and commit.
-    QTest::addColumn<int>("failing");
-    for (int n = 1; n <= 6; ++n)
-        QTest::addRow("statement %d", n) << n;
+    // Each statement of a count, as it starts; the server's refill also relaxes its commit.
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("the reading's begin") << u"BEGIN (DEFERRED|ISOLATION LEVEL REPEATABLE READ)"_s;
+    QTest::newRow("the reading") << u"select 员工编号"_s;
+    QTest::newRow("the refill's begin") << u"BEGIN (IMMEDIATE|ISOLATION LEVEL SERIALIZABLE)"_s;
+    QTest::newRow("the refill's commit setting") << u"SET LOCAL synchronous_commit"_s;
+    QTest::newRow("the emptying") << u"delete from 考勤统计"_s;
+    QTest::newRow("the insert") << u"insert into 考勤统计"_s;
+    QTest::newRow("the commit") << u"COMMIT"_s;
 }
 
 void TestAttendanceWindows::countFailureShowsNoFigures()
 {
-    QFETCH(int, failing);
+    QFETCH(QString, statement);
+    const QRegularExpression named(u"^"_s + statement);
     addMonth();
     db().exec(u"insert into 考勤统计 (员工编号, 姓名, 正常当班) values ('0003', '赵敏', 1)"_s);
     Tworklistdlg w(m_win->context());
+    bool printed = false;
+    w.setReportViewer([&](ReportDocument &) { printed = true; });
+    Database &connection = m_win->context().ADOConnection1();
+    QStringList texts;
+    connection.setStatementObserver([&](const QString &sql) { texts << sql; });
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
-    QCOMPARE(w.dxDBGrid2->rowCount(), 2);
+    QCOMPARE(countRows(w), (QStringList{u"0001 王芳 20 2 0 1 1"_s, u"0002 李强 0 1 1 0 0"_s}));
+    const auto found
+        = std::find_if(texts.cbegin(), texts.cend(), [&](const QString &sql) { return named.match(sql).hasMatch(); });
+    const qsizetype at = found == texts.cend() ? -1 : found - texts.cbegin();
+    if (at < 0 && statement.startsWith(u"SET LOCAL"_s) && db().engine() == Engine::SQLite)
+        QSKIP("the server's statement");
+    QVERIFY2(at >= 0, qPrintable(texts.join(u'\n')));
     const QStringList before = TestData::tableSnapshot(db(), {u"考勤统计"_s});
+
     m_prompter.clear();
-    m_win->context().ADOConnection1().failAtStatement(failing);
+    texts.clear();
+    connection.failAtStatement(at + 1);
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
-    m_win->context().ADOConnection1().failAtStatement(0);
+    connection.failAtStatement(0);
+    connection.setStatementObserver({});
+    // The count failed at the statement named, and said so.
+    QCOMPARE(texts.size(), at + 1);
+    QVERIFY2(named.match(texts.back()).hasMatch(), qPrintable(texts.back()));
     QCOMPARE(m_prompter.texts(), QStringList{u"数据库操作失败：连接中断。"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
-    // No figures at all rather than zeros or the last count's, and the shared table as it was.
-    QCOMPARE(w.dxDBGrid2->rowCount(), 0);
+    // No figures at all rather than zeros or the last count's, none to print, and the shared table as it was.
+    QCOMPARE(countRows(w), QStringList());
     QVERIFY(w.counts().empty());
+    m_prompter.clear();
+    w.N2->trigger();
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据为空,没有可以打印的项目!"_s});
+    QVERIFY(!printed);
     QCOMPARE(TestData::tableSnapshot(db(), {u"考勤统计"_s}), before);
     // The next count goes through.
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
-    QCOMPARE(w.dxDBGrid2->rowCount(), 2);
+    QCOMPARE(countRows(w), (QStringList{u"0001 王芳 20 2 0 1 1"_s, u"0002 李强 0 1 1 0 0"_s}));
 }
 
 void TestAttendanceWindows::finderSearches()
@@ -800,6 +829,80 @@ void TestAttendanceWindows::countReport()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
     QVERIFY(bytes.contains("/MediaBox [0 0 595"));
+}
+
+void TestAttendanceWindows::countReportPrintsOnlyCountsShown_data()
+{
+    // What was done after the list was shown, and the title of the report once it is counted again.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("title");
+    const QString month = u"2024-03-01至2024-03-27考勤统计"_s;
+    QTest::newRow("nothing counted yet") << u"none"_s << month;
+    QTest::newRow("counted, then 全部") << u"全部"_s << month;
+    QTest::newRow("counted, then 请假") << u"请假"_s << month;
+    QTest::newRow("counted, then the finder") << u"查找"_s << u"2024-03-25至2024-03-25考勤统计"_s;
+    QTest::newRow("counted, then 删除") << u"删除"_s << month;
+    QTest::newRow("a count that failed") << u"failed"_s << month;
+}
+
+void TestAttendanceWindows::countReportPrintsOnlyCountsShown()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, title);
+    addMonth();
+    Tworklistdlg w(m_win->context());
+    QStringList printed;
+    w.setReportViewer([&](ReportDocument &doc) {
+        printed << doc.definition().title;
+        for (const QSqlRecord &r : doc.rows())
+            printed << doc.cells(r).join(u' ');
+    });
+    if (step != u"none"_s) {
+        QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
+        QCOMPARE(w.dxDBGrid2->rowCount(), 2);
+    }
+    if (step == u"全部"_s) {
+        QTest::mouseClick(w.command(u"ToolButton6"_s), Qt::LeftButton);
+    } else if (step == u"请假"_s) {
+        onModal(this, [&](QWidget *d) {
+            auto *l = qobject_cast<Tleavedlg *>(d);
+            QVERIFY(l);
+            choose(l->ComboBox1, u"晚班"_s);
+            l->dxDateEdit1->setDate(QDate(2024, 3, 21));
+            QTest::mouseClick(l->BitBtn1, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.command(u"ToolButton3"_s), Qt::LeftButton);
+    } else if (step == u"查找"_s) {
+        onModal(this, [&](QWidget *d) {
+            auto *f = qobject_cast<Tworklistfinddlg *>(d);
+            QVERIFY(f);
+            child<QComboBox>(f, u"ComboBox1"_s)->setCurrentIndex(3); // 旷工
+            QTest::mouseClick(child<QPushButton>(f, u"BitBtn2"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
+    } else if (step == u"删除"_s) {
+        w.grid()->moveTo(11);
+        m_prompter.answer(Prompter::Yes);
+        QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
+    } else if (step == u"failed"_s) {
+        m_win->context().ADOConnection1().failAtStatement(2);
+        QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
+        m_win->context().ADOConnection1().failAtStatement(0);
+    }
+    QVERIFY(w.rowCount() > 0);
+    QCOMPARE(w.dxDBGrid2->rowCount(), 0);
+    // No counts shown: nothing to print, as with an empty list.
+    m_prompter.clear();
+    w.N2->trigger();
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据为空,没有可以打印的项目!"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);
+    QCOMPARE(printed, QStringList());
+    // Counted again, the report holds the counts shown under the period they cover.
+    m_prompter.clear();
+    QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
+    w.N2->trigger();
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QCOMPARE(printed, QStringList{title} + countRows(w));
 }
 
 void TestAttendanceWindows::excelExportsTheRows()

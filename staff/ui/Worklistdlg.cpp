@@ -286,7 +286,9 @@ void Tworklistdlg::N1Click()
 
 void Tworklistdlg::N2Click()
 {
-    if (rowCount() == 0) {
+    // The report prints the counts shown, under the period they were counted for; with none shown
+    // (none yet, or emptied since) there is nothing to print.
+    if (rowCount() == 0 || m_counts.empty()) {
         prompter().ask(AttendanceRecords::emptyPrintMessage());
         return;
     }
