@@ -323,10 +323,12 @@ void TestDatabaseRestore::aSwapHeldAtItsFirstRename()
     QTRY_VERIFY_WITH_TIMEOUT(
         (renaming = admin.scalar(waitingRename).toInt()) > 0 || probe.state() == QProcess::NotRunning, 60000);
     QVERIFY2(renaming > 0, probe.readAllStandardOutput().constData());
+    // The restore began by dropping the abandoned temporary; the data kept aside stays.
     const QString temporary = name + u"_restore_"_s + Stamp;
-    QCOMPARE(databasesBeside(), (QStringList{keptAside, abandoned, temporary}));
+    QCOMPARE(databasesBeside(), (QStringList{keptAside, temporary}));
 
-    // A cleaner meanwhile drops the abandoned temporary alone: the one of the restore under way stays.
+    // A cleaner meanwhile drops another abandoned one alone: the one of the restore under way stays.
+    admin.exec(u"CREATE DATABASE "_s + abandoned);
     QCOMPARE(DatabaseRestore::dropAbandonedTemporaries(admin, name), 1);
     QCOMPARE(databasesBeside(), (QStringList{keptAside, temporary}));
 
