@@ -375,6 +375,11 @@ void TestDatabaseRestore::aRestoreBringsBackTheBackupsRows()
     m_ini->WriteString(Settings::Tavro::Section, Settings::Tavro::ComputerName, u"前台2"_s);
     m_ini->WriteString(Settings::Info::Section, Settings::Info::Name, u"新名字"_s);
     const QByteArray connectionBefore = m_ini->ReadString(Settings::Tavro::Section, Settings::Tavro::Server).toUtf8();
+    // An earlier restore's safety copy, kept, and what a restore killed while writing one left.
+    const QString keptCopy = u"food-还原前-20260101080000.db"_s;
+    const QString killedCopy = u".food-还原前-20260102080000.db.hotel-partial-k1LLed"_s;
+    for (const QString &name : {keptCopy, killedCopy})
+        writeBytes(m_home->databaseFolder() + u'/' + name, "SQLite format 3");
 
     // velmar's connection, open all along.
     std::unique_ptr<Database> other = server() ? nullptr : m_fx->openAnother();
@@ -427,6 +432,11 @@ void TestDatabaseRestore::aRestoreBringsBackTheBackupsRows()
         // A second restore in the same second keeps the first one's copy.
         const DatabaseRestore again(db, *m_ini, backupPath(), RestoreTime);
         QCOMPARE(again.safetyCopy(), m_home->databaseFolder() + u"/food-还原前-"_s + Stamp + u"-2.db"_s);
+        // The killed restore's half-written copy is gone, the kept one stays.
+        const QStringList files = filesIn(m_home->databaseFolder());
+        QVERIFY(files.contains(keptCopy));
+        QVERIFY(!files.contains(killedCopy));
+        QVERIFY2(files.filter(u"hotel-partial"_s).isEmpty(), qPrintable(files.join(u' ')));
     }
 }
 
