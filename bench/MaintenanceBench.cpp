@@ -560,7 +560,7 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
 
     // ---- Backup ----
     const QString copy = home + u"/backup/"_s + DatabaseBackup::proposedName(BackupDay);
-    const QString settingsCopy = DatabaseBackup::settingsCopyPath(copy, BackupDay);
+    const QString settingsCopy = DatabaseBackup::settingsCopyPath(copy);
     const QString bareCopy = home + u"/backup/bare.copy"_s;
     const int fileRuns = std::min(runs, 3);
     QString pgDump, pgRestore;

@@ -4,9 +4,11 @@
 #include "IniIo.h"
 #include "SettingsKeys.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -17,12 +19,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 const QString DatabaseBackup::FailureText = u"数据备份失败！"_s;
+const QString DatabaseBackup::SettingsCopySuffix = u".collocate"_s;
+const QByteArray DatabaseBackup::SettingsMark = "; hotel backup sha256=";
 
 namespace {
 QString shown(const QString &path)
@@ -37,28 +42,54 @@ QString systemError(int error)
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
-// A temporary file beside a target, removed unless it was renamed over it.
+// Temporaries are hidden ("." first, so no file dialog lists them) and end in this mark and six
+// random characters: nothing else carries it, so a leftover is never mistaken for a user's file.
+const QByteArray TempMark = ".hotel-partial-";
+
+bool isTempName(const QString &name)
+{
+    static const QRegularExpression pattern(u"^\\..+\\.hotel-partial-[A-Za-z0-9]{6}(-journal)?$"_s);
+    return pattern.match(name).hasMatch();
+}
+
+// A temporary file beside a target, removed unless it was renamed over it. Its writer holds an
+// exclusive flock on it as long as it lives, which tells a cleaner that it is still in use.
 class TempFile {
 public:
-    // Creates "<target>.XXXXXX", empty and readable by its owner only.
+    // Creates ".<target's name>.hotel-partial-XXXXXX", empty and readable by its owner only.
     explicit TempFile(const QString &target)
     {
-        m_path = QFile::encodeName(target) + ".XXXXXX";
-        const int fd = ::mkstemp(m_path.data());
-        if (fd < 0) {
-            m_error = systemError(errno);
-            m_path.clear();
-            return;
+        const QFileInfo info(target);
+        const QByteArray pattern
+            = QFile::encodeName(info.absoluteDir().filePath(u'.' + info.fileName())) + TempMark + "XXXXXX";
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_path = pattern;
+            m_fd = ::mkstemp(m_path.data());
+            if (m_fd < 0) {
+                m_error = systemError(errno);
+                m_path.clear();
+                return;
+            }
+            ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+            // A cleaner may have taken the file between its creation and the lock: then it is gone.
+            struct stat st = {};
+            if (::flock(m_fd, LOCK_EX) == 0 && ::fstat(m_fd, &st) == 0 && st.st_nlink > 0)
+                return;
+            ::close(m_fd);
+            m_fd = -1;
         }
-        ::close(fd);
+        m_error = systemError(EAGAIN);
+        m_path.clear();
     }
     ~TempFile()
     {
-        if (m_path.isEmpty())
-            return;
-        ::unlink(m_path.constData());
-        // What SQLite may leave of a backup broken off.
-        ::unlink(QByteArray(m_path + "-journal").constData());
+        if (!m_path.isEmpty()) {
+            ::unlink(m_path.constData());
+            // What SQLite may leave of a backup broken off.
+            ::unlink(QByteArray(m_path + "-journal").constData());
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
@@ -69,41 +100,28 @@ public:
 
     bool write(const QByteArray &data)
     {
-        const int fd = ::open(m_path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0)
-            return fail();
         const char *p = data.constData();
         qsizetype left = data.size();
         while (left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
+            const ssize_t n = ::write(m_fd, p, size_t(left));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                const int e = n < 0 ? errno : ENOSPC;
-                ::close(fd);
-                m_error = systemError(e);
+                m_error = systemError(n < 0 ? errno : ENOSPC);
                 return false;
             }
             p += n;
             left -= n;
         }
-        if (::close(fd) != 0)
-            return fail();
         return true;
     }
 
     // Flushes the content to the disk, so that the rename never publishes a file still in the cache.
     bool sync()
     {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (::fsync(m_fd) != 0)
             return fail();
-        const bool ok = ::fsync(fd) == 0;
-        const int e = errno;
-        ::close(fd);
-        if (!ok)
-            m_error = systemError(e);
-        return ok;
+        return true;
     }
 
     bool renameOver(const QString &target)
@@ -121,6 +139,7 @@ private:
         return false;
     }
     QByteArray m_path;
+    int m_fd = -1;
     QString m_error;
 };
 
@@ -159,9 +178,74 @@ QString DatabaseBackup::proposedName(const QDate &day)
     return day.toString(u"yyyy-MM-dd"_s) + u"备份文件"_s;
 }
 
-QString DatabaseBackup::settingsCopyPath(const QString &databaseCopy, const QDate &day)
+QString DatabaseBackup::settingsCopyPath(const QString &databaseCopy)
 {
-    return QFileInfo(databaseCopy).absoluteDir().filePath(day.toString(u"yyyy-MM-dd"_s) + u"collocate"_s);
+    return QFileInfo(databaseCopy).absoluteFilePath() + SettingsCopySuffix;
+}
+
+QByteArray DatabaseBackup::fingerprint(const QString &file, QString *error)
+{
+    QFile f(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) {
+        if (error)
+            *error = f.errorString();
+        return {};
+    }
+    return hash.result().toHex();
+}
+
+QByteArray DatabaseBackup::markedSettings(const QByteArray &fingerprint, const QByteArray &settings)
+{
+    return SettingsMark + fingerprint + "\r\n" + settings;
+}
+
+QByteArray DatabaseBackup::markOf(const QByteArray &settingsCopy)
+{
+    if (!settingsCopy.startsWith(SettingsMark))
+        return {};
+    const qsizetype end = settingsCopy.indexOf('\n');
+    return settingsCopy.mid(SettingsMark.size(), (end < 0 ? settingsCopy.size() : end) - SettingsMark.size()).trimmed();
+}
+
+QByteArray DatabaseBackup::withoutMark(const QByteArray &settingsCopy)
+{
+    if (!settingsCopy.startsWith(SettingsMark))
+        return settingsCopy;
+    const qsizetype end = settingsCopy.indexOf('\n');
+    return end < 0 ? QByteArray() : settingsCopy.mid(end + 1);
+}
+
+int DatabaseBackup::removeLeftovers(const QString &folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!isTempName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (name.endsWith(u"-journal"_s)) {
+            // A journal goes with its temporary; alone, its writer is gone.
+            if (!names.contains(name.chopped(8)) && ::unlink(path.constData()) == 0)
+                ++removed;
+            continue;
+        }
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer alive holds its lock; one that was killed holds nothing any more.
+        struct stat held = {};
+        struct stat named = {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0
+            && held.st_ino == named.st_ino && held.st_dev == named.st_dev && ::unlink(path.constData()) == 0) {
+            ++removed;
+            if (::unlink(QByteArray(path + "-journal").constData()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 Prompter::Message DatabaseBackup::failureMessage(const QString &reason)
@@ -251,6 +335,10 @@ DatabaseBackup::Outcome DatabaseBackup::run(const Progress &progress) const
     const QString settingsFolder = m_settingsCopy.isEmpty() ? folder : QFileInfo(m_settingsCopy).absolutePath();
     if (settingsFolder != folder && !makeFolder(settingsFolder, &reason))
         return {false, reason};
+    // What killed backups left in these folders; a backup still at work keeps its own.
+    removeLeftovers(folder);
+    if (settingsFolder != folder)
+        removeLeftovers(settingsFolder);
 
     TempFile database(m_databaseCopy);
     if (!database.valid())
@@ -268,6 +356,12 @@ DatabaseBackup::Outcome DatabaseBackup::run(const Progress &progress) const
         } catch (const AppError &e) {
             return {false, e.text()};
         }
+        // The copy names its database copy's content: a copy beside another backup's is told apart.
+        QString why;
+        const QByteArray print = fingerprint(database.path(), &why);
+        if (print.isEmpty())
+            return {false, u"无法读取备份文件：%1"_s.arg(why)};
+        content = markedSettings(print, content);
         settings = std::make_unique<TempFile>(m_settingsCopy);
         if (!settings->valid())
             return {false, u"无法在%1中写入文件：%2"_s.arg(shown(settingsFolder), settings->error())};
@@ -297,7 +391,8 @@ DatabaseBackup::Outcome DatabaseBackup::copyDatabase(const QString &temp, const 
             return {false, session.failure()};
         if (progress)
             progress(0, 0);
-        const QStringList arguments = QStringList{u"--format=custom"_s, u"--file="_s + temp} + session.connectionArguments();
+        const QStringList arguments
+            = QStringList{u"--format=custom"_s, u"--file="_s + temp} + session.connectionArguments();
         const PostgresTools::RunOutcome ran = PostgresTools::run(pgDump.program, arguments, session.environment());
         if (!ran.ok)
             return {false, ran.reason};
@@ -333,7 +428,8 @@ DatabaseBackup::Outcome DatabaseBackup::copyDatabase(const QString &temp, const 
     for (;;) {
         rc = sqlite3_backup_step(backup, 1024);
         if (progress)
-            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
+                     sqlite3_backup_pagecount(backup));
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_OK)

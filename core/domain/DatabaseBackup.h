@@ -11,14 +11,17 @@
 
 class TIniIo;
 
-// A backup set: a copy of the database and a copy of the settings file. Each is written beside its
-// target and renamed over it only once both are whole, so a failed backup leaves an earlier one of
-// the same name as it was. SQLite: SQLite's own online backup from a read-only connection of its own,
-// never a copy of the file, whose latest writes may still sit in the write-ahead log; PostgreSQL:
-// pg_dump in its custom format. The settings copy is read under the settings writers' lock.
+// A backup set: a copy of the database and a copy of the settings file named after it. Each is
+// written to a hidden temporary beside its target and renamed over it only once both are whole; the
+// settings copy begins with a comment line holding the database copy's SHA-256, so a restore tells a
+// pair apart from two halves of different backups (a backup killed between its two renames). SQLite: SQLite's own
+// online backup from a read-only connection of its own, never a copy of the file, whose latest writes may still sit in
+// the write-ahead log; PostgreSQL: pg_dump in its custom format. The settings copy is read under the settings writers'
+// lock.
 class DatabaseBackup {
 public:
     static const QString FailureText; // "数据备份失败！"
+    static const QString SettingsCopySuffix; // ".collocate"
 
     struct Outcome {
         bool ok = false;
@@ -29,8 +32,19 @@ public:
 
     // "2007-05-05备份文件": the name the backup proposes for the day.
     static QString proposedName(const QDate &day);
-    // The settings copy beside `databaseCopy`: its folder, the day and "collocate".
-    static QString settingsCopyPath(const QString &databaseCopy, const QDate &day);
+    // The settings copy of `databaseCopy`: its path and ".collocate".
+    static QString settingsCopyPath(const QString &databaseCopy);
+    // The file's SHA-256 in hex; empty when it cannot be read (`error` says why).
+    static QByteArray fingerprint(const QString &file, QString *error = nullptr);
+    // A settings copy: the mark line naming the database copy's fingerprint, then the settings.
+    static QByteArray markedSettings(const QByteArray &fingerprint, const QByteArray &settings);
+    // The fingerprint a settings copy names; empty when it has no mark (older backups).
+    static QByteArray markOf(const QByteArray &settingsCopy);
+    // The settings a copy holds, without its mark line.
+    static QByteArray withoutMark(const QByteArray &settingsCopy);
+    // Removes from `folder` the temporaries of backups that were killed: those no backup holds any
+    // more. Returns how many.
+    static int removeLeftovers(const QString &folder);
     // "数据备份失败！" with the reason, as an error box.
     static Prompter::Message failureMessage(const QString &reason);
     // Makes `folder` and any missing parent, readable by their owner only (the settings copy holds
@@ -52,6 +66,7 @@ public:
     Outcome run(const Progress &progress = {}) const;
 
 private:
+    static const QByteArray SettingsMark;
     Outcome copyDatabase(const QString &temp, const Progress &progress) const;
     QString refusedTarget() const;
 

@@ -4,6 +4,7 @@
 #include "IniIo.h"
 #include "SchemaUpgrade.h"
 #include "SettingsKeys.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,24 @@ DatabaseRestore::Outcome refusal(const QString &reason)
     return o;
 }
 
+// The day a name begins with, as it writes it ("2007-5-5"); empty when it begins with none.
+QString dayAtStart(const QString &name, QDate *date = nullptr)
+{
+    static const QRegularExpression day(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})"_s);
+    const QRegularExpressionMatch m = day.match(name);
+    if (!m.hasMatch())
+        return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return {};
+    if (date)
+        *date = d;
+    return m.captured(0);
+}
+
+// The class of the advisory locks by which a restore claims its temporary database's name.
+constexpr int RestoreLockClass = 0x686f74; // "hot"
+
 bool objectInUse(const DbError &e)
 {
     return e.driverText().contains(u"[55006]"_s);
@@ -117,13 +136,15 @@ DatabaseRestore::Connection DatabaseRestore::sameThread(Database &db)
 
 QString DatabaseRestore::settingsCopyFor(const QString &file)
 {
-    static const QRegularExpression day(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})"_s);
+    return DatabaseBackup::settingsCopyPath(file);
+}
+
+QString DatabaseRestore::datedSettingsCopyFor(const QString &file)
+{
     const QFileInfo info(file);
-    const QRegularExpressionMatch m = day.match(info.fileName());
-    if (!m.hasMatch() || !QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
-        return {};
+    const QString day = dayAtStart(info.fileName());
     // The day as the name writes it: a backup of the old programs wrote 2007-5-5collocate.
-    return info.absoluteDir().filePath(m.captured(0) + u"collocate"_s);
+    return day.isEmpty() ? QString() : info.absoluteDir().filePath(day + u"collocate"_s);
 }
 
 QString DatabaseRestore::restoreSettings(const QString &settingsPath, const QString &settingsCopy, bool *taken)
@@ -135,7 +156,8 @@ QString DatabaseRestore::restoreSettings(const QString &settingsPath, const QStr
     QFile f(settingsCopy);
     if (!f.open(QIODevice::ReadOnly))
         return u"无法读取设置文件的副本%1，设置没有改变。"_s.arg(shown(settingsCopy));
-    const QByteArray content = f.readAll();
+    // The mark names the backup the copy belongs to; it is no setting.
+    const QByteArray content = DatabaseBackup::withoutMark(f.readAll());
     try {
         // A settings file holds the database setting; anything else is no copy of one.
         if (!TIniIo(settingsCopy).ReadSection(Tavro::Section).contains(Tavro::DataObject, Qt::CaseInsensitive))
@@ -194,6 +216,8 @@ DatabaseRestore::~DatabaseRestore() = default;
 DatabaseRestore::Kind DatabaseRestore::kindOf(QString *error) const
 {
     QFile f(m_file);
+    if (QFileInfo(m_file).isDir())
+        return Kind::Folder;
     if (!QFileInfo(m_file).isFile()) {
         *error = u"文件不存在"_s;
         return Kind::Unreadable;
@@ -219,6 +243,8 @@ QString DatabaseRestore::refusedKind(Kind kind, const QString &error) const
     switch (kind) {
     case Kind::Unreadable:
         return u"无法读取所选文件%1：%2"_s.arg(shown(m_file), error);
+    case Kind::Folder:
+        return u"所选的%1是文件夹，不是数据库备份文件，不能用它还原。请选择文件夹里的备份文件。"_s.arg(shown(m_file));
     case Kind::SettingsCopy:
         return u"所选文件是设置文件的副本，不是数据库备份文件。请选择名称以“备份文件”结尾的那个文件。"_s;
     case Kind::Other:
@@ -226,7 +252,8 @@ QString DatabaseRestore::refusedKind(Kind kind, const QString &error) const
     case Kind::Sqlite:
         return server ? u"所选文件是本地数据库的备份，而本机使用的是数据库服务器，不能用它还原。"_s : QString();
     case Kind::PgDump:
-        return server ? QString() : u"所选文件是数据库服务器（PostgreSQL）的备份，而本机使用的是本地数据库，不能用它还原。"_s;
+        return server ? QString()
+                      : u"所选文件是数据库服务器（PostgreSQL）的备份，而本机使用的是本地数据库，不能用它还原。"_s;
     }
     return {};
 }
@@ -239,8 +266,7 @@ DatabaseRestore::Outcome DatabaseRestore::run(const Progress &progress, const Co
     QString error;
     if (const QString refused = refusedKind(kindOf(&error), error); !refused.isEmpty())
         return refusal(refused);
-    Outcome outcome =
-        m_params.engine == Engine::SQLite ? restoreSqlite(report) : restorePostgres(report, connection);
+    Outcome outcome = m_params.engine == Engine::SQLite ? restoreSqlite(report) : restorePostgres(report, connection);
     if (outcome.ok) {
         takeSettings(outcome);
         report(10000, 10000);
@@ -248,9 +274,52 @@ DatabaseRestore::Outcome DatabaseRestore::run(const Progress &progress, const Co
     return outcome;
 }
 
+QString DatabaseRestore::pairedSettingsCopy(const QString &file, QString *refused)
+{
+    refused->clear();
+    QString error;
+    QByteArray print;
+    const auto printOfFile = [&] {
+        if (print.isEmpty() && error.isEmpty())
+            print = DatabaseBackup::fingerprint(file, &error);
+        return print;
+    };
+    const auto markIn = [](const QString &copy) {
+        QFile f(copy);
+        return f.open(QIODevice::ReadOnly) ? DatabaseBackup::markOf(f.read(256)) : QByteArray();
+    };
+    const QString own = settingsCopyFor(file);
+    if (QFileInfo(own).isFile()) {
+        const QByteArray mark = markIn(own);
+        if (!mark.isEmpty() && mark == printOfFile())
+            return own;
+        *refused = u"设置文件的副本%1与所选文件不是同一次备份的，设置没有改变。"_s.arg(shown(own));
+        return {};
+    }
+    // A backup written before the copies were named after their database copy: the copy of the
+    // day the name begins with, when the database copy was written on that very day.
+    const QString dated = datedSettingsCopyFor(file);
+    if (dated.isEmpty() || !QFileInfo(dated).isFile())
+        return {};
+    const QByteArray mark = markIn(dated);
+    QDate day;
+    dayAtStart(QFileInfo(file).fileName(), &day);
+    const bool sameBackup = mark.isEmpty() ? QFileInfo(file).lastModified().date() == day : mark == printOfFile();
+    if (sameBackup)
+        return dated;
+    *refused
+        = u"设置文件的副本%1不是在所选备份的那一天写的，不能确定它属于这次备份，设置没有改变。"_s.arg(shown(dated));
+    return {};
+}
+
 void DatabaseRestore::takeSettings(Outcome &outcome) const
 {
-    const QString copy = settingsCopyFor(m_file);
+    QString refused;
+    const QString copy = pairedSettingsCopy(m_file, &refused);
+    if (!refused.isEmpty())
+        outcome.note = QString(outcome.note + u'\n' + refused).trimmed();
+    if (copy.isEmpty())
+        return;
     bool taken = false;
     if (const QString why = restoreSettings(m_settingsPath, copy, &taken); !why.isEmpty())
         outcome.note = QString(outcome.note + u'\n' + why).trimmed();
@@ -266,7 +335,8 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     // A database in use keeps its latest writes in the log beside it: the file alone is no backup.
     const QString wal = m_file + u"-wal"_s;
     if (QFileInfo(wal).size() > 0)
-        return refused(u"所选文件旁边还有它的日志文件%1，它是正在使用的数据库，不是备份文件，不能用它还原。"_s.arg(shown(wal)));
+        return refused(
+            u"所选文件旁边还有它的日志文件%1，它是正在使用的数据库，不是备份文件，不能用它还原。"_s.arg(shown(wal)));
 
     QFile f(m_file);
     if (!f.open(QIODevice::ReadOnly))
@@ -298,8 +368,10 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     QString error;
     const auto checked = column(source.db, "PRAGMA integrity_check", &error);
     if (!checked || checked->isEmpty() || checked->front() != u"ok"_s)
-        return refused(u"所选备份文件已经损坏，不能用它还原。（%1）"_s.arg(checked ? checked->mid(0, 3).join(u"；"_s) : error));
-    const auto tables = column(source.db, "select name from sqlite_master where type = 'table' and name not like 'sqlite_%'", &error);
+        return refused(
+            u"所选备份文件已经损坏，不能用它还原。（%1）"_s.arg(checked ? checked->mid(0, 3).join(u"；"_s) : error));
+    const auto tables
+        = column(source.db, "select name from sqlite_master where type = 'table' and name not like 'sqlite_%'", &error);
     if (!tables)
         return refused(u"无法读取所选文件：%1"_s.arg(error));
     if (!tables->contains(OperatorTable))
@@ -322,7 +394,8 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     progress(4000, 4000);
 
     SqliteConnection target;
-    rc = sqlite3_open_v2(QFile::encodeName(m_params.sqlitePath).constData(), &target.db, SQLITE_OPEN_READWRITE, nullptr);
+    rc = sqlite3_open_v2(QFile::encodeName(m_params.sqlitePath).constData(), &target.db, SQLITE_OPEN_READWRITE,
+                         nullptr);
     if (rc != SQLITE_OK)
         return refused(u"无法打开数据库：%1"_s.arg(sqliteText(target.db, rc)));
     sqlite3_busy_timeout(target.db, 5000);
@@ -365,6 +438,41 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     return done;
 }
 
+int DatabaseRestore::dropAbandonedTemporaries(Database &maintenance, const QString &name)
+{
+    int dropped = 0;
+    try {
+        const QRegularExpression ours(u"^"_s + QRegularExpression::escape(name) + u"_restore_\\d{14}(_\\d+)?$"_s);
+        // Listed first: a database there already was claimed before it was made, so a restore
+        // under way shows in the locks looked at afterwards.
+        QStringList found;
+        for (const QSqlRecord &r : maintenance.rows(u"select datname from pg_database where strpos(datname, ?) = 1"_s,
+                                                    {QString(name + u"_restore_"_s)}))
+            if (const QString n = r.value(0).toString(); ours.match(n).hasMatch())
+                found << n;
+        for (const QString &n : std::as_const(found)) {
+            const int users
+                = maintenance
+                      .scalar(u"select (select count(*) from pg_locks where locktype = 'advisory' and classid = ?::oid "
+                              u"and objid = hashtext(?)::oid and objsubid = 2) "
+                              u"+ (select count(*) from pg_stat_activity where datname = ?)"_s,
+                              {RestoreLockClass, n, n})
+                      .toInt();
+            if (users > 0)
+                continue;
+            try {
+                // Refused while a session connects to it meanwhile: it stays for the next time.
+                maintenance.exec(serverStatement(maintenance, u"DROP DATABASE IF EXISTS %I"_s, {n}));
+                ++dropped;
+            } catch (const DbError &) {
+            }
+        }
+    } catch (const DbError &) {
+        // Cleaning is no part of the restore: what is left stays for the next one.
+    }
+    return dropped;
+}
+
 DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progress, const Connection &connection) const
 {
     const auto refused = refusal;
@@ -381,8 +489,8 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     if (!scratch.isValid())
         return refused(u"无法建立临时文件夹：%1"_s.arg(scratch.errorString()));
     const QString listPath = scratch.filePath(u"list"_s);
-    const PostgresTools::RunOutcome listed =
-        PostgresTools::run(pgRestore.program, {u"--list"_s, u"--file="_s + listPath, m_file}, session.environment());
+    const PostgresTools::RunOutcome listed
+        = PostgresTools::run(pgRestore.program, {u"--list"_s, u"--file="_s + listPath, m_file}, session.environment());
     if (!listed.ok)
         return refused(u"所选文件不是完整的数据库备份文件：%1"_s.arg(listed.reason));
     QFile list(listPath);
@@ -412,19 +520,29 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     if (!maintenance)
         return refused(maintenanceError);
 
+    // What killed restores left on the server: each a whole copy of the data.
+    dropAbandonedTemporaries(*maintenance, name);
+
     QString temporary;
     QString before;
     try {
-        // Names of their own: an earlier restore of the same second keeps its databases.
+        // Names of their own: an earlier restore of the same second keeps its databases. The name is
+        // claimed before its database exists and held to the end, which tells a cleaner that this
+        // restore is under way.
         for (int n = 1; temporary.isEmpty(); ++n) {
             const QString suffix = m_stamp + (n > 1 ? u'_' + QString::number(n) : QString());
             const QString t = name + u"_restore_"_s + suffix;
             const QString b = name + u"_before_restore_"_s + suffix;
             if (b.toUtf8().size() > MaxNameBytes)
                 return refused(u"数据库名%1太长，无法为还原建立临时数据库。"_s.arg(name));
-            if (maintenance->scalar(u"select count(*) from pg_database where datname in (?, ?)"_s, {t, b}).toInt() == 0) {
+            if (!maintenance->scalar(u"select pg_try_advisory_lock(?, hashtext(?))"_s, {RestoreLockClass, t}).toBool())
+                continue;
+            if (maintenance->scalar(u"select count(*) from pg_database where datname in (?, ?)"_s, {t, b}).toInt()
+                == 0) {
                 temporary = t;
                 before = b;
+            } else {
+                maintenance->scalar(u"select pg_advisory_unlock(?, hashtext(?))"_s, {RestoreLockClass, t});
             }
         }
         // The new database as the old one is made: its encoding and its collation.
@@ -444,17 +562,18 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
         try {
             maintenance->exec(serverStatement(*maintenance, u"DROP DATABASE %I"_s, {temporary}));
         } catch (const DbError &e) {
-            failed.reason += u"\n还原用的临时数据库%1没有能删除（%2），请数据库管理员删除它。"_s.arg(temporary, e.text());
+            failed.reason
+                += u"\n还原用的临时数据库%1没有能删除（%2），请数据库管理员删除它。"_s.arg(temporary, e.text());
         }
         return failed;
     };
 
     progress(500, 8000);
-    const PostgresTools::RunOutcome restored = PostgresTools::run(
-        pgRestore.program,
-        QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s} + session.connectionArguments(temporary)
-            + QStringList{m_file},
-        session.environment());
+    const PostgresTools::RunOutcome restored
+        = PostgresTools::run(pgRestore.program,
+                             QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s}
+                                 + session.connectionArguments(temporary) + QStringList{m_file},
+                             session.environment());
     if (!restored.ok)
         return dropTemporary(refused(u"备份文件无法还原：%1"_s.arg(restored.reason)));
 
@@ -494,23 +613,16 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
         maintenance->exec(serverStatement(*maintenance, u"ALTER DATABASE %I RENAME TO %I"_s, {from, to}));
     };
     try {
-        rename(name, before);
+        // Both renames in one transaction: a kill, a crash or a lost connection between them leaves
+        // the old database under its name, never none.
+        runCommand(*maintenance, [&](Transaction &tx) {
+            rename(name, before);
+            rename(temporary, name);
+            tx.commit();
+        });
     } catch (const DbError &e) {
         // Another workstation (or velmar) still works on it: it stays as it was.
         Outcome failed = refused(objectInUse(e) ? InUseText : u"无法更换数据库%1：%2"_s.arg(name, e.text()));
-        reopen(failed);
-        return dropTemporary(failed);
-    }
-    try {
-        rename(temporary, name);
-    } catch (const DbError &e) {
-        Outcome failed = refused(u"无法更换数据库%1：%2"_s.arg(name, e.text()));
-        try {
-            rename(before, name);
-        } catch (const DbError &back) {
-            failed.unchanged = false;
-            failed.reason += u"\n原来的数据库现在名为%1（%2），请数据库管理员把它改回%3。"_s.arg(before, back.text(), name);
-        }
         reopen(failed);
         return dropTemporary(failed);
     }

@@ -14,28 +14,28 @@
 
 class TIniIo;
 
-// Puts a backup set back: the database from the chosen file, then the settings copy of the backup's
-// day. Nothing changes before the file has been checked to be a whole backup of this system, of this
-// installation's engine and of a layout this program knows.
-// SQLite: a safety copy of the live database beside it, then SQLite's online backup from the chosen
-// file into the live database, in one write transaction, so the connections of both programs stay
-// open and see the restored data. PostgreSQL: the dump goes into a new database first; only once it
-// is complete and ours is the old one renamed aside and the new one given its name.
+// Puts a backup set back: the database from the chosen file, then its settings copy when it is
+// evidently of the same backup. Nothing changes before the file has been checked to be a whole backup of this system,
+// of this installation's engine and of a layout this program knows. SQLite: a safety copy of the live database beside
+// it, then SQLite's online backup from the chosen file into the live database, in one write transaction, so the
+// connections of both programs stay open and see the restored data. PostgreSQL: the dump goes into a new database
+// first; only once it is complete and ours are the old one renamed aside and the new one given its name, in one
+// transaction.
 class DatabaseRestore {
 public:
     static const QString FailureText; // "数据还原失败！"
-    static const QString InUseText;   // another session holds the server's database
-    static const QString DoneText;    // "数据还原完成,请您重新登录"
+    static const QString InUseText; // another session holds the server's database
+    static const QString DoneText; // "数据还原完成,请您重新登录"
     // This workstation's connection and identity in the settings: never taken from a settings copy.
     static const QStringList KeptSettings;
 
     struct Outcome {
         bool ok = false;
-        QString reason;            // why not, for the user
-        bool unchanged = true;     // false only when a failure left the data otherwise than it was
-        QString before;            // where the data before the restore is kept: a file or a database
-        QString settingsCopy;      // the settings copy taken; empty when none was
-        QString note;              // the data is back, but something after it did not work: what
+        QString reason; // why not, for the user
+        bool unchanged = true; // false only when a failure left the data otherwise than it was
+        QString before; // where the data before the restore is kept: a file or a database
+        QString settingsCopy; // the settings copy taken; empty when none was
+        QString note; // the data is back, but something after it did not work: what
     };
 
     // Where the work is, on a scale of 0 to 10000: `reached` is done, the step under way ends at
@@ -51,13 +51,23 @@ public:
     // For a caller on the connection's own thread.
     static Connection sameThread(Database &db);
 
-    // The settings copy the backup `file` has beside it: the day its name begins with
-    // ("2026-05-05备份文件" -> "2026-05-05collocate"); empty when the name begins with no day.
+    // The settings copy a backup writes with the database copy `file` (see DatabaseBackup).
     static QString settingsCopyFor(const QString &file);
+    // The settings copy of older backups, named after the day the backup's name begins with
+    // ("2026-05-05备份文件" -> "2026-05-05collocate"); empty when the name begins with no day.
+    static QString datedSettingsCopyFor(const QString &file);
+    // The settings copy that belongs to the backup `file`: its own, when its mark names the file's
+    // content; else an older backup's dated copy without a mark, when the file was written on the
+    // day its name begins with. Empty when there is none; `refused` then says why a copy found
+    // beside it was not taken (empty when none was found).
+    static QString pairedSettingsCopy(const QString &file, QString *refused);
     // Takes the settings copy into the settings file, keeping KeptSettings of [TAVRO] as they are, under
     // the settings writers' lock. A missing copy leaves the file as it is. Empty when taken or when
     // there was none (`taken` tells which); else why not.
     static QString restoreSettings(const QString &settingsPath, const QString &settingsCopy, bool *taken = nullptr);
+    // Drops the temporary databases of restores of `name` that were killed: those that no session
+    // uses and no restore under way has claimed. Returns how many.
+    static int dropAbandonedTemporaries(Database &maintenance, const QString &name);
     // "数据还原失败！" with the reason (the server's refusal alone), as an error box.
     static Prompter::Message failureMessage(const Outcome &outcome);
 
@@ -77,7 +87,7 @@ public:
     Outcome run(const Progress &progress, const Connection &connection) const;
 
 private:
-    enum class Kind { Unreadable, Sqlite, PgDump, SettingsCopy, Other };
+    enum class Kind { Unreadable, Folder, Sqlite, PgDump, SettingsCopy, Other };
     Kind kindOf(QString *error) const;
     QString refusedKind(Kind kind, const QString &error) const;
     Outcome restoreSqlite(const Progress &progress) const;

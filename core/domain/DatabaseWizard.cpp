@@ -39,8 +39,10 @@ QString serverError(const DbError &e)
     const QString statementFailed = u"数据库操作失败："_s;
     if (e.text().startsWith(statementFailed))
         return e.text().mid(statementFailed.size());
+    static const QRegularExpression where(u"^connection to server .* failed: "_s);
     for (QString line : e.driverText().split(u'\n')) {
-        line = line.trimmed();
+        // libpq names the server and port first, which the user has just typed.
+        line = line.trimmed().remove(where);
         for (const QString &severity : {u"FATAL:"_s, u"ERROR:"_s})
             if (line.startsWith(severity))
                 line = line.mid(severity.size()).trimmed();
@@ -156,7 +158,8 @@ DatabaseWizard::Outcome DatabaseWizard::testServer()
     } catch (const DbError &e) {
         note(e.text() + u" ("_s + e.driverText() + u')');
         setStatus(u"您的输入有误，请您重新输入！"_s);
-        m_services.prompter.error(u"错误"_s, u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！"_s);
+        // The server's own reason, so that the one at the keyboard sees what to mend.
+        m_services.prompter.error(u"错误"_s, u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\n"_s + serverError(e));
         return Outcome::Stayed;
     }
     m_page = Page::Network;

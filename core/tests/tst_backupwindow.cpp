@@ -96,7 +96,7 @@ private:
     }
     QString backupFolder() const { return m_win->home().path() + u"/backup"_s; }
     QString proposed() const { return backupFolder() + u"/2026-05-05备份文件"_s; }
-    QString settingsCopy() const { return backupFolder() + u"/2026-05-05collocate"_s; }
+    QString settingsCopy() const { return backupFolder() + u"/2026-05-05备份文件.collocate"_s; }
 
     std::unique_ptr<WindowFixture> m_win;
     std::unique_ptr<Host> m_host;
@@ -155,7 +155,7 @@ void TestBackupWindow::theMenuBacksUpWhileTheProgressWindowShows()
     QVERIFY(QFileInfo(proposed()).size() > 0);
     QFile copy(settingsCopy());
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), settings);
+    QCOMPARE(DatabaseBackup::withoutMark(copy.readAll()), settings);
     // Written after the copy, for the next backup's proposal.
     QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Tavro::Section, Settings::Tavro::BackupDir), backupFolder());
     QCOMPARE(modeOf(backupFolder()), 0700);
@@ -221,7 +221,7 @@ void TestBackupWindow::theNextBackupProposesTheLastFolder()
     backUp();
     QCOMPARE(m_prompter.texts(), QStringList());
     QVERIFY(QFileInfo::exists(chosen));
-    QVERIFY(QFileInfo::exists(elsewhere.path() + u"/2026-05-05collocate"_s));
+    QVERIFY(QFileInfo::exists(elsewhere.path() + u"/周二.collocate"_s));
     QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Tavro::Section, Settings::Tavro::BackupDir), elsewhere.path());
 
     m_prompter.clear();

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +32,7 @@ QByteArray bytesOf(const QString &path)
 
 int modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void failuresSayWhyAndWriteNothing();
     void aFailedSecondBackupOfTheDayLeavesTheFirst_data();
     void aFailedSecondBackupOfTheDayLeavesTheFirst();
+    void killedBackupsLeftoversGoAtTheNextOne();
     void pgDumpIsFound_data();
     void pgDumpIsFound();
     void theEnvironmentOrTheSettingNamesPgDump();
@@ -91,7 +94,7 @@ private:
     std::unique_ptr<DatabaseBackup> backupTo(const QString &copy, bool withSettings = true)
     {
         return std::make_unique<DatabaseBackup>(m_fx->db(), *m_ini, copy,
-                                                withSettings ? DatabaseBackup::settingsCopyPath(copy, Day) : QString());
+                                                withSettings ? DatabaseBackup::settingsCopyPath(copy) : QString());
     }
     QString copyPath() const { return m_home->path() + u"/backup/"_s + DatabaseBackup::proposedName(Day); }
     void seed()
@@ -99,8 +102,9 @@ private:
         Database &db = m_fx->db();
         QVERIFY(Operators::createFirstAdministrator(db, u"经理"_s, u"1234"_s));
         TestData::addCategories(db, {u"热菜"_s}, {u"川菜"_s});
-        TestData::addDishes(db, {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s},
-                                 {u"000002"_s, u"水煮鱼"_s, u"szy"_s, 58, u"份"_s, u"热菜"_s, u"川菜"_s}});
+        TestData::addDishes(db,
+                            {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s},
+                             {u"000002"_s, u"水煮鱼"_s, u"szy"_s, 58, u"份"_s, u"热菜"_s, u"川菜"_s}});
     }
     // Reads the backup's rows: the file opened as it is, or the dump restored into a database of its own.
     QStringList rowsOfBackup(const QString &copy)
@@ -156,20 +160,19 @@ void TestDatabaseBackup::namesCarryTheDayAsYearMonthDay_data()
 {
     QTest::addColumn<QDate>("day");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("settingsCopy");
     // A day of one digit still gives a name without "/" and of fixed width.
-    QTest::newRow("2007-5-5") << QDate(2007, 5, 5) << u"2007-05-05备份文件"_s << u"2007-05-05collocate"_s;
-    QTest::newRow("2026-12-31") << QDate(2026, 12, 31) << u"2026-12-31备份文件"_s << u"2026-12-31collocate"_s;
+    QTest::newRow("2007-5-5") << QDate(2007, 5, 5) << u"2007-05-05备份文件"_s;
+    QTest::newRow("2026-12-31") << QDate(2026, 12, 31) << u"2026-12-31备份文件"_s;
 }
 
 void TestDatabaseBackup::namesCarryTheDayAsYearMonthDay()
 {
     QFETCH(QDate, day);
     QFETCH(QString, name);
-    QFETCH(QString, settingsCopy);
     QCOMPARE(DatabaseBackup::proposedName(day), name);
-    // Beside the database copy, whatever the copy is called.
-    QCOMPARE(DatabaseBackup::settingsCopyPath(u"/srv/备份/周一"_s, day), u"/srv/备份/"_s + settingsCopy);
+    // Named after its database copy, whatever the copy is called and whatever the day.
+    QCOMPARE(DatabaseBackup::settingsCopyPath(u"/srv/备份/"_s + name), u"/srv/备份/"_s + name + u".collocate"_s);
+    QCOMPARE(DatabaseBackup::settingsCopyPath(u"/srv/备份/周一"_s), u"/srv/备份/周一.collocate"_s);
     QCOMPARE(DatabaseBackup::failureMessage(u"磁盘已满"_s).text, u"数据备份失败！\n磁盘已满"_s);
     QCOMPARE(DatabaseBackup::failureMessage(u"磁盘已满"_s).icon, Prompter::Icon::Error);
 }
@@ -194,13 +197,18 @@ void TestDatabaseBackup::theBackupHoldsTheRowsOfItsMoment()
     QVERIFY(everything(db) != before);
 
     QCOMPARE(rowsOfBackup(copyPath()), before);
-    // The settings copy is the settings file as it was, and like the backup it is the owner's alone.
-    const QString settingsCopy = DatabaseBackup::settingsCopyPath(copyPath(), Day);
-    QCOMPARE(bytesOf(settingsCopy), m_home->settingsBytes());
+    // The settings copy is the settings file as it was after a line naming its database copy's
+    // content, and like the backup it is the owner's alone.
+    const QString settingsCopy = DatabaseBackup::settingsCopyPath(copyPath());
+    const QByteArray written = bytesOf(settingsCopy);
+    QVERIFY(written.startsWith("; hotel backup sha256="));
+    QCOMPARE(DatabaseBackup::markOf(written), DatabaseBackup::fingerprint(copyPath()));
+    QCOMPARE(DatabaseBackup::fingerprint(copyPath()).size(), 64);
+    QCOMPARE(DatabaseBackup::withoutMark(written), m_home->settingsBytes());
     QCOMPARE(modeOf(settingsCopy), 0600);
     QCOMPARE(modeOf(copyPath()), 0600);
     QCOMPARE(filesIn(m_home->path() + u"/backup"_s),
-             (QStringList{u"2026-05-05collocate"_s, u"2026-05-05备份文件"_s}));
+             (QStringList{u"2026-05-05备份文件"_s, u"2026-05-05备份文件.collocate"_s}));
 }
 
 void TestDatabaseBackup::aNewFolderIsTheOwnersAlone()
@@ -273,8 +281,8 @@ void TestDatabaseBackup::failuresSayWhyAndWriteNothing()
         search = overriding(folder + u"/pg_dump"_s);
         searchGiven = true;
     } else if (kind == u"pgDumpFails"_s) {
-        search = overriding(writeScript(m_scratch.path() + u"/fails/pg_dump"_s,
-                                        "echo 'pg_dump: error: 连接失败' >&2\nexit 1\n"));
+        search = overriding(
+            writeScript(m_scratch.path() + u"/fails/pg_dump"_s, "echo 'pg_dump: error: 连接失败' >&2\nexit 1\n"));
         searchGiven = true;
     } else if (kind == u"pgDumpWritesNothing"_s) {
         search = overriding(writeScript(m_scratch.path() + u"/silent/pg_dump"_s, "exit 0\n"));
@@ -317,7 +325,7 @@ void TestDatabaseBackup::aFailedSecondBackupOfTheDayLeavesTheFirst()
         QSKIP("pg_dump serves the server database only");
     seed();
     const QString copy = copyPath();
-    const QString settingsCopy = DatabaseBackup::settingsCopyPath(copy, Day);
+    const QString settingsCopy = DatabaseBackup::settingsCopyPath(copy);
     const DatabaseBackup::Outcome first = backupTo(copy)->run();
     QVERIFY2(first.ok, qPrintable(first.reason));
     const QStringList rows = everything(m_fx->db());
@@ -341,8 +349,65 @@ void TestDatabaseBackup::aFailedSecondBackupOfTheDayLeavesTheFirst()
     QCOMPARE(bytesOf(copy), firstCopy);
     QCOMPARE(bytesOf(settingsCopy), firstSettings);
     QCOMPARE(filesIn(QFileInfo(copy).absolutePath()),
-             (QStringList{u"2026-05-05collocate"_s, u"2026-05-05备份文件"_s}));
+             (QStringList{u"2026-05-05备份文件"_s, u"2026-05-05备份文件.collocate"_s}));
     QCOMPARE(rowsOfBackup(copy), rows);
+}
+
+void TestDatabaseBackup::killedBackupsLeftoversGoAtTheNextOne()
+{
+    seed();
+    const QString folder = m_home->path() + u"/backup"_s;
+    QVERIFY(DatabaseBackup::makeFolder(folder));
+    const auto put = [&](const QString &name) {
+        QFile f(folder + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    };
+    // What killed backups left: a database copy, a settings copy, a journal whose file is gone.
+    const QStringList leftovers{u".2026-05-05备份文件.hotel-partial-Ab12Cd"_s,
+                                u".2026-05-05备份文件.collocate.hotel-partial-Xy34Zw"_s,
+                                u".2026-05-04备份文件.hotel-partial-Qw12Er-journal"_s};
+    // Another workstation's backup into the same folder, at work: it holds its temporary.
+    const QString atWork = u".周一.hotel-partial-Zz99Zz"_s;
+    // The user's own files, one of them looking much like a temporary.
+    const QStringList users{u"2026-05-05备份文件.abc123"_s, u".hotel-partial-notes"_s,
+                            u"food-还原前-20260101000000.db"_s};
+    for (const QString &name : leftovers + users + QStringList{atWork})
+        put(name);
+    QFile held(folder + u'/' + atWork);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    const QStringList visible = QDir(folder).entryList(QDir::Files, QDir::Name);
+
+    // While this backup writes, its own temporary is hidden from a file dialog and kept from a cleaner.
+    QStringList ownTemporaries;
+    int cleanedMeanwhile = -1;
+    const DatabaseBackup::Outcome done = backupTo(copyPath())->run([&](qint64, qint64) {
+        if (cleanedMeanwhile >= 0)
+            return;
+        cleanedMeanwhile = DatabaseBackup::removeLeftovers(folder);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), visible);
+        ownTemporaries
+            = filesIn(folder).filter(QRegularExpression(u"^\\.2026-05-05备份文件\\.hotel-partial-[A-Za-z0-9]{6}$"_s));
+    });
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(cleanedMeanwhile, 0);
+    QCOMPARE(ownTemporaries.size(), 1);
+    QVERIFY(!leftovers.contains(ownTemporaries.front()));
+
+    QStringList expected = users + QStringList{atWork, u"2026-05-05备份文件"_s, u"2026-05-05备份文件.collocate"_s};
+    expected.sort();
+    const auto sortedFiles = [&] {
+        QStringList names = filesIn(folder);
+        names.sort();
+        return names;
+    };
+    QCOMPARE(sortedFiles(), expected);
+    // Once its writer is gone it is a leftover too.
+    held.close();
+    QCOMPARE(DatabaseBackup::removeLeftovers(folder), 1);
+    expected.removeOne(atWork);
+    QCOMPARE(sortedFiles(), expected);
 }
 
 void TestDatabaseBackup::pgDumpIsFound_data()
@@ -377,8 +442,9 @@ void TestDatabaseBackup::pgDumpIsFound()
     const PostgresTools::Found f = PostgresTools::find(u"pg_dump"_s, serverMajor, search);
     if (found.isEmpty()) {
         QVERIFY(f.program.isEmpty());
-        QCOMPARE(f.reason, u"找不到PostgreSQL的pg_dump程序。请安装PostgreSQL客户端（17或更新的版本），"
-                           u"或用环境变量HOTEL_PG_DUMP或设置TAVRO.PGDUMP指定它。"_s);
+        QCOMPARE(f.reason,
+                 u"找不到PostgreSQL的pg_dump程序。请安装PostgreSQL客户端（17或更新的版本），"
+                 u"或用环境变量HOTEL_PG_DUMP或设置TAVRO.PGDUMP指定它。"_s);
     } else {
         QCOMPARE(f.program, root + u'/' + found);
     }
@@ -412,10 +478,16 @@ void TestDatabaseBackup::thePasswordNeverReachesTheCommandLine()
     QVERIFY(QDir().mkpath(log));
     // Notes what the program was given, then is the real one. The setting names it, as a user would.
     const QString spy = writeScript(m_scratch.path() + u"/spy/pg_dump"_s,
-                                    "printf '%s\\n' \"$@\" > '" + QFile::encodeName(log) + "/args'\n"
-                                    "stat -c %a \"$PGPASSFILE\" > '" + QFile::encodeName(log) + "/mode'\n"
-                                    "cat \"$PGPASSFILE\" > '" + QFile::encodeName(log) + "/pass'\n"
-                                    "exec '" + QFile::encodeName(real) + "' \"$@\"\n");
+                                    "printf '%s\\n' \"$@\" > '" + QFile::encodeName(log)
+                                        + "/args'\n"
+                                          "stat -c %a \"$PGPASSFILE\" > '"
+                                        + QFile::encodeName(log)
+                                        + "/mode'\n"
+                                          "cat \"$PGPASSFILE\" > '"
+                                        + QFile::encodeName(log)
+                                        + "/pass'\n"
+                                          "exec '"
+                                        + QFile::encodeName(real) + "' \"$@\"\n");
     m_ini->WriteString(Settings::Tavro::Section, Settings::Tavro::PgDump, spy);
     seed();
     const DatabaseBackup::Outcome done = backupTo(copyPath())->run();

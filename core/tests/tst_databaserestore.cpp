@@ -9,10 +9,12 @@
 #include "SettingsKeys.h"
 #include "TempHome.h"
 #include "TestData.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,7 +57,7 @@ QByteArray settingsBytes(const QString &text)
 
 // The program's connection, with how often the restore closed and reopened it.
 struct CountedConnection {
-    explicit CountedConnection(Database &db) : inner(DatabaseRestore::sameThread(db)) {}
+    explicit CountedConnection(Database &db) : inner(DatabaseRestore::sameThread(db)) { }
     DatabaseRestore::Connection connection()
     {
         return {[this] {
@@ -80,6 +82,10 @@ private Q_SLOTS:
     void cleanup();
     void theSettingsCopyIsTheBackupsDays_data();
     void theSettingsCopyIsTheBackupsDays();
+    void theSettingsCopyIsTheBackupsOwn_data();
+    void theSettingsCopyIsTheBackupsOwn();
+    void aSwapHeldAtItsFirstRename_data();
+    void aSwapHeldAtItsFirstRename();
     void aRestoreBringsBackTheBackupsRows();
     void anInvalidFileChangesNothing_data();
     void anInvalidFileChangesNothing();
@@ -90,20 +96,21 @@ private Q_SLOTS:
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
     QString backupPath() const { return m_home->path() + u"/backup/"_s + DatabaseBackup::proposedName(BackupDay); }
-    QString settingsCopyPath() const { return DatabaseBackup::settingsCopyPath(backupPath(), BackupDay); }
+    QString settingsCopyPath() const { return DatabaseBackup::settingsCopyPath(backupPath()); }
     void seed()
     {
         Database &db = m_fx->db();
         QVERIFY(Operators::createFirstAdministrator(db, u"经理"_s, u"1234"_s));
         TestData::addCategories(db, {u"热菜"_s}, {u"川菜"_s});
-        TestData::addDishes(db, {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s},
-                                 {u"000002"_s, u"水煮鱼"_s, u"szy"_s, 58, u"份"_s, u"热菜"_s, u"川菜"_s}});
+        TestData::addDishes(db,
+                            {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s},
+                             {u"000002"_s, u"水煮鱼"_s, u"szy"_s, 58, u"份"_s, u"热菜"_s, u"川菜"_s}});
     }
     // A backup set of the fixture's database and settings, as the menu writes it on the backup's day.
     void backUp(const QString &copy, Database *of = nullptr, bool withSettings = true)
     {
         const DatabaseBackup backup(of ? *of : m_fx->db(), *m_ini, copy,
-                                    withSettings ? DatabaseBackup::settingsCopyPath(copy, BackupDay) : QString());
+                                    withSettings ? DatabaseBackup::settingsCopyPath(copy) : QString());
         const DatabaseBackup::Outcome done = backup.run();
         QVERIFY2(done.ok, qPrintable(done.reason));
     }
@@ -122,8 +129,9 @@ private:
         Database admin;
         admin.open(TestEngine::serverParams());
         QStringList names;
-        for (const QSqlRecord &r : admin.rows(u"select datname from pg_database where strpos(datname, ?) = 1 order by datname"_s,
-                                              {QString(m_fx->databaseName() + u'_')}))
+        for (const QSqlRecord &r :
+             admin.rows(u"select datname from pg_database where strpos(datname, ?) = 1 order by datname"_s,
+                        {QString(m_fx->databaseName() + u'_')}))
             names << r.value(0).toString();
         return names;
     }
@@ -176,7 +184,182 @@ void TestDatabaseRestore::theSettingsCopyIsTheBackupsDays()
 {
     QFETCH(QString, file);
     QFETCH(QString, settingsCopy);
-    QCOMPARE(DatabaseRestore::settingsCopyFor(file), settingsCopy);
+    QCOMPARE(DatabaseRestore::datedSettingsCopyFor(file), settingsCopy);
+}
+
+void TestDatabaseRestore::theSettingsCopyIsTheBackupsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("taken"); // "own", "dated" or empty: none
+    QTest::addColumn<QString>("shop"); // the shop's name in the settings afterwards
+    QTest::addColumn<QString>("note"); // a part of the note; empty: none
+    const QString notOfIt = u"与所选文件不是同一次备份的，设置没有改变。"_s;
+    QTest::newRow("a dated name written over on another day") << u"overwritten"_s << u"own"_s << u"乙"_s << QString();
+    QTest::newRow("a name without a day") << u"noDay"_s << u"own"_s << u"乙"_s << QString();
+    QTest::newRow("killed between the renames: the new database copy in place")
+        << u"newDatabaseOldSettings"_s << QString() << u"现在"_s << notOfIt;
+    QTest::newRow("killed between the renames: the new settings copy in place")
+        << u"oldDatabaseNewSettings"_s << QString() << u"现在"_s << notOfIt;
+    QTest::newRow("an older backup's dated copy of its day") << u"dated"_s << u"dated"_s << u"甲"_s << QString();
+    QTest::newRow("an older backup's dated copy of another day")
+        << u"datedStale"_s << QString() << u"现在"_s << u"不能确定它属于这次备份，设置没有改变。"_s;
+}
+
+void TestDatabaseRestore::theSettingsCopyIsTheBackupsOwn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, taken);
+    QFETCH(QString, shop);
+    QFETCH(QString, note);
+    seed();
+    Database &db = m_fx->db();
+    const QString folder = m_scratch.path() + u'/' + kind;
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder
+        + (kind == u"noDay"_s             ? u"/周二备份"_s
+               : kind == u"overwritten"_s ? u"/2026-12-01备份文件"_s
+                                          : u"/2026-05-05备份文件"_s);
+    const QString own = DatabaseBackup::settingsCopyPath(file);
+    const QString dated = DatabaseRestore::datedSettingsCopyFor(file);
+    const auto shopIs
+        = [&](const QString &name) { m_ini->WriteString(Settings::Info::Section, Settings::Info::Name, name); };
+    QStringList backedUp;
+    if (kind == u"overwritten"_s) {
+        // The first backup of this name, on its day, by the programs before: a dated copy.
+        shopIs(u"甲"_s);
+        writeBytes(dated, m_home->settingsBytes());
+        shopIs(u"乙"_s);
+        backUp(file);
+        backedUp = everything(db);
+    } else if (kind == u"noDay"_s) {
+        shopIs(u"乙"_s);
+        backUp(file);
+        backedUp = everything(db);
+    } else if (kind == u"newDatabaseOldSettings"_s || kind == u"oldDatabaseNewSettings"_s) {
+        shopIs(u"甲"_s);
+        backUp(file);
+        const QStringList first = everything(db);
+        const QByteArray firstDatabase = bytesOf(file);
+        const QByteArray firstSettings = bytesOf(own);
+        changeTheData();
+        shopIs(u"乙"_s);
+        backUp(file);
+        backedUp = everything(db);
+        // What a backup killed between its two renames leaves, in either order.
+        if (kind == u"newDatabaseOldSettings"_s) {
+            writeBytes(own, firstSettings);
+        } else {
+            writeBytes(file, firstDatabase);
+            backedUp = first;
+        }
+    } else {
+        backUp(file, nullptr, false);
+        backedUp = everything(db);
+        shopIs(u"甲"_s);
+        writeBytes(dated, m_home->settingsBytes());
+        const QDate written = kind == u"dated"_s ? BackupDay : BackupDay.addDays(12);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(written, QTime(21, 30)), QFileDevice::FileModificationTime));
+    }
+    db.write(u"update 菜品 set 单价 = ?"_s, {99});
+    shopIs(u"现在"_s);
+
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(everything(db), backedUp);
+    QCOMPARE(done.settingsCopy, taken == u"own"_s ? own : taken == u"dated"_s ? dated : QString());
+    QCOMPARE(m_ini->ReadString(Settings::Info::Section, Settings::Info::Name), shop);
+    if (note.isEmpty())
+        QCOMPARE(done.note, QString());
+    else
+        QVERIFY2(done.note.contains(note), qPrintable(done.note));
+    // The mark line never reaches the settings file.
+    QVERIFY(!m_home->settingsBytes().contains("hotel backup"));
+}
+
+void TestDatabaseRestore::aSwapHeldAtItsFirstRename_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the restoring program is killed there") << true;
+    QTest::newRow("the restore goes on") << false;
+}
+
+void TestDatabaseRestore::aSwapHeldAtItsFirstRename()
+{
+    if (!server())
+        QSKIP("only the server's database is replaced by name");
+    QFETCH(bool, killed);
+    seed();
+    Database &db = m_fx->db();
+    const ConnectionParams params = db.params();
+    backUp(backupPath());
+    const QStringList backedUp = everything(db);
+    changeTheData();
+    const QStringList changed = everything(db);
+    const QString name = m_fx->databaseName();
+    Database admin;
+    admin.open(TestEngine::serverParams());
+    // A killed restore's temporary database, and the data an earlier restore kept aside.
+    const QString abandoned = name + u"_restore_20200101000000"_s;
+    const QString keptAside = name + u"_before_restore_20200101000000"_s;
+    admin.exec(u"CREATE DATABASE "_s + abandoned);
+    admin.exec(u"CREATE DATABASE "_s + keptAside);
+    db.close();
+
+    // Another session holds the database, so that the restore's first rename waits for it.
+    Database holder;
+    holder.open(TestEngine::serverParams());
+    auto hold = std::make_unique<Transaction>(holder);
+    holder.exec(u"COMMENT ON DATABASE "_s + name + u" IS 'held'"_s);
+
+    QProcess probe;
+    probe.start(QStringLiteral(RESTOREPROBE), {m_home->settingsPath(), backupPath(), name, Stamp});
+    QVERIFY(probe.waitForStarted());
+    const QString waitingRename
+        = u"select coalesce(max(pid), 0) from pg_stat_activity where wait_event_type = 'Lock' and query like 'ALTER DATABASE%'"_s;
+    int renaming = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (renaming = admin.scalar(waitingRename).toInt()) > 0 || probe.state() == QProcess::NotRunning, 60000);
+    QVERIFY2(renaming > 0, probe.readAllStandardOutput().constData());
+    // The restore began by dropping the abandoned temporary; the data kept aside stays.
+    const QString temporary = name + u"_restore_"_s + Stamp;
+    QCOMPARE(databasesBeside(), (QStringList{keptAside, temporary}));
+
+    // A cleaner meanwhile drops another abandoned one alone: the one of the restore under way stays.
+    admin.exec(u"CREATE DATABASE "_s + abandoned);
+    QCOMPARE(DatabaseRestore::dropAbandonedTemporaries(admin, name), 1);
+    QCOMPARE(databasesBeside(), (QStringList{keptAside, temporary}));
+
+    if (killed) {
+        probe.kill();
+        QVERIFY(probe.waitForFinished());
+    }
+    hold.reset();
+    if (!killed) {
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("ok"));
+        QCOMPARE(databasesBeside(), (QStringList{keptAside, name + u"_before_restore_"_s + Stamp}));
+        db.open(params);
+        QCOMPARE(everything(db), backedUp);
+        return;
+    }
+    // The killed restore's session goes once it has its lock; the database is there all along.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        admin.scalar(u"select count(*) from pg_stat_activity where pid = ?"_s, {renaming}).toInt() == 0, 30000);
+    QCOMPARE(admin.scalar(u"select count(*) from pg_database where datname = ?"_s, {name}).toInt(), 1);
+    db.open(params);
+    const QStringList now = everything(db);
+    QVERIFY(now == changed || now == backedUp);
+    QCOMPARE(databasesBeside(), (QStringList{keptAside, temporary}));
+
+    // The next restore drops the killed one's temporary; the data kept aside stays.
+    const DatabaseRestore again(db, *m_ini, backupPath(), RestoreTime.addSecs(60));
+    const DatabaseRestore::Outcome done = again.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(databasesBeside(), (QStringList{keptAside, name + u"_before_restore_20260506093115"_s}));
+    QCOMPARE(everything(db), backedUp);
 }
 
 void TestDatabaseRestore::aRestoreBringsBackTheBackupsRows()
@@ -192,6 +375,11 @@ void TestDatabaseRestore::aRestoreBringsBackTheBackupsRows()
     m_ini->WriteString(Settings::Tavro::Section, Settings::Tavro::ComputerName, u"前台2"_s);
     m_ini->WriteString(Settings::Info::Section, Settings::Info::Name, u"新名字"_s);
     const QByteArray connectionBefore = m_ini->ReadString(Settings::Tavro::Section, Settings::Tavro::Server).toUtf8();
+    // An earlier restore's safety copy, kept, and what a restore killed while writing one left.
+    const QString keptCopy = u"food-还原前-20260101080000.db"_s;
+    const QString killedCopy = u".food-还原前-20260102080000.db.hotel-partial-k1LLed"_s;
+    for (const QString &name : {keptCopy, killedCopy})
+        writeBytes(m_home->databaseFolder() + u'/' + name, "SQLite format 3");
 
     // velmar's connection, open all along.
     std::unique_ptr<Database> other = server() ? nullptr : m_fx->openAnother();
@@ -244,6 +432,11 @@ void TestDatabaseRestore::aRestoreBringsBackTheBackupsRows()
         // A second restore in the same second keeps the first one's copy.
         const DatabaseRestore again(db, *m_ini, backupPath(), RestoreTime);
         QCOMPARE(again.safetyCopy(), m_home->databaseFolder() + u"/food-还原前-"_s + Stamp + u"-2.db"_s);
+        // The killed restore's half-written copy is gone, the kept one stays.
+        const QStringList files = filesIn(m_home->databaseFolder());
+        QVERIFY(files.contains(keptCopy));
+        QVERIFY(!files.contains(killedCopy));
+        QVERIFY2(files.filter(u"hotel-partial"_s).isEmpty(), qPrintable(files.join(u' ')));
     }
 }
 
@@ -253,18 +446,22 @@ void TestDatabaseRestore::anInvalidFileChangesNothing_data()
     QTest::addColumn<QString>("embedded"); // a part of the reason on SQLite; empty: not a case there
     QTest::addColumn<QString>("onServer"); // a part of the reason on PostgreSQL
     const QString otherEngine = u"所选文件是本地数据库的备份，而本机使用的是数据库服务器"_s;
-    QTest::newRow("the settings copy") << u"settingsCopy"_s << u"所选文件是设置文件的副本"_s << u"所选文件是设置文件的副本"_s;
+    QTest::newRow("the settings copy") << u"settingsCopy"_s << u"所选文件是设置文件的副本"_s
+                                       << u"所选文件是设置文件的副本"_s;
     QTest::newRow("a text file") << u"text"_s << u"所选文件不是数据库备份文件"_s << u"所选文件不是数据库备份文件"_s;
     QTest::newRow("an empty file") << u"empty"_s << u"所选文件不是数据库备份文件"_s << u"所选文件不是数据库备份文件"_s;
     QTest::newRow("a truncated backup") << u"truncated"_s << u"所选备份文件不完整"_s << u"pg_restore"_s;
     QTest::newRow("a damaged backup") << u"damaged"_s << u"所选备份文件已经损坏"_s << u"pg_restore"_s;
     QTest::newRow("a foreign SQLite file") << u"foreignSqlite"_s << u"所选文件中没有本系统的数据表"_s << otherEngine;
     QTest::newRow("a foreign dump") << u"foreignDump"_s << QString() << u"所选备份中没有本系统的数据表"_s;
-    QTest::newRow("a newer layout") << u"newer"_s << u"所选备份由更新版本的程序建立"_s << u"所选备份由更新版本的程序建立"_s;
+    QTest::newRow("a newer layout") << u"newer"_s << u"所选备份由更新版本的程序建立"_s
+                                    << u"所选备份由更新版本的程序建立"_s;
     QTest::newRow("the other engine's backup")
         << u"otherEngine"_s << u"所选文件是数据库服务器（PostgreSQL）的备份，而本机使用的是本地数据库"_s << otherEngine;
     QTest::newRow("the live database") << u"live"_s << u"所选文件就是正在使用的数据库"_s << QString();
     QTest::newRow("a database in use") << u"inUse"_s << u"它是正在使用的数据库"_s << QString();
+    const QString folder = u"是文件夹，不是数据库备份文件，不能用它还原。请选择文件夹里的备份文件。"_s;
+    QTest::newRow("a folder") << u"folder"_s << folder << folder;
 }
 
 void TestDatabaseRestore::anInvalidFileChangesNothing()
@@ -335,6 +532,8 @@ void TestDatabaseRestore::anInvalidFileChangesNothing()
         }
     } else if (kind == u"live"_s) {
         file = m_home->sqlitePath();
+    } else if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkpath(file));
     } else if (kind == u"inUse"_s) {
         // Another home's database, its latest writes still in its log.
         ConnectionParams p;
@@ -410,8 +609,9 @@ void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation_data()
     QTest::addColumn<QString>("expected"); // empty: the settings as they were
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("note");
-    const QString here = u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT=0\n"
-                         u"PORT=CLIENT\nCOMPUTERNAME=前台1\nOPENSHIFT=1\nBLOTOUT=5\n[SKIN]\nFLAG=1\n"_s;
+    const QString here
+        = u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT=0\n"
+          u"PORT=CLIENT\nCOMPUTERNAME=前台1\nOPENSHIFT=1\nBLOTOUT=5\n[SKIN]\nFLAG=1\n"_s;
     QTest::newRow("the copy's settings, this workstation's connection")
         << here
         << u"[TAVRO]\nDATAOBJECT=ACCESS\nSERVER=192.168.1.9\nIP=192.168.1.9\nUID=sa\nPWD=enc:别处\nISNT=1\n"
@@ -421,16 +621,21 @@ void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation_data()
         << true << QString();
     QTest::newRow("a key only this workstation has is added")
         << here << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=0\n\n[INFO]\nNAME=老北京饭庄\n"_s
-        << u"[TAVRO]\nDATAOBJECT=MSSQL\nOPENSHIFT=0\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT=0\n"
+        << u"[TAVRO]\nDATAOBJECT=MSSQL\nOPENSHIFT=0\nSERVER=10.0.0.5:5432\nIP=10.0.0.5\nUID=hotel\nPWD=enc:本机\nISNT="
+           u"0\n"
            u"PORT=CLIENT\nCOMPUTERNAME=前台1\n\n[INFO]\nNAME=老北京饭庄\n"_s
         << true << QString();
     QTest::newRow("a key this workstation lacks goes")
         << u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台1\n"_s
         << u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=192.168.1.9\nUID=sa\nPWD=enc:别处\nISNT=0\nPORT=CLIENT\nOPENSHIFT=1\n"_s
         << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\nCOMPUTERNAME=前台1\n"_s << true << QString();
-    QTest::newRow("a copy without the section")
-        << here << u"[INFO]\nNAME=老北京饭庄\n[TAVRO]\nOPENSHIFT=0\n"_s << QString() << false << u"不是设置文件的副本"_s;
+    QTest::newRow("a copy without the section") << here << u"[INFO]\nNAME=老北京饭庄\n[TAVRO]\nOPENSHIFT=0\n"_s
+                                                << QString() << false << u"不是设置文件的副本"_s;
     QTest::newRow("no copy") << here << QString() << QString() << false << QString();
+    QTest::newRow("the line naming the backup stays behind")
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台1\n"_s
+        << u"; hotel backup sha256=0f1e2d\n[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\n"_s
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\nCOMPUTERNAME=前台1\n"_s << true << QString();
 }
 
 void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation()
@@ -453,7 +658,8 @@ void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation()
         QCOMPARE(why, QString());
     else
         QVERIFY2(why.contains(note), qPrintable(why));
-    QCOMPARE(Gbk::decodeLossy(bytesOf(settings)), Gbk::decodeLossy(settingsBytes(expected.isEmpty() ? current : expected)));
+    QCOMPARE(Gbk::decodeLossy(bytesOf(settings)),
+             Gbk::decodeLossy(settingsBytes(expected.isEmpty() ? current : expected)));
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)

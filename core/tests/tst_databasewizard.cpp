@@ -330,9 +330,10 @@ void TestDatabaseWizard::serverTestWritesNothing_data()
     QTest::addColumn<QString>("server");   // empty: the test server
     QTest::addColumn<QString>("password"); // empty: the test server's
     QTest::addColumn<bool>("answers");
-    QTest::newRow("the server answers") << QString() << QString() << true;
-    QTest::newRow("wrong password") << QString() << u"wrong"_s << false;
-    QTest::newRow("nothing listens") << u"127.0.0.1:1"_s << QString() << false;
+    QTest::addColumn<QString>("reason"); // a part of the server's reason shown with the error
+    QTest::newRow("the server answers") << QString() << QString() << true << QString();
+    QTest::newRow("wrong password") << QString() << u"wrong"_s << false << u"password authentication failed"_s;
+    QTest::newRow("nothing listens") << u"127.0.0.1:1"_s << QString() << false << u"Connection refused"_s;
 }
 
 void TestDatabaseWizard::serverTestWritesNothing()
@@ -341,6 +342,7 @@ void TestDatabaseWizard::serverTestWritesNothing()
     QFETCH(QString, server);
     QFETCH(QString, password);
     QFETCH(bool, answers);
+    QFETCH(QString, reason);
     const ConnectionParams test = TestEngine::serverParams();
     WizardRun run(Previous);
     const QByteArray before = run.home.settingsBytes();
@@ -367,7 +369,12 @@ void TestDatabaseWizard::serverTestWritesNothing()
         QCOMPARE(outcome, DatabaseWizard::Outcome::Stayed);
         QCOMPARE(w.page(), DatabaseWizard::Page::Server);
         QCOMPARE(run.statuses, (QStringList{u"正在检查服务器，请您稍候......"_s, u"您的输入有误，请您重新输入！"_s}));
-        QCOMPARE(run.prompter.texts(), QStringList{u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！"_s});
+        // The wizard's text, then the server's own reason on a line of its own.
+        QCOMPARE(run.prompter.texts().size(), 1);
+        const QString text = run.prompter.texts().front();
+        QVERIFY2(text.startsWith(u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\n"_s), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(!text.contains(u"connection to server"_s), qPrintable(text));
         QCOMPARE(run.prompter.messages().front().icon, Prompter::Icon::Error);
     }
 }

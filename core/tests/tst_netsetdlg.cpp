@@ -203,7 +203,9 @@ void TestNetsetdlg::serverPagesThroughTheWindow()
     QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
     QCOMPARE(w.Pages->currentIndex(), 1);
     QCOMPARE(w.StatusLabel2->text(), u"您的输入有误，请您重新输入！"_s);
-    QCOMPARE(run.prompter.texts(), QStringList{u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！"_s});
+    QCOMPARE(run.prompter.texts(),
+             QStringList{u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\npassword authentication failed for user \"%1\""_s.arg(
+                 server.user)});
     QTRY_VERIFY(w.ComboBox1->hasFocus());
     QCOMPARE(w.ComboBox1->lineEdit()->selectedText(), w.ComboBox1->currentText());
 

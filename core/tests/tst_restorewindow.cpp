@@ -76,7 +76,7 @@ private:
         Database &db = m_win->db();
         const QStringList rows = everything(db);
         const DatabaseBackup backup(db, m_win->services().IniIo1, backupPath(),
-                                    DatabaseBackup::settingsCopyPath(backupPath(), QDate(2026, 5, 5)));
+                                    DatabaseBackup::settingsCopyPath(backupPath()));
         const DatabaseBackup::Outcome done = backup.run();
         if (!done.ok)
             qWarning("%s", qPrintable(done.reason));

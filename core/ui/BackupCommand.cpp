@@ -114,7 +114,7 @@ void backUpFromMenu(AppContext &context, QWidget *parent)
         return;
 
     const DatabaseBackup backup(services.ADOConnection1, services.IniIo1, chosen,
-                                DatabaseBackup::settingsCopyPath(chosen, today));
+                                DatabaseBackup::settingsCopyPath(chosen));
     const DatabaseBackup::Outcome outcome = runWithProgress(backup, parent);
     if (!outcome.ok) {
         prompter.ask(DatabaseBackup::failureMessage(outcome.reason));

@@ -107,7 +107,7 @@ private:
     }
     QString backupFolder() const { return m_win->home().path() + u"/backup"_s; }
     QString backupFile() const { return backupFolder() + u"/2026-05-05备份文件"_s; }
-    QString settingsCopy() const { return backupFolder() + u"/2026-05-05collocate"_s; }
+    QString settingsCopy() const { return backupFolder() + u"/2026-05-05备份文件.collocate"_s; }
 
     std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
@@ -158,7 +158,7 @@ void TestExitdlg::waysOut_data()
     QTest::addColumn<QStringList>("effects");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("stillOpen");
-    const QString backup = u"backup 2026-05-05备份文件 2026-05-05collocate"_s;
+    const QString backup = u"backup 2026-05-05备份文件 2026-05-05备份文件.collocate"_s;
     const QStringList none;
     QTest::newRow("备份退出") << u"BitBtn1"_s << QKeySequence() << true << true << QStringList{backup, u"quit"_s}
                               << none << false;
@@ -244,10 +244,10 @@ void TestExitdlg::theBackupIsWrittenAndTheProgramEnds()
     QVERIFY(!d.isVisible());
     QVERIFY(seen);
     QCOMPARE(modeOf(backupFolder()), 0700);
-    QCOMPARE(bytesOf(settingsCopy()), settings);
+    QCOMPARE(DatabaseBackup::withoutMark(bytesOf(settingsCopy())), settings);
     // Nothing is left of the temporary files.
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{u"2026-05-05collocate"_s, u"2026-05-05备份文件"_s}));
+             (QStringList{u"2026-05-05备份文件"_s, u"2026-05-05备份文件.collocate"_s}));
     if (m_win->fx().engine() == Engine::PostgreSQL) {
         QVERIFY(bytesOf(backupFile()).startsWith("PGDMP"));
         return;
@@ -297,7 +297,7 @@ void TestExitdlg::aFailedBackupKeepsTheProgramAndTheDaysFirstBackup()
     QTest::mouseClick(second.BitBtn1, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList());
     QCOMPARE(m_effects, QStringList{u"quit"_s});
-    QCOMPARE(bytesOf(settingsCopy()), m_win->home().settingsBytes());
+    QCOMPARE(DatabaseBackup::withoutMark(bytesOf(settingsCopy())), m_win->home().settingsBytes());
     QVERIFY(bytesOf(settingsCopy()) != firstSettings);
 }
 

@@ -49,7 +49,7 @@ private:
     bool server() const { return m_win->fx().engine() == Engine::PostgreSQL; }
     QString backupFolder() const { return m_win->home().path() + u"/backup"_s; }
     QString backupPath() const { return backupFolder() + u"/2026-12-16备份文件"_s; }
-    QString settingsCopyPath() const { return backupFolder() + u"/2026-12-16collocate"_s; }
+    QString settingsCopyPath() const { return backupFolder() + u"/2026-12-16备份文件.collocate"_s; }
     QStringList everything() { return TestData::tableSnapshot(db(), db().tableNames()); }
     // Each key of the fixture's settings (those that reach the database) with its value now.
     QStringList connectionSettings(const TIniIo &ini) const;

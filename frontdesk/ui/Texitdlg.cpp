@@ -74,7 +74,7 @@ void Texitdlg::BitBtn1Click()
     try {
         // A backup of the same day is replaced only once the new one is whole.
         const DatabaseBackup backup(services.ADOConnection1, services.IniIo1, target,
-                                    DatabaseBackup::settingsCopyPath(target, today));
+                                    DatabaseBackup::settingsCopyPath(target));
         outcome = m_effects.backUp(backup, this);
     } catch (const AppError &e) {
         outcome = {false, e.text()};
