@@ -1662,7 +1662,8 @@ void TestStatisticsDemo::lookOfTheWindows()
         WindowTesting::showAndWait(&w);
         selectBill(w, m_cardBill);
         QVERIFY(w.grab().save(folder + u"/demo-tmtotaldlg.png"_s));
-        ReportDocument report(w.reportForm(), w.bills().allRows());
+        QString label;
+        ReportDocument report(w.reportForm(), w.bills().allRows(w.page(), label));
         QVERIFY(firstPage(report).save(folder + u"/demo-tmtotaldlg-report.png"_s));
     }
     {
