@@ -800,7 +800,9 @@ void TestDishRankingWindow::lookOfTheWindow()
     for (int i = 1; i <= 8; ++i) {
         const QString number = u"C%1"_s.arg(i, 2, 10, QChar(u'0'));
         TestData::addDishes(db(), {{number, u"招牌菜"_s + QString::number(i), QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
-        addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s, {{number, double(i), QString::number(i * 10)}});
+        // One dish sold by halves: its bar stands for 2.5.
+        addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s,
+                {{number, i == 3 ? 2.5 : double(i), QString::number(i * 10)}});
     }
     auto w = open();
     w->resize(1100, 680);

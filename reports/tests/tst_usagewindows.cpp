@@ -634,7 +634,7 @@ void TestUsageWindows::lookOfTheWindows()
     }
     {
         Temp_andlg w(context());
-        w.Edit1->setText(u"5"_s);
+        w.Edit1->setText(u"3.5"_s);
         shoot(w, u"emp_andlg"_s);
     }
     {
