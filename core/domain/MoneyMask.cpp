@@ -10,8 +10,8 @@ const QString MoneyMask::Fallback = u"0.00"_s;
 
 QString MoneyMask::of(const QString &setting, const QString &fallback)
 {
-    const QString m = setting.trimmed();
-    return Masks.contains(m) ? m : fallback;
+    // Exactly one of the masks: the settings file already drops the blanks around a value.
+    return Masks.contains(setting) ? setting : fallback;
 }
 
 QString MoneyMask::read(const TIniIo &ini, const QString &fallback)

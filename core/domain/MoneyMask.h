@@ -15,7 +15,7 @@ public:
     // What a missing or unknown setting shows: two decimals, as Money::format does for any other mask.
     static const QString Fallback;
 
-    // The setting as one of the masks (blanks around it ignored), else `fallback`.
+    // The setting when it is exactly one of the masks, else `fallback`.
     static QString of(const QString &setting, const QString &fallback = Fallback);
     // The mask stored in the settings file, else `fallback`. Throws IniError when the file cannot be read.
     static QString read(const TIniIo &ini, const QString &fallback = Fallback);

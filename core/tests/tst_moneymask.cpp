@@ -31,6 +31,7 @@ void TestMoneyMask::readsTheSetting_data()
     QTest::newRow("to the fen") << u"[TAVRO]\nVIRTUAL=0.00\n"_s << u"0.00"_s << u"0.00"_s;
     QTest::newRow("blanks around") << u"[TAVRO]\nVIRTUAL= 0.0 \n"_s << u"0.0"_s << u"0.0"_s;
     QTest::newRow("quoted") << u"[TAVRO]\nVIRTUAL=\"0\"\n"_s << u"0"_s << u"0"_s;
+    QTest::newRow("blanks inside quotes") << u"[TAVRO]\nVIRTUAL=\" 0.0\"\n"_s << u"0.00"_s << u"0"_s;
 }
 
 void TestMoneyMask::readsTheSetting()
