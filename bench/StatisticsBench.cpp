@@ -1288,7 +1288,8 @@ public:
         const double cpu = cpuMs();
         {
             // As the preview prints it: every page laid out for the printer and painted.
-            ReportDocument doc(m_form, m_window.bills().allRows());
+            QString label;
+            ReportDocument doc(m_form, m_window.bills().allRows(m_window.page(), label));
             QPrinter printer(QPrinter::HighResolution);
             printer.setPageSize(QPageSize(QPageSize::A4));
             printer.setPageOrientation(m_form.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -155,6 +155,18 @@ RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &lab
         page = std::max(1, PageCount);
         break;
     }
+    return showPage(page, model, label);
+}
+
+RecordPager::Outcome RecordPager::reread(PageModel &model, QString &label)
+{
+    // Rows removed since may have taken the page away: then the last page there is.
+    const int last = pageCountKnown() ? std::max(1, PageCount) : CurrentPage;
+    return showPage(std::clamp(CurrentPage, 1, std::max(1, last)), model, label);
+}
+
+RecordPager::Outcome RecordPager::showPage(int page, PageModel &model, QString &label)
+{
     CurrentPage = page;
 
     QVariantList values = m_values;

@@ -61,6 +61,9 @@ public:
     // Shows a page in `model` and sets `label` as the page footer. At either end it says so through
     // the prompter and leaves model and label as they are.
     Outcome show(Mode mode, PageModel &model, QString &label, Prompter &prompter);
+    // The page shown read again (the first when none is; the last there is when fewer pages are now
+    // known), so that it agrees with other reads of the same moment.
+    Outcome reread(PageModel &model, QString &label);
     // The footer of the page shown, with the page count as far as it is known.
     QString label() const { return PageCount == 0 ? EmptyLabel : pageLabel(PageCount, CurrentPage); }
 
@@ -69,6 +72,8 @@ public:
     static const QString EmptyLabel;
 
 private:
+    Outcome showPage(int page, PageModel &model, QString &label);
+
     Database &m_db;
     QString m_sql;
     QVariantList m_values;

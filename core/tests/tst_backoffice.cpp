@@ -848,6 +848,11 @@ void TestBackOffice::displayFormats_data()
     QTest::newRow("no minus zero") << -0.001 << u"0.00"_s << u"0.00"_s;
     QTest::newRow("thousands") << 1234567.891 << u"￥,0.00"_s << u"￥1,234,567.89"_s;
     QTest::newRow("plain text only") << 7.0 << u"合计菜品:0种"_s << u"合计菜品:7种"_s;
+    QTest::newRow("optional places, a half") << 2.5 << u"0.##"_s << u"2.5"_s;
+    QTest::newRow("optional places, a whole number") << 3.0 << u"0.##"_s << u"3"_s;
+    QTest::newRow("optional places round") << 0.125 << u"0.##"_s << u"0.13"_s;
+    QTest::newRow("a fixed place before optional ones") << 2.0 << u"0.0#"_s << u"2.0"_s;
+    QTest::newRow("optional places with text") << 1.25 << u"共0.####份"_s << u"共1.25份"_s;
     QTest::newRow("large value below half") << 1234567.0045 << u"0.00"_s << u"1234567.00"_s;
     QTest::newRow("large value at half") << 1234567.005 << u"0.00"_s << u"1234567.01"_s;
     QTest::newRow("large negative below half") << -9876543.2149 << u"合计:0.00元"_s << u"合计:-9876543.21元"_s;

@@ -60,6 +60,15 @@ QString DisplayFormat::number(const Money &value, const QString &mask)
             step *= 10;
         text += u'.' + QString::number((units % Money::Scale) / step).rightJustified(exact, u'0')
             + QString(decimals - exact, u'0');
+        // A "#" place shows a digit only where it counts: "0.##" gives 2.5 as "2.5" and 3 as "3".
+        const qsizetype fixed = mask.mid(dot + 1).indexOf(u'#');
+        if (fixed >= 0) {
+            const qsizetype least = text.size() - decimals + fixed;
+            while (text.size() > least && text.endsWith(u'0'))
+                text.chop(1);
+            if (text.endsWith(u'.'))
+                text.chop(1);
+        }
     }
     // No "-0.00": the sign goes only with a value that still shows.
     return rounded.units() < 0 ? u'-' + text : text;

@@ -16,7 +16,8 @@ public:
     // values ("￥,0.00;-￥,0.00"). Rounds half away from zero.
     static QString apply(const Money &value, const QString &format);
     static QString apply(double value, const QString &format);
-    // A number with a bare mask: "0", "0.0", "0.00" ... ("," groups thousands). Rounds exactly, as
+    // A number with a bare mask: "0", "0.0", "0.00" ... ("," groups thousands, a "#" place shows
+    // only a digit that counts: "0.##" gives "2.5" and "3"). Rounds exactly, as
     // Money does; a double goes through its shortest decimal text.
     static QString number(const Money &value, const QString &mask);
     static QString number(double value, const QString &mask);

@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "IniIo.h"
+#include "MoneyMask.h"
 #include "NumberKeyFilter.h"
 #include "SettingsKeys.h"
 #include "StoredValue.h"
@@ -221,10 +222,8 @@ void Tsavingmoneydlg::showMember()
             e->clear();
         return;
     }
-    QString mask;
-    runGuarded(m_prompter, [&] { mask = m_context.IniIo1().ReadString(Settings::Tavro::Section, Settings::Tavro::Virtual).trimmed(); });
-    if (mask != u"0"_s && mask != u"0.0"_s)
-        mask = u"0.00"_s;
+    QString mask = MoneyMask::Fallback;
+    runGuarded(m_prompter, [&] { mask = MoneyMask::read(m_context.IniIo1()); });
     Edit2->setText(m_member->name);
     Edit3->setText(m_member->type);
     Edit4->setText(QString::number(m_member->rate));

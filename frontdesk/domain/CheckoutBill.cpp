@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "IniIo.h"
 #include "MinimumConsumption.h"
+#include "MoneyMask.h"
 #include "SettingsKeys.h"
 #include "SharedServices.h"
 
@@ -67,7 +68,7 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
         voucherCategories.append(r.value(0).toString());
 
     CheckoutModel &m = bill.model;
-    m.setMoneySetting(ini.ReadString(T::Section, T::Virtual));
+    m.setMoneySetting(MoneyMask::read(ini, QString()));
     m.setLines(std::move(lines));
     m.setVoucherCategories(voucherCategories);
     m.setMinimum(MinimumConsumption::amountAt(db, bill.ruleId, now));

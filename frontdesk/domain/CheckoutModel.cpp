@@ -1,6 +1,7 @@
 #include "CheckoutModel.h"
 
 #include "Members.h"
+#include "MoneyMask.h"
 
 #include <algorithm>
 
@@ -31,9 +32,7 @@ CheckoutModel::CheckoutModel() { recompute(); }
 
 QString CheckoutModel::moneyFormatFor(const QString &virtualSetting)
 {
-    if (virtualSetting == u"0"_s || virtualSetting == u"0.0"_s || virtualSetting == u"0.00"_s)
-        return virtualSetting;
-    return u"0"_s;
+    return MoneyMask::of(virtualSetting, u"0"_s);
 }
 
 QString CheckoutModel::notDiscountableText(const QString &dishName)
@@ -43,7 +42,7 @@ QString CheckoutModel::notDiscountableText(const QString &dishName)
 
 void CheckoutModel::setMoneySetting(const QString &virtualSetting)
 {
-    m_listMask = virtualSetting;
+    m_listMask = MoneyMask::of(virtualSetting);
     m_mask = moneyFormatFor(virtualSetting);
     recompute();
 }

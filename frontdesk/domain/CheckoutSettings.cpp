@@ -2,6 +2,7 @@
 
 #include "IniIo.h"
 #include "Money.h"
+#include "MoneyMask.h"
 #include "SettingsKeys.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +17,8 @@ CheckoutSettings CheckoutSettings::read(const TIniIo &ini)
     s.blotout = ini.ReadFloat(Tavro::Section, Tavro::Blotout);
     if (!Money::fromDouble(s.blotout))
         s.blotout = -1;
-    s.moneyMask = ini.ReadString(Tavro::Section, Tavro::Virtual);
+    // A mask never saved checks no choice.
+    s.moneyMask = MoneyMask::read(ini, QString());
     s.quantityMask = ini.ReadString(Tavro::Section, Tavro::PointCount);
     s.serviceCharge = ini.ReadBool(Tavro::Section, Tavro::ServerF);
     s.fixedCharge = ini.ReadBool(Tavro::Section, Tavro::SFlag);

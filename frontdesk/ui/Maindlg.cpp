@@ -14,6 +14,7 @@
 #include "Login.h"
 #include "MListDlg.h"
 #include "MenuRegistry.h"
+#include "MoneyMask.h"
 #include "OrderStore.h"
 #include "Payfordlg.h"
 #include "PeerLink.h"
@@ -220,7 +221,7 @@ void TMaindlg::FormShow()
     FirstActivation = true;
     runGuarded(prompter, [&] {
         QuantityFormat = ini.ReadString(Tavro::Section, Tavro::PointCount);
-        MoneyFormat = ini.ReadString(Tavro::Section, Tavro::Virtual);
+        MoneyFormat = MoneyMask::read(ini);
     });
     CancelAuthorized.clear();
     CheckoutAuthorized.clear();

@@ -113,13 +113,40 @@ Totals totals(Database &db, const SearchFilter &filter)
 
 BillList::BillList(Database &db) : m_db(db) {}
 
+RecordPager::Outcome BillList::readWithTotals(const std::function<RecordPager::Outcome()> &readPage)
+{
+    const Totals totals = m_totals;
+    const int pageCount = m_pager->PageCount;
+    const bool settled = m_settled;
+    const auto keepWhatWasShown = [&] {
+        m_totals = totals;
+        m_pager->PageCount = pageCount;
+        m_settled = settled;
+    };
+    try {
+        qint64 bills = 0;
+        m_totals = readTotals(m_db, m_filter, &bills);
+        m_pager->PageCount = RecordPager::pagesOf(bills);
+        m_settled = true;
+        const RecordPager::Outcome outcome = readPage();
+        // At either end the page stays: so do the totals and the count that were read with it.
+        if (outcome == RecordPager::Outcome::AlreadyFirst || outcome == RecordPager::Outcome::AlreadyLast)
+            keepWhatWasShown();
+        return outcome;
+    } catch (...) {
+        keepWhatWasShown();
+        throw;
+    }
+}
+
 RecordPager::Outcome BillList::list(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
 {
+    m_filter = filter;
+    m_pager = std::make_unique<RecordPager>(m_db, listStatement(filter), filter.values());
+    m_totals = {};
+    m_settled = false;
     ReadSnapshot snapshot(m_db);
-    const RecordPager::Outcome outcome = showFirst(filter, page, label, prompter);
-    if (settle() && outcome == RecordPager::Outcome::Shown)
-        label = pageLabel();
-    return outcome;
+    return readWithTotals([&] { return m_pager->show(RecordPager::First, page, label, prompter); });
 }
 
 RecordPager::Outcome BillList::showFirst(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
@@ -144,17 +171,12 @@ RecordPager::Outcome BillList::showFirst(const SearchFilter &filter, PageModel &
     return outcome;
 }
 
-bool BillList::settle()
+bool BillList::settle(PageModel &page, QString &label)
 {
     if (settled())
         return false;
-    qint64 bills = 0;
-    {
-        ReadSnapshot snapshot(m_db);
-        m_totals = readTotals(m_db, m_filter, &bills);
-    }
-    m_pager->PageCount = RecordPager::pagesOf(bills);
-    m_settled = true;
+    ReadSnapshot snapshot(m_db);
+    readWithTotals([&] { return m_pager->reread(page, label); });
     return true;
 }
 
@@ -162,15 +184,22 @@ RecordPager::Outcome BillList::show(RecordPager::Mode mode, PageModel &page, QSt
 {
     if (!m_pager)
         return RecordPager::Outcome::Empty;
-    return m_pager->show(mode, page, label, prompter);
+    ReadSnapshot snapshot(m_db);
+    return readWithTotals([&] { return m_pager->show(mode, page, label, prompter); });
 }
 
-std::vector<QSqlRecord> BillList::allRows()
+std::vector<QSqlRecord> BillList::allRows(PageModel &page, QString &label)
 {
     if (!m_pager)
         return {};
+    std::vector<QSqlRecord> rows;
     ReadSnapshot snapshot(m_db);
-    return m_db.rows(listStatement(m_filter), m_filter.values());
+    readWithTotals([&] {
+        const RecordPager::Outcome outcome = m_pager->reread(page, label);
+        rows = m_db.rows(listStatement(m_filter), m_filter.values());
+        return outcome;
+    });
+    return rows;
 }
 
 std::vector<QVariantList> BillList::exportRows()

@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,8 +56,8 @@ struct Totals {
 };
 Totals totals(Database &db, const SearchFilter &filter);
 
-// The listed bills: their totals and pages. The totals and the page count are read together in one
-// statement, so that they always describe the same bills.
+// The listed bills: their totals and pages. What shows together, the page, the totals and the page
+// count, is read in one snapshot, so that another workstation's writes never set them apart.
 class BillList {
 public:
     explicit BillList(Database &db);
@@ -67,15 +68,17 @@ public:
     // read with it; otherwise they and the page count wait for settle(), which the window runs once
     // the page shows, and `label` shows the page without the count.
     RecordPager::Outcome showFirst(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter);
-    // Reads the totals and the page count if they are still unread. False when nothing was pending.
-    bool settle();
+    // Reads the totals and the page count if they are still unread, and the page shown again with
+    // them. False when nothing was pending.
+    bool settle(PageModel &page, QString &label);
     bool settled() const { return !m_pager || m_settled; }
     // The footer of the page shown, with the page count once it is known.
     QString pageLabel() const { return m_pager ? m_pager->label() : RecordPager::EmptyLabel; }
-    // Another page of the same bills.
+    // Another page of the same bills, with the totals and the page count read again alongside.
     RecordPager::Outcome show(RecordPager::Mode mode, PageModel &page, QString &label, Prompter &prompter);
-    // Every listed bill, in the list's order, read in one snapshot: for the report.
-    std::vector<QSqlRecord> allRows();
+    // Every listed bill, in the list's order, for the report: read in one snapshot with the totals,
+    // the page count and the page shown, which it replaces, so that the report and the window agree.
+    std::vector<QSqlRecord> allRows(PageModel &page, QString &label);
     // The same bills' values of listFields() but the mark, in that order: for the export.
     std::vector<QVariantList> exportRows();
     // Lists nothing: the totals zero and no page (a search that matched nothing).
@@ -87,6 +90,10 @@ public:
     int currentPage() const { return m_pager ? m_pager->CurrentPage : 0; }
 
 private:
+    // Inside a snapshot: the totals and the page count as they are now, then `readPage`. They are
+    // kept only when it reads a page; a failure or a move past either end keeps what was shown.
+    RecordPager::Outcome readWithTotals(const std::function<RecordPager::Outcome()> &readPage);
+
     Database &m_db;
     SearchFilter m_filter;
     Totals m_totals;

@@ -1,6 +1,7 @@
 #include "DishRanking.h"
 
 #include "Database.h"
+#include "MoneyMask.h"
 #include "ReadSnapshot.h"
 #include "SharedServices.h"
 
@@ -220,13 +221,7 @@ qint64 DishRanking::shownQuantity(double quantity)
 
 Money DishRanking::shownAmount(const Money &amount, const QString &mask)
 {
-    return amount.rounded(Money::decimalsOfMask(moneyMask(mask)));
-}
-
-QString DishRanking::moneyMask(const QString &setting)
-{
-    const QString m = setting.trimmed();
-    return m == u"0"_s || m == u"0.0"_s || m == u"0.00"_s ? m : u"0.00"_s;
+    return amount.rounded(Money::decimalsOfMask(MoneyMask::of(mask)));
 }
 
 QStringList DishRanking::soldTexts(const Sold &s, const QString &mask)
@@ -240,7 +235,7 @@ QStringList DishRanking::soldTexts(const Sold &s, const QString &mask)
             s.onMenu ? s.unitPrice.format(u"0.0"_s) : QString(),
             s.unit,
             QString::number(shownQuantity(s.quantity)),
-            s.amount.format(moneyMask(mask))};
+            s.amount.format(MoneyMask::of(mask))};
 }
 
 QStringList DishRanking::unsoldTexts(const Unsold &u)
@@ -264,7 +259,7 @@ QStringList DishRanking::totalTexts(const std::vector<Sold> &sold, const QString
         amount += shownAmount(s.amount, mask);
     }
     return {QString(), QString(), QString(), QString(), QString(), filtered ? u"总计:"_s : u"总计："_s,
-            QString::number(quantity), amount.format(moneyMask(mask))};
+            QString::number(quantity), amount.format(MoneyMask::of(mask))};
 }
 
 QString DishRanking::weekdayName(const QDate &day)

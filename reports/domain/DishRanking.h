@@ -120,8 +120,6 @@ public:
     // The totals row: empty cells, "总计：" (unfiltered) or "总计:" (filtered) under the unit, then the
     // sums of the quantities and amounts shown.
     static QStringList totalTexts(const std::vector<Sold> &sold, const QString &moneyMask, bool filtered);
-    // The money mask of TAVRO.VIRTUAL: "0", "0.0" or "0.00" as set, otherwise "0.00".
-    static QString moneyMask(const QString &setting);
 
     // A day as the period line shows it: "2024-05-06 (星期一)".
     static QString dayText(const QDate &day);

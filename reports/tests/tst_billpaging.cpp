@@ -7,6 +7,7 @@
 #include "WindowTesting.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void firstPageBeforeTheCount();
     void onePageCountsWithThePage();
     void windowShowsTheCountAfterThePage();
+    void anotherPageComesWithItsTotals();
 
 private:
     Database &db() { return m_win->db(); }
@@ -87,19 +89,25 @@ void TestBillPaging::firstPageBeforeTheCount()
     QCOMPARE(label, u"总计:…页    当前第1页"_s);
     QCOMPARE(list.pageLabel(), label);
     QCOMPARE(list.totals(), BillReview::Totals());
-    // The next page needs no count either.
-    QCOMPARE(list.show(RecordPager::Next, page, label, m_prompter), RecordPager::Outcome::Shown);
-    QCOMPARE(label, u"总计:…页    当前第2页"_s);
-    // The totals and the count of pages in one read.
-    const QStringList settled = statementsOf([&] { QVERIFY(list.settle()); });
-    QCOMPARE(settled.size(), 1);
+    // The totals and the count of pages in one read, with the page shown read again beside them.
+    const QStringList settled = statementsOf([&] { QVERIFY(list.settle(page, label)); });
+    QCOMPARE(settled.size(), 2);
     QVERIFY(settled.front().contains(u"count(*)"_s));
+    QCOMPARE(settled.back(), first.front());
     QVERIFY(list.settled());
     QCOMPARE(list.pageCount(), 3);
     QCOMPARE(list.totals().guests, qint64(2500));
     QCOMPARE(list.totals().due, Money::fromYuan(5000));
+    QCOMPARE(label, u"总计:3页    当前第1页"_s);
+    QCOMPARE(page.rows().front().value(0).toString(), u"202612012500"_s);
+    QCOMPARE(statementsOf([&] { QVERIFY(!list.settle(page, label)); }), QStringList());
+    // Another page comes with the totals and the count of the same moment.
+    const QStringList next = statementsOf(
+        [&] { QCOMPARE(list.show(RecordPager::Next, page, label, m_prompter), RecordPager::Outcome::Shown); });
+    QCOMPARE(next.size(), 2);
+    QVERIFY(next.front().contains(u"count(*)"_s));
+    QCOMPARE(label, u"总计:3页    当前第2页"_s);
     QCOMPARE(list.pageLabel(), u"总计:3页    当前第2页"_s);
-    QCOMPARE(statementsOf([&] { QVERIFY(!list.settle()); }), QStringList());
     QCOMPARE(list.show(RecordPager::Last, page, label, m_prompter), RecordPager::Outcome::Shown);
     QCOMPARE(page.rowCount(), 500);
     QCOMPARE(label, u"总计:3页    当前第3页"_s);
@@ -145,6 +153,32 @@ void TestBillPaging::windowShowsTheCountAfterThePage()
     QVERIFY(w.settleTotals());
     QVERIFY(w.reportForm().footerLines.contains(u"光顾人数总计：2500人"_s));
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestBillPaging::anotherPageComesWithItsTotals()
+{
+    addBills(2500);
+    Ttmtotaldlg w(m_win->context());
+    WindowTesting::showAndWait(&w);
+    QTRY_COMPARE(w.Label11->text(), u"总计:3页    当前第1页"_s);
+    QCOMPARE(w.Label5->text(), u"2500人"_s);
+    // Another workstation adds the newest bill: the next page counts from it, and so do the totals.
+    db().exec(u"insert into 消费单 (单号, 人数, 应付金额, 实付金额) values ('202612020001', 3, 7, 7)"_s);
+    QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(w.Label11->text(), u"总计:3页    当前第2页"_s);
+    QCOMPARE(w.dxDBGrid1->model()->index(0, 0).data().toString(), u"202612011501"_s);
+    QCOMPARE(w.Label5->text(), u"2503人"_s);
+    QCOMPARE(w.Label6->text(), u"5007.00元"_s);
+    QCOMPARE(w.Label8->text(), u"5007.00元"_s);
+    // Refused at the last page: the page stays, and so do the totals read with it.
+    QTest::mouseClick(w.BitBtn4, Qt::LeftButton);
+    db().exec(u"delete from 消费单 where 单号 = '202612020001'"_s);
+    m_prompter.clear();
+    QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"已经是尾页！"_s});
+    QCOMPARE(w.Label11->text(), u"总计:3页    当前第3页"_s);
+    QCOMPARE(w.Label5->text(), u"2503人"_s);
 }
 
 LUNET_DB_TEST_MAIN(TestBillPaging)

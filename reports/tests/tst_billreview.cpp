@@ -150,8 +150,10 @@ void TestBillReview::listsEveryBillNewestFirstWithTotals()
     QCOMPARE(t.voucher, Money::fromYuan(20));
     QCOMPARE(t.serviceCharge, Money::fromYuan(10));
     // The report and export read every listed bill; the export has each column but the mark.
-    const std::vector<QSqlRecord> all = list.allRows();
+    const std::vector<QSqlRecord> all = list.allRows(page, label);
     QCOMPARE(all.size(), size_t(6));
+    QCOMPARE(page.rows().size(), all.size());
+    QCOMPARE(label, u"总计:1页    当前第1页"_s);
     const std::vector<QVariantList> exported = list.exportRows();
     QCOMPARE(exported.size(), all.size());
     for (size_t r = 0; r < all.size(); ++r) {

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void creditSettlementVersusCleanUp();
     void twoDeletionsOfOneBill();
     void twoOverlappingCleanUps();
+    void listReadsAgreeWithTheirTotals_data();
+    void listReadsAgreeWithTheirTotals();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -266,6 +268,71 @@ void TestBillReviewRaces::twoOverlappingCleanUps()
             QCOMPARE(count(u"select count(*) from 消费单"_s), 1);
             QCOMPARE(count(u"select count(*) from 消费菜品明细 where 消费单号 = '202612170001'"_s), 1);
             QCOMPARE(count(u"select count(*) from 消费菜品明细"_s), 1);
+        });
+}
+
+void TestBillReviewRaces::listReadsAgreeWithTheirTotals_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::newRow("the count after the first page") << u"settle"_s;
+    QTest::newRow("the next page") << u"next"_s;
+    QTest::newRow("the report") << u"report"_s;
+}
+
+void TestBillReviewRaces::listReadsAgreeWithTheirTotals()
+{
+    QFETCH(QString, read);
+    // 1001 bills of one guest each, newest first: a new bill at the top moves one bill to page 2.
+    const QString oldest = u"202612010001"_s, newest = u"202612011001"_s, added = u"202612020001"_s;
+    std::unique_ptr<BillReview::BillList> list;
+    PageModel page;
+    QString label;
+    std::vector<QSqlRecord> printed;
+    const auto numberAt = [&](int row) { return page.rows().at(size_t(row)).value(0).toString().trimmed(); };
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            reset();
+            db().exec(u"insert into 消费单 (单号, 人数, 应付金额, 实付金额) with recursive n(i) as (select 1 union all "
+                      u"select i + 1 from n where i < 1001) select cast(202612010000 + i as text), 1, 2, 2 from n"_s);
+            list = std::make_unique<BillReview::BillList>(db());
+            printed.clear();
+            if (list->showFirst(SearchFilter(), page, label, m_prompter) != RecordPager::Outcome::Shown)
+                qFatal("the first page did not show");
+            if (read != u"settle"_s)
+                list->settle(page, label);
+        },
+        [&](Database &) {
+            if (read == u"settle"_s)
+                list->settle(page, label);
+            else if (read == u"next"_s)
+                list->show(RecordPager::Next, page, label, m_prompter);
+            else
+                printed = list->allRows(page, label);
+        },
+        [&](Database &d) {
+            d.exec(u"insert into 消费单 (单号, 人数, 应付金额, 实付金额) values (?, 1, 2, 2)"_s, {added});
+        },
+        [&](qint64) {
+            // Whether or not the new bill was seen, the page, the totals and the count saw the same bills.
+            const qint64 bills = list->totals().guests;
+            QVERIFY(bills == 1001 || bills == 1002);
+            QCOMPARE(list->totals().due, Money::fromYuan(2 * bills));
+            QCOMPARE(list->pageCount(), 2);
+            if (read == u"next"_s) {
+                QCOMPARE(label, u"总计:2页    当前第2页"_s);
+                QCOMPARE(page.rowCount(), int(bills - 1000));
+                QCOMPARE(numberAt(page.rowCount() - 1), oldest);
+            } else {
+                QCOMPARE(label, u"总计:2页    当前第1页"_s);
+                QCOMPARE(page.rowCount(), 1000);
+                QCOMPARE(numberAt(0), bills == 1002 ? added : newest);
+            }
+            if (read == u"report"_s) {
+                QCOMPARE(qint64(printed.size()), bills);
+                QCOMPARE(printed.front().value(0).toString().trimmed(), numberAt(0));
+            }
+            QVERIFY(m_prompter.texts().isEmpty());
         });
 }
 

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void showsBillsAndTotals_data();
     void showsBillsAndTotals();
     void serviceChargeTotalInThePlaceOfTheDiscounted();
+    void totalsThroughTheMoneyMask_data();
+    void totalsThroughTheMoneyMask();
     void clickShowsTheLinesWithFooters();
     void deleteAsksAndRefreshes();
     void deleteRefusedForAnOpenBill();
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void finderWithoutConditions();
     void cleanUpOfDays();
     void reportOfEveryListedBill();
+    void reportAndWindowFromOneRead();
     void exportOfEveryListedBill();
     void lookOfTheWindows();
 
@@ -172,6 +175,43 @@ void TestBillReviewWindows::serviceChargeTotalInThePlaceOfTheDiscounted()
     QVERIFY(w.reportForm().footerLines.contains(u"收服务费总计：5.00元"_s));
 }
 
+void TestBillReviewWindows::totalsThroughTheMoneyMask_data()
+{
+    QTest::addColumn<QString>("setting"); // a null string: the key was never saved
+    QTest::addColumn<QString>("due"); // 450.25
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("roundedOff");
+    QTest::newRow("never saved") << QString() << u"450.25元"_s << u"100.00元"_s << u"0.00元"_s;
+    QTest::newRow("empty") << u""_s << u"450.25元"_s << u"100.00元"_s << u"0.00元"_s;
+    QTest::newRow("unknown") << u"#.##"_s << u"450.25元"_s << u"100.00元"_s << u"0.00元"_s;
+    QTest::newRow("to the yuan") << u"0"_s << u"450元"_s << u"100元"_s << u"0元"_s;
+    QTest::newRow("to the jiao") << u"0.0"_s << u"450.3元"_s << u"100.0元"_s << u"0.0元"_s;
+    QTest::newRow("to the fen") << u"0.00"_s << u"450.25元"_s << u"100.00元"_s << u"0.00元"_s;
+}
+
+void TestBillReviewWindows::totalsThroughTheMoneyMask()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, due);
+    QFETCH(QString, paid);
+    QFETCH(QString, roundedOff);
+    TIniIo &ini = m_win->context().IniIo1();
+    auto entries = ini.ReadSectionEntries(Settings::Tavro::Section);
+    entries.removeIf([](const auto &e) { return e.first == Settings::Tavro::Virtual; });
+    if (!setting.isNull())
+        entries.append({Settings::Tavro::Virtual, setting});
+    ini.RewriteSectionEntries(Settings::Tavro::Section, entries);
+    db().exec(u"update 消费单 set 应付金额 = 应付金额 + 0.25 where 单号 = '202612150001'"_s);
+    Ttmtotaldlg w(m_win->context());
+    WindowTesting::showAndWait(&w);
+    QCOMPARE(w.MoneyFormat, setting == u"0"_s || setting == u"0.0"_s ? setting : u"0.00"_s);
+    QCOMPARE(w.Label6->text(), due);
+    QCOMPARE(w.Label8->text(), paid);
+    QCOMPARE(w.Label10->text(), roundedOff);
+    QCOMPARE(w.reportForm().footerLines.at(1), u"应付金额总计："_s + w.Label6->text());
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
 void TestBillReviewWindows::clickShowsTheLinesWithFooters()
 {
     Ttmtotaldlg w(m_win->context());
@@ -182,7 +222,8 @@ void TestBillReviewWindows::clickShowsTheLinesWithFooters()
     for (int r = 0; r < 3; ++r)
         rows << w.dxDBGrid2->item(r, 0)->text() + u'|' + w.dxDBGrid2->item(r, 1)->text() + u'|'
                     + w.dxDBGrid2->item(r, 2)->text() + u'|' + w.dxDBGrid2->item(r, 3)->text();
-    QCOMPARE(rows, (QStringList{u"||1.00|38.00"_s, u"主食|米饭|3.00|6.00"_s, u"热菜|宫保鸡丁|2.00|56.00"_s}));
+    // A dish that left the menu goes by its number.
+    QCOMPARE(rows, (QStringList{u"|7|1.00|38.00"_s, u"主食|米饭|3.00|6.00"_s, u"热菜|宫保鸡丁|2.00|56.00"_s}));
     QCOMPARE(w.FooterCount->text(), u"6"_s);
     QCOMPARE(w.FooterQuantity->text(), u"6.00"_s);
     QCOMPARE(w.FooterPrice->text(), u"￥100.00"_s);
@@ -340,7 +381,8 @@ void TestBillReviewWindows::reportOfEveryListedBill()
 {
     Ttmtotaldlg w(m_win->context());
     WindowTesting::showAndWait(&w);
-    ReportDocument doc(w.reportForm(), w.bills().allRows());
+    QString label;
+    ReportDocument doc(w.reportForm(), w.bills().allRows(w.page(), label));
     const QString text = doc.toPlainText();
     for (const QString &t : {u"消费单统计表"_s, u"打印时间："_s, u"202612150001"_s, u"202612160003"_s, u"100.00元"_s,
                              u"光顾人数总计：9人"_s, u"应付金额总计：450.00元"_s, u"折后金额总计：450.00元"_s,
@@ -358,6 +400,39 @@ void TestBillReviewWindows::reportOfEveryListedBill()
     QVERIFY(bytes.startsWith("%PDF"));
     static const QRegularExpression pageObject(u"/Type\\s*/Page[^s]"_s);
     QCOMPARE(QString::fromLatin1(bytes).count(pageObject), 1);
+}
+
+void TestBillReviewWindows::reportAndWindowFromOneRead()
+{
+    Ttmtotaldlg w(m_win->context());
+    WindowTesting::showAndWait(&w);
+    selectBill(w, u"202612150001"_s);
+    QCOMPARE(w.Label5->text(), u"9人"_s);
+    // Another workstation checks a bill out after the window showed its totals.
+    db().exec(u"insert into 消费单 (单号, 营业日期, 人数, 应付金额, 折后金额, 实付金额, 开单标识) "
+              "values ('202612170001', ?, 6, 80, 80, 80, 'm202612170001')"_s,
+              {QDate(2026, 12, 17)});
+    std::vector<QStringList> printed;
+    QStringList footer;
+    w.setReportViewer([&](ReportDocument &doc) {
+        for (const QSqlRecord &r : doc.rows())
+            printed.push_back(doc.cells(r));
+        footer = doc.definition().footerLines;
+    });
+    QTest::mouseClick(w.ToolButton9, Qt::LeftButton);
+    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(printed.size(), size_t(4));
+    QCOMPARE(printed.front().front(), u"202612170001"_s);
+    QCOMPARE(footer,
+             (QStringList{u"光顾人数总计：15人"_s, u"应付金额总计：530.00元"_s, u"折后金额总计：530.00元"_s,
+                          u"实付金额总计：180.00元"_s, u"抹零金额总计：0.00元"_s, u"代金券额总计：0.00元"_s}));
+    // The window shows what was printed, and the bill clicked stays selected with its lines.
+    QCOMPARE(numbers(w), (QStringList{u"202612170001"_s, u"202612160003"_s, u"202612160001"_s, u"202612150001"_s}));
+    QCOMPARE(w.Label5->text(), u"15人"_s);
+    QCOMPARE(w.Label6->text(), u"530.00元"_s);
+    QCOMPARE(w.Label8->text(), u"180.00元"_s);
+    QCOMPARE(w.currentBill().first, u"202612150001"_s);
+    QCOMPARE(w.dxDBGrid2->rowCount(), 3);
 }
 
 void TestBillReviewWindows::exportOfEveryListedBill()

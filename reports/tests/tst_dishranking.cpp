@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 #include "DishRanking.h"
+#include "MoneyMask.h"
 #include "Race.h"
 #include "TestData.h"
 
@@ -339,10 +340,10 @@ void TestDishRanking::texts()
     QCOMPARE(DishRanking::tabCaptions(Mode::History),
              (QStringList{u"所选时间段菜品销售排名列表"_s, u"所选时间段菜品销售排名图示"_s, u"所选时间段未销售菜品明细表"_s}));
     QCOMPARE(DishRanking::modeText(Mode::Week), u"本周排名"_s);
-    QCOMPARE(DishRanking::moneyMask(u"0.0"_s), u"0.0"_s);
-    QCOMPARE(DishRanking::moneyMask(u"0"_s), u"0"_s);
-    QCOMPARE(DishRanking::moneyMask(u"#.##"_s), u"0.00"_s);
-    QCOMPARE(DishRanking::moneyMask(QString()), u"0.00"_s);
+    QCOMPARE(MoneyMask::of(u"0.0"_s), u"0.0"_s);
+    QCOMPARE(MoneyMask::of(u"0"_s), u"0"_s);
+    QCOMPARE(MoneyMask::of(u"#.##"_s), u"0.00"_s);
+    QCOMPARE(MoneyMask::of(QString()), u"0.00"_s);
 }
 
 void TestDishRanking::quantitiesAndAmountsAsShown_data()

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void periodButtonSetsTheFiltersBack();
     void timeWindow();
     void chartOfTheFirstTen();
+    void barsAreTheQuantitiesSold();
     void progressWindowBeforeEachStatement();
     void progressWindowClosedAfterAFailure_data();
     void progressWindowClosedAfterAFailure();
@@ -554,6 +557,30 @@ void TestDishRankingWindow::chartOfTheFirstTen()
     QCOMPARE(rowsOf(w->ListView1), QStringList{u"|||||总计:|0|0.00"_s});
 }
 
+void TestDishRankingWindow::barsAreTheQuantitiesSold()
+{
+    // Halves and a quarter on today's bills: the list rounds them, the bars stand for what was sold.
+    TestData::addDishes(db(),
+                        {{u"H1"_s, u"半份鱼"_s, QString(), 40, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"H2"_s, u"例汤"_s, QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
+    addBill(u"H"_s, Today, u"13:00:00"_s, u"大厅"_s,
+            {{u"H1"_s, 2.5, u"100"_s}, {u"H2"_s, 0.5, u"5"_s}, {u"003"_s, 0.25, u"3"_s}});
+    auto w = open();
+    const QStringList sold = rowsOf(w->ListView1);
+    QVERIFY(sold.contains(u"H1|半份鱼|热菜|川菜|40.0|份|2|100.00"_s));
+    QVERIFY(sold.contains(u"H2|例汤|热菜|川菜|10.0|份|0|5.00"_s));
+    std::map<QString, std::pair<qint64, QString>> bars;
+    const QStringList marks = w->Chart1->valueMarks();
+    QCOMPARE(marks.size(), qsizetype(w->Chart1->bars().size()));
+    for (size_t i = 0; i < w->Chart1->bars().size(); ++i)
+        bars[w->Chart1->bars()[i].label] = {w->Chart1->bars()[i].value.units(), marks[qsizetype(i)]};
+    using Bar = std::pair<qint64, QString>; // the height in ten-thousandths, the mark
+    QCOMPARE(bars[u"半份鱼"_s], Bar(25000, u"2.5"_s));
+    QCOMPARE(bars[u"例汤"_s], Bar(5000, u"0.5"_s));
+    QCOMPARE(bars[u"拍黄瓜"_s], Bar(12500, u"1.25"_s));
+    QCOMPARE(bars[u"青岛啤酒"_s], Bar(60000, u"6"_s));
+}
+
 void TestDishRankingWindow::progressWindowBeforeEachStatement()
 {
     auto w = open();
@@ -648,8 +675,8 @@ void TestDishRankingWindow::pagesFromTheToolbar()
 void TestDishRankingWindow::soldReport()
 {
     auto w = open();
-    QString title, footer, text, total;
-    QStringList header, headings;
+    QString title, footer, text;
+    QStringList header, headings, totals;
     std::vector<QStringList> cells;
     const QString pdf = m_win->home().path() + u"/今日菜品销售排名.pdf"_s;
     bool saved = false;
@@ -660,8 +687,8 @@ void TestDishRankingWindow::soldReport()
             headings << c.caption;
         for (const QSqlRecord &r : doc.rows())
             cells.push_back(doc.cells(r));
-        for (const ReportTotal &t : doc.definition().totals)
-            total += doc.totalText(t) + u' ';
+        QVERIFY(doc.definition().totals.empty());
+        totals = doc.definition().footerLines;
         footer = doc.footerText(2);
         text = doc.toPlainText();
         saved = doc.savePdf(pdf);
@@ -675,7 +702,8 @@ void TestDishRankingWindow::soldReport()
     QCOMPARE(cells.size(), size_t(6));
     QCOMPARE(cells[0], (QStringList{u"004"_s, u"青岛啤酒"_s, u"酒水"_s, u"啤酒"_s, u"8.0"_s, u"瓶"_s, u"6"_s, u"48.00"_s}));
     QCOMPARE(cells[4], (QStringList{u"a99"_s, {}, {}, {}, {}, {}, u"2"_s, u"30.00"_s}));
-    QCOMPARE(total, u"销售总量：16 销售总额：260.00元 "_s);
+    // Whole lines under the table, never squeezed into the number columns.
+    QCOMPARE(totals, (QStringList{u"销售总量：16"_s, u"销售总额：260.00元"_s}));
     QCOMPARE(footer, u"第2页"_s);
     for (const QString &part : {u"今日菜品销售排名"_s, u"统计日期：2024-05-08"_s, u"宫保鸡丁"_s, u"销售总额：260.00元"_s})
         QVERIFY2(text.contains(part), qPrintable(part));
@@ -772,7 +800,9 @@ void TestDishRankingWindow::lookOfTheWindow()
     for (int i = 1; i <= 8; ++i) {
         const QString number = u"C%1"_s.arg(i, 2, 10, QChar(u'0'));
         TestData::addDishes(db(), {{number, u"招牌菜"_s + QString::number(i), QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
-        addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s, {{number, double(i), QString::number(i * 10)}});
+        // One dish sold by halves: its bar stands for 2.5.
+        addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s,
+                {{number, i == 3 ? 2.5 : double(i), QString::number(i * 10)}});
     }
     auto w = open();
     w->resize(1100, 680);

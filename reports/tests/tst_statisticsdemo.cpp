@@ -1155,8 +1155,9 @@ void TestStatisticsDemo::staffPerformance()
 
         DateEntry::setDate(w->dxDateEdit1, from);
         w->Edit1->clear();
+        // The rate keeps the point typed: no digit runs into another.
         QTest::keyClicks(w->Edit1, u"4.5"_s);
-        QCOMPARE(w->Edit1->text(), u"45"_s);
+        QCOMPARE(w->Edit1->text(), u"4.5"_s);
         w->Edit1->clear();
         QTest::keyClicks(w->Edit1, u"4"_s);
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
@@ -1662,7 +1663,8 @@ void TestStatisticsDemo::lookOfTheWindows()
         WindowTesting::showAndWait(&w);
         selectBill(w, m_cardBill);
         QVERIFY(w.grab().save(folder + u"/demo-tmtotaldlg.png"_s));
-        ReportDocument report(w.reportForm(), w.bills().allRows());
+        QString label;
+        ReportDocument report(w.reportForm(), w.bills().allRows(w.page(), label));
         QVERIFY(firstPage(report).save(folder + u"/demo-tmtotaldlg-report.png"_s));
     }
     {

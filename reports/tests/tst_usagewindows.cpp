@@ -123,6 +123,8 @@ private Q_SLOTS:
     void staffAtARate();
     void staffWithTheRateEmptied();
     void staffRefusesARateThatIsNoNumber();
+    void staffChargesTheRateTyped_data();
+    void staffChargesTheRateTyped();
 
     void membersOpenOnEveryBill();
     void memberRanges();
@@ -357,6 +359,51 @@ void TestUsageWindows::staffRefusesARateThatIsNoNumber()
     QCOMPARE(w.listTexts(), before);
 }
 
+void TestUsageWindows::staffChargesTheRateTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: the statistic runs
+    QTest::addColumn<QString>("rate"); // the rate cell of each row
+    QTest::addColumn<QString>("zhang"); // 张三's commission on 98.0
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a fraction") << u"3.5"_s << QString() << u"3.5%"_s << u"3.43"_s << u"20.95"_s;
+    QTest::newRow("a whole rate") << u"12"_s << QString() << u"12%"_s << u"11.76"_s << u"71.82"_s;
+    QTest::newRow("two points") << u"3.5.1"_s << u"“3.5.1”不是有效的数值"_s << QString() << QString() << QString();
+}
+
+void TestUsageWindows::staffChargesTheRateTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, rate);
+    QFETCH(QString, zhang);
+    QFETCH(QString, total);
+    Temp_andlg w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    setPeriod(w, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    const QList<QStringList> before = w.listTexts();
+    w.Edit1->setFocus();
+    w.Edit1->selectAll();
+    QTest::keyClicks(w.Edit1, typed);
+    // What was typed is what the box holds: no key is dropped unseen.
+    QCOMPARE(w.Edit1->text(), typed);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    if (!message.isEmpty()) {
+        QCOMPARE(m_prompter.texts(), QStringList{message});
+        QCOMPARE(w.listTexts(), before);
+        return;
+    }
+    QVERIFY(m_prompter.messages().isEmpty());
+    const QList<QStringList> shown = w.listTexts();
+    QCOMPARE(shown.size(), 5);
+    for (const QStringList &r : shown.mid(0, 4))
+        QCOMPARE(r[4], rate);
+    QCOMPARE(shown[1][0], u"张三"_s);
+    QCOMPARE(shown[1][5], zhang);
+    QCOMPARE(shown.last().last(), total);
+}
+
 // ---- Members ---------------------------------------------------------------------------------------------------
 
 void TestUsageWindows::membersOpenOnEveryBill()
@@ -587,7 +634,7 @@ void TestUsageWindows::lookOfTheWindows()
     }
     {
         Temp_andlg w(context());
-        w.Edit1->setText(u"5"_s);
+        w.Edit1->setText(u"3.5"_s);
         shoot(w, u"emp_andlg"_s);
     }
     {

@@ -28,7 +28,8 @@ Temp_andlg::Temp_andlg(AppContext &context, QWidget *parent)
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setMaximumWidth(80);
     Edit1->setAlignment(Qt::AlignRight);
-    NumberKeyFilter::install(Edit1);
+    // A rate may have a fraction ("3.5" is 3.5 %): the point typed is kept, never dropped unseen.
+    NumberKeyFilter::install(Edit1, {.fraction = true});
     auto *rate = new QHBoxLayout;
     rate->addWidget(Edit1);
     rate->addWidget(new QLabel(u"％"_s, GroupBox1));

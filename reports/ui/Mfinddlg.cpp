@@ -3,9 +3,9 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "DateEntry.h"
+#include "MoneyMask.h"
 #include "NumberKeyFilter.h"
 #include "ReadSnapshot.h"
-#include "SettingsKeys.h"
 #include "Tmtotaldlg.h"
 
 #include <QCheckBox>
@@ -145,9 +145,7 @@ void Tmfinddlg::showEvent(QShowEvent *event)
     ComboBox2->setCurrentIndex(-1);
     ComboBox2->setEditText(QString());
     fillLists();
-    runGuarded(m_context.prompter(), [this] {
-        MoneyFormat = m_context.IniIo1().ReadString(Settings::Tavro::Section, Settings::Tavro::Virtual).trimmed();
-    });
+    runGuarded(m_context.prompter(), [this] { MoneyFormat = MoneyMask::read(m_context.IniIo1()); });
 }
 
 void Tmfinddlg::fillLists()

@@ -5,10 +5,10 @@
 #include "CommandBar.h"
 #include "CommandGuard.h"
 #include "DateEntry.h"
+#include "MoneyMask.h"
 #include "ProgressWindow.h"
 #include "ReportDocument.h"
 #include "ReportPreview.h"
-#include "SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,7 +262,8 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     ListView1 = listView(u"ListView1"_s, SoldColumns, TabSheet1);
     Chart1 = new TBarChart(u"Chart1"_s, TabSheet2);
     Chart1->setTitle(u"菜品销售排名前十名图示"_s);
-    Chart1->setValueMarks(true, u"0"_s);
+    // The bars stand for the quantities sold, halves included, and their marks say them exactly.
+    Chart1->setValueMarks(true, u"0.####"_s);
     ListView2 = listView(u"ListView2"_s, SoldColumns.mid(0, 7), TabSheet3);
     for (auto [page, content] : {std::pair<QWidget *, QWidget *>{TabSheet1, ListView1}, {TabSheet2, Chart1}, {TabSheet3, ListView2}}) {
         auto *l = new QVBoxLayout(page);
@@ -325,13 +326,12 @@ void Tpaimingdlg::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    QString setting;
     try {
-        setting = m_context.IniIo1().ReadString(Settings::Tavro::Section, Settings::Tavro::Virtual);
+        MoneyFormat = MoneyMask::read(m_context.IniIo1());
     } catch (const IniError &) {
-        // An unreadable settings file shows amounts with two decimals.
+        // An unreadable settings file shows amounts as a missing mask does.
+        MoneyFormat = MoneyMask::Fallback;
     }
-    MoneyFormat = DishRanking::moneyMask(setting);
     SpeedButton1Click();
     switchTimeWindowOff();
 }
@@ -514,7 +514,7 @@ void Tpaimingdlg::fillSold(const std::vector<DishRanking::Sold> &sold, bool filt
         if (used.contains(label))
             label += u" ("_s + s.number + u')';
         used << label;
-        bars.push_back({label, Money::fromYuan(DishRanking::shownQuantity(s.quantity))});
+        bars.push_back({label, Money::fromDouble(s.quantity).value_or(Money())});
     }
     Chart1->setBars(std::move(bars));
 }
@@ -540,13 +540,15 @@ ReportDocument Tpaimingdlg::soldReport() const
                  shownColumn(fields[4], u"销售单价"_s, K::Number), shownColumn(fields[5], u"销售单位"_s),
                  shownColumn(fields[6], u"销售数量"_s, K::Number), shownColumn(fields[7], u"销售总额"_s, K::Number)};
     r.columns[1].stretch = 2;
-    // The footer adds what the rows show, as the list's totals row does.
-    r.totals = {{ReportTotal::Kind::Sum, fields[6], 6, u"销售总量：0"_s},
-                {ReportTotal::Kind::Sum, fields[7], 7, u"销售总额："_s + MoneyFormat + u"元"_s}};
     std::vector<QSqlRecord> rows;
-    if (m_shown)
-        for (const DishRanking::Sold &s : m_shown->sold)
-            rows.push_back(recordOf(fields, DishRanking::soldTexts(s, MoneyFormat)));
+    const std::vector<DishRanking::Sold> none;
+    const std::vector<DishRanking::Sold> &sold = m_shown ? m_shown->sold : none;
+    for (const DishRanking::Sold &s : sold)
+        rows.push_back(recordOf(fields, DishRanking::soldTexts(s, MoneyFormat)));
+    // The totals row's texts, on lines of their own under the table: the narrow number columns would
+    // break their captions apart.
+    const QStringList total = DishRanking::totalTexts(sold, MoneyFormat, false);
+    r.footerLines = {u"销售总量："_s + total[6], u"销售总额："_s + total[7] + u"元"_s};
     return ReportDocument(r, std::move(rows), m_context.services().clock.now());
 }
 

@@ -5,6 +5,7 @@
 #include "CommandGuard.h"
 #include "DisplayFormat.h"
 #include "Mfinddlg.h"
+#include "MoneyMask.h"
 #include "ReportPreview.h"
 #include "Selectdatedlg.h"
 #include "SettingsKeys.h"
@@ -301,7 +302,7 @@ void Ttmtotaldlg::showEvent(QShowEvent *event)
     runGuarded(m_context.prompter(), [this] {
         TIniIo &ini = m_context.IniIo1();
         ServiceChargeOn = ini.ReadBool(Settings::Tavro::Section, Settings::Tavro::ServerF);
-        MoneyFormat = ini.ReadString(Settings::Tavro::Section, Settings::Tavro::Virtual).trimmed();
+        MoneyFormat = MoneyMask::read(ini);
     });
     DiscountedCaption->setVisible(!ServiceChargeOn);
     Label7->setVisible(!ServiceChargeOn);
@@ -312,7 +313,7 @@ void Ttmtotaldlg::showEvent(QShowEvent *event)
 
 QString Ttmtotaldlg::moneyText(const Money &m) const
 {
-    return DisplayFormat::apply(m, MoneyFormat.isEmpty() ? u"0.00"_s : MoneyFormat) + u"元"_s;
+    return m.format(MoneyMask::of(MoneyFormat)) + u"元"_s;
 }
 
 void Ttmtotaldlg::showTotals()
@@ -367,11 +368,51 @@ bool Ttmtotaldlg::settleTotals()
     if (isVisible())
         repaint();
     Prompter &p = m_context.prompter();
-    if (!runGuardedFor(p, [&] { return m_bills.settle(); }))
+    const Place was = place();
+    QString label = Label11->text();
+    if (!runGuardedFor(p, [&] { return m_bills.settle(*m_page, label); }))
         return false;
-    Label11->setText(m_bills.pageLabel());
+    restore(was);
+    Label11->setText(label);
     showTotals();
     return true;
+}
+
+Ttmtotaldlg::Place Ttmtotaldlg::place() const
+{
+    return {m_sortColumn, m_sortDescending, currentBill(), dxDBGrid1->currentIndex().row()};
+}
+
+void Ttmtotaldlg::restore(const Place &place)
+{
+    if (place.sortColumn >= 0 && place.sortColumn < m_page->columnCount()) {
+        m_sortColumn = place.sortColumn;
+        m_sortDescending = place.sortDescending;
+        const Qt::SortOrder order = m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_page->sort(m_sortColumn, order);
+        dxDBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+        dxDBGrid1->horizontalHeader()->setSortIndicator(m_sortColumn, order);
+    }
+    if (billCount() == 0) {
+        clearLines();
+        return;
+    }
+    int row = -1;
+    if (!place.bill.first.isEmpty()) {
+        const int number = fieldIndex(*m_page, u"单号"_s), mark = fieldIndex(*m_page, BillReview::MarkField);
+        for (int r = 0; r < billCount() && row < 0; ++r) {
+            const QVariantList &values = m_page->rows()[size_t(r)];
+            if (values.value(number).toString().trimmed() == place.bill.first
+                && values.value(mark).toString() == place.bill.second)
+                row = r;
+        }
+    }
+    // The lines grid shows the bill last clicked: one no longer listed takes its lines away.
+    if (row < 0 && !place.bill.first.isEmpty())
+        clearLines();
+    if (row < 0)
+        row = std::clamp(place.row, 0, billCount() - 1);
+    dxDBGrid1->setCurrentIndex(dxDBGrid1->model()->index(row, 0));
 }
 
 void Ttmtotaldlg::showNothing()
@@ -395,9 +436,11 @@ void Ttmtotaldlg::showPage(RecordPager::Mode mode)
     QString label = Label11->text();
     Prompter &p = m_context.prompter();
     const auto outcome = runGuardedFor(p, [&] { return m_bills.show(mode, *m_page, label, p); });
-    if (!outcome || *outcome != RecordPager::Outcome::Shown)
+    if (!outcome || *outcome == RecordPager::Outcome::AlreadyFirst || *outcome == RecordPager::Outcome::AlreadyLast)
         return;
+    // A page read comes with the totals of the same moment, also when no bill is left.
     Label11->setText(label);
+    showTotals();
     if (billCount() > 0)
         dxDBGrid1->setCurrentIndex(dxDBGrid1->model()->index(0, 0));
 }
@@ -449,8 +492,9 @@ void Ttmtotaldlg::showLines()
     dxDBGrid2->setRowCount(int(lines->size()));
     for (int r = 0; r < int(lines->size()); ++r) {
         const BillReview::Line &l = (*lines)[size_t(r)];
-        const QString texts[] = {l.category, l.name.isEmpty() ? QString() : l.name, DisplayFormat::number(l.quantity, u"0.00"_s),
-                                 DisplayFormat::apply(l.price, u"0.00"_s)};
+        const QString texts[]
+            = {l.category, l.name.isEmpty() ? l.dishNo : l.name, DisplayFormat::number(l.quantity, u"0.00"_s),
+               DisplayFormat::apply(l.price, u"0.00"_s)};
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem(texts[c]);
             if (c >= 2)
@@ -548,15 +592,21 @@ ReportForm Ttmtotaldlg::reportForm() const
 
 void Ttmtotaldlg::printReport()
 {
-    // The report's footer carries the totals.
-    if (!settleTotals())
-        return;
+    // The rows, the totals that the footer carries and the page shown, all from one read.
     Prompter &p = m_context.prompter();
-    const auto rows = runGuardedFor(p, [&] { return m_bills.allRows(); });
+    const Place was = place();
+    QString label = Label11->text();
+    const auto rows = runGuardedFor(p, [&] { return m_bills.allRows(*m_page, label); });
     if (!rows)
         return;
+    restore(was);
+    Label11->setText(label);
+    showTotals();
     ReportDocument report(reportForm(), *rows, m_context.services().clock.now());
-    ReportPreview::show(this, report, p);
+    if (m_viewer)
+        m_viewer(report);
+    else
+        ReportPreview::show(this, report, p);
 }
 
 void Ttmtotaldlg::exportBills()

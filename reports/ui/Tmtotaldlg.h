@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class AppContext;
 class PageModel;
 class QGroupBox;
@@ -73,6 +75,8 @@ public:
     std::pair<QString, QString> currentBill() const;
     // The report over every listed bill.
     ReportForm reportForm() const;
+    // Tests look at the report instead of the preview.
+    void setReportViewer(std::function<void(ReportDocument &)> viewer) { m_viewer = std::move(viewer); }
     BillReview::BillList &bills() { return m_bills; }
     PageModel &page() { return *m_page; }
 
@@ -80,6 +84,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Where the cashier is on the page: its order and the bill selected.
+    struct Place {
+        int sortColumn = -1;
+        bool sortDescending = false;
+        std::pair<QString, QString> bill;
+        int row = -1;
+    };
+    Place place() const;
+    // After the page was read again: the same order, and the same bill selected while it is listed.
+    void restore(const Place &place);
     void showPage(RecordPager::Mode mode);
     void moveTo(int row);
     void showTotals();
@@ -94,4 +108,5 @@ private:
     bool m_settlePosted = false;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
+    std::function<void(ReportDocument &)> m_viewer;
 };

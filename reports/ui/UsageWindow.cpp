@@ -4,9 +4,9 @@
 #include "CommandGuard.h"
 #include "DateEntry.h"
 #include "IniIo.h"
+#include "MoneyMask.h"
 #include "ProgressWindow.h"
 #include "ReportPreview.h"
-#include "SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -203,9 +203,7 @@ void TUsageWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    runGuarded(prompter(), [this] {
-        MoneyFormat = m_context.IniIo1().ReadString(Settings::Tavro::Section, Settings::Tavro::Virtual).trimmed();
-    });
+    runGuarded(prompter(), [this] { MoneyFormat = MoneyMask::read(m_context.IniIo1()); });
     CheckBox1->setChecked(false);
     dxTimeEdit1->setEnabled(false);
     dxTimeEdit2->setEnabled(false);
@@ -272,7 +270,7 @@ bool TUsageWindow::runStatistic(const std::function<int()> &read, const std::fun
 
 QString TUsageWindow::moneyMask() const
 {
-    return MoneyFormat == u"0"_s || MoneyFormat == u"0.0"_s || MoneyFormat == u"0.00"_s ? MoneyFormat : u"0.00"_s;
+    return MoneyMask::of(MoneyFormat);
 }
 
 QString TUsageWindow::printDateLine() const
