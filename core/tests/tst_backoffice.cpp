@@ -1363,6 +1363,13 @@ void TestBackOffice::lookOfTheWindows()
     doc.document().drawContents(&painter);
     painter.end();
     QVERIFY(page.save(folder + u"/backoffice-report.png"_s));
+    QStringList seen;
+    bool saved = false;
+    WindowTesting::onNextModal(
+        this, seen, [&](QWidget *preview) { saved = preview->grab().save(folder + u"/backoffice-preview.png"_s); });
+    ReportPreview::show(&list, doc, m_prompter);
+    QCOMPARE(seen, QStringList{u"ReportPreview"_s});
+    QVERIFY(saved);
 }
 
 LUNET_DB_TEST_MAIN(TestBackOffice)
