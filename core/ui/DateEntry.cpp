@@ -19,7 +19,7 @@ public:
     {
         setDisplayFormat(u"yyyy-MM-dd"_s);
         setCalendarPopup(true);
-        // The calendar is made on demand; filtering its show puts an empty entry's calendar on today.
+        // Watching the calendar's show opens an empty entry's calendar at today.
         calendarWidget()->installEventFilter(this);
     }
 

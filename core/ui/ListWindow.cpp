@@ -1,11 +1,11 @@
 #include "ListWindow.h"
 
-#include "AppContext.h"
 #include "CommandBar.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "DisplayFormat.h"
 #include "Errors.h"
+#include "AppContext.h"
 #include "Money.h"
 #include "Placement.h"
 #include "ReadSnapshot.h"

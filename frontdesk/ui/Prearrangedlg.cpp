@@ -1,11 +1,11 @@
 #include "Prearrangedlg.h"
 
 #include "AppContext.h"
-#include "Board.h"
 #include "CommandGuard.h"
 #include "CustomerWidgets.h"
 #include "Customerdlg.h"
 #include "Database.h"
+#include "Board.h"
 #include "DateEntry.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
