@@ -1,15 +1,16 @@
 #include "CommandBar.h"
-#include "FakeDesktop.h"
 #include "DisplayFormat.h"
 #include "EditorWindow.h"
+#include "FakeDesktop.h"
 #include "FinderWindow.h"
 #include "ListWindow.h"
 #include "NumberKeyFilter.h"
+#include "PdfText.h"
 #include "PickList.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "PdfText.h"
 #include "ReportDocument.h"
+#include "ReportPreview.h"
 #include "ScriptedPrompter.h"
 #include "SearchFilter.h"
 #include "TestData.h"
@@ -22,13 +23,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void editorCommandFailureIsShown();
     void excelExportsTheListShown();
     void printShowsTheReport();
+    void maximisedWindowsFillTheScreen();
     void reportToPdf();
     void reportRowsCrossingAPageStayWhole();
     void displayFormats_data();
@@ -783,6 +787,32 @@ void TestBackOffice::printShowsTheReport()
     QCOMPARE(cells[2], (QStringList{u"麻婆豆腐"_s, u"8"_s, u"12.25"_s}));
 }
 
+void TestBackOffice::maximisedWindowsFillTheScreen()
+{
+    // The size a window has without a window manager to maximise it is its normal geometry.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    ListWindowConfig c = listConfig();
+    c.maximised = true;
+    TListWindow w(m_win->context(), c);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.normalGeometry(), free);
+
+    ReportDocument doc = w.report();
+    QStringList seen;
+    QRect previewed;
+    qreal zoom = 0;
+    WindowTesting::onNextModal(this, seen, [&](QWidget *preview) {
+        previewed = preview->normalGeometry();
+        if (auto *pages = preview->findChild<QPrintPreviewWidget *>())
+            zoom = pages->zoomFactor();
+    });
+    ReportPreview::show(&w, doc, m_prompter);
+    QCOMPARE(seen, QStringList{u"ReportPreview"_s});
+    QCOMPARE(previewed, free);
+    QVERIFY2(zoom > 0.25, qPrintable(QString::number(zoom)));
+}
+
 void TestBackOffice::reportToPdf()
 {
     for (int i = 0; i < 120; ++i)
@@ -1338,6 +1368,13 @@ void TestBackOffice::lookOfTheWindows()
     doc.document().drawContents(&painter);
     painter.end();
     QVERIFY(page.save(folder + u"/backoffice-report.png"_s));
+    QStringList seen;
+    bool saved = false;
+    WindowTesting::onNextModal(
+        this, seen, [&](QWidget *preview) { saved = preview->grab().save(folder + u"/backoffice-preview.png"_s); });
+    ReportPreview::show(&list, doc, m_prompter);
+    QCOMPARE(seen, QStringList{u"ReportPreview"_s});
+    QVERIFY(saved);
 }
 
 LUNET_DB_TEST_MAIN(TestBackOffice)

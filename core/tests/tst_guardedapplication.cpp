@@ -2,8 +2,11 @@
 #include "GuardedApplication.h"
 #include "ScriptedPrompter.h"
 
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QtTest>
 
 #include <stdexcept>
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void failureIsShownAndTheProgramGoesOn_data();
     void failureIsShownAndTheProgramGoesOn();
     void withoutAPrompterItIsLogged();
+    void qtSpeaksChinese();
 
 private:
     GuardedApplication &m_app;
@@ -91,6 +95,20 @@ void TestGuardedApplication::withoutAPrompterItIsLogged()
     QTest::mouseClick(&failing, Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestGuardedApplication::qtSpeaksChinese()
+{
+    QCOMPARE(QLocale().name(), u"zh_CN"_s);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), u"确定"_s);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), u"取消"_s);
+    QCOMPARE(box.button(QDialogButtonBox::Save)->text(), u"保存"_s);
+    QCalendarWidget calendar;
+    calendar.setCurrentPage(2026, 12);
+    auto *month = calendar.findChild<QToolButton *>(u"qt_calendar_monthbutton"_s);
+    QVERIFY(month);
+    QCOMPARE(month->text(), u"十二月"_s);
 }
 
 int main(int argc, char *argv[])

@@ -1,18 +1,27 @@
 #include "BarChart.h"
+#include "ChineseQt.h"
+#include "Database.h"
+#include "DateEntry.h"
 #include "DateRangeDialog.h"
+#include "FakeClock.h"
 #include "ProgressWindow.h"
 #include "ScriptedPrompter.h"
+#include "Selectdatedlg.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <set>
@@ -87,6 +96,12 @@ private Q_SLOTS:
     void dateRangeCommandDecidesTheClose();
     void dateRangeCancelRunsNothing();
     void dateRangeEnterRunsTheDefault();
+    void dateEntryTakesADateAsWritten_data();
+    void dateEntryTakesADateAsWritten();
+    void emptyDateEntryStartsFromToday_data();
+    void emptyDateEntryStartsFromToday();
+    void emptyDateCalendarOpensAtToday();
+    void cleanUpTakesTypedDates();
     void barChart();
     void barChartScale_data();
     void barChartScale();
@@ -267,6 +282,118 @@ void TestKitWindows::dateRangeEnterRunsTheDefault()
     QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
+void TestKitWindows::dateEntryTakesADateAsWritten_data()
+{
+    QTest::addColumn<bool>("empty"); // the entry starts empty, or with a date and reached by Tab
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    for (const bool empty : {true, false}) {
+        const char *start = empty ? "empty" : "filled";
+        QTest::addRow("%s, with dashes", start) << empty << u"2026-12-17"_s << QDate(2026, 12, 17);
+        QTest::addRow("%s, digits only", start) << empty << u"20261217"_s << QDate(2026, 12, 17);
+        QTest::addRow("%s, short month and day", start) << empty << u"2026-1-5"_s << QDate(2026, 1, 5);
+        QTest::addRow("%s, slashes", start) << empty << u"2026/2/3"_s << QDate(2026, 2, 3);
+        QTest::addRow("%s, dots", start) << empty << u"2025.11.30"_s << QDate(2025, 11, 30);
+    }
+}
+
+void TestKitWindows::dateEntryTakesADateAsWritten()
+{
+    QFETCH(bool, empty);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    QWidget w;
+    auto *before = new QLineEdit(&w);
+    QDateEdit *entry = DateEntry::create(u"dxDateEdit1"_s, &w, empty, Today);
+    auto *layout = new QVBoxLayout(&w);
+    layout->addWidget(before);
+    layout->addWidget(entry);
+    WindowTesting::showAndWait(&w);
+    if (empty) {
+        QVERIFY(DateEntry::isEmpty(entry));
+        WindowTesting::typeDate(entry, typed);
+    } else {
+        DateEntry::setDate(entry, QDate(2020, 5, 5));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTest::keyClicks(entry, typed);
+    }
+    QCOMPARE(DateEntry::dateOf(entry), date);
+    QCOMPARE(entry->text(), date.toString(u"yyyy-MM-dd"_s));
+}
+
+void TestKitWindows::emptyDateEntryStartsFromToday_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("up") << int(Qt::Key_Up);
+    QTest::newRow("down") << int(Qt::Key_Down);
+    QTest::newRow("page up") << int(Qt::Key_PageUp);
+}
+
+void TestKitWindows::emptyDateEntryStartsFromToday()
+{
+    QFETCH(int, key);
+    QDateEdit *entry = DateEntry::create(u"dxDateEdit1"_s, nullptr, true, Today);
+    std::unique_ptr<QDateEdit> owner(entry);
+    WindowTesting::showAndWait(entry);
+    QTest::keyClick(entry, Qt::Key(key));
+    QCOMPARE(DateEntry::dateOf(entry), Today);
+    QCOMPARE(entry->text(), u"2024-06-02"_s);
+}
+
+void TestKitWindows::emptyDateCalendarOpensAtToday()
+{
+    // The program's clock decides what today is.
+    const FakeClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    QDateEdit *entry = DateEntry::create(u"dxDateEdit1"_s, nullptr, true, clock);
+    std::unique_ptr<QDateEdit> owner(entry);
+    entry->resize(180, entry->sizeHint().height());
+    WindowTesting::showAndWait(entry);
+    QCalendarWidget *calendar = WindowTesting::openCalendar(entry);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->yearShown(), 2026);
+    QCOMPARE(calendar->monthShown(), 12);
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 17));
+    // Only shown: closed without a choice the entry stays empty.
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Escape);
+    QVERIFY(!calendar->isVisible());
+    QVERIFY(DateEntry::isEmpty(entry));
+    // Chosen, the day is the entry's.
+    calendar = WindowTesting::openCalendar(entry);
+    QVERIFY(calendar);
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Return);
+    QCOMPARE(DateEntry::dateOf(entry), QDate(2026, 12, 17));
+    // With a date, the calendar opens at it.
+    DateEntry::setDate(entry, QDate(2025, 3, 8));
+    calendar = WindowTesting::openCalendar(entry);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 8));
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Escape);
+    QCOMPARE(DateEntry::dateOf(entry), QDate(2025, 3, 8));
+}
+
+void TestKitWindows::cleanUpTakesTypedDates()
+{
+    Database db; // the clean-up below is the window's only use of it
+    QList<QDate> removed;
+    Tselectdatedlg::CleanUp cleanUp;
+    cleanUp.remove = [&](Database &, const QDate &from, const QDate &to) { removed << from << to; };
+    Tselectdatedlg d(db, m_prompter, Today, u"tmtotaldlg"_s, cleanUp);
+    WindowTesting::showAndWait(&d);
+    QCalendarWidget *calendar = WindowTesting::openCalendar(d.dxDateEdit1);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selectedDate(), Today);
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Escape);
+    WindowTesting::typeDate(d.dxDateEdit1, u"2024-05-01"_s);
+    WindowTesting::typeDate(d.dxDateEdit2, u"2024-06-02"_s);
+    m_prompter.answer(Prompter::Yes);
+    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"您确信要删除2024-05-01至2024-06-02期间的数据吗？"_s, u"消费数据清理完毕！"_s}));
+    QCOMPARE(removed, (QList<QDate>{QDate(2024, 5, 1), QDate(2024, 6, 2)}));
+    QVERIFY(!d.isVisible());
+}
+
 void TestKitWindows::barChart()
 {
     TBarChart chart(u"Chart1"_s);
@@ -411,6 +538,15 @@ void TestKitWindows::shots()
     progress.step();
     QVERIFY(QTest::qWaitForWindowExposed(progress.window()));
     QVERIFY(progress.window()->grab().save(folder + u"/progress.png"_s));
+    // An empty date entry's calendar as the programs show it, in Chinese.
+    QVERIFY(ChineseQt::install(*QCoreApplication::instance()));
+    QDateEdit *entry = DateEntry::create(u"dxDateEdit1"_s, nullptr, true, Today);
+    std::unique_ptr<QDateEdit> entryOwner(entry);
+    entry->resize(180, entry->sizeHint().height());
+    WindowTesting::showAndWait(entry);
+    QCalendarWidget *calendar = WindowTesting::openCalendar(entry);
+    QVERIFY(calendar);
+    QVERIFY(calendar->window()->grab().save(folder + u"/calendar.png"_s));
 }
 
 QTEST_MAIN(TestKitWindows)

@@ -9,6 +9,7 @@
 #include "XlsxExport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,8 +33,9 @@ private Q_SLOTS:
     void exportDataSetWritesHeaderAndRows();
     void exportOfQueryKeepsNumbersAndChinese();
     void exportListView();
-    void exportWithoutSpreadsheetProgramWritesNothing();
-    void exportCancelledOrNotOpened();
+    void exportNotOpenedIsWrittenAndSaysWhere_data();
+    void exportNotOpenedIsWrittenAndSaysWhere();
+    void exportCancelled();
     void exportStopsWhenAsked();
     void pagingWalksThePages();
     void pagingFetchesOnlyOnePage();
@@ -127,30 +129,42 @@ void TestServices::exportListView()
     QVERIFY(xml.contains(u"<t>A02</t>"_s));
 }
 
-void TestServices::exportWithoutSpreadsheetProgramWritesNothing()
+void TestServices::exportNotOpenedIsWrittenAndSaysWhere_data()
 {
-    m_desktop.hasProgram = false;
-    QStandardItemModel model(1, 1);
-    m_prompter.answerSaveFile(m_win->home().path() + u"/x.xlsx"_s);
-    QVERIFY(!m_win->context().ExportDataSetToExcel(model));
-    QCOMPARE(m_prompter.texts(), QStringList{u"您的系统没有安装OFFICE，不能进行Excel导出！"_s});
-    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
-    QVERIFY(m_prompter.proposedSavePaths().isEmpty());
-    QVERIFY(!QFile::exists(m_win->home().path() + u"/x.xlsx"_s));
+    QTest::addColumn<bool>("hasProgram");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("no spreadsheet program")
+        << false << u"本机没有可以打开Excel文件的程序，请在装有办公软件的电脑上打开它。"_s;
+    QTest::newRow("the program fails") << true << u"但没能打开该文件。"_s;
 }
 
-void TestServices::exportCancelledOrNotOpened()
+void TestServices::exportNotOpenedIsWrittenAndSaysWhere()
+{
+    QFETCH(bool, hasProgram);
+    QFETCH(QString, after);
+    m_desktop.hasProgram = hasProgram;
+    m_desktop.opens = false;
+    QStandardItemModel model(0, 1);
+    model.setHorizontalHeaderLabels({u"菜品名称"_s});
+    model.appendRow(new QStandardItem(u"宫保鸡丁"_s));
+    const QString path = m_win->home().path() + u"/导出/y"_s;
+    QVERIFY(QDir().mkpath(m_win->home().path() + u"/导出"_s));
+    m_prompter.answerSaveFile(path);
+    QVERIFY(m_win->context().ExportDataSetToExcel(model));
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据已导出到："_s + path + u".xlsx\n"_s + after});
+    QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
+    QCOMPARE(m_desktop.opened, hasProgram ? QStringList{path + u".xlsx"_s} : QStringList());
+    QVERIFY(TestData::sheetXml(path + u".xlsx"_s).contains(u"<t>宫保鸡丁</t>"_s));
+}
+
+void TestServices::exportCancelled()
 {
     QStandardItemModel model(1, 1);
     QVERIFY(!m_win->context().ExportDataSetToExcel(model)); // no path chosen
     QVERIFY(m_prompter.messages().isEmpty());
     QVERIFY(m_prompter.proposedSavePaths().front().endsWith(u".xlsx"_s));
-    m_desktop.opens = false;
-    const QString path = m_win->home().path() + u"/y"_s;
-    m_prompter.answerSaveFile(path);
-    QVERIFY(!m_win->context().ExportDataSetToExcel(model));
-    QCOMPARE(m_prompter.texts(), QStringList{u"您的系统没有安装OFFICE，不能进行Excel导出！"_s});
-    QVERIFY(QFile::exists(path + u".xlsx"_s));
+    QVERIFY(m_desktop.opened.isEmpty());
 }
 
 void TestServices::exportStopsWhenAsked()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
@@ -114,6 +116,21 @@ inline void typeText(QWidget *w, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types a date into a date entry as a person does: a click into its text, then the keys.
+inline void typeDate(QDateEdit *entry, const QString &text)
+{
+    QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(6, entry->height() / 2));
+    QTest::keyClicks(entry, text);
+}
+
+// Opens a date entry's calendar with a click on its arrow; null when none opened. Escape closes it.
+inline QCalendarWidget *openCalendar(QDateEdit *entry)
+{
+    QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() - 6, entry->height() / 2));
+    QCalendarWidget *calendar = entry->calendarWidget();
+    return calendar && calendar->isVisible() ? calendar : nullptr;
 }
 
 } // namespace WindowTesting

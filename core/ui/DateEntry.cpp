@@ -1,28 +1,126 @@
 #include "DateEntry.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // The lowest date of an entry that may be empty stands for "no date".
 const QDate NoDate(1900, 1, 1);
-} // namespace
 
-namespace DateEntry {
+class DateBox : public QDateEdit {
+public:
+    DateBox(std::function<QDate()> today, QWidget *parent) : QDateEdit(parent), m_today(std::move(today))
+    {
+        setDisplayFormat(u"yyyy-MM-dd"_s);
+        setCalendarPopup(true);
+        // Watching the calendar's show opens an empty entry's calendar at today.
+        calendarWidget()->installEventFilter(this);
+    }
 
-QDateEdit *create(const QString &objectName, QWidget *parent, bool mayBeEmpty)
+    void stepBy(int steps) override
+    {
+        if (DateEntry::isEmpty(this)) {
+            startFromToday();
+            return;
+        }
+        QDateEdit::stepBy(steps);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        // At its lowest date an empty entry could only go up; either way it starts from today.
+        if (DateEntry::isEmpty(this))
+            return StepUpEnabled | StepDownEnabled;
+        return QDateEdit::stepEnabled();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool digit = typed.size() == 1 && typed.front().isDigit();
+        const bool separator = typed.size() == 1 && u"-/."_s.contains(typed.front());
+        if (digit && DateEntry::isEmpty(this))
+            startFromToday();
+        if (separator) {
+            // A full year or month moves on by itself; the separator typed after it is the one already
+            // shown, not a request to skip the next part.
+            const bool skip = m_movedOn;
+            m_movedOn = false;
+            if (skip) {
+                event->accept();
+                return;
+            }
+            QKeyEvent dash(event->type(), Qt::Key_Minus, event->modifiers(), u"-"_s);
+            QDateEdit::keyPressEvent(&dash);
+            return;
+        }
+        const Section before = currentSection();
+        QDateEdit::keyPressEvent(event);
+        m_movedOn = digit && currentSection() != before;
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_movedOn = false;
+        QDateEdit::focusOutEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == calendarWidget() && DateEntry::isEmpty(this)) {
+            // Shown, not chosen: the entry stays empty unless a day is picked.
+            QCalendarWidget *calendar = calendarWidget();
+            const QSignalBlocker quiet(calendar);
+            const QDate today = m_today();
+            calendar->setSelectedDate(today);
+            calendar->setCurrentPage(today.year(), today.month());
+        }
+        return QDateEdit::eventFilter(watched, event);
+    }
+
+private:
+    void startFromToday()
+    {
+        setDate(m_today());
+        setSelectedSection(YearSection);
+    }
+
+    std::function<QDate()> m_today;
+    bool m_movedOn = false;
+};
+
+QDateEdit *make(const QString &objectName, QWidget *parent, bool mayBeEmpty, std::function<QDate()> today)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(std::move(today), parent);
     d->setObjectName(objectName);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
     if (mayBeEmpty) {
         d->setMinimumDate(NoDate);
         d->setSpecialValueText(u" "_s);
         d->setDate(NoDate);
     }
     return d;
+}
+} // namespace
+
+namespace DateEntry {
+
+QDateEdit *create(const QString &objectName, QWidget *parent, bool mayBeEmpty, const Clock &clock)
+{
+    return make(objectName, parent, mayBeEmpty, [&clock] { return clock.today(); });
+}
+
+QDateEdit *create(const QString &objectName, QWidget *parent, bool mayBeEmpty, const QDate &today)
+{
+    if (!today.isValid())
+        return create(objectName, parent, mayBeEmpty);
+    return make(objectName, parent, mayBeEmpty, [today] { return today; });
 }
 
 QDate dateOf(const QDateEdit *entry)

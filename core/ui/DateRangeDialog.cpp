@@ -21,8 +21,8 @@ TDateRangeDialog::TDateRangeDialog(DateRangeConfig config, const QDate &today, P
 
     m_group = new QGroupBox(m_config.groupTitle, this);
     m_group->setObjectName(m_config.groupName);
-    m_from = DateEntry::create(m_config.fromName, m_group, m_config.emptyDates);
-    m_to = DateEntry::create(m_config.toName, m_group, m_config.emptyDates);
+    m_from = DateEntry::create(m_config.fromName, m_group, m_config.emptyDates, today);
+    m_to = DateEntry::create(m_config.toName, m_group, m_config.emptyDates, today);
     for (QDateEdit *d : {m_from, m_to})
         d->setMinimumWidth(140);
     if (!m_config.emptyDates)

@@ -1,11 +1,15 @@
 #include "GuardedApplication.h"
 
+#include "ChineseQt.h"
 #include "Errors.h"
 #include "Prompter.h"
 
 using namespace Qt::StringLiterals;
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    ChineseQt::install(*this);
+}
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "AppContext.h"
 #include "Money.h"
+#include "Placement.h"
 #include "ReadSnapshot.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -154,7 +155,7 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     }
     resize(900, 600);
     if (m_config.maximised)
-        setWindowState(windowState() | Qt::WindowMaximized);
+        maximise(*this);
 
     // The model's reset sets the money total.
     showStatement(m_config.openStatement);

@@ -36,6 +36,13 @@ private:
 
 } // namespace
 
+void maximise(QWidget &window)
+{
+    if (QScreen *s = window.screen())
+        window.setGeometry(s->availableGeometry());
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
 void onShow(QWidget &window, std::function<void()> action, ShowOptions options)
 {
     new ShowHook(window, std::move(action), options);

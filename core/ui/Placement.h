@@ -12,6 +12,10 @@ inline void centreOnScreen(QWidget &window)
         window.move(s->availableGeometry().center() - window.rect().center());
 }
 
+// Asks for the window to be maximised and gives it the free area of its screen itself: without a
+// window manager to honour the request it still covers the screen.
+void maximise(QWidget &window);
+
 struct ShowOptions {
     bool centre = false; // centred on its screen before the action runs
     bool once = false; // only on the first show; a window hidden and shown again keeps what it holds

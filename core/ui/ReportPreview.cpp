@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "Placement.h"
 #include "Prompter.h"
 #include "ReportDocument.h"
 
@@ -20,7 +21,7 @@ void ReportPreview::show(QWidget *parent, ReportDocument &report, Prompter &prom
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(u"ReportPreview"_s);
     dialog.setWindowTitle(u"打印预览 - "_s + report.definition().title);
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    maximise(dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&report](QPrinter *p) { report.print(*p); });
     if (auto *bar = dialog.findChild<QToolBar *>()) {

@@ -15,15 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace SpreadsheetExport {
 
-const QString NoSpreadsheetText = u"您的系统没有安装OFFICE，不能进行Excel导出！"_s;
+QString writtenText(const QString &path, bool hasProgram)
+{
+    return u"数据已导出到：%1\n"_s.arg(QDir::toNativeSeparators(path))
+        + (hasProgram ? u"但没能打开该文件。"_s
+                      : u"本机没有可以打开Excel文件的程序，请在装有办公软件的电脑上打开它。"_s);
+}
 
 bool run(QWidget *parent, Prompter &prompter, Desktop &desktop, XlsxExport::Source &source, const QString &proposedName)
 {
-    // Said before anything is written, as the user expects when no program can show the result.
-    if (!desktop.canOpenSpreadsheets()) {
-        prompter.information(u"提示"_s, NoSpreadsheetText);
-        return false;
-    }
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
@@ -59,10 +59,10 @@ bool run(QWidget *parent, Prompter &prompter, Desktop &desktop, XlsxExport::Sour
         prompter.error(u"错误"_s, u"导出失败："_s + r.error);
         return false;
     }
-    if (!desktop.openFile(path)) {
-        prompter.information(u"提示"_s, NoSpreadsheetText);
-        return false;
-    }
+    // The workbook is the result; without a program to show it, the user learns where it is.
+    const bool hasProgram = desktop.canOpenSpreadsheets();
+    if (!hasProgram || !desktop.openFile(path))
+        prompter.information(u"提示"_s, writtenText(path, hasProgram));
     return true;
 }
 

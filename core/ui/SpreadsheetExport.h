@@ -8,13 +8,15 @@ class Desktop;
 class Prompter;
 class QWidget;
 
-// The export a user starts from a list: check that a spreadsheet program exists, ask where to save,
-// write with progress shown, open the workbook.
+// The export a user starts from a list: ask where to save, write with progress shown, then open the
+// workbook where a spreadsheet program is registered, or say where it was written.
 namespace SpreadsheetExport {
 
-extern const QString NoSpreadsheetText; // "您的系统没有安装OFFICE，不能进行Excel导出！"
+// The message after a workbook was written to `path` but not opened; `hasProgram` tells whether a
+// spreadsheet program is registered.
+QString writtenText(const QString &path, bool hasProgram);
 
-// True when the workbook was written and opened.
+// True when the workbook was written.
 bool run(QWidget *parent, Prompter &prompter, Desktop &desktop, XlsxExport::Source &source,
          const QString &proposedName = QString());
 

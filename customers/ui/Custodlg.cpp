@@ -5,6 +5,7 @@
 #include "CommandGuard.h"
 #include "Cumgradefdlg.h"
 #include "CustomerWidgets.h"
+#include "DateEntry.h"
 #include "Members.h"
 #include "Placement.h"
 
@@ -25,9 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The date entry shows nothing at its lowest date: a customer without a birthday.
-const QDate NoDate(1900, 1, 1);
 
 QLineEdit *lineEdit(const QString &name, QWidget *parent, bool readOnly = false)
 {
@@ -55,13 +53,7 @@ Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modi
     DBEdit4 = lineEdit(u"DBEdit4"_s, GroupBox1);
     DBLookupComboBox1 = new QComboBox(GroupBox1);
     DBLookupComboBox1->setObjectName(u"DBLookupComboBox1"_s);
-    dxDBDateEdit1 = new QDateEdit(GroupBox1);
-    dxDBDateEdit1->setObjectName(u"dxDBDateEdit1"_s);
-    dxDBDateEdit1->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dxDBDateEdit1->setCalendarPopup(true);
-    dxDBDateEdit1->setMinimumDate(NoDate);
-    dxDBDateEdit1->setSpecialValueText(u" "_s);
-    dxDBDateEdit1->setDate(NoDate);
+    dxDBDateEdit1 = DateEntry::create(u"dxDBDateEdit1"_s, GroupBox1, true);
     DBEdit5 = lineEdit(u"DBEdit5"_s, GroupBox1);
     DBEdit6 = lineEdit(u"DBEdit6"_s, GroupBox1);
     DBEdit7 = lineEdit(u"DBEdit7"_s, GroupBox1);
@@ -215,7 +207,7 @@ void Tcustodlg::showCustomer(const CustomerStore::Customer &c)
     if (DBLookupComboBox1->findText(c.type) < 0 && !c.type.isEmpty())
         DBLookupComboBox1->addItem(c.type); // the list is filled when the editor shows
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findText(c.type));
-    dxDBDateEdit1->setDate(c.birthday.isValid() ? c.birthday : NoDate);
+    DateEntry::setDate(dxDBDateEdit1, c.birthday);
     DBEdit5->setText(c.postcode);
     DBEdit6->setText(c.address);
     DBEdit7->setText(c.employer);
@@ -271,7 +263,7 @@ CustomerStore::Customer Tcustodlg::draft() const
     d.sex = RadioButton1->isChecked() ? u"男"_s : u"女"_s;
     d.type = DBLookupComboBox1->currentText();
     d.phone = DBEdit3->text();
-    d.birthday = dxDBDateEdit1->date() == NoDate ? QDate() : dxDBDateEdit1->date();
+    d.birthday = DateEntry::dateOf(dxDBDateEdit1);
     d.idNumber = DBEdit13->text();
     d.email = DBEdit4->text();
     d.address = DBEdit6->text();

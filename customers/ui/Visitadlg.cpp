@@ -3,6 +3,7 @@
 #include "CommandGuard.h"
 #include "CustomerWidgets.h"
 #include "Database.h"
+#include "DateEntry.h"
 #include "Errors.h"
 #include "Visitdlg.h"
 #include "Visits.h"
@@ -20,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate NoDate(1900, 1, 1);
 const QString TimeFormat = u"hh:mm:ss"_s;
 
 } // namespace
@@ -39,12 +39,7 @@ Tvisitadlg::Tvisitadlg(Tvisitdlg &list) : QDialog(&list), m_list(list)
     RadioButton1->setChecked(true);
     RadioButton2 = new QRadioButton(u"女"_s, this);
     RadioButton2->setObjectName(u"RadioButton2"_s);
-    dxDBDateEdit1 = new QDateEdit(this);
-    dxDBDateEdit1->setObjectName(u"dxDBDateEdit1"_s);
-    dxDBDateEdit1->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dxDBDateEdit1->setCalendarPopup(true);
-    dxDBDateEdit1->setMinimumDate(NoDate);
-    dxDBDateEdit1->setSpecialValueText(u" "_s);
+    dxDBDateEdit1 = DateEntry::create(u"dxDBDateEdit1"_s, this, true);
     dxTimeEdit1 = new QLineEdit(this);
     dxTimeEdit1->setObjectName(u"dxTimeEdit1"_s);
     dxTimeEdit1->setInputMask(u"99:99:99;_"_s);
@@ -100,7 +95,7 @@ void Tvisitadlg::startNew()
 {
     m_id = 0;
     dxDBEdit1->clear();
-    dxDBDateEdit1->setDate(NoDate);
+    DateEntry::setDate(dxDBDateEdit1, {});
     dxTimeEdit1->clear();
     dxDBMemo1->clear();
     dxDBEdit1->setFocus();
@@ -119,7 +114,7 @@ void Tvisitadlg::load(const QSqlRecord &visit)
     else
         RadioButton1->setChecked(true);
     const QDate day = visit.value(u"回访日期"_s).toDate();
-    dxDBDateEdit1->setDate(day.isValid() ? day : NoDate);
+    DateEntry::setDate(dxDBDateEdit1, day);
     const QTime time = QTime::fromString(visit.value(u"回访时间"_s).toString().trimmed(), TimeFormat);
     dxTimeEdit1->setText(time.isValid() ? time.toString(TimeFormat) : QString());
     dxDBMemo1->setPlainText(visit.value(u"客户意见"_s).toString());
@@ -137,7 +132,7 @@ void Tvisitadlg::BitBtn2Click()
     Visits::Visit v;
     v.customer = dxDBEdit1->text();
     v.sex = RadioButton1->isChecked() ? u"男"_s : u"女"_s;
-    v.day = dxDBDateEdit1->date() == NoDate ? QDate() : dxDBDateEdit1->date();
+    v.day = DateEntry::dateOf(dxDBDateEdit1);
     v.time = QTime::fromString(dxTimeEdit1->text(), TimeFormat);
     v.opinion = dxDBMemo1->toPlainText();
     Prompter &prompter = m_list.prompter();

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "DateEntry.h"
 #include "FrmEditItem.h"
 #include "IniIo.h"
 #include "NumberKeyFilter.h"
@@ -60,10 +61,7 @@ Tdrawingdlg::Tdrawingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     ComboBox2->setObjectName(u"ComboBox2"_s);
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-    DateTimePicker1 = new QDateEdit(group);
-    DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(u"yyyy-MM-dd"_s);
+    DateTimePicker1 = DateEntry::create(u"DateTimePicker1"_s, group, false, m_context.services().clock);
     Edit3 = new QLineEdit(group);
     Edit3->setObjectName(u"Edit3"_s);
 

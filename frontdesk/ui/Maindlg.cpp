@@ -685,7 +685,8 @@ bool TMaindlg::runFromLogin(TLogin &login)
     login.hide();
     QEventLoop loop;
     connect(main.get(), &TMaindlg::closed, &loop, &QEventLoop::quit);
-    main->showMaximized();
+    maximise(*main);
+    main->show();
     loop.exec();
     const bool handover = main->MayClose && !main->m_endProgram;
     main.reset();

@@ -6,6 +6,7 @@
 #include "Customerdlg.h"
 #include "Database.h"
 #include "Board.h"
+#include "DateEntry.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "Reservations.h"
@@ -79,10 +80,7 @@ Tprearrangedlg::Tprearrangedlg(AppContext &context, const QString &tableName, Bo
     DBText4 = CustomerWidgets::valueLabel(GroupBox2, u"DBText4"_s, 130);
     DBText5 = CustomerWidgets::valueLabel(GroupBox2, u"DBText5"_s, 130);
     DBText6 = CustomerWidgets::valueLabel(GroupBox2, u"DBText6"_s, 130);
-    DateTimePicker1 = new QDateEdit(GroupBox2);
-    DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
-    DateTimePicker1->setDisplayFormat(u"yyyy-MM-dd"_s);
-    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1 = DateEntry::create(u"DateTimePicker1"_s, GroupBox2, false, m_context.services().clock);
     DateTimePicker2 = new QTimeEdit(GroupBox2);
     DateTimePicker2->setObjectName(u"DateTimePicker2"_s);
     DateTimePicker2->setDisplayFormat(u"HH:mm:ss"_s);

@@ -7,11 +7,13 @@
 #include "WindowTesting.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void refusedBeforeAnyQuestion();
     void answeringNoKeepsEverything();
     void purgeAfterYes();
+    void typedDatesAreTheOnesAsked();
     void rightWithdrawnAfterTheLogin();
     void failureIsShownAndNothingGoes();
     void exitCloses();
@@ -181,6 +184,27 @@ void TestDataPurgeWindow::purgeAfterYes()
     QCOMPARE(count(u"消费单"_s), 6);
     QCOMPARE(count(u"挂帐信息"_s), 5);
     QCOMPARE(db().scalar(u"select count(*) from 消费单 where 营业日期 = ?"_s, {PurgeHistory::inside()}).toInt(), 1);
+}
+
+void TestDataPurgeWindow::typedDatesAreTheOnesAsked()
+{
+    const QStringList before = snapshot();
+    Tdeletedatadlg w(m_win->context());
+    WindowTesting::showAndWait(&w);
+    fill(w);
+    DateEntry::setDate(w.dxDateEdit1, {});
+    DateEntry::setDate(w.dxDateEdit2, {});
+    // An empty date's calendar opens at today.
+    QCalendarWidget *calendar = WindowTesting::openCalendar(w.dxDateEdit2);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selectedDate(), m_win->services().clock.today());
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Escape);
+    QVERIFY(DateEntry::isEmpty(w.dxDateEdit2));
+    WindowTesting::typeDate(w.dxDateEdit1, u"2026-11-10"_s);
+    WindowTesting::typeDate(w.dxDateEdit2, u"2026-11-20"_s);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton); // no answer scripted: the default, No
+    QCOMPARE(m_prompter.texts(), QStringList{Question});
+    QCOMPARE(snapshot(), before);
 }
 
 void TestDataPurgeWindow::rightWithdrawnAfterTheLogin()

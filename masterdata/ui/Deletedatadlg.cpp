@@ -24,8 +24,9 @@ Tdeletedatadlg::Tdeletedatadlg(AppContext &context, QWidget *parent) : QDialog(p
 
     Label1 = new QLabel(u"选择所要清理数据的时期区间"_s, this);
     Label1->setObjectName(u"Label1"_s);
-    dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, this, true);
-    dxDateEdit2 = DateEntry::create(u"dxDateEdit2"_s, this, true);
+    const Clock &clock = m_context.services().clock;
+    dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, this, true, clock);
+    dxDateEdit2 = DateEntry::create(u"dxDateEdit2"_s, this, true, clock);
     for (QDateEdit *d : {dxDateEdit1, dxDateEdit2})
         d->setMinimumWidth(130);
     auto *dates = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CommandGuard.h"
+#include "DateEntry.h"
 #include "Errors.h"
 #include "IniIo.h"
 #include "Services.h"
@@ -32,10 +33,7 @@ Tinfordlg::Tinfordlg(Services &services, QWidget *parent) : QDialog(parent), m_s
     Edit1 = line(u"Edit1"_s);
     Edit2 = line(u"Edit2"_s);
     Edit4 = line(u"Edit4"_s);
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(u"yyyy-MM-dd"_s);
+    DateTimePicker1 = DateEntry::create(u"DateTimePicker1"_s, this, false, m_services.clock);
     Edit5 = line(u"Edit5"_s);
     Edit6 = line(u"Edit6"_s);
     Memo1 = new QPlainTextEdit(this);

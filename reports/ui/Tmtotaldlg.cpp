@@ -6,6 +6,7 @@
 #include "DisplayFormat.h"
 #include "Mfinddlg.h"
 #include "MoneyMask.h"
+#include "Placement.h"
 #include "ReportPreview.h"
 #include "Selectdatedlg.h"
 #include "SettingsKeys.h"
@@ -113,8 +114,8 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
     setObjectName(u"tmtotaldlg"_s);
     setWindowTitle(u"开单盘点"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowState(windowState() | Qt::WindowMaximized);
     resize(1200, 720);
+    maximise(*this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);

@@ -15,6 +15,7 @@
 #include "Worklistfinddlg.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void leaveFromTheList();
     void leaveRefused_data();
     void leaveRefused();
+    void leaveTakesATypedDate();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void deleteOfARowGoneMeanwhile();
@@ -670,6 +673,29 @@ void TestAttendanceWindows::leaveRefused()
              qPrintable(focused->objectName()));
     QVERIFY(l.isVisible());
     QCOMPARE(rowsOf(u"考勤表"_s), 0);
+}
+
+void TestAttendanceWindows::leaveTakesATypedDate()
+{
+    Tworklistdlg w(m_win->context());
+    Tleavedlg l(w);
+    WindowTesting::showAndWait(&l);
+    l.dxDBGrid1->moveTo(1);
+    choose(l.ComboBox1, u"早班"_s);
+    // The empty date's calendar opens at the program's today.
+    QCalendarWidget *calendar = WindowTesting::openCalendar(l.dxDateEdit1);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selectedDate(), QDate(2024, 4, 2));
+    QCOMPARE(calendar->monthShown(), 4);
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Escape);
+    WindowTesting::typeDate(l.dxDateEdit1, u"2024-03-21"_s);
+    QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    QVERIFY(m_prompter.messages().isEmpty());
+    const auto leave = db().rows(u"select 员工编号, 当班日期, 班次 from 考勤表"_s);
+    QCOMPARE(leave.size(), size_t(1));
+    QCOMPARE(leave.front().value(0).toString(), u"0002"_s);
+    QCOMPARE(leave.front().value(1).toDate(), QDate(2024, 3, 21));
+    QCOMPARE(leave.front().value(2).toString(), u"早班"_s);
 }
 
 void TestAttendanceWindows::deleteAsksFirst_data()

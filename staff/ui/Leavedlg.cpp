@@ -1,5 +1,6 @@
 #include "Leavedlg.h"
 
+#include "AppContext.h"
 #include "AttendanceRecords.h"
 #include "AttendanceRules.h"
 #include "CommandGuard.h"
@@ -29,7 +30,7 @@ Tleavedlg::Tleavedlg(Tworklistdlg &list) : QDialog(&list), m_list(list)
                                     this);
     dxDBGrid1 = new RecordGrid(u"dxDBGrid1"_s, this);
     dxDBGrid1->setRecordModel(ADOQuery1);
-    dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, this, true);
+    dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, this, true, m_list.context().services().clock);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->setMinimumWidth(140);

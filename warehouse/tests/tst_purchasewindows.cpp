@@ -18,6 +18,7 @@
 #include "WindowTesting.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void failedSaveWritesNothing();
     void payTheBalanceFromTheList();
     void balanceModeLocksWhatWasBought();
+    void typedDateIsSaved_data();
+    void typedDateIsSaved();
     void payOnAnEmptyOrPaidList_data();
     void payOnAnEmptyOrPaidList();
     void paidOffMeanwhile_data();
@@ -861,6 +865,59 @@ void TestPurchaseWindows::balanceModeLocksWhatWasBought()
     QCOMPARE(p.value(u"供货商ID"_s).toLongLong(), other);
     QCOMPARE(p.value(u"物品"_s).toString(), u"牛肉"_s);
     QCOMPARE(p.value(u"数量"_s).toDouble(), 3.0);
+}
+
+void TestPurchaseWindows::typedDateIsSaved_data()
+{
+    QTest::addColumn<bool>("balance");
+    QTest::newRow("new purchase") << false;
+    QTest::newRow("balance payment") << true;
+}
+
+void TestPurchaseWindows::typedDateIsSaved()
+{
+    QFETCH(bool, balance);
+    const QDate today = m_win->services().clock.today();
+    // The empty date's calendar opens at today; the date itself is typed as it is written.
+    const auto typeTheDate = [&](Tinstockadlg &e) {
+        QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
+        QCalendarWidget *calendar = WindowTesting::openCalendar(e.dxDateEdit1);
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), today);
+        QCOMPARE(QDate(calendar->yearShown(), calendar->monthShown(), 1), QDate(today.year(), today.month(), 1));
+        QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Escape);
+        QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
+        WindowTesting::typeDate(e.dxDateEdit1, u"2026-12-17"_s);
+        QCOMPARE(e.dxDateEdit1->text(), u"2026-12-17"_s);
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+    };
+    const qint64 sea = supplier(u"海鲜行"_s);
+    qint64 id = 0;
+    if (balance) {
+        id = purchase(u"牛肉"_s, u"3"_s, u"12.5"_s, u"10"_s, sea);
+        auto w = openList();
+        bool seen = false;
+        onEditor(
+            [&](Tinstockadlg &e) {
+                typeTheDate(e);
+                QVERIFY(!e.isVisible());
+            },
+            &seen);
+        QTest::mouseClick(tool(*w, u"ToolButton14"_s), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_prompter.texts(), QStringList{Modified});
+    } else {
+        auto e = openEditor();
+        Typed t;
+        t.date = QDate();
+        fill(*e, t);
+        e->Edit6->setText(u"海鲜行"_s);
+        e->SupplierId = sea;
+        typeTheDate(*e);
+        QCOMPARE(m_prompter.texts(), QStringList());
+        id = db().scalar(u"select ID from 物品入库 where 物品 = ?"_s, {t.goods}).toLongLong();
+    }
+    QCOMPARE(PurchaseStore(db()).find(id).value(u"入库日期"_s).toDate(), QDate(2026, 12, 17));
 }
 
 void TestPurchaseWindows::payOnAnEmptyOrPaidList_data()

@@ -113,7 +113,7 @@ Tinstockadlg::Tinstockadlg(Services &services, QWidget *parent) : QDialog(parent
     Edit8 = entry(u"Edit8"_s, GroupBox1);
     lock(Edit8);
     Edit9 = entry(u"Edit9"_s, GroupBox1, true);
-    dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, GroupBox1, true);
+    dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, GroupBox1, true, m_services.clock);
     dxDateEdit1->setMinimumWidth(170);
 
     auto *grid = new QGridLayout(GroupBox1);

@@ -1,6 +1,7 @@
 #include "Stockeditdlg.h"
 
 #include "CommandGuard.h"
+#include "DateEntry.h"
 #include "Goodsdlg.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
@@ -67,9 +68,7 @@ Tstockeditdlg::Tstockeditdlg(Services &services, const QString &operatorName, co
         NumberKeyFilter::install(e, NumberKeyOptions{.fraction = true, .minus = false});
     Label6 = new QLabel(u"入库日期"_s, group);
     Label6->setObjectName(u"Label6"_s);
-    DateTimePicker1 = new QDateEdit(group);
-    DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
-    DateTimePicker1->setDisplayFormat(u"yyyy-MM-dd"_s);
+    DateTimePicker1 = DateEntry::create(u"DateTimePicker1"_s, group, false, m_services.clock);
     Label7 = new QLabel(u"进货单号"_s, group);
     Label7->setObjectName(u"Label7"_s);
     Edit6 = entry(u"Edit6"_s, group);
