@@ -111,9 +111,9 @@ double StockLedger::fourDecimals(double quantity)
 
 QString StockLedger::roundedSql(const Database &db, const QString &expression)
 {
-    // PostgreSQL rounds only numeric to a number of places; a double converts to numeric through its
-    // shortest text (15 digits), so 9.799999999999998 becomes 9.8 before the rounding. SQLite's
-    // round() of a REAL rounds its decimal text. Both round half away from zero.
+    // PostgreSQL rounds only numeric to a number of places; a double converts to numeric at 15
+    // significant digits, so 9.799999999999998 becomes 9.8 before the rounding. SQLite's round() of a
+    // REAL rounds its decimal text. Both round half away from zero.
     if (db.engine() == Engine::PostgreSQL)
         return u"round(cast("_s + expression + u" as numeric), 4)"_s;
     return u"round("_s + expression + u", 4)"_s;
