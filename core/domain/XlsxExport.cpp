@@ -1,5 +1,6 @@
 #include "XlsxExport.h"
 
+#include "Money.h"
 
 #include <QAbstractItemModel>
 #include <QDate>
@@ -148,8 +149,12 @@ Result write(const QString &path, Source &source, const Progress &progress)
         const int type = v.typeId();
         if (isNumberType(type)) {
             const double d = v.toDouble();
+            // Every figure is stored at four decimals; a double read back carries binary noise beyond
+            // them (9.799999999999998), which the sheet would show.
+            const std::optional<Money> exact
+                = type == QMetaType::Double || type == QMetaType::Float ? Money::fromDouble(d) : std::nullopt;
             if (std::isfinite(d))
-                writeNumber(row, column, d);
+                writeNumber(row, column, exact ? exact->toDouble() : d);
             return;
         }
         switch (type) {

@@ -916,6 +916,17 @@ void TestBackOffice::exactDisplayFormats_data()
                                              << u"1000000000000000.0000"_s;
     QTest::newRow("number beyond any amount") << QVariant(1e15) << int(K::Number) << u"0.00"_s
                                               << u"1000000000000000.00"_s;
+    // A stored double with no mask shows at four decimals, without its binary noise.
+    QTest::newRow("double, no mask") << QVariant(9.799999999999998) << int(K::Number) << QString() << u"9.8"_s;
+    QTest::newRow("noise near zero, no mask") << QVariant(1.879e-14) << int(K::Number) << QString() << u"0"_s;
+    QTest::newRow("negative, no mask") << QVariant(-0.30000000000000004) << int(K::Number) << QString() << u"-0.3"_s;
+    QTest::newRow("whole, no mask") << QVariant(9.000000000000004) << int(K::Number) << QString() << u"9"_s;
+    QTest::newRow("integer, no mask") << QVariant(qlonglong(12)) << int(K::Number) << QString() << u"12"_s;
+    QTest::newRow("numeric text, no mask") << QVariant(u"12.5000"_s) << int(K::Number) << QString() << u"12.5000"_s;
+    QTest::newRow("quantity mask") << QVariant(12.34567) << int(K::Number) << DisplayFormat::QuantityMask
+                                   << u"12.3457"_s;
+    QTest::newRow("optional decimals") << QVariant(2.5) << int(K::Number) << u"0.0#"_s << u"2.5"_s;
+    QTest::newRow("required decimal kept") << QVariant(2.0) << int(K::Number) << u"0.0#"_s << u"2.0"_s;
 }
 
 void TestBackOffice::exactDisplayFormats()

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void cleanup();
 
     void exportDataSetWritesHeaderAndRows();
+    void exportedDoublesKeepFourDecimals();
     void exportOfQueryKeepsNumbersAndChinese();
     void exportListView();
     void exportNotOpenedIsWrittenAndSaysWhere_data();
@@ -93,6 +95,31 @@ void TestServices::exportDataSetWritesHeaderAndRows()
     QVERIFY(xml.contains(u"<c r=\"C2\"><v>36.5</v></c>"_s));
     QVERIFY(xml.contains(u"<c r=\"B3\"><v>1</v></c>"_s));
     QVERIFY(!QFile::exists(path + u".part"_s));
+}
+
+void TestServices::exportedDoublesKeepFourDecimals()
+{
+    QStandardItemModel model(0, 1);
+    model.setHorizontalHeaderLabels({u"存货数量"_s});
+    for (const double d : {9.799999999999998, 1.879e-14, 12.34567, 16777217.0}) {
+        model.appendRow(new QStandardItem());
+        model.setData(model.index(model.rowCount() - 1, 0), d);
+    }
+    const QString path = m_win->home().path() + u"/库存.xlsx"_s;
+    m_prompter.answerSaveFile(path);
+    QVERIFY(m_win->context().ExportDataSetToExcel(model, 0, 0));
+    const QString xml = TestData::sheetXml(path);
+    // The cells hold the very doubles of the four-decimal figures (the writer may print 9.8 with a
+    // sixteenth digit that reads back as the same double).
+    QList<double> cells;
+    static const QRegularExpression cell(u"<c r=\"A[2-9]\"><v>([^<]*)</v>"_s);
+    for (auto it = cell.globalMatch(xml); it.hasNext();)
+        cells << it.next().captured(1).toDouble();
+    QCOMPARE(cells.size(), 4);
+    QVERIFY2(cells[0] == 9.8, qPrintable(xml));
+    QVERIFY(cells[1] == 0.0);
+    QVERIFY(cells[2] == 12.3457);
+    QVERIFY(cells[3] == 16777217.0);
 }
 
 void TestServices::exportOfQueryKeepsNumbersAndChinese()

@@ -58,17 +58,13 @@ QString DisplayFormat::number(const Money &value, const QString &mask)
         std::int64_t step = 1;
         for (int i = exact; i < 4; ++i)
             step *= 10;
-        text += u'.' + QString::number((units % Money::Scale) / step).rightJustified(exact, u'0')
+        QString fraction = QString::number((units % Money::Scale) / step).rightJustified(exact, u'0')
             + QString(decimals - exact, u'0');
-        // A "#" place shows a digit only where it counts: "0.##" gives 2.5 as "2.5" and 3 as "3".
-        const qsizetype fixed = mask.mid(dot + 1).indexOf(u'#');
-        if (fixed >= 0) {
-            const qsizetype least = text.size() - decimals + fixed;
-            while (text.size() > least && text.endsWith(u'0'))
-                text.chop(1);
-            if (text.endsWith(u'.'))
-                text.chop(1);
-        }
+        const qsizetype required = mask.mid(dot + 1).count(u'0');
+        while (fraction.size() > required && fraction.endsWith(u'0'))
+            fraction.chop(1);
+        if (!fraction.isEmpty())
+            text += u'.' + fraction;
     }
     // No "-0.00": the sign goes only with a value that still shows.
     return rounded.units() < 0 ? u'-' + text : text;
@@ -119,8 +115,12 @@ QString DisplayFormat::text(const QVariant &value, GridColumn::Kind kind, const 
     case GridColumn::Kind::Number: {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (!ok || mask.isEmpty())
+        if (!ok)
             return value.toString();
+        // A double as stored would show its binary noise ("9.799999999999998").
+        if (mask.isEmpty())
+            return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ? number(d, QuantityMask)
+                                                                                             : value.toString();
         // Numeric text (PostgreSQL's numeric) is rounded from its digits, not from a double.
         if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
             if (const auto exact = Money::parse(value.toString()))

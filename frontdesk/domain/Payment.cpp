@@ -156,11 +156,12 @@ void postRanking(Database &db, const std::vector<const SoldLine *> &lines, const
                       {u"day"_s, BoundRows::Date},
                       {u"area"_s, BoundRows::Text}});
     for (const QString &no : order)
-        ranked.append({no, sum[no], today, area});
+        ranked.append({no, StockLedger::fourDecimals(sum[no]), today, area});
     db.write(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select r.no, r.q, r.day, r.area from "_s
                  + ranked.table(db, u"r"_s)
                  + u" where true order by r.ord on conflict (日期, 菜品编号, 所属区域) do update "
-                   u"set 数量 = 菜品销售排名.数量 + excluded.数量"_s,
+                   u"set 数量 = "_s
+                 + StockLedger::roundedSql(db, u"菜品销售排名.数量 + excluded.数量"_s),
              {ranked.bound()});
 }
 
@@ -233,15 +234,16 @@ void postCounterSales(Database &db, const std::vector<std::pair<QString, double>
         const Sale &sale = sales[name];
         const Money cost = sale.stock->cost;
         const Money unitPrice = Money::parse(cost.format(moneyFormat)).value_or(cost);
-        rows.append({name, sale.stock->type, sale.quantity, unitPrice.toVariant(), sale.value.toVariant(), today,
-                     cashier, area});
+        rows.append({name, sale.stock->type, StockLedger::fourDecimals(sale.quantity), unitPrice.toVariant(),
+                     sale.value.toVariant(), today, cashier, area});
     }
     db.write(u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
              u"select s.name, s.type, s.q, s.day, s.cashier, s.price, s.area, s.v from "_s
                  + rows.table(db, u"s"_s)
                  + u" where true order by s.ord on conflict (销售日期, 货品名称, 所属区域) do update set "
-                   u"当班收银员 = excluded.当班收银员, 销售数量 = 前台销售.销售数量 + excluded.销售数量, "
-                   u"实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
+                   u"当班收银员 = excluded.当班收银员, 销售数量 = "_s
+                 + StockLedger::roundedSql(db, u"前台销售.销售数量 + excluded.销售数量"_s)
+                 + u", 实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
              {rows.bound()});
 }
 

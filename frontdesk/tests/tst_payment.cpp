@@ -41,6 +41,7 @@ private Q_SLOTS:
     void postings_data();
     void postings();
     void stockByStoredQuantity();
+    void repeatedCheckoutsKeepFourDecimals();
     void repeatedDishPostsAsOneLine();
     void statementsDoNotGrowWithLines_data();
     void statementsDoNotGrowWithLines();
@@ -582,6 +583,21 @@ void TestPayment::stockByStoredQuantity()
     QCOMPARE(stock(u"餐盒"_s), u"一号库|9.5|0.25"_s);
     QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名 order by 菜品编号"_s), (QStringList{u"002|0.5"_s, u"004|0.5"_s}));
     QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 销售单价, 实收金额 from 前台销售 order by ID"_s), sorted(QStringList{u"米饭|0.5|1|0.4"_s, u"猪肉|0.1|30|3"_s, u"餐盒|0.5|1|0.25"_s}));
+}
+
+void TestPayment::repeatedCheckoutsKeepFourDecimals()
+{
+    // Three checkouts each take 0.1 of pork: as doubles 10 - 0.1 - 0.1 - 0.1 is 9.700000000000001 and
+    // 0.1 + 0.1 + 0.1 is 0.30000000000000004.
+    for (const QString &bill : {u"B1"_s, u"B2"_s, u"B3"_s}) {
+        openBill(u"A1"_s, bill, {u"004 0.5 10"_s});
+        QCOMPARE(text(pay(request(u"A1"_s, Kind::Cash, u"10"_s))), QString());
+    }
+    const double left
+        = db().scalar(u"select 存货数量 from 库存表 where 货名 = '猪肉' and 存货库房 = '一号库'"_s).toDouble();
+    QVERIFY2(left == 9.7, qPrintable(QString::number(left, 'g', 17)));
+    const double sold = db().scalar(u"select 销售数量 from 前台销售 where 货品名称 = '猪肉'"_s).toDouble();
+    QVERIFY2(sold == 0.3, qPrintable(QString::number(sold, 'g', 17)));
 }
 
 void TestPayment::repeatedDishPostsAsOneLine()

@@ -96,6 +96,19 @@ std::optional<QString> PurchaseStore::proposedAmount(const QString &quantity, co
     return product->format(u"0.00"_s);
 }
 
+std::optional<Refusal> PurchaseStore::amountOutOfRange(const QString &quantity, const QString &unitPrice)
+{
+    const QString q = quantity.trimmed();
+    const QString price = unitPrice.trimmed();
+    if (!Money::isDecimalText(q) || !Money::isDecimalText(price) || proposedAmount(q, price))
+        return std::nullopt;
+    if (!notAboveZero(q) && !StockLedger::quantityOf(q))
+        return badNumber(u"入库数量"_s, Field::Quantity, false);
+    if (!amountOf(price))
+        return badNumber(u"物品单价"_s, Field::UnitPrice, true);
+    return badNumber(u"总金额"_s, Field::Amount, true);
+}
+
 QString PurchaseStore::generalText(Money amount)
 {
     return QString::number(amount.toDouble(), 'g', 15);
@@ -172,8 +185,15 @@ PurchaseStore::BuyResult PurchaseStore::buy(const Draft &d)
                          unitPrice.toVariant(), amount.toVariant(), payment.toVariant(), (amount - payment).toVariant(),
                          d.supplierId, text(d.handler), d.date})
                 .toLongLong();
-        r.bought.stockRowId = ledger.receive({d.goods, d.goodsType, d.warehouse, d.unit, quantity, unitPrice, amount,
-                                              d.date, r.bought.purchaseId});
+        const auto row = ledger.receive(
+            {d.goods, d.goodsType, d.warehouse, d.unit, quantity, unitPrice, amount, d.date, r.bought.purchaseId});
+        // The stock row could not hold the averaged figures: the purchase is not stored either.
+        if (!row) {
+            r.bought = {};
+            r.refusal = badNumber(u"总金额"_s, Field::Amount, true);
+            return r;
+        }
+        r.bought.stockRowId = *row;
         tx.commit();
         return r;
     });

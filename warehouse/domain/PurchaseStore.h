@@ -73,6 +73,9 @@ public:
 
     // "入库数量" × "物品单价" as "0.00" when both are numbers, for "总 金 额" as the user types.
     static std::optional<QString> proposedAmount(const QString &quantity, const QString &unitPrice);
+    // Why no amount can be proposed although both figures are numbers: the refusal of the first figure
+    // out of range, the product counting as "总金额". None while either is not (yet) a number.
+    static std::optional<Refusal> amountOutOfRange(const QString &quantity, const QString &unitPrice);
     // How an amount shows in "赊欠金额" and "当前支付": the shortest text of its value ("37.5", "0").
     static QString generalText(Money amount);
 

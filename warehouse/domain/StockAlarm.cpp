@@ -4,6 +4,8 @@
 #include "IniIo.h"
 #include "SettingsKeys.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
 
@@ -23,8 +25,19 @@ QString below()
 Money threshold(const TIniIo &ini)
 {
     const QString text = ini.ReadString(Tavro::Section, Tavro::StoreNum).trimmed();
-    if (const std::optional<Money> m = Money::parse(text))
-        return *m;
+    if (const std::optional<Money> m = Money::parse(text)) {
+        // Money rounds beyond four decimals, so "0.50001" would read as 0.5. Quantities are kept at
+        // four decimals: one lies below the typed figure exactly when it lies below the least
+        // ten-thousandth not below that figure.
+        const qsizetype dot = text.indexOf(u'.');
+        if (dot < 0 || text.size() - dot - 1 <= 4)
+            return *m;
+        const bool beyond = std::any_of(text.begin() + dot + 5, text.end(), [](QChar c) { return c != u'0'; });
+        Money least = Money::parse(text.left(dot + 5)).value_or(*m); // cut toward zero
+        if (beyond && !text.startsWith(u'-'))
+            least += Money::fromUnits(1);
+        return std::min(least, Money::fromUnits(Money::LimitUnits - 1));
+    }
     if (Money::isDecimalText(text))
         return Money::fromUnits(text.startsWith(u'-') ? -Money::LimitUnits + 1 : Money::LimitUnits - 1);
     return Money::fromYuan(-1);

@@ -13,7 +13,9 @@ class TIniIo;
 namespace StockAlarm {
 
 // TAVRO.STORENUM as a decimal number; a missing or unreadable value is -1. A value beyond any stored
-// quantity is taken at that bound, which every row lies below.
+// quantity is taken at that bound, which every row lies below. A figure with more than four decimals
+// is taken at the least ten-thousandth not below it, which the quantities (kept at four decimals)
+// lie below exactly when they lie below the figure as typed.
 Money threshold(const TIniIo &ini);
 // The rows holding strictly less than the threshold, the lowest quantity first.
 QString listStatement();

@@ -3,6 +3,7 @@
 #include "CommonTexts.h"
 #include "Database.h"
 #include "Money.h"
+#include "PurchaseStore.h"
 #include "Transaction.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@ namespace {
 const QString Before = u"修改前"_s;
 const QString After = u"修改后"_s;
 
-// A figure typed into a number field: a plain decimal not below 0 and below any amount the columns hold.
+// A figure typed into a number field: a plain decimal not below 0 and below any amount the columns hold,
+// at the four decimals every stored quantity keeps.
 std::optional<double> quantityOf(const QString &text)
 {
     const QString t = text.trimmed();
@@ -24,7 +26,7 @@ std::optional<double> quantityOf(const QString &text)
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v) || v < 0 || v >= double(Money::LimitYuan))
         return std::nullopt;
-    return v;
+    return StockLedger::fourDecimals(v);
 }
 
 std::optional<Money> moneyOf(const QString &text)
@@ -100,10 +102,12 @@ std::optional<StockRow> StockCorrection::lockRow(qint64 id)
 
 void StockCorrection::logImage(const QString &state, const StockRow &r)
 {
-    m_db.exec(u"insert into 库存修改表 (状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+    m_db.exec(u"insert into 库存修改表 (状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
+              u"入库时间, 进货ID) "
               u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {state, r.goods, r.goodsType, r.warehouse, r.unit, r.quantity, r.unitCost.toVariant(), r.value.toVariant(),
-               r.inDate.isValid() ? QVariant(r.inDate) : QVariant(), r.purchaseId});
+              {state, r.goods, r.goodsType, r.warehouse, r.unit, StockLedger::fourDecimals(r.quantity),
+               r.unitCost.toVariant(), r.value.toVariant(), r.inDate.isValid() ? QVariant(r.inDate) : QVariant(),
+               r.purchaseId});
 }
 
 StockCorrection::Result StockCorrection::save(const StockRow &shown, const Typed &typed, const QString &operatorName)
@@ -124,6 +128,13 @@ StockCorrection::Result StockCorrection::save(const StockRow &shown, const Typed
         if (!mayCorrect(operatorName)) {
             r.outcome = Outcome::NoRight;
             r.refusal = noRightMessage();
+            return r;
+        }
+        // The pick list is editable: stock moved into a name no warehouse has would drop out of every
+        // list and every deduction.
+        if (!StockLedger(m_db).warehouseExists(typed.warehouse)) {
+            r.outcome = Outcome::NoWarehouse;
+            r.refusal = PurchaseStore::noWarehouseMessage();
             return r;
         }
         const auto stored = lockRow(shown.id);

@@ -24,7 +24,7 @@ public:
         QString goods, goodsType, warehouse, unit;
         QString quantity, unitCost, value;
     };
-    enum class Outcome { Saved, NoRight, BadNumber, Changed, Gone };
+    enum class Outcome { Saved, NoRight, BadNumber, NoWarehouse, Changed, Gone };
     struct Result {
         Outcome outcome = Outcome::Saved;
         std::optional<Prompter::Message> refusal; // shown by the editor; none when saved
@@ -33,7 +33,7 @@ public:
     };
     // Saves the correction of the row the editor showed as `shown`. Refused, with nothing written,
     // when the right is gone, a figure is no number (or below 0, or beyond any amount), the row is
-    // gone, or the stored row no longer matches `shown`.
+    // gone, the stored row no longer matches `shown`, or the warehouse is neither a 库房 nor "前台".
     Result save(const StockRow &shown, const Typed &typed, const QString &operatorName);
 
     // Deletes the row by its ID. Returns the refusal to show: no right, or the row already gone.

@@ -109,6 +109,21 @@ double StockLedger::fourDecimals(double quantity)
     return m ? m->toDouble() : quantity;
 }
 
+QString StockLedger::roundedSql(const Database &db, const QString &expression)
+{
+    // PostgreSQL rounds only numeric to a number of places; a double converts to numeric at 15
+    // significant digits, so 9.799999999999998 becomes 9.8 before the rounding. SQLite's round() of a
+    // REAL rounds its decimal text. Both round half away from zero.
+    if (db.engine() == Engine::PostgreSQL)
+        return u"round(cast("_s + expression + u" as numeric), 4)"_s;
+    return u"round("_s + expression + u", 4)"_s;
+}
+
+QString StockLedger::remainingSql(const Database &db, const QString &expression)
+{
+    return (db.engine() == Engine::PostgreSQL ? u"greatest("_s : u"max("_s) + roundedSql(db, expression) + u", 0)"_s;
+}
+
 bool StockLedger::exceeds(double a, double b)
 {
     return std::llround(fourDecimals(a) * 10000.0) > std::llround(fourDecimals(b) * 10000.0);
@@ -190,28 +205,32 @@ std::optional<StockRow> StockLedger::lockRow(qint64 id)
     return row(id);
 }
 
-qint64 StockLedger::receive(const Receipt &r)
+std::optional<qint64> StockLedger::receive(const Receipt &r)
 {
     const StockKey key = StockKey::ofPurchase(r.goods, r.unit, r.warehouse);
     const QString code = shortCode(r.goods);
     // The average is computed from the row as this command read it; a row changed meanwhile makes the
     // command run again on the new figures.
-    return runCommand(m_db, [&](Transaction &tx) {
+    return runCommand(m_db, [&](Transaction &tx) -> std::optional<qint64> {
         std::optional<StockRow> current;
         if (const auto id = firstId(key))
             current = lockRow(*id);
         qint64 id = 0;
         if (current) {
             const Average avg = averageCost(current->quantity, current->value, r.quantity, r.amount);
+            // A figure no column holds is refused rather than stored as something else.
+            const std::optional<Money> cost = Money::parse(avg.cost);
+            const std::optional<Money> value = Money::parse(avg.value);
+            if (!cost || !value || !Money::fromDouble(avg.quantity))
+                return std::nullopt;
             m_db.write(u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? "
-                      u"where ID = ?"_s,
-                      {moneyOfText(avg.cost).toVariant(), avg.quantity, moneyOfText(avg.value).toVariant(),
-                       r.date, r.purchaseId, code, current->id});
+                       u"where ID = ?"_s,
+                       {cost->toVariant(), avg.quantity, value->toVariant(), r.date, r.purchaseId, code, current->id});
             id = current->id;
         } else {
-            id = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
-                             u"进货ID, 简码) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                             {key.goods, text(r.goodsType.trimmed()), key.warehouse, key.unit, r.quantity,
+            id = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
+                             u"入库时间, 进货ID, 简码) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                             {key.goods, text(r.goodsType.trimmed()), key.warehouse, key.unit, fourDecimals(r.quantity),
                               r.unitPrice.toVariant(), r.amount.toVariant(), r.date, r.purchaseId, code})
                      .toLongLong();
         }
@@ -220,10 +239,10 @@ qint64 StockLedger::receive(const Receipt &r)
     });
 }
 
-StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &target, double quantity,
-                                            const QDate &today)
+StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &target, double moved, const QDate &today)
 {
     const QString to = target.trimmed();
+    const double quantity = fourDecimals(moved);
     return runCommand(m_db, [&](Transaction &tx) {
         Movement m;
         const auto source = lockRow(sourceId);
@@ -243,8 +262,9 @@ StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &targ
         m.value = valueMoved(quantity, source->unitCost);
         const StockKey key = StockKey::ofTransfer(source->goods, source->unit, to, source->unitCost);
         if (const auto targetId = firstId(key)) {
-            m_db.write(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
-                      {quantity, m.value.toVariant(), today, *targetId});
+            m_db.write(u"update 库存表 set 存货数量 = "_s + roundedSql(m_db, u"存货数量 + ?"_s)
+                           + u", 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
+                       {quantity, m.value.toVariant(), today, *targetId});
             m.targetId = *targetId;
         } else {
             m.targetId = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
@@ -253,15 +273,17 @@ StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &targ
                                       source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
                              .toLongLong();
         }
-        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-                  {quantity, m.value.toVariant(), sourceId});
+        m_db.write(u"update 库存表 set 存货数量 = "_s + remainingSql(m_db, u"存货数量 - ?"_s)
+                       + u", 总价值 = 总价值 - ? where ID = ?"_s,
+                   {quantity, m.value.toVariant(), sourceId});
         tx.commit();
         return m;
     });
 }
 
-StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
+StockLedger::Movement StockLedger::issue(qint64 rowId, double taken)
 {
+    const double quantity = fourDecimals(taken);
     return runCommand(m_db, [&](Transaction &tx) {
         Movement m;
         const auto source = lockRow(rowId);
@@ -276,8 +298,9 @@ StockLedger::Movement StockLedger::issue(qint64 rowId, double quantity)
         }
         // The row loses the very amount the log shows.
         m.value = valueMoved(quantity, source->unitCost);
-        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-                  {quantity, m.value.toVariant(), rowId});
+        m_db.write(u"update 库存表 set 存货数量 = "_s + remainingSql(m_db, u"存货数量 - ?"_s)
+                       + u", 总价值 = 总价值 - ? where ID = ?"_s,
+                   {quantity, m.value.toVariant(), rowId});
         tx.commit();
         return m;
     });
@@ -342,8 +365,9 @@ std::vector<std::optional<qint64>> StockLedger::deductSold(const std::vector<Sol
         BoundRows rows({{u"id"_s, BoundRows::Integer}, {u"q"_s, BoundRows::Real}, {u"v"_s, BoundRows::Amount}});
         for (qint64 id : order)
             rows.append({id, taken[id].quantity.toDouble() + taken[id].beyond, taken[id].value.toVariant()});
-        m_db.write(u"update 库存表 set 存货数量 = 存货数量 - b.q, 总价值 = 总价值 - b.v from "_s + rows.table(m_db, u"b"_s)
-                       + u" where 库存表.ID = b.id"_s,
+        // Stock sold may go below 0; only the rounding keeps the column at four decimals.
+        m_db.write(u"update 库存表 set 存货数量 = "_s + roundedSql(m_db, u"存货数量 - b.q"_s)
+                       + u", 总价值 = 总价值 - b.v from "_s + rows.table(m_db, u"b"_s) + u" where 库存表.ID = b.id"_s,
                    {rows.bound()});
     };
     // Inside the checkout's transaction no savepoint of its own: there is no refusal to undo, and a

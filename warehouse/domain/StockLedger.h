@@ -70,7 +70,15 @@ public:
     static Money valueMoved(double quantity, Money cost);
     // Quantity times cost for the checkout: each rounded to four decimals, half away from zero.
     static Money valueSold(double quantity, Money cost);
+    // The one rounding rule of stored quantities: four decimals, half away from zero. Every figure
+    // bound for a quantity column goes through it.
     static double fourDecimals(double quantity);
+    // The same rule inside a statement, for a quantity column changed by arithmetic on its stored
+    // value ("存货数量 - ?"): binary noise of the sum never reaches the column.
+    static QString roundedSql(const Database &db, const QString &expression);
+    // As roundedSql(), never below 0: what a warehouse movement leaves of a row it checked at four
+    // decimals, which rounding must not take below nothing.
+    static QString remainingSql(const Database &db, const QString &expression);
     // a > b for quantities, compared at four decimals, so that 0.1 + 0.2 held as a double equals 0.3.
     static bool exceeds(double a, double b);
 
@@ -103,8 +111,9 @@ public:
         qint64 purchaseId = 0;
     };
     // A purchase: averages into the first row of goods, unit and warehouse, or creates the row with
-    // the typed figures. Returns the row's ID.
-    qint64 receive(const Receipt &receipt);
+    // the typed figures. Returns the row's ID; none, with nothing written, when the averaged quantity,
+    // value or cost lies beyond any amount.
+    std::optional<qint64> receive(const Receipt &receipt);
 
     enum class Refused { None, RowGone, NotEnough, SameWarehouse };
     struct Movement {

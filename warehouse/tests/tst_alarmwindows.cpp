@@ -58,6 +58,7 @@ private Q_SLOTS:
 
     void alarmLists_data();
     void alarmLists();
+    void alarmShowsQuantitiesThroughTheMask();
     void alarmReport();
 
     void consumptionWindow();
@@ -169,6 +170,25 @@ void TestAlarmWindows::alarmLists()
     QTest::mouseClick(quit, Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestAlarmWindows::alarmShowsQuantitiesThroughTheMask()
+{
+    // As an older version's float arithmetic left the rows.
+    addStock(u"花生米"_s, u"9.799999999999998"_s, u"12"_s);
+    addStock(u"鸡肉"_s, u"1.879e-14"_s, u"15"_s);
+    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"STORENUM"_s, u"10"_s);
+    Twarningstoredlg w(m_win->context());
+    QStringList printed;
+    w.setReportViewer([&](ReportDocument &doc) {
+        for (const QSqlRecord &row : doc.rows())
+            printed << doc.cells(row).at(4);
+    });
+    WindowTesting::showAndWait(&w);
+    auto *grid = w.findChild<RecordGrid *>(u"DBGrid1"_s);
+    QCOMPARE(column(*grid->recordModel(), u"存货数量"_s), (QStringList{u"0"_s, u"9.8"_s}));
+    QTest::mouseClick(w.findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
+    QCOMPARE(printed, (QStringList{u"0"_s, u"9.8"_s}));
 }
 
 void TestAlarmWindows::alarmReport()
@@ -473,6 +493,7 @@ void TestAlarmWindows::lookOfTheWindows()
     addSales();
     addStock(u"鸡肉"_s, u"2"_s);
     addStock(u"青岛啤酒"_s, u"-1.5"_s, u"48"_s);
+    addStock(u"花生米"_s, u"4.799999999999998"_s, u"12"_s);
     m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"STORENUM"_s, u"5"_s);
     {
         Twarningstoredlg w(m_win->context());

@@ -76,6 +76,10 @@ private Q_SLOTS:
     void supplierLookups();
     void proposedAmount_data();
     void proposedAmount();
+    void amountOutOfRange_data();
+    void amountOutOfRange();
+    void averagedFiguresBeyondAnyAmountWriteNothing_data();
+    void averagedFiguresBeyondAnyAmountWriteNothing();
 
     void twoPaymentsOfOneBalance();
     void purchaseVersusCheckoutDeduction();
@@ -398,6 +402,53 @@ void TestPurchases::supplierLookups()
     QCOMPARE(store.supplierOf(a).value(u"联系人"_s).toString(), u"李"_s);
     QVERIFY(store.supplierOf(0).isEmpty());
     QVERIFY(store.supplierOf(a + 100).isEmpty());
+}
+
+void TestPurchases::amountOutOfRange_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString bad = u"您输入的%1有误！%1应%2且小于10000000000，请您重新输入！"_s;
+    QTest::newRow("a product") << u"3"_s << u"12.5"_s << QString();
+    QTest::newRow("not yet a number") << u"."_s << u"12.5"_s << QString();
+    QTest::newRow("product beyond any amount") << u"100000"_s << u"999999999"_s << bad.arg(u"总金额"_s, u"不小于0"_s);
+    QTest::newRow("price beyond any amount") << u"1"_s << u"10000000000"_s << bad.arg(u"物品单价"_s, u"不小于0"_s);
+    QTest::newRow("quantity beyond any amount") << u"10000000000"_s << u"1"_s << bad.arg(u"入库数量"_s, u"大于0"_s);
+}
+
+void TestPurchases::amountOutOfRange()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    const auto r = PurchaseStore::amountOutOfRange(quantity, price);
+    QCOMPARE(r ? r->message.text : QString(), message);
+}
+
+void TestPurchases::averagedFiguresBeyondAnyAmountWriteNothing_data()
+{
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("value") << 1.0 << u"9999999990"_s << u"1"_s << u"20"_s;
+    QTest::newRow("cost") << 0.0001 << u"1"_s << u"0.0001"_s << u"9999999"_s;
+}
+
+void TestPurchases::averagedFiguresBeyondAnyAmountWriteNothing()
+{
+    QFETCH(double, held);
+    QFETCH(QString, value);
+    QFETCH(QString, quantity);
+    QFETCH(QString, amount);
+    addRow(held, u"1"_s, value);
+    const QStringList before = snapshot();
+    const auto r = PurchaseStore(db()).buy(draftOf(quantity, u"1"_s, amount, amount));
+    QVERIFY(r.refusal);
+    QCOMPARE(r.refusal->message.text, u"您输入的总金额有误！总金额应不小于0且小于10000000000，请您重新输入！"_s);
+    QCOMPARE(r.refusal->focus, PurchaseStore::Field::Amount);
+    QCOMPARE(snapshot(), before);
 }
 
 void TestPurchases::proposedAmount_data()

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void supplierLineFollowsTheCurrentPurchase();
     void amountFollowsQuantityAndPrice_data();
     void amountFollowsQuantityAndPrice();
+    void amountNeverStaysStale_data();
+    void amountNeverStaysStale();
     void paymentIsCheckedAsTyped_data();
     void paymentIsCheckedAsTyped();
     void numberFieldsTakeOnlyNumberKeys();
@@ -414,6 +416,54 @@ void TestPurchaseWindows::amountFollowsQuantityAndPrice()
     e->Edit5->setText(u"."_s);
     QCOMPARE(e->Edit8->text(), u"50"_s);
     QCOMPARE(m_prompter.texts(), QStringList());
+}
+
+void TestPurchaseWindows::amountNeverStaysStale_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("box"); // where the keys go, after 3 and the price
+    QTest::addColumn<bool>("replace"); // the box emptied first
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("amount"); // 总 金 额 afterwards
+    QTest::addColumn<QStringList>("told");
+    const QString bad = u"您输入的%1有误！%1应%2且小于10000000000，请您重新输入！"_s;
+    QTest::newRow("product beyond any amount") << u"12.5"_s << u"Edit3"_s << false << u"000000000"_s << QString()
+                                               << QStringList{bad.arg(u"总金额"_s, u"不小于0"_s)};
+    QTest::newRow("price beyond any amount") << u"1"_s << u"Edit4"_s << false << u"0000000000"_s << QString()
+                                             << QStringList{bad.arg(u"物品单价"_s, u"不小于0"_s)};
+    QTest::newRow("quantity beyond any amount") << u"0.5"_s << u"Edit3"_s << true << u"10000000000"_s << QString()
+                                                << QStringList{bad.arg(u"入库数量"_s, u"大于0"_s)};
+    QTest::newRow("not yet a number") << u"12.5"_s << u"Edit3"_s << true << u"."_s << QString() << QStringList{};
+    QTest::newRow("back in range") << u"12.5"_s << u"Edit3"_s << false << u"000000000\b"_s << u"3750000000.00"_s
+                                   << QStringList{bad.arg(u"总金额"_s, u"不小于0"_s)};
+}
+
+void TestPurchaseWindows::amountNeverStaysStale()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, box);
+    QFETCH(bool, replace);
+    QFETCH(QString, keys);
+    QFETCH(QString, amount);
+    QFETCH(QStringList, told);
+    auto e = openEditor();
+    QTest::keyClicks(e->Edit3, u"3"_s);
+    QTest::keyClicks(e->Edit4, price);
+    QVERIFY(!e->Edit5->text().isEmpty());
+    QLineEdit *typed = e->findChild<QLineEdit *>(box);
+    QVERIFY(typed);
+    if (replace) {
+        typed->selectAll();
+        QTest::keyClick(typed, Qt::Key_Backspace);
+    }
+    for (const QChar c : keys) {
+        if (c == u'\b')
+            QTest::keyClick(typed, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(typed, QString(c));
+    }
+    QCOMPARE(e->Edit5->text(), amount);
+    QCOMPARE(m_prompter.texts(), told);
 }
 
 void TestPurchaseWindows::paymentIsCheckedAsTyped_data()

@@ -26,6 +26,8 @@ private Q_SLOTS:
 
     void alarmAtItsThreshold_data();
     void alarmAtItsThreshold();
+    void thresholdBeyondFourDecimals_data();
+    void thresholdBeyondFourDecimals();
     void thresholdAsStored_data();
     void thresholdAsStored();
 
@@ -119,6 +121,33 @@ void TestStockAlarm::alarmAtItsThreshold()
     QCOMPARE(t, *Money::parse(threshold));
     QCOMPARE(alarmed(t), listed);
     // The reminder opens exactly when the window has a row to show.
+    QCOMPARE(StockAlarm::any(db(), t), !listed.isEmpty());
+}
+
+void TestStockAlarm::thresholdBeyondFourDecimals_data()
+{
+    QTest::addColumn<QStringList>("quantities");
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList half{u"0.4999"_s, u"0.5"_s, u"0.5001"_s};
+    QTest::newRow("just above a ten-thousandth") << half << u"0.50001"_s << QStringList{u"0.4999"_s, u"0.5"_s};
+    QTest::newRow("just below one") << half << u"0.49999"_s << QStringList{u"0.4999"_s};
+    QTest::newRow("trailing zeros") << half << u"0.500000"_s << QStringList{u"0.4999"_s};
+    QTest::newRow("just below zero") << QStringList{u"-0.0001"_s, u"0"_s} << u"-0.00001"_s << QStringList{u"-0.0001"_s};
+    QTest::newRow("just above zero") << QStringList{u"-0.0001"_s, u"0"_s} << u"0.00001"_s
+                                     << QStringList{u"-0.0001"_s, u"0"_s};
+}
+
+void TestStockAlarm::thresholdBeyondFourDecimals()
+{
+    QFETCH(QStringList, quantities);
+    QFETCH(QString, threshold);
+    QFETCH(QStringList, listed);
+    for (const QString &q : quantities)
+        db().exec(u"insert into 库存表 (货名, 存货库房, 存货数量) values (?, '前台', ?)"_s, {q, q});
+    m_ini->WriteString(u"TAVRO"_s, u"STORENUM"_s, threshold);
+    const Money t = StockAlarm::threshold(*m_ini);
+    QCOMPARE(alarmed(t), listed);
     QCOMPARE(StockAlarm::any(db(), t), !listed.isEmpty());
 }
 

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void editorRefusesToCloseWhileEditing();
     void cancelledCorrectionWritesNothing();
     void savedCorrectionReloadsTheBook();
+    void correctionIntoNoWarehouseIsRefused();
+    void bookShowsQuantitiesThroughTheMask();
     void typedFiguresProposeTheValue();
     void requiredFieldsInOrder_data();
     void requiredFieldsInOrder();
@@ -231,6 +233,10 @@ void TestStockBookWindows::editorShowsTheStoredRow_data()
     QTest::newRow("checkout's four decimals") << 2.1235 << u"12.3456"_s << u"26.22"_s
                                               << QStringList{u"2.1235"_s, u"12.3456"_s, u"26.22"_s};
     QTest::newRow("value not the product") << 4.0 << u"2.5"_s << u"11"_s << QStringList{u"4"_s, u"2.5"_s, u"11"_s};
+    // As an older version's float arithmetic left the row.
+    QTest::newRow("noise near zero") << 1.879e-14 << u"2.5"_s << u"0"_s << QStringList{u"0"_s, u"2.5"_s, u"0"_s};
+    QTest::newRow("noise below a tenth") << 9.799999999999998 << u"1"_s << u"9.8"_s
+                                         << QStringList{u"9.8"_s, u"1"_s, u"9.8"_s};
 }
 
 void TestStockBookWindows::editorShowsTheStoredRow()
@@ -321,6 +327,44 @@ void TestStockBookWindows::savedCorrectionReloadsTheBook()
     QCOMPARE(logRows(), 2);
     QCOMPARE(w->model()->value(0, u"货名"_s).toString(), u"羊肉"_s);
     QCOMPARE(w->findChild<QLabel *>(u"Footer"_s)->text(), u"合计: 10.00元"_s);
+}
+
+void TestStockBookWindows::correctionIntoNoWarehouseIsRefused()
+{
+    const qint64 id = addRow(u"牛肉"_s, u"一号库"_s, 10, u"20"_s, u"200"_s);
+    auto w = openBook();
+    m_prompter.answer(Prompter::Yes);
+    QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
+        e.activateWindow();
+        e.ComboBox2->setEditText(u"一号 库"_s);
+        e.Edit3->setText(u"4"_s);
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        QVERIFY(e.isVisible());
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY(f);
+        QVERIFY(f == e.ComboBox2 || f->parentWidget() == e.ComboBox2);
+        // Another name of the list goes through.
+        e.ComboBox2->setEditText(u"冷藏库"_s);
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        QVERIFY(!e.isVisible());
+    }));
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{ModifyQuestion, u"您选择的库房不存在，请您重新选择！"_s, u"数据修改成功！"_s}));
+    const StockRow r = *StockLedger(db()).row(id);
+    QCOMPARE(r.warehouse, u"冷藏库"_s);
+    QCOMPARE(r.quantity, 4.0);
+    QCOMPARE(logRows(), 2);
+}
+
+void TestStockBookWindows::bookShowsQuantitiesThroughTheMask()
+{
+    addRow(u"花生米"_s, u"一号库"_s, 9.799999999999998, u"1"_s, u"9.8"_s);
+    addRow(u"牛肉"_s, u"一号库"_s, 1.879e-14, u"20"_s, u"0"_s);
+    auto w = openBook();
+    QStringList shown;
+    for (int r = 0; r < w->model()->rowCount(); ++r)
+        shown << w->model()->data(w->model()->index(r, w->model()->fieldIndex(u"存货数量"_s))).toString();
+    QCOMPARE(shown, (QStringList{u"9.8"_s, u"0"_s}));
 }
 
 void TestStockBookWindows::typedFiguresProposeTheValue()

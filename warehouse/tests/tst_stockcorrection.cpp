@@ -22,6 +22,8 @@ QString textOf(StockCorrection::Outcome o)
     case O::Saved: return u"saved"_s;
     case O::NoRight: return u"no right"_s;
     case O::BadNumber: return u"bad number"_s;
+    case O::NoWarehouse:
+        return u"no warehouse"_s;
     case O::Changed: return u"changed"_s;
     case O::Gone: return u"gone"_s;
     }
@@ -52,6 +54,9 @@ private Q_SLOTS:
     void savedCorrectionLogsBothImages();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
+    void correctionIntoNoWarehouseWritesNothing_data();
+    void correctionIntoNoWarehouseWritesNothing();
+    void typedQuantityIsKeptAtFourDecimals();
     void changedRowGivesTheFreshFigures();
     void rightIsReadWhenTheCommandRuns();
     void generalText_data();
@@ -87,6 +92,7 @@ void TestStockCorrection::init()
     m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     db().exec(u"insert into 管理员设置 (编号, 姓名, 库存修改) values ('1', ?, ?)"_s, {Manager, true});
     db().exec(u"insert into 管理员设置 (编号, 姓名, 库存修改) values ('2', ?, ?)"_s, {Clerk, false});
+    db().exec(u"insert into 库房 (库房名) values ('一号库'), ('二号库')"_s);
 }
 
 void TestStockCorrection::cleanup()
@@ -207,6 +213,52 @@ void TestStockCorrection::refusalsWriteNothing()
     QCOMPARE(r.refusal->text, message);
     QCOMPARE(snapshot(), before);
     QCOMPARE(logRows(), 0);
+}
+
+void TestStockCorrection::correctionIntoNoWarehouseWritesNothing_data()
+{
+    QTest::addColumn<QString>("warehouse");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("stored"); // 存货库房 afterwards
+    QTest::newRow("a blank inside") << u"二号 库"_s << u"no warehouse"_s << u"一号库"_s;
+    QTest::newRow("a wildcard") << u"%"_s << u"no warehouse"_s << u"一号库"_s;
+    QTest::newRow("a typo") << u"二号车"_s << u"no warehouse"_s << u"一号库"_s;
+    QTest::newRow("blanks only") << u"  "_s << u"no warehouse"_s << u"一号库"_s;
+    QTest::newRow("another warehouse, blanks around") << u" 二号库 "_s << u"saved"_s << u"二号库"_s;
+    QTest::newRow("the front desk") << u"前台"_s << u"saved"_s << u"前台"_s;
+}
+
+void TestStockCorrection::correctionIntoNoWarehouseWritesNothing()
+{
+    QFETCH(QString, warehouse);
+    QFETCH(QString, outcome);
+    QFETCH(QString, stored);
+    const qint64 id = addRow(10, Money::fromYuan(20));
+    const QStringList before = snapshot();
+    StockCorrection::Typed typed = recounted(u"8"_s, u"160"_s);
+    typed.warehouse = warehouse;
+    const auto r = StockCorrection(db()).save(this->stored(id), typed, Manager);
+    QCOMPARE(textOf(r.outcome), outcome);
+    QCOMPARE(this->stored(id).warehouse, stored);
+    if (outcome == u"saved"_s)
+        return;
+    QVERIFY(r.refusal);
+    QCOMPARE(r.refusal->text, u"您选择的库房不存在，请您重新选择！"_s);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(logRows(), 0);
+}
+
+void TestStockCorrection::typedQuantityIsKeptAtFourDecimals()
+{
+    const qint64 id = addRow(10, Money::fromYuan(20));
+    const auto r = StockCorrection(db()).save(stored(id), recounted(u"12.34567"_s, u"246.91"_s), Manager);
+    QCOMPARE(textOf(r.outcome), u"saved"_s);
+    const auto exact = [&](const QString &sql) { return db().scalar(sql).toDouble() == 12.3457; };
+    QVERIFY(exact(u"select 存货数量 from 库存表"_s));
+    QVERIFY(exact(u"select 存货数量 from 库存修改表 where 状态 = '修改后'"_s));
+    // The same figure issued takes the row to nothing, not below it.
+    QCOMPARE(StockLedger(db()).issue(id, 12.34567).refused, StockLedger::Refused::None);
+    QVERIFY(db().scalar(u"select 存货数量 from 库存表"_s).toDouble() == 0.0);
 }
 
 void TestStockCorrection::changedRowGivesTheFreshFigures()

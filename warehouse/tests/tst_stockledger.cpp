@@ -41,6 +41,12 @@ private Q_SLOTS:
     void issueTakesValueAtCost();
     void issueRefusals();
     void deductSoldFindsTheFirstRow();
+    void repeatedMovementsStayAtFourDecimals_data();
+    void repeatedMovementsStayAtFourDecimals();
+    void roundingTakesNoRowBelowZero_data();
+    void roundingTakesNoRowBelowZero();
+    void purchaseBeyondAnyAmountWritesNothing_data();
+    void purchaseBeyondAnyAmountWritesNothing();
     void callerRollbackUndoesEveryMovement();
     void callerCommitKeepsThem();
     void failureAtAnyStatementLeavesStockAsItWas_data();
@@ -53,6 +59,8 @@ private:
     // Every row in ID order, as text, to compare the book before and after.
     QStringList book();
     StockRow rowOf(qint64 id);
+    // The quantity column as stored, to compare exactly (QCOMPARE of doubles forgives the noise).
+    double storedQuantity(qint64 id);
 
     std::unique_ptr<DbFixture> m_fx;
     std::unique_ptr<StockLedger> m_ledger;
@@ -102,6 +110,14 @@ StockRow TestStockLedger::rowOf(qint64 id)
         qFatal("stock row is gone");
     return *r;
 }
+
+double TestStockLedger::storedQuantity(qint64 id)
+{
+    return db().scalar(u"select 存货数量 from 库存表 where ID = ?"_s, {id}).toDouble();
+}
+
+// Exactly the double nearest the decimal, with the stored digits in the failure message.
+#define QCOMPARE_EXACT(actual, expected) QVERIFY2((actual) == (expected), qPrintable(QString::number(actual, 'g', 17)))
 
 // ---- Arithmetic ---------------------------------------------------------------------------------
 
@@ -264,8 +280,8 @@ void TestStockLedger::rowsByIdentity()
 
 void TestStockLedger::firstPurchaseCreatesTheRow()
 {
-    const qint64 id = m_ledger->receive({u" 宫保鸡丁 "_s, u"熟食"_s, u"一号库 "_s, u"份"_s, 3, *Money::parse(u"12.5"_s),
-                                         *Money::parse(u"37.5"_s), QDate(2026, 12, 1), 7});
+    const qint64 id = *m_ledger->receive({u" 宫保鸡丁 "_s, u"熟食"_s, u"一号库 "_s, u"份"_s, 3,
+                                          *Money::parse(u"12.5"_s), *Money::parse(u"37.5"_s), QDate(2026, 12, 1), 7});
     const StockRow r = rowOf(id);
     QCOMPARE(r.goods, u"宫保鸡丁"_s);
     QCOMPARE(r.goodsType, u"熟食"_s);
@@ -279,10 +295,10 @@ void TestStockLedger::firstPurchaseCreatesTheRow()
     QCOMPARE(r.shortCode, u"GBJD"_s);
 
     // Another unit or another warehouse is another row.
-    const qint64 other = m_ledger->receive({u"宫保鸡丁"_s, u"熟食"_s, u"一号库"_s, u"盘"_s, 1, Money::fromYuan(10),
-                                            Money::fromYuan(10), QDate(2026, 12, 2), 8});
-    const qint64 third = m_ledger->receive({u"宫保鸡丁"_s, u"熟食"_s, u"二号库"_s, u"份"_s, 1, Money::fromYuan(10),
-                                            Money::fromYuan(10), QDate(2026, 12, 2), 9});
+    const qint64 other = *m_ledger->receive({u"宫保鸡丁"_s, u"熟食"_s, u"一号库"_s, u"盘"_s, 1, Money::fromYuan(10),
+                                             Money::fromYuan(10), QDate(2026, 12, 2), 8});
+    const qint64 third = *m_ledger->receive({u"宫保鸡丁"_s, u"熟食"_s, u"二号库"_s, u"份"_s, 1, Money::fromYuan(10),
+                                             Money::fromYuan(10), QDate(2026, 12, 2), 9});
     QVERIFY(other != id && third != id && other != third);
     QCOMPARE(book().size(), 3);
     QCOMPARE(rowOf(id).quantity, 3.0);
@@ -291,8 +307,8 @@ void TestStockLedger::firstPurchaseCreatesTheRow()
 void TestStockLedger::laterPurchaseAverages()
 {
     const qint64 id = addRow(u"牛肉"_s, u"公斤"_s, u"一号库"_s, 3, u"13.5"_s, u"40.5"_s, u"肉类"_s, 1);
-    const qint64 got = m_ledger->receive({u"牛肉"_s, u"冻品"_s, u"一号库"_s, u"公斤"_s, 2, Money::fromYuan(15),
-                                          Money::fromYuan(30), QDate(2026, 12, 5), 2});
+    const qint64 got = *m_ledger->receive({u"牛肉"_s, u"冻品"_s, u"一号库"_s, u"公斤"_s, 2, Money::fromYuan(15),
+                                           Money::fromYuan(30), QDate(2026, 12, 5), 2});
     QCOMPARE(got, id);
     const StockRow r = rowOf(id);
     QCOMPARE(r.quantity, 5.0);
@@ -458,6 +474,110 @@ void TestStockLedger::deductSoldFindsTheFirstRow()
     const QStringList before = book();
     QVERIFY(!m_ledger->deductSold(u"牛肉"_s, u"斤"_s, QString(), 1));
     QVERIFY(!m_ledger->deductSold(u"羊肉"_s, u"公斤"_s, QString(), 1));
+    QCOMPARE(book(), before);
+}
+
+void TestStockLedger::repeatedMovementsStayAtFourDecimals_data()
+{
+    QTest::addColumn<QString>("kind"); // issue, transfer, sold
+    QTest::addColumn<int>("times");
+    QTest::addColumn<double>("each");
+    QTest::addColumn<double>("left"); // in the row moved from
+    QTest::addColumn<double>("moved"); // in the row moved to (transfers)
+    QTest::newRow("100 issues of 0.1 from 10") << u"issue"_s << 100 << 0.1 << 0.0 << 0.0;
+    QTest::newRow("30 issues of 0.3") << u"issue"_s << 30 << 0.3 << 1.0 << 0.0;
+    QTest::newRow("10 transfers of 0.1") << u"transfer"_s << 10 << 0.1 << 9.0 << 1.0;
+    QTest::newRow("7 transfers of 0.7") << u"transfer"_s << 7 << 0.7 << 5.1 << 4.9;
+    QTest::newRow("two sales of 0.1") << u"sold"_s << 2 << 0.1 << 9.8 << 0.0;
+    QTest::newRow("15 sales of 0.7 into the negative") << u"sold"_s << 15 << 0.7 << -0.5 << 0.0;
+    QTest::newRow("sales of more decimals than kept") << u"sold"_s << 3 << 0.12346 << 9.6295 << 0.0;
+}
+
+void TestStockLedger::repeatedMovementsStayAtFourDecimals()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, times);
+    QFETCH(double, each);
+    QFETCH(double, left);
+    QFETCH(double, moved);
+    db().exec(u"insert into 库房 (库房名) values ('二号库')"_s);
+    const qint64 id = addRow(u"花生米"_s, u"斤"_s, u"一号库"_s, 10, u"1"_s, u"10"_s);
+    qint64 target = 0;
+    for (int i = 0; i < times; ++i) {
+        if (kind == u"issue"_s) {
+            QCOMPARE(m_ledger->issue(id, each).refused, StockLedger::Refused::None);
+        } else if (kind == u"transfer"_s) {
+            const auto m = m_ledger->transfer(id, u"二号库"_s, each, m_today);
+            QCOMPARE(m.refused, StockLedger::Refused::None);
+            target = m.targetId;
+        } else {
+            QCOMPARE(m_ledger->deductSold(u"花生米"_s, u"斤"_s, u"一号库"_s, each), std::optional<qint64>(id));
+        }
+    }
+    QCOMPARE_EXACT(storedQuantity(id), left);
+    if (target)
+        QCOMPARE_EXACT(storedQuantity(target), moved);
+    // What is left is what the row offers: an issue of all of it is taken, a ten-thousandth more is not.
+    if (left > 0) {
+        QCOMPARE(m_ledger->issue(id, left + 0.0001).refused, StockLedger::Refused::NotEnough);
+        QCOMPARE(m_ledger->issue(id, left).refused, StockLedger::Refused::None);
+        QCOMPARE_EXACT(storedQuantity(id), 0.0);
+    }
+}
+
+void TestStockLedger::roundingTakesNoRowBelowZero_data()
+{
+    QTest::addColumn<double>("stored"); // as an older version left it
+    QTest::addColumn<double>("taken");
+    QTest::newRow("noise below the figure") << 9.799999999999998 << 9.8;
+    QTest::newRow("five decimals typed once") << 12.34567 << 12.34567;
+    QTest::newRow("a half ten-thousandth short") << 12.34565 << 12.3457;
+    QTest::newRow("noise near zero") << 1.879e-14 << 0.0001;
+}
+
+void TestStockLedger::roundingTakesNoRowBelowZero()
+{
+    QFETCH(double, stored);
+    QFETCH(double, taken);
+    db().exec(u"insert into 库房 (库房名) values ('二号库')"_s);
+    for (const QString &kind : {u"issue"_s, u"transfer"_s}) {
+        const qint64 id = addRow(u"花生米"_s, u"斤"_s, u"一号库"_s, stored, u"1"_s, u"10"_s);
+        const auto m
+            = kind == u"issue"_s ? m_ledger->issue(id, taken) : m_ledger->transfer(id, u"二号库"_s, taken, m_today);
+        // The row holds the figure at four decimals, so all of it may be taken, and nothing is left.
+        if (StockLedger::exceeds(taken, stored)) {
+            QCOMPARE(m.refused, StockLedger::Refused::NotEnough);
+            QCOMPARE_EXACT(storedQuantity(id), stored);
+            continue;
+        }
+        QCOMPARE(m.refused, StockLedger::Refused::None);
+        QCOMPARE_EXACT(storedQuantity(id), 0.0);
+        if (m.targetId)
+            QCOMPARE_EXACT(storedQuantity(m.targetId), StockLedger::fourDecimals(taken));
+    }
+}
+
+void TestStockLedger::purchaseBeyondAnyAmountWritesNothing_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("bought");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("value beyond") << 1.0 << u"9999999990"_s << 1.0 << u"20"_s;
+    QTest::newRow("cost beyond") << 0.0001 << u"1"_s << 0.0001 << u"9999999"_s;
+}
+
+void TestStockLedger::purchaseBeyondAnyAmountWritesNothing()
+{
+    QFETCH(double, quantity);
+    QFETCH(QString, value);
+    QFETCH(double, bought);
+    QFETCH(QString, amount);
+    addRow(u"燕窝"_s, u"克"_s, u"一号库"_s, quantity, u"1"_s, value);
+    const QStringList before = book();
+    const auto id = m_ledger->receive(
+        {u"燕窝"_s, u"干货"_s, u"一号库"_s, u"克"_s, bought, *Money::parse(amount), *Money::parse(amount), m_today, 7});
+    QVERIFY(!id);
     QCOMPARE(book(), before);
 }
 

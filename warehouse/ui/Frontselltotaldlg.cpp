@@ -77,7 +77,7 @@ ListWindowConfig listConfig()
     r.columns = {{u"销售日期"_s, u"消耗日期"_s, K::Date},
                  {u"货品名称"_s, u"名称"_s, K::Text, QString(), 2},
                  {u"类型"_s, u"类型"_s},
-                 {u"销售数量"_s, u"数量"_s},
+                 {u"销售数量"_s, u"数量"_s, K::Number},
                  {u"销售单价"_s, u"成本单价"_s, K::Text, QString(), 1, yuan(u"销售单价"_s)},
                  {u"实收金额"_s, u"成本合计"_s, K::Text, QString(), 1, yuan(u"实收金额"_s)},
                  {u"当班收银员"_s, u"当班收银员"_s}};

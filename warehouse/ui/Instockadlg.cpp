@@ -8,6 +8,7 @@
 #include "NumberKeyFilter.h"
 #include "Placement.h"
 #include "Services.h"
+#include "StockMoves.h"
 #include "Supplyerdlg.h"
 #include "WarehouseLists.h"
 
@@ -77,7 +78,7 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 
 QString quantityText(const QVariant &stored)
 {
-    return QString::number(stored.toDouble(), 'g', 15);
+    return StockMoves::quantityText(stored.toDouble());
 }
 
 QString amountText(const QVariant &stored)
@@ -267,8 +268,17 @@ void Tinstockadlg::showOwed(const QSqlRecord &stored)
 
 void Tinstockadlg::Edit3Change()
 {
-    if (const auto amount = PurchaseStore::proposedAmount(Edit3->text(), Edit4->text()))
+    const QString quantity = Edit3->text(), unitPrice = Edit4->text();
+    if (quantity.trimmed().isEmpty() || unitPrice.trimmed().isEmpty())
+        return;
+    if (const auto amount = PurchaseStore::proposedAmount(quantity, unitPrice)) {
         Edit5->setText(*amount);
+        return;
+    }
+    // A total of earlier figures must not stay: it would be saved as if it were theirs.
+    Edit5->clear();
+    if (const auto refusal = PurchaseStore::amountOutOfRange(quantity, unitPrice))
+        m_services.prompter.ask(refusal->message);
 }
 
 void Tinstockadlg::Edit5Change()

@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "Services.h"
 #include "StockCorrection.h"
+#include "StockMoves.h"
 #include "WarehouseLists.h"
 
 #include <QComboBox>
@@ -136,7 +137,7 @@ void Tstockeditdlg::load(const StockRow &row)
     // The stored value shows as it is, not as the product of quantity and cost.
     const QSignalBlocker b3(Edit3), b4(Edit4);
     Edit1->setText(row.goods);
-    Edit3->setText(StockCorrection::generalText(row.quantity));
+    Edit3->setText(StockMoves::quantityText(row.quantity));
     Edit4->setText(StockCorrection::generalText(row.unitCost.toDouble()));
     Edit5->setText(StockCorrection::generalText(row.value.toDouble()));
     Edit6->setText(QString::number(row.purchaseId));
@@ -200,6 +201,10 @@ void Tstockeditdlg::BitBtn2Click()
         CommandGuard::focus(result->focus == F::Quantity ? Edit3 : result->focus == F::UnitCost ? Edit4 : Edit5, true);
         return;
     }
+    case O::NoWarehouse:
+        p.ask(*result->refusal);
+        CommandGuard::focus(ComboBox2);
+        return;
     case O::Changed:
         p.ask(*result->refusal);
         load(*result->fresh);

@@ -30,7 +30,7 @@ Twarningstoredlg::Twarningstoredlg(AppContext &context, QWidget *parent) : QDial
                                      {u"货品类型"_s, u"货品类型"_s},
                                      {u"存货单位"_s, u"存货单位"_s},
                                      {u"进货单价"_s, u"进货单价"_s, 90, K::Money, u"0.00"_s},
-                                     {u"存货数量"_s, u"存货数量"_s},
+                                     {u"存货数量"_s, u"存货数量"_s, 90, K::Number},
                                      {u"存货库房"_s, u"存货库房"_s}},
                                     this);
     ADOQuery1->setObjectName(u"ADOQuery1"_s);
@@ -85,7 +85,7 @@ ReportDocument Twarningstoredlg::report() const
                  {u"存货单位"_s, u"存货单位"_s},
                  {u"进货单价"_s, u"成本均价"_s, GridColumn::Kind::Text, QString(), 1,
                   [](const QSqlRecord &row) { return DisplayFormat::yuan(row.value(u"进货单价"_s)); }},
-                 {u"存货数量"_s, u"存货数量"_s},
+                 {u"存货数量"_s, u"存货数量"_s, GridColumn::Kind::Number},
                  {u"存货库房"_s, u"存货库房"_s}};
     r.printTime = true;
     return ReportDocument(r, ReportDocument::recordsOf(*ADOQuery1));
