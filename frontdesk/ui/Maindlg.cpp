@@ -459,8 +459,7 @@ void TMaindlg::Action7Execute()
         return;
     }
     m_board->showTableState(name, TableBoard::Free, QString());
-    prompter.ask(outcome.done);
-    NotifyPeers();
+    announceChange(prompter, outcome.done);
 }
 
 void TMaindlg::Action8Execute()
@@ -483,8 +482,7 @@ void TMaindlg::Action8Execute()
         return;
     }
     m_board->showTableState(table->name, TableBoard::Free, QString());
-    prompter.ask(outcome.done);
-    NotifyPeers();
+    announceChange(prompter, outcome.done);
 }
 
 QString TMaindlg::OccupiedTime(const QString &billNo) const
