@@ -288,6 +288,7 @@ void TMaindlg::tick()
     const QDateTime now = m_context.services().clock.now();
     DateLabel->setText(now.date().toString(u"yyyy-MM-dd"_s));
     TimeLabel->setText(now.time().toString(u"hh:mm:ss"_s));
+    m_board->tick();
     checkDueReservations();
 }
 
