@@ -11,8 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace Members {
 
+bool isLookupKey(const QString &number)
+{
+    const QString key = number.trimmed();
+    if (key.size() > HCE300_TEXT_SIZE)
+        return false;
+    for (const QChar c : key)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
 std::optional<Member> find(Database &db, const QString &number)
 {
+    if (!isLookupKey(number))
+        return std::nullopt;
     const auto rows = db.rows(
         u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
         "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "

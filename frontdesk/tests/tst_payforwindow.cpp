@@ -526,6 +526,13 @@ void TestPayforWindow::memberLookUp_data()
                                << QStringList{QString(), QString(), QString(), QString(), QString(), QString(),
                                               QString(), QString()}
                                << u"10"_s << u"112.30"_s << 0;
+    // Numbers no customer can have are answered the same, before any statement.
+    for (const auto &[name, typed] : {std::pair{"NUL inside", QString(u"000"_s + QChar(0) + u"01"_s)},
+                                      std::pair{"10000 characters", QString(10000, u'9')}})
+        QTest::newRow(name) << typed << u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s
+                            << QStringList{QString(), QString(), QString(), QString(),
+                                           QString(), QString(), QString(), QString()}
+                            << u"10"_s << u"112.30"_s << 0;
 }
 
 void TestPayforWindow::memberLookUp()
