@@ -863,13 +863,11 @@ void TestMaindlg::otherTillFollowsBeforeTheMessageCloses()
     QVERIFY(client);
     QCOMPARE(stateOn(*client->main, u"B01"_s), u"预定"_s);
     const QString done = u"B01的预定信息已经被撤消！"_s;
-    QString shownThere;
+    bool followedWhileShown = false;
     m_prompter.onAsk = [&](const Prompter::Message &m) {
-        if (m.text != done)
-            return;
         // While the box is open its event loop runs, as a real box's does: the other board follows.
-        const bool followed = QTest::qWaitFor([&] { return stateOn(*client->main, u"B01"_s) == u"空闲"_s; }, 10000);
-        shownThere = followed ? stateOn(*client->main, u"B01"_s) : u"still "_s + stateOn(*client->main, u"B01"_s);
+        if (m.text == done)
+            followedWhileShown = QTest::qWaitFor([&] { return stateOn(*client->main, u"B01"_s) == u"空闲"_s; }, 10000);
     };
     server->ListView1->setCurrentItem(server->ListView1->findItems(u"B01"_s, Qt::MatchExactly).front());
     m_prompter.answer(Prompter::Yes);
@@ -877,7 +875,7 @@ void TestMaindlg::otherTillFollowsBeforeTheMessageCloses()
     action(*server, u"Action8"_s)->trigger();
     m_prompter.onAsk = nullptr;
     QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要撤消对B01的预定吗？"_s, done}));
-    QCOMPARE(shownThere, u"空闲"_s);
+    QVERIFY(followedWhileShown);
 }
 
 void TestMaindlg::otherTillsPanelFollowsADishAdded()
