@@ -3,6 +3,8 @@
 Prompter::Button ScriptedPrompter::ask(const Message &message)
 {
     m_messages.append(message);
+    if (onAsk)
+        onAsk(message);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return message.defaultButton;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Records every message and answers from a script. A question with no scripted answer gets the
 // box's default button, and is recorded like any other.
@@ -33,6 +34,8 @@ public:
         m_openFolders.clear();
     }
     int unusedAnswers() const { return int(m_answers.size()); }
+    // Runs as each message is asked, before it is answered: what a test notes at that moment.
+    std::function<void(const Message &)> onAsk;
 
 private:
     QList<Message> m_messages;

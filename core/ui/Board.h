@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Prompter.h"
+
 #include <QString>
 
 class QAction;
@@ -17,6 +19,13 @@ public:
     virtual void RebuildTableBoard() = 0;
     // Tells the other workstations that table states changed.
     virtual void NotifyPeers() = 0;
+    // A command that changed table states has committed: the other workstations are told before
+    // `done` is shown, so that a box the cashier leaves open does not keep their boards behind.
+    void announceChange(Prompter &prompter, const Prompter::Message &done)
+    {
+        NotifyPeers();
+        prompter.ask(done);
+    }
     // Shows a table's new state, as a command left it.
     virtual void showTableState(const QString &name, const QString &state, const QString &billNo) = 0;
     // The panel below the board follows the selected table, as a change of selection does.

@@ -74,6 +74,8 @@ QStringList CustomerStore::typeChoices()
 
 std::optional<CustomerStore::Customer> CustomerStore::find(const QString &number)
 {
+    if (!Members::isLookupKey(number))
+        return std::nullopt;
     const auto rows = m_db.rows(u"select * from 顾客信息 where 顾客编号 = ?"_s, {number.trimmed()});
     if (rows.empty())
         return std::nullopt;
@@ -104,6 +106,8 @@ std::optional<CustomerStore::Customer> CustomerStore::find(const QString &number
 
 std::optional<CustomerStore::Referrer> CustomerStore::lookupReferrer(const QString &number)
 {
+    if (!Members::isLookupKey(number))
+        return std::nullopt;
     const auto rows =
         m_db.rows(u"select 顾客名, 性别, 类型 from 顾客信息 where 顾客编号 = ?"_s, {number.trimmed()});
     if (rows.empty())

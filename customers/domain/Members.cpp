@@ -11,8 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace Members {
 
+bool isLookupKey(const QString &number)
+{
+    const QString key = number.trimmed();
+    if (key.size() > HCE300_TEXT_SIZE)
+        return false;
+    for (const QChar c : key)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
 std::optional<Member> find(Database &db, const QString &number)
 {
+    if (!isLookupKey(number))
+        return std::nullopt;
     const auto rows = db.rows(
         u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
         "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "
@@ -82,10 +95,12 @@ bool Members::addPoints(Database &db, const QString &number, std::int64_t points
     if (points > MaxPoints || points < -MaxPoints)
         throw tooMany();
     const qlonglong p = points;
-    // Both columns stay within what they hold: checked in the statement, on the values it changes.
+    // Both columns stay within what they hold: checked in the statement, on the values it changes. The
+    // room left is compared rather than the sum, which would overflow the server's integer column.
+    const qlonglong room = MaxPoints - p;
     if (db.write(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? "
-                 "where 顾客编号 = ? and coalesce(积分, 0) + ? <= ? and coalesce(可用积分, 0) + ? <= ?"_s,
-                 {p, p, number, p, qlonglong(MaxPoints), p, qlonglong(MaxPoints)})
+                 "where 顾客编号 = ? and coalesce(积分, 0) <= ? and coalesce(可用积分, 0) <= ?"_s,
+                 {p, p, number, room, room})
         == 1)
         return true;
     if (db.scalar(u"select count(*) from 顾客信息 where 顾客编号 = ?"_s, {number}).toInt() > 0)

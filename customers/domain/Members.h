@@ -29,9 +29,15 @@ struct Member {
     QString referrerType;   // 推荐人类型
 };
 
-// The member with this number (trimmed), with the rate of their type; nothing when there is none.
-// A member whose type is not a row of 顾客类型 comes back with `typeKnown` false. Throws DbError.
+// The member with this number (trimmed), with the rate of their type; nothing when there is none,
+// and, without asking the database, for a text that is no look-up key. A member whose type is not a
+// row of 顾客类型 comes back with `typeKnown` false. Throws DbError.
 std::optional<Member> find(Database &db, const QString &number);
+
+// Whether a typed or read number (trimmed) can name a customer at all: no control character, and
+// no longer than the member card holds (250 characters). Anything else is nobody's number, and the
+// server would refuse it as a parameter or abort the transaction over it.
+bool isLookupKey(const QString &number);
 
 // A member number as a card or a person gives it: trimmed; nothing when it is empty, longer than the
 // column allows (20) or holds anything but printable ASCII, which no number the system hands out has.

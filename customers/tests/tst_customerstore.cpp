@@ -23,6 +23,8 @@ private Q_SLOTS:
     void nextNumber();
     void newCustomerStartsAtZero();
     void quickEntryLeavesNoNulls();
+    void keysNoCustomerHasAreNotSent_data();
+    void keysNoCustomerHasAreNotSent();
     void duplicateNumberRefused();
     void modifyKeepsPointsAndBalance();
     void checksInOrder_data();
@@ -158,6 +160,27 @@ void TestCustomerStore::quickEntryLeavesNoNulls()
     QCOMPARE(c->points, 30);
     QCOMPARE(c->balance, Money::fromDouble(12.5).value());
     QCOMPARE(c->sex, u"女"_s);
+}
+
+void TestCustomerStore::keysNoCustomerHasAreNotSent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("NUL inside") << QString(u"000"_s + QChar(0) + u"01"_s);
+    QTest::newRow("line feed inside") << u"000\n01"_s;
+    QTest::newRow("10000 characters") << QString(10000, u'9');
+}
+
+void TestCustomerStore::keysNoCustomerHasAreNotSent()
+{
+    QFETCH(QString, typed);
+    addCustomer(u"00001"_s, u"张三"_s);
+    int statements = 0;
+    db().setStatementObserver([&statements](const QString &) { ++statements; });
+    QVERIFY(!store().find(typed));
+    QVERIFY(!store().lookupReferrer(typed));
+    db().setStatementObserver({});
+    QCOMPARE(statements, 0);
+    QCOMPARE(store().find(u"00001"_s)->name, u"张三"_s);
 }
 
 void TestCustomerStore::duplicateNumberRefused()

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void unknownNumberFindsNobody();
     void checkedNumber_data();
     void checkedNumber();
+    void lookUpKeys_data();
+    void lookUpKeys();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -94,6 +96,38 @@ void TestMembers::checkedNumber()
     QFETCH(QString, text);
     QFETCH(QString, number);
     QCOMPARE(Members::checkedNumber(text).value_or(QString()), number);
+}
+
+void TestMembers::lookUpKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("key"); // false: nobody's number, never sent to the database
+    QTest::newRow("NUL inside") << QString(u"000"_s + QChar(0) + u"01"_s) << false;
+    QTest::newRow("NUL at the end") << QString(u"00001"_s + QChar(0)) << false;
+    QTest::newRow("tab inside") << u"000\t01"_s << false;
+    QTest::newRow("escape") << u"\u001b00001"_s << false;
+    QTest::newRow("delete") << u"00001\u007f"_s << false;
+    QTest::newRow("251 characters") << QString(251, u'1') << false;
+    QTest::newRow("10000 characters") << QString(10000, u'9') << false;
+    QTest::newRow("250 characters") << QString(250, u'1') << true;
+    QTest::newRow("250 characters and blanks") << QString(u"  "_s + QString(250, u'1') + u" "_s) << true;
+    QTest::newRow("not ascii") << u"会员01"_s << true;
+    QTest::newRow("quote") << u"' or '1'='1"_s << true;
+}
+
+void TestMembers::lookUpKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, key);
+    QCOMPARE(Members::isLookupKey(typed), key);
+    int statements = 0;
+    db().setStatementObserver([&statements](const QString &) { ++statements; });
+    const auto found = Members::find(db(), typed);
+    db().setStatementObserver({});
+    QVERIFY(!found);
+    QCOMPARE(statements > 0, key);
+    // The connection is as good as before.
+    QVERIFY(Members::find(db(), u"00001"_s));
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestMembers)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void topUpWithoutBonusPointsWritesNoPointsRecord();
     void negativeTopUpIsRefusedByTheCommand();
     void balanceBeyondTheLimitIsRefused();
+    void bonusPointsUpToWhatThePointsHold();
     void memberEnteredWithoutMoneyOrPoints();
     void memberGoneWritesNothing();
     void failureAtAnyStatementWritesNothing_data();
@@ -279,6 +280,32 @@ void TestStoredValue::balanceBeyondTheLimitIsRefused()
     QCOMPARE(StoredValue::topUp(db(), t), StoredValue::Outcome::Done);
     QCOMPARE(Money::fromVariant(db().scalar(u"select 储蓄金额 from 顾客信息 where 顾客编号 = '00001'"_s)).toSqlText(),
              u"9999999999.9999"_s);
+}
+
+void TestStoredValue::bonusPointsUpToWhatThePointsHold()
+{
+    // The largest bonus the check lets through, and the message names the first it refuses.
+    const auto read = StoredValue::read({u"00002"_s, u"100"_s, u"0"_s, u"2147483647"_s});
+    QVERIFY(std::holds_alternative<StoredValue::TopUp>(read));
+    QCOMPARE(std::get<StoredValue::TopUp>(read).points, 2147483647);
+    const auto below = StoredValue::read({u"00002"_s, u"100"_s, u"0"_s, u"-1"_s});
+    QCOMPARE(std::get<StoredValue::Refusal>(below).message.text,
+             u"您输入的奖励积分有误！奖励积分应不小于0且小于2147483648，请您重新输入！"_s);
+    // Kept whole where the points columns have room for it...
+    StoredValue::TopUp t = topUp(100, 0, 2147483647);
+    t.number = u"00002"_s;
+    QCOMPARE(StoredValue::topUp(db(), t), StoredValue::Outcome::Done);
+    QCOMPARE(member(u"00002"_s), u"100.00 2147483647/2147483647/0"_s);
+    // ...and refused with the system's own message, on either engine, where they have not.
+    const QString before = member();
+    try {
+        StoredValue::topUp(db(), topUp(100, 0, 2147483647));
+        QFAIL("a bonus beyond the member's room for points was kept");
+    } catch (const AppError &e) {
+        QCOMPARE(e.text(), u"获得的积分超出了积分能够记录的范围（2147483647分），请您检查积分策略！"_s);
+    }
+    QCOMPARE(member(), before);
+    QCOMPARE(rows(u"select 会员编号 from 充值表"_s), QStringList{u"00002"_s});
 }
 
 // A quick entry writes only number, name and type: balance and points start at 0, never empty.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "IniIo.h"
+#include "Members.h"
 #include "Payment.h"
 #include "SearchFilter.h"
 #include "SettingsKeys.h"
@@ -104,6 +105,9 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
 Query customers(const QString &memberNo)
 {
     const QString number = memberNo.trimmed();
+    // A number no customer can have lists nobody, without sending it.
+    if (!Members::isLookupKey(number))
+        return {u"select * from 顾客信息 where 1 = 0"_s, {}};
     if (!number.isEmpty())
         return {u"select * from 顾客信息 where 顾客编号 = ?"_s, {number}};
     return {u"select * from 顾客信息 order by 顾客编号 desc"_s, {}};

@@ -288,6 +288,9 @@ std::optional<Refusal> checkFigures(const CheckoutModel &model)
 
 std::optional<Refusal> check(const TIniIo &ini, const Request &request)
 {
+    // The number goes into the bill: one no customer can have is refused before any statement.
+    if (!Members::isLookupKey(request.member.number))
+        return memberNotFound();
     if (auto refusal = checkFigures(request.model))
         return refusal;
     const CheckoutModel::Figures &f = request.model.figures();

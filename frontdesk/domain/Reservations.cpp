@@ -2,6 +2,7 @@
 
 #include "Bast.h"
 #include "Database.h"
+#include "Members.h"
 #include "SearchFilter.h"
 #include "TableBoard.h"
 #include "Transaction.h"
@@ -153,7 +154,8 @@ Prompter::Message reservationGone(const QString &tableName)
 Lookup lookUpCustomer(Database &db, const QString &customerNo)
 {
     const QString number = customerNo.trimmed();
-    if (db.scalar(u"select count(*) from 顾客信息 where 顾客编号 = ?"_s, {number}).toInt() == 0)
+    if (!Members::isLookupKey(number)
+        || db.scalar(u"select count(*) from 顾客信息 where 顾客编号 = ?"_s, {number}).toInt() == 0)
         return Lookup::UnknownCustomer;
     if (db.scalar(u"select count(*) from 预定台位 where 顾客编号 = ? and 是否撤消 = ?"_s, {number, false}).toInt() == 0)
         return Lookup::NoReservation;

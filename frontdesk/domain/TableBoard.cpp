@@ -94,16 +94,22 @@ QString occupiedTimeText(const QDateTime &start, const QDateTime &now)
         + QString::number(seconds % 60) + u"秒"_s;
 }
 
-QString occupiedTime(Database &db, const QString &billNo, const QDateTime &now)
+std::optional<QDateTime> occupiedSince(Database &db, const QString &billNo)
 {
     const auto rows = db.rows(u"select 营业日期, 点菜时间 from 消费单 where 单号 = ?"_s, {billNo});
     if (rows.empty())
-        return {};
+        return std::nullopt;
     const QDate day = rows.front().value(u"营业日期"_s).toDate();
     const QTime time = QTime::fromString(rows.front().value(u"点菜时间"_s).toString().trimmed(), u"hh:mm:ss"_s);
     if (!day.isValid() || !time.isValid())
-        return {};
-    return occupiedTimeText(QDateTime(day, time), now);
+        return std::nullopt;
+    return QDateTime(day, time);
+}
+
+QString occupiedTime(Database &db, const QString &billNo, const QDateTime &now)
+{
+    const std::optional<QDateTime> since = occupiedSince(db, billNo);
+    return since ? occupiedTimeText(*since, now) : QString();
 }
 
 PopupItems popupItemsFor(const std::optional<QString> &state)

@@ -47,6 +47,8 @@ std::vector<DishLine> dishLines(Database &db, const QString &billNo);
 // " 2小时5分9秒": the time since the bill's order, from its business date and order time. Empty
 // when the bill has no order time yet.
 QString occupiedTime(Database &db, const QString &billNo, const QDateTime &now);
+// When the bill was ordered (its business date and order time); nothing before its order.
+std::optional<QDateTime> occupiedSince(Database &db, const QString &billNo);
 QString occupiedTimeText(const QDateTime &start, const QDateTime &now);
 
 // Popup items of the board enabled for a table's state, in the popup's order:

@@ -14,9 +14,22 @@
 // and selecting a table on its board.
 namespace BoardTestSupport {
 
-inline std::unique_ptr<TMaindlg> showMain(AppContext &context, ScriptedPrompter &prompter, const QSqlRecord &rights)
+// A main window that counts the notices it sends the other workstations.
+class NoticeCountingMain : public TMaindlg {
+public:
+    using TMaindlg::TMaindlg;
+    void NotifyPeers() override
+    {
+        ++notices;
+        TMaindlg::NotifyPeers();
+    }
+    int notices = 0;
+};
+
+template <typename Main = TMaindlg>
+std::unique_ptr<Main> showMain(AppContext &context, ScriptedPrompter &prompter, const QSqlRecord &rights)
 {
-    auto m = std::make_unique<TMaindlg>(context);
+    auto m = std::make_unique<Main>(context);
     m->applyRights(rights);
     m->show();
     if (!QTest::qWaitForWindowExposed(m.get()))
@@ -31,6 +44,14 @@ inline void selectTable(TMaindlg &m, const QString &table)
     QCOMPARE(items.size(), 1);
     m.ListView1->setCurrentItem(items.front());
     QCOMPARE(m.selectedTableName(), table);
+}
+
+// From now on each message the prompter shows is noted in `notes` as "text|n": n is how many notices
+// `main` had sent by the moment the message showed.
+inline void noteNoticesAtMessages(ScriptedPrompter &prompter, const NoticeCountingMain &main, QStringList &notes)
+{
+    prompter.onAsk
+        = [&main, &notes](const Prompter::Message &m) { notes << m.text + u'|' + QString::number(main.notices); };
 }
 
 } // namespace BoardTestSupport

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void iconSizeSwitch();
     void occupiedTableShowsItsDishes();
     void freeTableHidesTheDishes();
+    void panelFollowsANotice_data();
+    void panelFollowsANotice();
+    void occupiedTimeRuns();
     void popupFollowsTheSelectedState();
     void rights_data();
     void rights();
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void loginShowsTheMainWindowAndReturns();
     void passwordChangeAndLockFromTheMenus();
     void secondWorkstationFollowsAChange();
+    void otherTillFollowsBeforeTheMessageCloses();
+    void otherTillsPanelFollowsADishAdded();
     void aboutBox();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
@@ -80,6 +85,16 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TMaindlg> makeMain(const QSqlRecord &row = {});
+    // A second workstation on the server database, its main window shown and heard by `server`,
+    // which this workstation's main window becomes.
+    struct Client {
+        TempHome home;
+        ScriptedPrompter prompter;
+        std::unique_ptr<AppContext> context;
+        std::unique_ptr<TMaindlg> main;
+    };
+    std::unique_ptr<Client> connectClient(std::unique_ptr<TMaindlg> &server);
+    static QString stateOn(TMaindlg &m, const QString &table);
     QStringList itemNames(TMaindlg &m);
     QAction *action(TMaindlg &m, const QString &name) { return m.findChild<QAction *>(name); }
 
@@ -108,6 +123,7 @@ void TestMaindlg::init()
 
 void TestMaindlg::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     qApp->setStyleSheet(QString());
     m_win.reset();
 }
@@ -256,6 +272,56 @@ void TestMaindlg::occupiedTableShowsItsDishes()
     QVERIFY(m->GridFooter->text().contains(u"6.00"_s));
     QVERIFY(m->GridFooter->text().contains(u"￥1,286.50"_s));
     QCOMPARE(m->Label9->text(), u"A02当前占用时间为: 2小时5分10秒"_s);
+}
+
+void TestMaindlg::panelFollowsANotice_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("tableAdded"); // the board is listed anew, not only its states
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("footer");
+    const QString added
+        = u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('202612160001', '000001', 2, 56)"_s;
+    const QString returned = u"delete from 消费菜品明细 where 菜品编号 = '000003'"_s;
+    QTest::newRow("dish added") << added << false << 4 << u"总计：    数量 8.00    金额 ￥1,342.50"_s;
+    QTest::newRow("dish returned") << returned << false << 2 << u"总计：    数量 3.00    金额 ￥52.00"_s;
+    QTest::newRow("dish added, table added") << added << true << 4 << u"总计：    数量 8.00    金额 ￥1,342.50"_s;
+}
+
+void TestMaindlg::panelFollowsANotice()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, tableAdded);
+    QFETCH(int, rows);
+    QFETCH(QString, footer);
+    auto m = makeMain();
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QCOMPARE(m->dxDBGrid1->rowCount(), 3);
+    // Another workstation changes the bill, then its notice rebuilds this board.
+    db().exec(change);
+    if (tableAdded)
+        db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('A04', '大厅', '空闲', '')"_s);
+    m_clock.set(m_clock.now().addSecs(60));
+    m->RebuildTableBoard();
+    QCOMPARE(m->selectedTableName(), u"A02"_s);
+    QCOMPARE(m->dxDBGrid1->rowCount(), rows);
+    QCOMPARE(m->GridFooter->text(), footer);
+    QCOMPARE(m->Label9->text(), u"A02当前占用时间为: 2小时6分10秒"_s);
+}
+
+void TestMaindlg::occupiedTimeRuns()
+{
+    auto m = makeMain();
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QCOMPARE(m->Label9->text(), u"A02当前占用时间为: 2小时5分10秒"_s);
+    // The clock's next second shows the time as it is then.
+    m_clock.set(m_clock.now().addSecs(65));
+    QTRY_COMPARE(m->Label9->text(), u"A02当前占用时间为: 2小时6分15秒"_s);
+    m_clock.set(m_clock.now().addSecs(3600));
+    QTRY_COMPARE(m->Label9->text(), u"A02当前占用时间为: 3小时6分15秒"_s);
+    // A free table has no time to run.
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A01"_s, Qt::MatchExactly).front());
+    QVERIFY(!m->Label9->isVisible());
 }
 
 void TestMaindlg::freeTableHidesTheDishes()
@@ -745,6 +811,89 @@ void TestMaindlg::secondWorkstationFollowsAChange()
     server->RebuildTableBoard();
     server->NotifyPeers();
     QTRY_COMPARE(stateOn(clientMain, u"A01"_s), u"空闲"_s);
+}
+
+QString TestMaindlg::stateOn(TMaindlg &m, const QString &table)
+{
+    const auto items = m.ListView1->findItems(table, Qt::MatchExactly);
+    return items.isEmpty() ? QString() : items.front()->data(Qt::UserRole).toString();
+}
+
+std::unique_ptr<TestMaindlg::Client> TestMaindlg::connectClient(std::unique_ptr<TMaindlg> &server)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        port = probe.serverPort();
+    }
+    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
+    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
+    auto client = std::make_unique<Client>();
+    client->home.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    client->context = WindowFixture::startContext(client->home, m_win->fx(), client->prompter, m_clock);
+    if (!client->context)
+        return nullptr;
+    server = makeMain();
+    if (!QTest::qWaitFor([&] { return m_prompter.texts().contains(u"服务器成功打开！"_s); }))
+        return nullptr;
+    client->main = std::make_unique<TMaindlg>(*client->context);
+    client->main->applyRights(TestData::rightsWithout());
+    client->main->show();
+    if (!QTest::qWaitFor([&] { return client->prompter.texts().contains(u"客户端连接成功！"_s); }))
+        return nullptr;
+    // The server has heard the client once it relays the client's own notice, and nothing is left
+    // pending once the client has heard it back.
+    db().exec(u"update 台位信息 set 状态 = '维修' where 名称 = 'A01'"_s);
+    client->main->NotifyPeers();
+    if (!QTest::qWaitFor(
+            [&] { return stateOn(*server, u"A01"_s) == u"维修"_s && stateOn(*client->main, u"A01"_s) == u"维修"_s; }))
+        return nullptr;
+    m_prompter.clear();
+    return client;
+}
+
+void TestMaindlg::otherTillFollowsBeforeTheMessageCloses()
+{
+    if (m_win->fx().engine() != Engine::PostgreSQL)
+        QSKIP("workstations share a server database only");
+    std::unique_ptr<TMaindlg> server;
+    const auto client = connectClient(server);
+    QVERIFY(client);
+    QCOMPARE(stateOn(*client->main, u"B01"_s), u"预定"_s);
+    const QString done = u"B01的预定信息已经被撤消！"_s;
+    bool followedWhileShown = false;
+    m_prompter.onAsk = [&](const Prompter::Message &m) {
+        // While the box is open its event loop runs, as a real box's does: the other board follows.
+        if (m.text == done)
+            followedWhileShown = QTest::qWaitFor([&] { return stateOn(*client->main, u"B01"_s) == u"空闲"_s; }, 10000);
+    };
+    server->ListView1->setCurrentItem(server->ListView1->findItems(u"B01"_s, Qt::MatchExactly).front());
+    m_prompter.answer(Prompter::Yes);
+    // F10 on this till; the other till's window is the active one.
+    action(*server, u"Action8"_s)->trigger();
+    m_prompter.onAsk = nullptr;
+    QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要撤消对B01的预定吗？"_s, done}));
+    QVERIFY(followedWhileShown);
+}
+
+void TestMaindlg::otherTillsPanelFollowsADishAdded()
+{
+    if (m_win->fx().engine() != Engine::PostgreSQL)
+        QSKIP("workstations share a server database only");
+    std::unique_ptr<TMaindlg> server;
+    const auto client = connectClient(server);
+    QVERIFY(client);
+    TMaindlg &there = *client->main;
+    there.ListView1->setCurrentItem(there.ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    QCOMPARE(there.dxDBGrid1->rowCount(), 3);
+    // This till adds a dish and tells the others; the other till's panel shows the bill as it is now.
+    db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('202612160001', '000001', 2, 56)"_s);
+    server->NotifyPeers();
+    QTRY_COMPARE(there.dxDBGrid1->rowCount(), 4);
+    QCOMPARE(there.GridFooter->text(), u"总计：    数量 8.00    金额 ￥1,342.50"_s);
+    QCOMPARE(there.selectedTableName(), u"A02"_s);
 }
 
 void TestMaindlg::aboutBox()

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void creditAnsweredNo();
     void creditPutsTheCheckoutInItsPaidState();
     void creditAddsACustomer();
+    void peersHearBeforeTheMessage_data();
+    void peersHearBeforeTheMessage();
     void screenshots();
 
 private:
@@ -114,7 +116,7 @@ private:
     static inline const QString Bill2 = u"202612160002"_s;
 
     std::unique_ptr<WindowFixture> m_win;
-    std::unique_ptr<TMaindlg> m_main;
+    std::unique_ptr<BoardTestSupport::NoticeCountingMain> m_main;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
     QPointer<Tpayfordlg> m_window;
@@ -182,6 +184,7 @@ void TestPayforWindow::start(const QString &extra, const QString &pos)
 
 void TestPayforWindow::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     if (m_window) {
         m_window->close();
         delete m_window;
@@ -204,7 +207,8 @@ void TestPayforWindow::logIn(const QString &name)
 TMaindlg &TestPayforWindow::main()
 {
     if (!m_main)
-        m_main = BoardTestSupport::showMain(m_win->context(), m_prompter, TestData::rightsWithout());
+        m_main = BoardTestSupport::showMain<BoardTestSupport::NoticeCountingMain>(m_win->context(), m_prompter,
+                                                                                  TestData::rightsWithout());
     return *m_main;
 }
 
@@ -522,6 +526,13 @@ void TestPayforWindow::memberLookUp_data()
                                << QStringList{QString(), QString(), QString(), QString(), QString(), QString(),
                                               QString(), QString()}
                                << u"10"_s << u"112.30"_s << 0;
+    // Numbers no customer can have are answered the same, before any statement.
+    for (const auto &[name, typed] : {std::pair{"NUL inside", QString(u"000"_s + QChar(0) + u"01"_s)},
+                                      std::pair{"10000 characters", QString(10000, u'9')}})
+        QTest::newRow(name) << typed << u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s
+                            << QStringList{QString(), QString(), QString(), QString(),
+                                           QString(), QString(), QString(), QString()}
+                            << u"10"_s << u"112.30"_s << 0;
 }
 
 void TestPayforWindow::memberLookUp()
@@ -1359,6 +1370,38 @@ void TestPayforWindow::creditPutsTheCheckoutInItsPaidState()
                                 u"类    型：          普通"_s, u"联系电话：          13912345678"_s, u"           ***挂帐***"_s})
         QVERIFY2(printed.contains(line), qPrintable(line + u"\n"_s + printed));
     QVERIFY(!printed.contains(u"实    收："_s));
+}
+
+void TestPayforWindow::peersHearBeforeTheMessage_data()
+{
+    QTest::addColumn<bool>("credit");
+    QTest::newRow("paid") << false;
+    QTest::newRow("on credit") << true;
+}
+
+void TestPayforWindow::peersHearBeforeTheMessage()
+{
+    QFETCH(bool, credit);
+    QStringList seen;
+    Tpayfordlg *w = openWindow();
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, *m_main, seen);
+    QTest::keyClicks(w->Edit4, u"120"_s);
+    const QString done = u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s;
+    if (credit) {
+        QPointer<Thangdlg> h = openCredit(*w);
+        h->DBGrid1->moveTo(1);
+        m_prompter.answer(Prompter::Yes);
+        QTest::keyClick(h, Qt::Key_F2);
+        QTRY_VERIFY(!h);
+        QCOMPARE(seen, (QStringList{u"您确信是顾客李四要挂帐吗？|0"_s, done + u"|1"_s}));
+    } else {
+        QTest::keyClick(w, Qt::Key_M);
+        QCOMPARE(seen, QStringList{done + u"|1"_s});
+    }
+    // The bill is closed when the box shows: the other boards were told then, and only once.
+    QCOMPARE(m_main->notices, 1);
+    QCOMPARE(state(u"A02"_s), u"空闲"_s);
+    m_prompter.onAsk = nullptr;
 }
 
 void TestPayforWindow::creditAddsACustomer()

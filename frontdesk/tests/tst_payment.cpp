@@ -33,6 +33,8 @@ private Q_SLOTS:
     void cleanup();
     void checks_data();
     void checks();
+    void memberNumberNoCustomerHas_data();
+    void memberNumberNoCustomerHas();
     void billRowWritten_data();
     void billRowWritten();
     void tableFreedAndLinesDeleted();
@@ -373,6 +375,38 @@ void TestPayment::checks()
         QCOMPARE(early ? early->message.text : QString(), refusal);
     else
         QVERIFY(!early);
+}
+
+void TestPayment::memberNumberNoCustomerHas_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("memberNo");
+    const QString withNul = u"00"_s + QChar(0) + u"001"_s;
+    const QString long10000 = QString(10000, u'9');
+    QTest::newRow("cash, NUL inside") << int(Kind::Cash) << withNul;
+    QTest::newRow("stored value, NUL inside") << int(Kind::StoredValue) << withNul;
+    QTest::newRow("cash, 10000 characters") << int(Kind::Cash) << long10000;
+    QTest::newRow("stored value, 10000 characters") << int(Kind::StoredValue) << long10000;
+    QTest::newRow("cash, 251 characters") << int(Kind::Cash) << QString(251, u'1');
+}
+
+void TestPayment::memberNumberNoCustomerHas()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, memberNo);
+    openBill(u"A1"_s, u"B1"_s, {u"001 1 28"_s, u"003 0.72 72"_s});
+    Payment::Request r = request(u"A1"_s, Kind(kind), u"100"_s);
+    r.member = member();
+    r.member.number = memberNo;
+    int statements = 0;
+    db().setStatementObserver([&statements](const QString &) { ++statements; });
+    const Payment::Outcome out = pay(r);
+    db().setStatementObserver({});
+    QCOMPARE(text(out), u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s);
+    QCOMPARE(int(out.refusal->focus), int(Payment::Field::MemberNumber));
+    QCOMPARE(statements, 0);
+    // The bill is still open, and the connection as good as before.
+    QCOMPARE(count(u"select count(*) from 台位信息 where 名称 = 'A1' and 状态 = '占用'"_s), 1);
 }
 
 // ---- The bill row ---------------------------------------------------------------------------------
@@ -1096,6 +1130,12 @@ void TestPayment::customerLists()
     };
     QCOMPARE(names(Credit::customers(u" 00002 "_s)), QStringList{u"李四"_s});
     QCOMPARE(names(Credit::customers(u"99999"_s)), QStringList{});
+    // A number no customer can have lists nobody, and is never sent.
+    for (const QString &typed : {QString(u"000"_s + QChar(0) + u"02"_s), QString(10000, u'9')}) {
+        const Credit::Query q = Credit::customers(typed);
+        QVERIFY(!q.values.contains(typed.trimmed()));
+        QCOMPARE(names(q), QStringList{});
+    }
     QCOMPARE(names(Credit::customers(u""_s)), (QStringList{u"王_五"_s, u"李四"_s, u"张三"_s}));
     QStringList all = names(Credit::customersMatching(u"  "_s));
     all.sort();

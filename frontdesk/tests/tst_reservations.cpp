@@ -414,6 +414,14 @@ void TestReservations::seatingListAndLookUp()
     QCOMPARE(Reservations::lookUpCustomer(db(), u" 00001 "_s), Reservations::Lookup::Found);
     QCOMPARE(Reservations::lookUpCustomer(db(), u"00002"_s), Reservations::Lookup::NoReservation);
     QCOMPARE(Reservations::lookUpCustomer(db(), u"00009"_s), Reservations::Lookup::UnknownCustomer);
+    // A number no customer can have names nobody, and is never sent.
+    int statements = 0;
+    db().setStatementObserver([&statements](const QString &) { ++statements; });
+    QCOMPARE(Reservations::lookUpCustomer(db(), QString(u"000"_s + QChar(0) + u"01"_s)),
+             Reservations::Lookup::UnknownCustomer);
+    QCOMPARE(Reservations::lookUpCustomer(db(), QString(10000, u'0')), Reservations::Lookup::UnknownCustomer);
+    db().setStatementObserver({});
+    QCOMPARE(statements, 0);
     QVERIFY(Reservations::anyActive(db()));
     db().exec(u"update 预定台位 set 是否撤消 = ?"_s, {true});
     QVERIFY(!Reservations::anyActive(db()));

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void f8OnATableThatIsNotFree();
     void f9WithoutReservations();
     void seatFromTheBoardOpensTheOrderingWindow();
+    void seatingTellsPeersBeforeTheMessage();
     void seatingSearch_data();
     void seatingSearch();
     void reservationListFromItsMenu();
@@ -113,6 +114,7 @@ void TestReservationWindows::init()
 
 void TestReservationWindows::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     m_timers.reset();
     m_main.reset();
     m_win.reset();
@@ -336,6 +338,27 @@ void TestReservationWindows::seatFromTheBoardOpensTheOrderingWindow()
     QCOMPARE(orders.front()->Label36->text(), u"大厅"_s);
     QCOMPARE(count(u"select count(*) from 消费单 where 单号 = '202612160001' and 开单标识 = ?"_s, {orders.front()->BillToken}), 1);
     orders.front()->close();
+}
+
+void TestReservationWindows::seatingTellsPeersBeforeTheMessage()
+{
+    addReservation(u"B01"_s, u"00001"_s, Today.addDays(3), u"18:00:00"_s);
+    FakeBoard board;
+    QStringList seen;
+    m_prompter.onAsk = [&](const Prompter::Message &m) { seen << m.text + u'|' + board.calls.join(u','); };
+    Tappeareddlg w(m_win->context(), &board);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect cell
+        = w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, w.DBGrid1->recordModel()->fieldIndex(u"顾客编号"_s)));
+    QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(w.SpeedButton1->isEnabled());
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    m_prompter.onAsk = nullptr;
+    // The table is taken when the box shows: the other boards were told before it.
+    QCOMPARE(seen, QStringList{u"成功入座！请您为此台位开单！|NotifyPeers"_s});
+    QCOMPARE(board.calls, (QStringList{u"NotifyPeers"_s, u"openOrderWindow B01 202612160001 大厅 (token)"_s}));
+    QCOMPARE(state(u"B01"_s), u"占用"_s);
 }
 
 void TestReservationWindows::seatingSearch_data()

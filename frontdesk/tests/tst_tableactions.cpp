@@ -37,6 +37,8 @@ private Q_SLOTS:
     void cleanup();
     void cancelWithTheRight();
     void cancelAnsweredNo();
+    void peersHearBeforeTheMessage_data();
+    void peersHearBeforeTheMessage();
     void cancelAnsweredWithEnter();
     void destructiveQuestionsDefaultToTheSafeAnswer_data();
     void destructiveQuestionsDefaultToTheSafeAnswer();
@@ -98,6 +100,7 @@ void TestTableActions::init()
 
 void TestTableActions::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     m_win.reset();
 }
 
@@ -162,6 +165,36 @@ void TestTableActions::cancelWithTheRight()
     m_prompter.clear();
     QTest::keyClick(m.get(), Qt::Key_F11);
     QCOMPARE(m_prompter.texts(), QStringList({u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s}));
+}
+
+void TestTableActions::peersHearBeforeTheMessage_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("notes"); // each message with the notices sent when it showed
+    QTest::newRow("bill cancelled") << u"A02"_s << int(Qt::Key_F11) << QStringList{Question + u"|0"_s, Done + u"|1"_s};
+    QTest::newRow("reservation cancelled")
+        << u"B01"_s << int(Qt::Key_F10)
+        << QStringList{u"您确信要撤消对B01的预定吗？"_s + u"|0"_s, u"B01的预定信息已经被撤消！|1"_s};
+}
+
+void TestTableActions::peersHearBeforeTheMessage()
+{
+    QFETCH(QString, table);
+    QFETCH(int, key);
+    QFETCH(QStringList, notes);
+    logIn(u"老李"_s);
+    QStringList seen;
+    auto m = BoardTestSupport::showMain<BoardTestSupport::NoticeCountingMain>(m_win->context(), m_prompter,
+                                                                              TestData::rightsWithout());
+    select(*m, table);
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, *m, seen);
+    m_prompter.answer(Prompter::Yes);
+    QTest::keyClick(m.get(), Qt::Key(key));
+    // The change is committed when the box shows: the other boards are told then, and only once.
+    QCOMPARE(seen, notes);
+    QCOMPARE(m->notices, 1);
+    QCOMPARE(state(table), u"空闲"_s);
 }
 
 void TestTableActions::cancelAnsweredNo()

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void mergeMessages();
     void areaFilter();
     void mergeOfATablePaidMeanwhile();
+    void peersHearBeforeTheMessage_data();
+    void peersHearBeforeTheMessage();
     void screenshots();
 
 private:
@@ -53,7 +55,7 @@ private:
     static inline const QString Bill2 = u"202612160002"_s;
 
     std::unique_ptr<WindowFixture> m_win;
-    std::unique_ptr<TMaindlg> m_main;
+    std::unique_ptr<BoardTestSupport::NoticeCountingMain> m_main;
     ScriptedPrompter m_prompter;
     QStringList m_modals;
     std::unique_ptr<QObject> m_timers;
@@ -94,6 +96,7 @@ void TestTableMoveWindows::init()
 
 void TestTableMoveWindows::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     m_timers.reset();
     m_main.reset();
     m_win.reset();
@@ -102,7 +105,8 @@ void TestTableMoveWindows::cleanup()
 TMaindlg &TestTableMoveWindows::main()
 {
     if (!m_main)
-        m_main = BoardTestSupport::showMain(m_win->context(), m_prompter, TestData::rightsWithout());
+        m_main = BoardTestSupport::showMain<BoardTestSupport::NoticeCountingMain>(m_win->context(), m_prompter,
+                                                                                  TestData::rightsWithout());
     return *m_main;
 }
 
@@ -415,6 +419,45 @@ void TestTableMoveWindows::mergeOfATablePaidMeanwhile()
     QCOMPARE(after, QStringList{u"A01|1132.3元"_s});
     QCOMPARE(state(u"A01"_s), u"占用|"_s + Bill1);
     QCOMPARE(db().scalar(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {Bill1}).toInt(), 2);
+}
+
+void TestTableMoveWindows::peersHearBeforeTheMessage_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("change") << false;
+    QTest::newRow("merge") << true;
+}
+
+void TestTableMoveWindows::peersHearBeforeTheMessage()
+{
+    QFETCH(bool, merge);
+    TMaindlg &m = main();
+    QStringList seen;
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, *m_main, seen);
+    if (merge) {
+        onModal([&](QWidget *w) {
+            auto *d = qobject_cast<Tbingtaidlg *>(w);
+            QVERIFY(d);
+            tick(d->ListView1, 0);
+            tick(d->ListView1, 1);
+            d->ComboBox2->setCurrentIndex(1);
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        });
+        QTest::keyClick(&m, Qt::Key_F7);
+    } else {
+        BoardTestSupport::selectTable(m, u"A01"_s);
+        onModal([&](QWidget *w) {
+            auto *d = qobject_cast<Tchangedlg *>(w);
+            QVERIFY(d);
+            d->DBLookupComboBox1->setCurrentIndex(d->DBLookupComboBox1->findText(u"B01"_s));
+            QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+        });
+        QTest::keyClick(&m, Qt::Key_F6);
+    }
+    // Committed when the box shows: the other boards were told then, and only once.
+    QCOMPARE(seen, QStringList{(merge ? u"并台成功！"_s : u"成功换台！"_s) + u"|1"_s});
+    QCOMPARE(m_main->notices, 1);
+    m_prompter.onAsk = nullptr;
 }
 
 void TestTableMoveWindows::screenshots()

@@ -176,8 +176,11 @@ void Tappeareddlg::SpeedButton1Click()
             m_main->RebuildTableBoard();
         return;
     }
-    prompter.ask(Reservations::seatedMessage());
-    if (m_main)
+    if (m_main) {
+        m_main->announceChange(prompter, Reservations::seatedMessage());
         m_main->openOrderWindow(seated->tableName, seated->bill.number, seated->bill.token, seated->area);
+    } else {
+        prompter.ask(Reservations::seatedMessage());
+    }
     accept();
 }

@@ -200,8 +200,7 @@ void Tbingtaidlg::BitBtn1Click()
         return;
     }
     m_main.RebuildTableBoard();
-    prompter.ask(merged->done);
-    m_main.NotifyPeers();
+    m_main.announceChange(prompter, merged->done);
     accept();
 }
 

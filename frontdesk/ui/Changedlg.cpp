@@ -103,8 +103,7 @@ void Tchangedlg::SpeedButton1Click()
     }
     m_main.RebuildTableBoard();
     m_main.ListView1Change();
-    prompter.ask(changed->done);
-    m_main.NotifyPeers();
+    m_main.announceChange(prompter, changed->done);
     accept();
 }
 

@@ -289,6 +289,7 @@ void TMaindlg::tick()
     const QDateTime now = m_context.services().clock.now();
     DateLabel->setText(now.date().toString(u"yyyy-MM-dd"_s));
     TimeLabel->setText(now.time().toString(u"hh:mm:ss"_s));
+    m_board->tick();
     checkDueReservations();
 }
 
@@ -460,8 +461,7 @@ void TMaindlg::Action7Execute()
         return;
     }
     m_board->showTableState(name, TableBoard::Free, QString());
-    prompter.ask(outcome.done);
-    NotifyPeers();
+    announceChange(prompter, outcome.done);
 }
 
 void TMaindlg::Action8Execute()
@@ -484,8 +484,7 @@ void TMaindlg::Action8Execute()
         return;
     }
     m_board->showTableState(table->name, TableBoard::Free, QString());
-    prompter.ask(outcome.done);
-    NotifyPeers();
+    announceChange(prompter, outcome.done);
 }
 
 QString TMaindlg::OccupiedTime(const QString &billNo) const

@@ -775,6 +775,8 @@ void Tpayfordlg::creditDone(const Credit::Outcome &outcome)
 {
     m_main.showTableState(m_bill.tableName, TableBoard::Free, QString());
     SpeedButtonFlag(false);
+    // Committed: the other workstations hear of it now, not once the cashier closes the message.
+    m_main.NotifyPeers();
     OnCredit = true;
     Edit4->clear();
     Edit6->clear();
@@ -787,7 +789,6 @@ void Tpayfordlg::creditDone(const Credit::Outcome &outcome)
     m_charged = charged;
     showCharged();
     m_context.prompter().ask(Payment::doneMessage());
-    m_main.NotifyPeers();
     for (QWidget *w : std::initializer_list<QWidget *>{GroupBox3, ComboBox1, Edit4, Edit6})
         w->setEnabled(false);
 }

@@ -220,7 +220,6 @@ void TableBoardView::listTables(const QString &state)
     for (int i = 0; sameTables && i < ListView1->count(); ++i)
         sameTables = ListView1->item(i)->text() == tables[size_t(i)].name;
     if (sameTables) {
-        bool selectedChanged = false;
         for (int i = 0; i < ListView1->count(); ++i) {
             QListWidgetItem *item = ListView1->item(i);
             const TableBoard::Table &t = tables[size_t(i)];
@@ -229,10 +228,9 @@ void TableBoardView::listTables(const QString &state)
             item->setIcon(iconOf(t.state));
             item->setData(Qt::UserRole, t.state);
             item->setData(Qt::UserRole + 1, t.billNo);
-            selectedChanged = selectedChanged || item->isSelected();
         }
-        if (selectedChanged)
-            ListView1Click();
+        // Dishes added or returned elsewhere change no state: the panel reads the bill again anyway.
+        ListView1Click();
         ListView1Change();
         return;
     }
@@ -259,9 +257,8 @@ void TableBoardView::listTables(const QString &state)
         if (keep)
             keep->setSelected(true);
         ListView1->setUpdatesEnabled(true);
-        if (!keep)
-            clearDishGrid();
     }
+    ListView1Click();
     ListView1Change();
 }
 
@@ -313,6 +310,7 @@ void TableBoardView::ListView1Change()
 
 void TableBoardView::clearDishGrid()
 {
+    m_occupiedSince.reset();
     dxDBGrid1->setRowCount(0);
     dxDBGrid1->hide();
     GridFooter->hide();
@@ -356,7 +354,10 @@ void TableBoardView::ListView1Click()
             amount += l.amount;
         }
         GridFooter->setText(u"总计：    数量 "_s + QString::number(quantity, 'f', 2) + u"    金额 "_s + yuan(amount));
-        Label9->setText(name + u"当前占用时间为:"_s + OccupiedTime(table->billNo));
+        const std::optional<QDateTime> since = TableBoard::occupiedSince(db, table->billNo);
+        m_panelTable = name;
+        m_occupiedSince = since;
+        showOccupiedTime();
         dxDBGrid1->show();
         GridFooter->show();
         GridBand->show();
@@ -388,6 +389,20 @@ void TableBoardView::showTableState(const QString &name, const QString &state, c
     }
     ListView1Click();
     ListView1Change();
+}
+
+void TableBoardView::showOccupiedTime()
+{
+    const QString span = m_occupiedSince
+        ? TableBoard::occupiedTimeText(*m_occupiedSince, m_context.services().clock.now())
+        : QString();
+    Label9->setText(m_panelTable + u"当前占用时间为:"_s + span);
+}
+
+void TableBoardView::tick()
+{
+    if (m_occupiedSince)
+        showOccupiedTime();
 }
 
 QString TableBoardView::OccupiedTime(const QString &billNo) const

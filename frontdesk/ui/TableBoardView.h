@@ -2,7 +2,10 @@
 
 #include "TableBoard.h"
 
+#include <QDateTime>
 #include <QGroupBox>
+
+#include <optional>
 
 class AppContext;
 class QLabel;
@@ -49,6 +52,8 @@ public:
     void clearDishGrid();
     QString selectedTableName() const;
     QString OccupiedTime(const QString &billNo) const;
+    // The clock's second: the selected bill's occupied time runs on without reading it again.
+    void tick();
     // One table's new state, shown without listing the board again.
     void showTableState(const QString &name, const QString &state, const QString &billNo);
     // A popup item is offered (when the state allows it) once the panel button it clicks works.
@@ -67,8 +72,12 @@ protected:
 
 private:
     void ListView1DblClick();
+    void showOccupiedTime();
 
     AppContext &m_context;
     bool &m_largeIcons;
     const QString &m_quantityFormat;
+    // The table whose bill the panel shows, and since when that bill is ordered.
+    QString m_panelTable;
+    std::optional<QDateTime> m_occupiedSince;
 };
