@@ -56,12 +56,16 @@ struct Station {
 
 // A socket of the test's own, to control exactly what a peer sends and to see what it receives.
 struct RawPeer {
-    explicit RawPeer(quint16 port)
+    // `from` picks the source address, so that one test can act as several hosts.
+    explicit RawPeer(quint16 port, const QHostAddress &from = {})
     {
         QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        if (!from.isNull() && !socket.bind(from))
+            qFatal("cannot bind %s", qPrintable(from.toString()));
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
+    bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
     void send(const QByteArray &bytes)
     {
         socket.write(bytes);
@@ -70,6 +74,12 @@ struct RawPeer {
     QTcpSocket socket;
     QByteArray received;
 };
+
+// The n-th host of the loopback network beside 127.0.0.1, which the workstations use.
+QHostAddress host(int n)
+{
+    return QHostAddress(QHostAddress(QHostAddress::LocalHost).toIPv4Address() + 1 + quint32(n));
+}
 
 bool refusesConnections(quint16 port)
 {
@@ -115,6 +125,11 @@ private Q_SLOTS:
     void keepAliveBesideANoticeIsNoGarbage_data();
     void keepAliveBesideANoticeIsNoGarbage();
     void idleSocketsDoNotLockOutWorkstations();
+    void squattersDoNotLockOutWorkstations();
+    void aHostHoldsAHandfulOfConnections_data();
+    void aHostHoldsAHandfulOfConnections();
+    void aFloodIsRelayedOncePerGap();
+    void aHeldNoticeGoesOutWhenTheGapEnds();
     void noSocketWithoutSharedDatabase_data();
     void noSocketWithoutSharedDatabase();
     void closingFromItsOwnSignalsIsSafe();
@@ -180,8 +195,8 @@ void TestPeerLink::settings_data()
                                         << PeerLink::Mode::Server << u"db.lan"_s << 8888;
     QTest::newRow("peer port too large") << shared + u"SERVER=db.lan\r\nPEERPORT=70000\r\n"_s << u"SVER"_s
                                          << PeerLink::Mode::Server << u"db.lan"_s << 8888;
-    QTest::newRow("single") << shared + u"SERVER=db.lan\r\n"_s << u"SINGLE"_s << PeerLink::Mode::Off
-                            << u"db.lan"_s << 8888;
+    QTest::newRow("single") << shared + u"SERVER=db.lan\r\n"_s << u"SINGLE"_s << PeerLink::Mode::Off << u"db.lan"_s
+                            << 8888;
     QTest::newRow("embedded server") << u"[TAVRO]\r\nDATAOBJECT=ACCESS\r\nSERVER=db.lan\r\n"_s << u"SVER"_s
                                      << PeerLink::Mode::Off << u"db.lan"_s << 8888;
     QTest::newRow("embedded client") << u"[TAVRO]\r\nDATAOBJECT=ACCESS\r\nSERVER=db.lan\r\n"_s << u"CLIENT"_s
@@ -401,23 +416,27 @@ void TestPeerLink::aThousandNoticesCauseFewRebuilds()
     RawPeer observer(m_server->link->serverPort());
     QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 4, 3000);
 
-    // Each notice is sent once the previous one came back, so that every one arrives as a read of
-    // its own and counts.
+    // The first notice goes out at once; each later one leaves the flooder on its own and is sent
+    // once the system has taken the previous one, so that most arrive as reads of their own.
     constexpr int Notices = 1000;
     QElapsedTimer elapsed;
     elapsed.start();
-    for (int i = 1; i <= Notices; ++i) {
+    flooder.send("did");
+    QTRY_COMPARE_WITH_TIMEOUT(observer.received, QByteArray("did"), 3000);
+    for (int i = 1; i < Notices; ++i) {
         flooder.send("did");
-        while (observer.received.size() < 3 * i && elapsed.elapsed() < 20000)
+        while (flooder.socket.bytesToWrite() > 0 && elapsed.elapsed() < 20000)
             QCoreApplication::processEvents();
-        QCOMPARE(observer.received.size(), 3 * i); // forwarded, once
+        QCoreApplication::processEvents();
     }
     QTest::qWait(Gap + Quiet);
     const qint64 ms = elapsed.elapsed();
-    QCOMPARE(observer.received, QByteArray("did").repeated(Notices));
 
     const qsizetype bound = ms / Gap + 2;
     const auto report = [ms](qsizetype n) { return u"%1 rebuilds in %2 ms"_s.arg(n).arg(ms).toUtf8(); };
+    // Relayed at most once a gap, and only ever as whole notices.
+    QCOMPARE(observer.received, QByteArray("did").repeated(observer.received.size() / 3));
+    QVERIFY2(observer.received.size() / 3 <= bound, report(observer.received.size() / 3).constData());
     QVERIFY(m_server->rebuilds.count() >= 1);
     QVERIFY2(m_server->rebuilds.count() <= bound, report(m_server->rebuilds.count()).constData());
     for (const auto &c : m_clients) {
@@ -604,12 +623,12 @@ void TestPeerLink::connectionsAreCapped()
     std::vector<std::unique_ptr<QTcpSocket>> peers;
     for (int i = 0; i < PeerLink::MaxConnections + extra; ++i) {
         peers.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(peers.back()->bind(host(i))); // one each, as workstations are
         peers.back()->connectToHost(QHostAddress::LocalHost, server.link->serverPort());
     }
     const auto dropped = [&] {
-        return int(std::count_if(peers.begin(), peers.end(), [](const auto &p) {
-            return p->state() == QAbstractSocket::UnconnectedState;
-        }));
+        return int(std::count_if(peers.begin(), peers.end(),
+                                 [](const auto &p) { return p->state() == QAbstractSocket::UnconnectedState; }));
     };
     QTRY_COMPARE_WITH_TIMEOUT(dropped(), extra, 3000);
     QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
@@ -716,10 +735,11 @@ void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
 {
     Station server(config(u"SVER"_s, 0));
     server.link->open();
-    // Sockets that connect and never speak fill every place.
+    // Sockets that connect and never speak fill every place, two from each host, as many as the
+    // two workstations hold from theirs.
     std::vector<std::unique_ptr<RawPeer>> idle;
     for (int i = 0; i < PeerLink::MaxConnections; ++i)
-        idle.push_back(std::make_unique<RawPeer>(server.link->serverPort()));
+        idle.push_back(std::make_unique<RawPeer>(server.link->serverPort(), host(i / 2)));
     QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections, 3000);
 
     std::vector<std::unique_ptr<Station>> clients;
@@ -730,9 +750,8 @@ void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
     for (const auto &client : clients)
         QTRY_COMPARE_WITH_TIMEOUT(client->prompter.texts(), QStringList{ClientConnected}, 3000);
     const auto dropped = [&] {
-        return int(std::count_if(idle.begin(), idle.end(), [](const auto &p) {
-            return p->socket.state() == QAbstractSocket::UnconnectedState;
-        }));
+        return int(std::count_if(idle.begin(), idle.end(),
+                                 [](const auto &p) { return p->socket.state() == QAbstractSocket::UnconnectedState; }));
     };
     // Idle sockets made room.
     QTRY_COMPARE_WITH_TIMEOUT(dropped(), 2, 3000);
@@ -744,7 +763,7 @@ void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
     // More idle sockets push out idle ones, never the workstations.
     std::vector<std::unique_ptr<RawPeer>> more;
     for (int i = 0; i < 3; ++i)
-        more.push_back(std::make_unique<RawPeer>(server.link->serverPort()));
+        more.push_back(std::make_unique<RawPeer>(server.link->serverPort(), host(100 + i)));
     QTRY_COMPARE_WITH_TIMEOUT(dropped(), 5, 3000);
     QTest::qWait(Quiet);
     for (const auto &client : clients)
@@ -754,6 +773,181 @@ void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
     QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 1, 3000);
     for (const auto &client : clients)
         QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 1, 3000);
+}
+
+void TestPeerLink::squattersDoNotLockOutWorkstations()
+{
+    Station server(config(u"SVER"_s, 0));
+    server.link->open();
+    const quint16 port = server.link->serverPort();
+
+    // Sixteen hosts each try more connections than a host may hold, and every one of them keeps
+    // talking: on connecting, then a keep-alive now and then, as a workstation does.
+    constexpr int Hosts = PeerLink::MaxConnections / PeerLink::MaxPerAddress;
+    std::vector<std::unique_ptr<RawPeer>> squatters;
+    const auto squat = [&](int hostNumber) {
+        auto peer = std::make_unique<RawPeer>(port, host(hostNumber));
+        RawPeer *p = peer.get();
+        QObject::connect(&p->socket, &QTcpSocket::connected, &p->socket, [p] { p->send("\n"); });
+        auto *talk = new QTimer(&p->socket);
+        QObject::connect(talk, &QTimer::timeout, &p->socket, [p] {
+            if (p->connected())
+                p->send("\n");
+        });
+        talk->start(50);
+        squatters.push_back(std::move(peer));
+    };
+    for (int h = 0; h < Hosts; ++h)
+        for (int i = 0; i < PeerLink::MaxPerAddress + 1; ++i)
+            squat(h);
+    const auto standing = [&] {
+        return int(std::count_if(squatters.begin(), squatters.end(), [](const auto &p) { return p->connected(); }));
+    };
+    // Each host keeps a handful, and together they fill every place.
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(standing(), PeerLink::MaxConnections, 5000);
+
+    // Two real workstations still get in, and each other's notices.
+    std::vector<std::unique_ptr<Station>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port)));
+        clients.back()->link->open();
+    }
+    for (const auto &client : clients)
+        QTRY_VERIFY_WITH_TIMEOUT(client->link->isConnected(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(standing(), PeerLink::MaxConnections - 2, 3000);
+    QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
+
+    clients[0]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 1, 3000);
+    for (const auto &client : clients)
+        QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 1, 3000);
+
+    // A new host that squats as well takes its places from the squatters, never the workstations.
+    for (int i = 0; i < PeerLink::MaxPerAddress + 1; ++i)
+        squat(Hosts);
+    const auto fromNewHost = [&] {
+        return int(std::count_if(squatters.end() - (PeerLink::MaxPerAddress + 1), squatters.end(),
+                                 [](const auto &p) { return p->connected(); }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(fromNewHost(), PeerLink::MaxPerAddress, 3000);
+    QCOMPARE(standing(), PeerLink::MaxConnections - 2);
+    QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
+    for (const auto &client : clients)
+        QVERIFY(client->link->isConnected());
+
+    clients[1]->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 2, 3000);
+    for (const auto &client : clients)
+        QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 2, 3000);
+    for (const auto &client : clients)
+        QCOMPARE(client->prompter.texts(), QStringList{ClientConnected});
+}
+
+void TestPeerLink::aHostHoldsAHandfulOfConnections_data()
+{
+    QTest::addColumn<QList<int>>("silent"); // those of the host's connections that never speak
+    QTest::addColumn<int>("replaced");
+    QTest::newRow("all speak: the oldest goes") << QList<int>{} << 0;
+    QTest::newRow("the silent one goes") << QList<int>{2} << 2;
+    QTest::newRow("the oldest silent one goes") << QList<int>{1, 3} << 1;
+}
+
+void TestPeerLink::aHostHoldsAHandfulOfConnections()
+{
+    QFETCH(QList<int>, silent);
+    QFETCH(int, replaced);
+    Station server(config(u"SVER"_s, 0));
+    server.link->open();
+    const quint16 port = server.link->serverPort();
+    RawPeer other(port, host(1));
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 1, 3000);
+
+    // One at a time, each heard by the server before the next comes.
+    std::vector<std::unique_ptr<RawPeer>> own;
+    for (int i = 0; i < PeerLink::MaxPerAddress; ++i) {
+        own.push_back(std::make_unique<RawPeer>(port, host(0)));
+        QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), i + 2, 3000);
+        if (silent.contains(i))
+            continue;
+        own.back()->send("did");
+        QTRY_VERIFY_WITH_TIMEOUT(own.back()->received.endsWith("did"), 3000);
+    }
+
+    own.push_back(std::make_unique<RawPeer>(port, host(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(!own[replaced]->connected(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(own.back()->connected(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxPerAddress + 1, 3000);
+    for (int i = 0; i < int(own.size()); ++i)
+        QCOMPARE(own[i]->connected(), i != replaced);
+    QVERIFY(other.connected()); // another host loses nothing
+}
+
+void TestPeerLink::aFloodIsRelayedOncePerGap()
+{
+    // A gap far longer than the test: whatever the flooder sends after its first notice waits.
+    PeerLink::Config sc = config(u"SVER"_s, 0, 60000);
+    m_server = std::make_unique<Station>(sc);
+    m_server->link->open();
+    const quint16 port = m_server->link->serverPort();
+    for (int i = 0; i < 2; ++i) {
+        m_clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port)));
+        m_clients.back()->link->open();
+    }
+    RawPeer flooder(port, host(0));
+    RawPeer observer(port, host(1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 4, 3000);
+    for (const auto &c : m_clients)
+        QTRY_VERIFY_WITH_TIMEOUT(c->link->isConnected(), 3000);
+
+    flooder.send("did");
+    QTRY_COMPARE_WITH_TIMEOUT(observer.received, QByteArray("did"), 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
+
+    // Each notice on its own, taken by the system before the next.
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 200; ++i) {
+        flooder.send("did");
+        while (flooder.socket.bytesToWrite() > 0 && t.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // The workstations are still relayed at once, and nothing of the flood came in between.
+    m_clients[0]->link->NotifyPeers();
+    QTRY_VERIFY_WITH_TIMEOUT(observer.received.size() >= 6, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 2, 3000);
+    m_clients[1]->link->NotifyPeers();
+    QTRY_VERIFY_WITH_TIMEOUT(observer.received.size() >= 9, 3000);
+    for (const auto &c : m_clients)
+        QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 3, 3000);
+    QCOMPARE(observer.received, QByteArray("diddiddid"));
+    QCOMPARE(flooder.received, QByteArray("diddiddid"));
+}
+
+void TestPeerLink::aHeldNoticeGoesOutWhenTheGapEnds()
+{
+    constexpr int Gap = 300;
+    Station server(config(u"SVER"_s, 0, Gap));
+    server.link->open();
+    const quint16 port = server.link->serverPort();
+    RawPeer sender(port, host(0));
+    RawPeer observer(port, host(1));
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 2, 3000);
+
+    // Two changes in quick succession: the second is not lost, only held to the end of the gap.
+    sender.send("did");
+    QTRY_COMPARE_WITH_TIMEOUT(observer.received, QByteArray("did"), 3000);
+    QElapsedTimer t;
+    t.start();
+    sender.send("did");
+    QTRY_COMPARE_WITH_TIMEOUT(observer.received, QByteArray("diddid"), 3000);
+    QVERIFY2(t.elapsed() >= Gap / 2, qPrintable(u"relayed after %1 ms"_s.arg(t.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(sender.received, QByteArray("diddid"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 2, 3000);
 }
 
 void TestPeerLink::noSocketWithoutSharedDatabase_data()

@@ -2,10 +2,9 @@
 
 #include "IniIo.h"
 #include "Prompter.h"
-#include "Startup.h"
 #include "SettingsKeys.h"
+#include "Startup.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QTcpServer>
@@ -118,7 +117,7 @@ void PeerLink::close()
         m_server->deleteLater();
         m_server = nullptr;
     }
-    m_heard.clear();
+    m_peers.clear();
     const QList<QTcpSocket *> connections = std::exchange(m_connections, {});
     for (QTcpSocket *socket : connections)
         closeSocket(socket, this);
@@ -185,17 +184,19 @@ void PeerLink::acceptConnections()
         if (!socket)
             break;
         socket->setParent(this);
-        if (m_connections.size() >= MaxConnections && !makeRoom()) {
-            qCWarning(lcPeerLink) << "refusing a connection from" << socket->peerAddress().toString()
-                                  << ": already" << MaxConnections << "connections";
-            closeSocket(socket, this);
-            continue;
+        const QHostAddress host = hostOf(socket);
+        if (QTcpSocket *victim = evictionFor(host)) {
+            qCWarning(lcPeerLink) << "dropping a connection from" << m_peers.value(victim).host.toString()
+                                  << "to make room for one from" << host.toString();
+            dropConnection(victim);
         }
         socket->setReadBufferSize(ReadBufferCap);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         m_connections.append(socket);
-        // Owned by the socket, so it goes when the socket goes.
+        Peer &peer = m_peers[socket];
+        peer.host = host;
+        // Both timers are owned by the socket, so they go when the socket goes.
         auto *idle = new QTimer(socket);
         idle->setObjectName(u"idle"_s);
         idle->setSingleShot(true);
@@ -205,24 +206,57 @@ void PeerLink::acceptConnections()
             dropConnection(socket);
         });
         idle->start(m_config.idleLimitMs);
+        peer.held = new QTimer(socket);
+        peer.held->setSingleShot(true);
+        connect(peer.held, &QTimer::timeout, this, [this, socket] { relay(socket); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serverRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropConnection(socket); });
     }
 }
 
-bool PeerLink::makeRoom()
+QTcpSocket *PeerLink::evictionFor(const QHostAddress &newcomer) const
 {
-    // The oldest connection that never sent a notice or a keep-alive is not a workstation of ours.
+    QHash<QHostAddress, int> held;
+    for (QTcpSocket *socket : std::as_const(m_connections))
+        ++held[m_peers.value(socket).host];
+
+    // A host at its bound gives up one of its own; otherwise a full server takes from the host that
+    // holds the most, which is never a workstation while anyone holds more than one.
+    const bool atBound = held.value(newcomer) >= MaxPerAddress;
+    if (!atBound && m_connections.size() < MaxConnections)
+        return nullptr;
+    int most = 0;
+    for (const int n : std::as_const(held))
+        most = std::max(most, n);
+    const auto candidate = [&](QTcpSocket *socket) {
+        const QHostAddress &host = m_peers.value(socket).host;
+        return atBound ? host == newcomer : held.value(host) == most;
+    };
+    // Among those, the oldest that never sent a notice or a keep-alive is not a workstation of ours;
+    // failing that, the oldest.
+    QTcpSocket *oldest = nullptr;
     for (QTcpSocket *socket : std::as_const(m_connections)) {
-        if (!m_heard.contains(socket)) {
-            qCWarning(lcPeerLink) << "dropping a connection from" << socket->peerAddress().toString()
-                                  << "that never spoke, to make room for a new one";
-            dropConnection(socket);
-            return true;
-        }
+        if (!candidate(socket))
+            continue;
+        if (!m_peers.value(socket).heard)
+            return socket;
+        if (!oldest)
+            oldest = socket;
     }
-    return false;
+    return oldest;
+}
+
+QHostAddress PeerLink::hostOf(const QTcpSocket *socket)
+{
+    // A dual-stack listener sees IPv4 peers as mapped IPv6 addresses; one host is one address.
+    QHostAddress address = socket->peerAddress();
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return QHostAddress(ipv4);
+    address.setScopeId({});
+    return address;
 }
 
 void PeerLink::serverRead(QTcpSocket *socket)
@@ -230,11 +264,34 @@ void PeerLink::serverRead(QTcpSocket *socket)
     const Read read = classify(socket->readAll());
     if (read == Read::Other)
         return;
-    m_heard.insert(socket);
+    const auto peer = m_peers.find(socket);
+    if (peer == m_peers.end())
+        return;
+    peer->heard = true;
     if (auto *idle = socket->findChild<QTimer *>(u"idle"_s, Qt::FindDirectChildrenOnly))
         idle->start(m_config.idleLimitMs);
-    if (read != Read::Notice)
+    if (read == Read::Notice)
+        relayFrom(socket);
+}
+
+void PeerLink::relayFrom(QTcpSocket *socket)
+{
+    Peer &peer = m_peers[socket];
+    if (peer.held->isActive())
+        return; // the one waiting goes out at the end of the gap and says it all
+    const qint64 since = peer.lastRelay.isValid() ? peer.lastRelay.elapsed() : qint64(m_config.rebuildGapMs);
+    if (since >= m_config.rebuildGapMs)
+        relay(socket);
+    else
+        peer.held->start(int(m_config.rebuildGapMs - since));
+}
+
+void PeerLink::relay(QTcpSocket *socket)
+{
+    const auto peer = m_peers.find(socket);
+    if (peer == m_peers.end())
         return;
+    peer->lastRelay.start();
     requestRebuild();
     for (QTcpSocket *client : std::as_const(m_connections))
         send(client);
@@ -242,7 +299,7 @@ void PeerLink::serverRead(QTcpSocket *socket)
 
 void PeerLink::dropConnection(QTcpSocket *socket)
 {
-    m_heard.remove(socket);
+    m_peers.remove(socket);
     if (m_connections.removeOne(socket))
         closeSocket(socket, this);
 }

@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -19,32 +20,38 @@ class TIniIo;
 // relay that is down only delays what the other boards show until their next rebuild.
 //
 // A client also sends a keep-alive (one LF) when it connects and whenever it has been quiet for a
-// while; the server drops a connection that has sent neither within its idle limit, and at the cap
-// makes room for a newcomer by dropping a connection that never said anything, so that sockets
-// left open by something else cannot lock the workstations out.
+// while; the server drops a connection that has sent neither within its idle limit. The server
+// listens on every interface, IPv4 and IPv6. Since anyone who can reach the port may connect and
+// talk, no single host may hold more than a handful of connections, a full server makes room by
+// evicting from the host that holds the most, and each connection's notices are relayed at most
+// once per rebuild gap, so that sockets held open by something else cannot lock the workstations
+// out or make every board rebuild without end.
 class PeerLink : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 DefaultPort = 8888;
     // More connections than any restaurant has workstations; beyond it a newcomer takes the place of
-    // a connection that never spoke, or is refused, so that a misbehaving peer cannot use up the
-    // program's file handles.
+    // one held by the host that holds the most, so that a misbehaving peer cannot use up the
+    // program's file handles nor keep the workstations out.
     static constexpr int MaxConnections = 64;
+    // A workstation needs one connection; a few more cover a reconnection whose old connection the
+    // server has not yet seen go. A newcomer beyond it takes the place of one of its host's own.
+    static constexpr int MaxPerAddress = 4;
     // The most a connection buffers between two reads; a read longer than "did" is discarded anyway.
     static constexpr qint64 ReadBufferCap = 4096;
 
     enum class Mode { Off, Server, Client };
 
     struct Config {
-        QString role;                // TAVRO.PORT: "SINGLE", "SVER" or "CLIENT"
+        QString role; // TAVRO.PORT: "SINGLE", "SVER" or "CLIENT"
         bool serverDatabase = false; // TAVRO.DATAOBJECT is "MSSQL"; an embedded database is always single
-        QString host;                // where a client connects: the host part of TAVRO.SERVER
-        quint16 port = DefaultPort;  // TAVRO.PEERPORT; 0 lets a server pick a free port
-        int retryIntervalMs = 5000;  // pause between two connection attempts of a client
+        QString host; // where a client connects: the host part of TAVRO.SERVER
+        quint16 port = DefaultPort; // TAVRO.PEERPORT; 0 lets a server pick a free port
+        int retryIntervalMs = 5000; // pause between two connection attempts of a client
         int connectTimeoutMs = 5000; // an attempt that has not connected by then is given up
-        int rebuildGapMs = 250;      // least time between the starts of two rebuilds caused by peers
-        int idleLimitMs = 60000;     // a server drops a connection that sent nothing valid for this long
-        int keepAliveMs = 20000;     // a client that has been quiet this long sends a keep-alive
+        int rebuildGapMs = 250; // least time between two peer-caused rebuilds, or two relays of one connection
+        int idleLimitMs = 60000; // a server drops a connection that sent nothing valid for this long
+        int keepAliveMs = 20000; // a client that has been quiet this long sends a keep-alive
     };
 
     // The relay's part of the settings. `role` is the text the main window read from TAVRO.PORT.
@@ -85,7 +92,10 @@ private:
     void acceptConnections();
     void serverRead(QTcpSocket *socket);
     void dropConnection(QTcpSocket *socket);
-    bool makeRoom();
+    QTcpSocket *evictionFor(const QHostAddress &newcomer) const;
+    void relay(QTcpSocket *socket);
+    void relayFrom(QTcpSocket *socket);
+    static QHostAddress hostOf(const QTcpSocket *socket);
 
     void startAttempt();
     void scheduleAttempt();
@@ -109,15 +119,22 @@ private:
     bool m_open = false;
 
     QTcpServer *m_server = nullptr;
+    // What the server knows of one accepted connection.
+    struct Peer {
+        QHostAddress host; // the remote address, IPv4 ones in their plain form
+        bool heard = false; // it sent a notice or a keep-alive
+        QElapsedTimer lastRelay; // when a notice of it was last relayed
+        QTimer *held = nullptr; // runs while a notice of it waits for its gap to end; owned by the socket
+    };
     QList<QTcpSocket *> m_connections; // in the order they were accepted
-    QSet<QTcpSocket *> m_heard;        // connections that sent a notice or a keep-alive
+    QHash<QTcpSocket *, Peer> m_peers;
 
     QTcpSocket *m_client = nullptr;
     QTimer m_retryTimer;
     QTimer m_connectTimer;
     QTimer m_keepAliveTimer;
     bool m_clientUp = false;
-    bool m_announced = false;     // the success message of this opening was shown
+    bool m_announced = false; // the success message of this opening was shown
     bool m_everConnected = false; // a later connection is a reconnection after an outage
     bool m_notifyPending = false; // a notice this workstation could not send while the link was down
     bool m_failureLogged = false;
