@@ -622,6 +622,7 @@ PeerFigures timePeerRefresh(std::vector<std::unique_ptr<Station>> &stations, con
         c.retryIntervalMs = 100;
         c.connectTimeoutMs = 1000;
         c.rebuildGapMs = RebuildGapMs;
+        c.perAddressLimit = Clients; // every client runs on this machine
         return c;
     };
     // Declared after what their handlers use, so they go first.

@@ -66,6 +66,7 @@ PeerLink::PeerLink(Config config, Prompter &prompter, QObject *parent)
     m_config.rebuildGapMs = std::max(m_config.rebuildGapMs, 0);
     m_config.idleLimitMs = std::max(m_config.idleLimitMs, MinIdleLimitMs);
     m_config.keepAliveMs = std::max(m_config.keepAliveMs, MinKeepAliveMs);
+    m_config.perAddressLimit = std::clamp(m_config.perAddressLimit, 1, MaxConnections);
 
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &PeerLink::startAttempt);
@@ -223,7 +224,7 @@ QTcpSocket *PeerLink::evictionFor(const QHostAddress &newcomer) const
 
     // A host at its bound gives up one of its own; otherwise a full server takes from the host that
     // holds the most, which is never a workstation while anyone holds more than one.
-    const bool atBound = held.value(newcomer) >= MaxPerAddress;
+    const bool atBound = held.value(newcomer) >= m_config.perAddressLimit;
     if (!atBound && m_connections.size() < MaxConnections)
         return nullptr;
     int most = 0;

@@ -36,6 +36,7 @@ public:
     static constexpr int MaxConnections = 64;
     // A workstation needs one connection; a few more cover a reconnection whose old connection the
     // server has not yet seen go. A newcomer beyond it takes the place of one of its host's own.
+    // Config::perAddressLimit may raise it where several workstations share one machine.
     static constexpr int MaxPerAddress = 4;
     // The most a connection buffers between two reads; a read longer than "did" is discarded anyway.
     static constexpr qint64 ReadBufferCap = 4096;
@@ -52,6 +53,7 @@ public:
         int rebuildGapMs = 250; // least time between two peer-caused rebuilds, or two relays of one connection
         int idleLimitMs = 60000; // a server drops a connection that sent nothing valid for this long
         int keepAliveMs = 20000; // a client that has been quiet this long sends a keep-alive
+        int perAddressLimit = MaxPerAddress; // the most connections a server keeps from one host
     };
 
     // The relay's part of the settings. `role` is the text the main window read from TAVRO.PORT.
