@@ -433,10 +433,13 @@ void TestPeerLink::aThousandNoticesCauseFewRebuilds()
     const qint64 ms = elapsed.elapsed();
 
     const qsizetype bound = ms / Gap + 2;
-    const auto report = [ms](qsizetype n) { return u"%1 rebuilds in %2 ms"_s.arg(n).arg(ms).toUtf8(); };
+    const auto report = [ms](qsizetype n, const char *what = "rebuilds") {
+        return u"%1 %2 in %3 ms"_s.arg(n).arg(QLatin1StringView(what)).arg(ms).toUtf8();
+    };
     // Relayed at most once a gap, and only ever as whole notices.
-    QCOMPARE(observer.received, QByteArray("did").repeated(observer.received.size() / 3));
-    QVERIFY2(observer.received.size() / 3 <= bound, report(observer.received.size() / 3).constData());
+    const qsizetype relayed = observer.received.size() / 3;
+    QCOMPARE(observer.received, QByteArray("did").repeated(relayed));
+    QVERIFY2(relayed <= bound, report(relayed, "relays").constData());
     QVERIFY(m_server->rebuilds.count() >= 1);
     QVERIFY2(m_server->rebuilds.count() <= bound, report(m_server->rebuilds.count()).constData());
     for (const auto &c : m_clients) {
