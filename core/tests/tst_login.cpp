@@ -12,13 +12,16 @@
 #include "Skins.h"
 #include "TempHome.h"
 #include "Tuidanpasdlg.h"
+#include "WidgetPrompter.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -509,6 +512,22 @@ void TestLogin::lookOfTheWindows()
     QVERIFY(dlg.grab().save(folder + u"/first-admin.png"_s));
     TLogin::applySkin(true, 1);
     QVERIFY(login->grab().save(folder + u"/login-skin1.png"_s));
+    TLogin::applySkin(false, 0);
+
+    // The box after wrong passwords in a row, as the program shows it.
+    WidgetPrompter boxes(login.get());
+    bool saved = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            saved = box->grab().save(folder + u"/login-wait.png"_s);
+            box->done(0);
+        }
+    });
+    poll.start(20);
+    boxes.ask(PasswordThrottle::waitMessage(u"口令"_s, 3, 16));
+    poll.stop();
+    QVERIFY(saved);
 }
 
 LUNET_DB_TEST_MAIN(TestLogin)
