@@ -29,6 +29,11 @@ int main(int argc, char *argv[])
     const QString home = findHomeFolder(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     WidgetPrompter prompter;
     app.setPrompter(&prompter);
+    if (const QString unsafe = unsafeHomeFolder(home); !unsafe.isEmpty()) {
+        note(unsafe);
+        prompter.error(u"错误"_s, unsafe);
+        return 1;
+    }
     Services services(home, prompter);
 
     ExistingDatabase database;

@@ -26,7 +26,11 @@ ClockIn::Result refused(const Prompter::Message &message, ClockIn::Result::Field
 
 } // namespace
 
-ClockIn::ClockIn(Database &db) : m_db(db) {}
+ClockIn::ClockIn(Database &db) : m_db(db), m_ownTries(std::make_shared<PasswordThrottle>()), m_tries(m_ownTries.get())
+{
+}
+
+ClockIn::ClockIn(Database &db, PasswordThrottle &tries) : m_db(db), m_tries(&tries) { }
 
 QStringList ClockIn::tables()
 {
@@ -146,8 +150,15 @@ ClockIn::Result ClockIn::punch(const QString &employeeText, const QString &passw
         if (!found.employee)
             return refused(*found.refusal, F::Name);
         const Employee e = *found.employee;
-        if (!passwordMatches(e.password, password))
-            return refused(wrongPasswordMessage(), F::Password);
+        if (!e.password.trimmed().isEmpty()) {
+            const QString key = PasswordThrottle::employeeKey(e.number);
+            if (const auto wait = m_tries->refusal(key, now, u"密码"_s))
+                return refused(*wait, F::Password);
+            const bool right = passwordMatches(e.password, password);
+            m_tries->record(key, now, right);
+            if (!right)
+                return refused(wrongPasswordMessage(), F::Password);
+        }
         const QString clear = e.password.trimmed();
         const QString hash = !clear.isEmpty() && !Secrets::isHashed(clear) ? Secrets::hashPassword(password.trimmed())
                                                                            : QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AttendanceRules.h"
+#include "PasswordThrottle.h"
 #include "Prompter.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,7 +21,10 @@ class Database;
 // the lowest ID. The whole punch is one command, so two stations or a double press make one row.
 class ClockIn {
 public:
+    // Wrong clock-in passwords are counted in `tries`, which the program keeps for its run (the
+    // services' passwordTries); without it, in a count of this object's own.
     explicit ClockIn(Database &db);
+    ClockIn(Database &db, PasswordThrottle &tries);
 
     // The employees the name box offers, in number order. A name that several share is shown with
     // its number ("张三（0007）"), so that each entry names one employee.
@@ -57,7 +62,9 @@ public:
     };
     // One punch at `now` (date and time of one reading of the clock). The password is checked before
     // the command (the check is slow on purpose) and the command goes on only while the stored
-    // password is still the one checked; a clear password that matched is stored as a hash.
+    // password is still the one checked; a clear password that matched is stored as a hash. After a
+    // few wrong passwords in a row for one employee, a try before the delay is over is refused
+    // unchecked.
     Result punch(const QString &employeeText, const QString &password, const QString &shift, const QDateTime &now);
 
     // The tables a punch reads and writes: what the clock-in program needs of a database.
@@ -71,4 +78,6 @@ public:
 
 private:
     Database &m_db;
+    std::shared_ptr<PasswordThrottle> m_ownTries;
+    PasswordThrottle *m_tries;
 };

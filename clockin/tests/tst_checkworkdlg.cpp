@@ -47,6 +47,7 @@ private Q_SLOTS:
     void punches();
     void refusals_data();
     void refusals();
+    void wrongPasswordsDelayTheNextPunches();
     void sharedNamesAreListedWithTheirNumbers();
     void listsAreReadAgainWhenOpened();
     void listThatCannotBeReadStaysAsItWas();
@@ -295,6 +296,39 @@ void TestCheckworkdlg::punches()
     }
     QCOMPARE(m_prompter.texts(), told);
     QCOMPARE(day(number), rows);
+}
+
+void TestCheckworkdlg::wrongPasswordsDelayTheNextPunches()
+{
+    addEmployee(u"0003"_s, u"张敏"_s, Secrets::hashPassword(u"5678"_s));
+    auto w = open();
+    const auto tryPunch = [&](const QString &name, const QString &password) {
+        m_prompter.clear();
+        punch(*w, name, password, u"早班"_s);
+        return m_prompter.lastText();
+    };
+    const QString wrong = u"密码错误，请您重新输入！"_s;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(tryPunch(u"李娜"_s, u"0000"_s), wrong);
+    // Not even the right password is checked before the delay is over.
+    QCOMPARE(tryPunch(u"李娜"_s, u"1234"_s), u"密码已经连续输错3次，请您2秒后再试！"_s);
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);
+    QCOMPARE(QApplication::focusWidget(), w->Edit1);
+    QCOMPARE(w->Edit1->selectedText(), u"1234"_s);
+    QCOMPARE(db().scalar(u"select count(*) from 考勤表"_s).toInt(), 0);
+    // The next employee in the queue is not held up, nor one without a password.
+    QCOMPARE(tryPunch(u"张敏"_s, u"5678"_s), u"考勤登记成功！"_s);
+    QCOMPARE(tryPunch(u"王芳"_s, QString()), u"考勤登记成功！"_s);
+    // A wrong one after the delay doubles it.
+    m_clock.set(m_clock.now().addSecs(2));
+    QCOMPARE(tryPunch(u"李娜"_s, u"0000"_s), wrong);
+    QCOMPARE(tryPunch(u"李娜"_s, u"1234"_s), u"密码已经连续输错4次，请您4秒后再试！"_s);
+    m_clock.set(m_clock.now().addSecs(4));
+    QCOMPARE(tryPunch(u"李娜"_s, u"1234"_s), u"考勤登记成功！"_s);
+    QCOMPARE(day(u"0002"_s).size(), 1);
+    // The right password cleared the count.
+    QCOMPARE(tryPunch(u"李娜"_s, u"0000"_s), wrong);
+    QCOMPARE(tryPunch(u"李娜"_s, u"1234"_s), u"考勤登记成功！"_s);
 }
 
 void TestCheckworkdlg::refusals_data()

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void refusalsWriteNothing();
     void sharedNamesAreTold();
     void clearPasswordIsHashedOnce();
+    void wrongPasswordsDelayTheNextTries();
     void ruleSaveReplacesTheRule();
     void ruleSaveRefusals_data();
     void ruleSaveRefusals();
@@ -256,6 +257,25 @@ void TestClockIn::clearPasswordIsHashedOnce()
     QVERIFY(ClockIn::passwordMatches(stored, u"1234"_s));
     QCOMPARE(outcomeOf(ClockIn(db()).punch(u"李娜"_s, u"1234"_s, u"早班"_s, at(u"17:00:00"_s))), u"departed"_s);
     QCOMPARE(db().scalar(u"select 考勤密码 from 员工信息 where 编号 = '0002'"_s).toString(), stored);
+}
+
+void TestClockIn::wrongPasswordsDelayTheNextTries()
+{
+    addEmployee(u"0002"_s, u"李娜"_s, u"1234"_s); // in the clear: counted as a hash is
+    PasswordThrottle tries;
+    const auto punchAt = [&](const QString &password, const QString &time) {
+        return outcomeOf(ClockIn(db(), tries).punch(u"李娜"_s, password, u"早班"_s, at(time)));
+    };
+    const QString wrong = u"密码错误，请您重新输入！"_s;
+    QCOMPARE(punchAt(u"1"_s, u"07:50:00"_s), wrong);
+    QCOMPARE(punchAt(u"2"_s, u"07:50:00"_s), wrong);
+    QCOMPARE(punchAt(u"3"_s, u"07:50:00"_s), wrong);
+    const QStringList before = snapshot();
+    QCOMPARE(punchAt(u"1234"_s, u"07:50:01"_s), u"密码已经连续输错3次，请您1秒后再试！"_s);
+    // Refused unchecked: the clear password is not yet replaced by its hash.
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(punchAt(u"1234"_s, u"07:50:02"_s), u"arrived"_s);
+    QCOMPARE(tries.wrongInARow(PasswordThrottle::employeeKey(u"0002"_s)), 0);
 }
 
 void TestClockIn::ruleSaveReplacesTheRule()

@@ -239,7 +239,7 @@ void Tcheckworkdlg::BitBtn1Click()
     const QDateTime now = m_services.clock.now();
     showTime(now);
     const auto result = runGuardedFor(m_services.prompter, [&] {
-        return ClockIn(m_services.ADOConnection1)
+        return ClockIn(m_services.ADOConnection1, m_services.passwordTries)
             .punch(ComboBox1->currentText(), Edit1->text(), ComboBox2->currentText(), now);
     });
     if (!result)

@@ -35,7 +35,8 @@ std::optional<ModeRule> ruleOf(const QString &mode)
     return std::nullopt;
 }
 
-Outcome check(Database &db, const QString &mode, const QString &name, const QString &password)
+Outcome check(Database &db, const QString &mode, const QString &name, const QString &password, PasswordThrottle &tries,
+              const QDateTime &now)
 {
     const QString typedName = name.trimmed();
     if (typedName.isEmpty())
@@ -54,17 +55,28 @@ Outcome check(Database &db, const QString &mode, const QString &name, const QStr
     if (typedPassword.isEmpty())
         return refused(u"请您输入密码！"_s, Field::Password, Prompter::Yes | Prompter::No);
 
+    // The password first: a missing right is told only to one who knows the password.
+    const QString key = PasswordThrottle::operatorKey(row.value(u"姓名"_s).toString());
+    if (const auto wait = tries.refusal(key, now, u"密码"_s)) {
+        Outcome o;
+        o.message = *wait;
+        o.focus = Field::Password;
+        o.select = true;
+        return o;
+    }
+    const bool right = Secrets::verifyPassword(typedPassword, row.value(u"密码"_s).toString());
+    tries.record(key, now, right);
+    if (!right) {
+        Outcome o = refused(u"您输入的密码有误！"_s, Field::Password);
+        o.select = true;
+        return o;
+    }
+
     const std::optional<ModeRule> rule = ruleOf(mode);
     if (!rule || !row.value(rule->right).toBool()) {
         Outcome o = refused(rule ? rule->refusal : QString(), Field::Name);
         o.select = true;
         o.clearPassword = true;
-        return o;
-    }
-
-    if (!Secrets::verifyPassword(typedPassword, row.value(u"密码"_s).toString())) {
-        Outcome o = refused(u"您输入的密码有误！"_s, Field::Password);
-        o.select = true;
         return o;
     }
 

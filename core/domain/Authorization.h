@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PasswordThrottle.h"
 #include "Prompter.h"
 
 #include <QString>
@@ -33,9 +34,11 @@ struct Outcome {
     bool clearPassword = false; // empty the password box first
 };
 
-// The checks of "确定" in their order: name, operator row, password, right, password match.
-// Reads only; an unknown mode authorises nothing. Throws DbError.
-Outcome check(Database &db, const QString &mode, const QString &name, const QString &password);
+// The checks of "确定" in their order: name, operator row, password typed, the wait after wrong
+// passwords (counted in `tries` at `now`), password match, right. Reads only; an unknown mode
+// authorises nothing. Throws DbError.
+Outcome check(Database &db, const QString &mode, const QString &name, const QString &password, PasswordThrottle &tries,
+              const QDateTime &now);
 
 } // namespace Authorization
 

@@ -1,6 +1,10 @@
 #include "HomeFolder.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,4 +21,36 @@ QString findHomeFolder(const QStringList &arguments, const QString &executableFo
     if (!fromEnv.isEmpty())
         return QDir(fromEnv).absolutePath();
     return QDir(executableFolder).absolutePath();
+}
+
+QString unsafeHomeFolder(const QString &home, unsigned user)
+{
+    const QString root = QDir(home).absolutePath();
+    const struct {
+        QString what;
+        QString path;
+    } checked[] = {
+        {u"主文件夹"_s, root},
+        {u"数据库文件夹"_s, root + u"/database"_s},
+        {u"设置文件"_s, root + u"/database/collocate.ini"_s},
+    };
+    for (const auto &c : checked) {
+        // Followed through links: what counts is who can change what the program reads.
+        struct stat st { };
+        if (::stat(QFile::encodeName(c.path).constData(), &st) != 0)
+            continue;
+        const QString shown = QDir::toNativeSeparators(c.path);
+        if (st.st_uid != user)
+            return u"%1“%2”属于另一个用户，程序不使用它：其中的设置决定备份时运行的程序。"
+                   u"请以它的主人运行程序，或用 chown 把它交给运行程序的用户。"_s.arg(c.what, shown);
+        if (st.st_mode & (S_IWGRP | S_IWOTH))
+            return u"%1“%2”可被其他用户写入，程序不使用它：其中的设置决定备份时运行的程序。"
+                   u"请用 chmod go-w 去掉组和其他用户的写权限。"_s.arg(c.what, shown);
+    }
+    return {};
+}
+
+QString unsafeHomeFolder(const QString &home)
+{
+    return unsafeHomeFolder(home, unsigned(::geteuid()));
 }

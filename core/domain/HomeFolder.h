@@ -6,3 +6,11 @@
 // The folder that holds database/collocate.ini, database/food.db and backup/: "--home DIR" on the
 // command line, else HOTEL_HOME, else the folder of the executable.
 QString findHomeFolder(const QStringList &arguments, const QString &executableFolder);
+
+// Why the programs must not use `home`: the home folder, its database/ folder or the settings file
+// in it belongs to another user than `user` or may be written by group or others. Whoever can
+// change the settings chooses the programs that a backup runs. Empty when it may be used; what
+// does not exist is left to the start-up, which reports a missing settings file itself.
+QString unsafeHomeFolder(const QString &home, unsigned user);
+// The same for the user this program runs as.
+QString unsafeHomeFolder(const QString &home);

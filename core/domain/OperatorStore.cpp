@@ -22,6 +22,21 @@ OperatorStore::Refusal wrongPassword(OperatorStore::Field focus)
     return {Prompter::Message::error(u"您的口令不正确，请您重新输入！"_s), focus, true, false};
 }
 
+// The wait after wrong passwords in a row, then the check itself, counted for the operator.
+std::optional<OperatorStore::Refusal> checkCounted(const QString &name, const QString &stored, const QString &typed,
+                                                   PasswordThrottle &tries, const QDateTime &now,
+                                                   OperatorStore::Field focus)
+{
+    const QString key = PasswordThrottle::operatorKey(name);
+    if (const auto wait = tries.refusal(key, now, u"口令"_s))
+        return OperatorStore::Refusal{{*wait, focus, true}, false};
+    const bool right = Secrets::verifyPassword(typed, stored);
+    tries.record(key, now, right);
+    if (!right)
+        return wrongPassword(focus);
+    return std::nullopt;
+}
+
 } // namespace
 
 OperatorStore::OperatorStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
@@ -222,12 +237,14 @@ OperatorStore::RemoveResult OperatorStore::remove(const Entry &entry)
     });
 }
 
-std::optional<OperatorStore::Refusal> OperatorStore::checkPasswordChange(const QString &stored, const QString &oldPassword,
+std::optional<OperatorStore::Refusal> OperatorStore::checkPasswordChange(const QString &name, const QString &stored,
+                                                                         const QString &oldPassword,
                                                                          const QString &newPassword,
-                                                                         const QString &confirmation)
+                                                                         const QString &confirmation,
+                                                                         PasswordThrottle &tries, const QDateTime &now)
 {
-    if (!Secrets::verifyPassword(oldPassword, stored))
-        return wrongPassword(Field::OldPassword);
+    if (auto refusal = checkCounted(name, stored, oldPassword, tries, now, Field::OldPassword))
+        return refusal;
     if (newPassword.isEmpty())
         return Refusal{Prompter::Message::info(u"请您输入您的新口令！"_s), Field::NewPassword};
     if (confirmation != newPassword)
@@ -254,9 +271,9 @@ std::optional<QSqlRecord> OperatorStore::storePassword(const Entry &entry, const
     });
 }
 
-std::optional<OperatorStore::Refusal> OperatorStore::checkOwnPassword(const QString &stored, const QString &typed)
+std::optional<OperatorStore::Refusal> OperatorStore::checkOwnPassword(const QString &name, const QString &stored,
+                                                                      const QString &typed, PasswordThrottle &tries,
+                                                                      const QDateTime &now)
 {
-    if (Secrets::verifyPassword(typed, stored))
-        return std::nullopt;
-    return wrongPassword(Field::Password);
+    return checkCounted(name, stored, typed, tries, now, Field::Password);
 }

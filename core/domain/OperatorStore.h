@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PasswordThrottle.h"
 #include "Prompter.h"
 #include "Refusal.h"
 
@@ -83,16 +84,21 @@ public:
     // workstations deleting at once cannot empty the table).
     RemoveResult remove(const Entry &entry);
 
-    // The password change of the logged-in operator, whose stored password is `stored`.
-    static std::optional<Refusal> checkPasswordChange(const QString &stored, const QString &oldPassword,
-                                                      const QString &newPassword, const QString &confirmation);
+    // The password change of the logged-in operator `name`, whose stored password is `stored`. The
+    // old password is checked as every operator password is: counted in `tries` at `now`, and
+    // refused unchecked while the wait after wrong ones lasts.
+    static std::optional<Refusal> checkPasswordChange(const QString &name, const QString &stored,
+                                                      const QString &oldPassword, const QString &newPassword,
+                                                      const QString &confirmation, PasswordThrottle &tries,
+                                                      const QDateTime &now);
     static Prompter::Message passwordChangedMessage();
     // Stores `password` as a hash in the operator's row and returns the row as stored now; empty when
     // the row is gone (deleted, or renamed by another workstation).
     std::optional<QSqlRecord> storePassword(const Entry &entry, const QString &password);
 
-    // The lock and the unlock compare with the logged-in operator's stored password.
-    static std::optional<Refusal> checkOwnPassword(const QString &stored, const QString &typed);
+    // The lock and the unlock compare with the logged-in operator's stored password, counted as above.
+    static std::optional<Refusal> checkOwnPassword(const QString &name, const QString &stored, const QString &typed,
+                                                   PasswordThrottle &tries, const QDateTime &now);
 
 private:
     Database &m_db;

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "IniIo.h"
+#include "PasswordThrottle.h"
 
 #include <QDir>
 #include <QString>
@@ -25,6 +26,8 @@ struct Services {
     Database ADOConnection1;
     TIniIo IniIo1;
     TBast Bast1;
+    // Wrong passwords in a row per name, for every password check of this program's run.
+    PasswordThrottle passwordTries;
 
     QString DatabasePath;        // the embedded database file
     int CardPort = -1;           // card reader port read when the login window shows

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Errors.h"
+#include "HomeFolder.h"
 #include "Prompter.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
@@ -141,6 +142,13 @@ ConnectionParams connectionFromSettings(Services &s)
 StartupResult runStartup(Services &s)
 {
     StartupResult result;
+    // Before anything of the home folder is read: settings that others may change are not ours.
+    if (const QString unsafe = unsafeHomeFolder(s.home); !unsafe.isEmpty()) {
+        note(unsafe);
+        s.prompter.error(u"错误"_s, unsafe);
+        result.outcome = StartupOutcome::Quit;
+        return result;
+    }
     TIniIo &ini = s.IniIo1;
     s.DatabasePath = s.databaseFolder() + u"/food.db"_s;
     ini.setIniFilePath(s.settingsPath());
@@ -221,6 +229,8 @@ ExistingDatabase openExistingDatabase(Services &s, const QStringList &neededTabl
         return ExistingDatabase{false, reason, cause};
     };
 
+    if (const QString unsafe = unsafeHomeFolder(s.home); !unsafe.isEmpty())
+        return refused(unsafe);
     if (!ini.ReadSection(Tavro::Section).contains(Tavro::DataObject, Qt::CaseInsensitive))
         return refused(u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(ini.IniFilePath())
                        + u"。请从备份中恢复设置文件，或重新配置数据库。"_s);

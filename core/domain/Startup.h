@@ -19,10 +19,11 @@ struct StartupResult {
     bool upgradeFailed = false;
 };
 
-// The set-up the login window runs when it is created (and again after a shift handover): settings,
-// dialect, connection, schema upgrade. Questions and messages go through the services' prompter. A
-// settings file without the database setting is reported as damaged; a server password found in the
-// clear is stored protected once the connection has succeeded.
+// The set-up the login window runs when it is created (and again after a shift handover): the home
+// folder's safety (unsafeHomeFolder: refused, the program ends), settings, dialect, connection, schema
+// upgrade. Questions and messages go through the services' prompter. A settings file without the
+// database setting is reported as damaged; a server password found in the clear is stored protected
+// once the connection has succeeded.
 StartupResult runStartup(Services &services);
 
 // What a program that only uses the database (velmar) found when it opened it.
@@ -34,9 +35,9 @@ struct ExistingDatabase {
 
 // Opens the database the settings describe as hotel does (dialect, embedded file or server, the
 // protected password read with the home's key), but never creates, upgrades or switches one and never
-// writes the settings: a missing embedded file and an empty, foreign or newer database are refused,
-// and the connection stays closed, as it does for a database of an older layout that lacks one of
-// `neededTables` (hotel's next start adds them). Throws IniError when the settings file is missing or
+// writes the settings: an unsafe home folder, a missing embedded file and an empty, foreign or newer
+// database are refused, and the connection stays closed, as it does for a database of an older layout
+// that lacks one of `neededTables` (hotel's next start adds them). Throws IniError when the settings file is missing or
 // unreadable.
 ExistingDatabase openExistingDatabase(Services &services, const QStringList &neededTables = {});
 

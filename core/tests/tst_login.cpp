@@ -1,22 +1,27 @@
-#include "DbFixture.h"
 #include "CashDrawer.h"
+#include "DbFixture.h"
+#include "FakeClock.h"
 #include "FirstAdmindlg.h"
 #include "Hce300.h"
-#include "RecordingPrinter.h"
 #include "Login.h"
 #include "Operators.h"
+#include "RecordingPrinter.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "Skins.h"
 #include "TempHome.h"
+#include "Tuidanpasdlg.h"
+#include "WidgetPrompter.h"
 #include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +38,8 @@ private Q_SLOTS:
     void checkBoxWritesAtOnce();
     void unknownOperator();
     void wrongPassword();
+    void wrongPasswordsInARowDelayTheNextTries();
+    void loginAndAuthorisationCountTogether();
     void correctPasswordOpensTheMainWindow_data();
     void correctPasswordOpensTheMainWindow();
     void clearPasswordHashedAtLogin();
@@ -48,7 +55,7 @@ private Q_SLOTS:
 
 private:
     void addOperator(const QString &number, const QString &name, const QString &storedPassword);
-    std::unique_ptr<TLogin> makeLogin();
+    std::unique_ptr<TLogin> makeLogin(const Clock &clock = Clock::system());
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<DbFixture> m_fx;
@@ -75,9 +82,9 @@ void TestLogin::addOperator(const QString &number, const QString &name, const QS
     m_fx->db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values (?, ?, ?)"_s, {number, name, storedPassword});
 }
 
-std::unique_ptr<TLogin> TestLogin::makeLogin()
+std::unique_ptr<TLogin> TestLogin::makeLogin(const Clock &clock)
 {
-    auto login = std::make_unique<TLogin>(m_home->path(), m_prompter);
+    auto login = std::make_unique<TLogin>(m_home->path(), m_prompter, clock);
     login->services().serverDatabaseName = m_fx->databaseName();
     const StartupResult r = login->FormCreate();
     if (r.outcome != StartupOutcome::Ready)
@@ -176,6 +183,100 @@ void TestLogin::wrongPassword()
     QCOMPARE(QApplication::focusWidget(), login->Edit1);
     QCOMPARE(login->Edit1->selectedText(), u"wrong"_s);
     QVERIFY(!opened);
+}
+
+void TestLogin::wrongPasswordsInARowDelayTheNextTries()
+{
+    addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"right"_s));
+    addOperator(u"0002"_s, u"小李"_s, Secrets::hashPassword(u"other"_s));
+    FakeClock clock(QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
+    auto login = makeLogin(clock);
+    int opened = 0;
+    login->openMainWindow = [&](TLogin &) { ++opened; };
+    login->show();
+    QVERIFY(QTest::qWaitForWindowActive(login.get()));
+    const QString wrong = u"您输入的口令不正确，请您重新输入！"_s;
+    const auto press = [&](const QString &name, const QString &password) {
+        m_prompter.clear();
+        login->DBLookupComboBox1->setCurrentText(name);
+        login->Edit1->setText(password);
+        QTest::mouseClick(login->Button1, Qt::LeftButton);
+        return m_prompter.lastText();
+    };
+    const auto later = [&](int seconds) { clock.set(clock.now().addSecs(seconds)); };
+    const auto wait
+        = [](int wrongs, int seconds) { return u"口令已经连续输错%1次，请您%2秒后再试！"_s.arg(wrongs).arg(seconds); };
+
+    // Three tries are free, one right after the other.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(press(u"老王"_s, u"guess"_s), wrong);
+    // Then even the right password is not checked until the delay has passed.
+    QCOMPARE(press(u"老王"_s, u"right"_s), wait(3, 2));
+    QCOMPARE(m_prompter.messages().front().caption, u"警告"_s);
+    QCOMPARE(QApplication::focusWidget(), login->Edit1);
+    QCOMPARE(login->Edit1->selectedText(), u"right"_s);
+    later(1);
+    QCOMPARE(press(u"老王"_s, u"right"_s), wait(3, 1));
+    QCOMPARE(opened, 0);
+    // Another name is not held up.
+    QCOMPARE(press(u"小李"_s, u"other"_s), QString());
+    QCOMPARE(opened, 1);
+
+    // Each wrong password after a delay doubles the next one, up to half a minute.
+    const QList<int> delays{2, 4, 8, 16, 30, 30};
+    int waited = 1;
+    for (qsizetype i = 0; i + 1 < delays.size(); ++i) {
+        later(delays[i] - waited);
+        QCOMPARE(press(u"老王"_s, u"guess"_s), wrong);
+        later(delays[i + 1] - 1);
+        QCOMPARE(press(u"老王"_s, u"right"_s), wait(int(i) + 4, 1));
+        waited = delays[i + 1] - 1;
+    }
+    // Never locked out: the right password once the delay is over logs in and clears the count.
+    later(1);
+    QCOMPARE(press(u"老王"_s, u"right"_s), QString());
+    QCOMPARE(opened, 2);
+    QCOMPARE(press(u"老王"_s, u"guess"_s), wrong);
+    QCOMPARE(press(u"老王"_s, u"guess"_s), wrong);
+    QCOMPARE(press(u"老王"_s, u"right"_s), QString());
+    QCOMPARE(opened, 3);
+}
+
+void TestLogin::loginAndAuthorisationCountTogether()
+{
+    addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"right"_s));
+    m_fx->db().exec(u"update 管理员设置 set 退单 = ?"_s, {true});
+    FakeClock clock;
+    auto login = makeLogin(clock);
+    login->openMainWindow = [](TLogin &) {};
+    login->show();
+    login->DBLookupComboBox1->setCurrentText(u"老王"_s);
+    for (int i = 0; i < 2; ++i) {
+        login->Edit1->setText(u"guess"_s);
+        QTest::mouseClick(login->Button1, Qt::LeftButton);
+    }
+    // The third wrong one in another window of the same program.
+    QString authorised;
+    Ttuidanpasdlg dlg(login->services(), u"maindlg"_s, authorised);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const auto authorise = [&](const QString &password) {
+        m_prompter.clear();
+        dlg.ComboBox1->setCurrentText(u"老王"_s);
+        dlg.Edit1->setText(password);
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        return m_prompter.lastText();
+    };
+    QCOMPARE(authorise(u"guess"_s), u"您输入的密码有误！"_s);
+    QCOMPARE(authorise(u"right"_s), u"密码已经连续输错3次，请您2秒后再试！"_s);
+    QVERIFY(authorised.isEmpty());
+    m_prompter.clear();
+    login->Edit1->setText(u"right"_s);
+    QTest::mouseClick(login->Button1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"口令已经连续输错3次，请您2秒后再试！"_s});
+    clock.set(clock.now().addSecs(2));
+    QCOMPARE(authorise(u"right"_s), u"密码已经确认，可以执行一次退单操作！"_s);
+    QCOMPARE(authorised, u"老王"_s);
 }
 
 void TestLogin::correctPasswordOpensTheMainWindow_data()
@@ -411,6 +512,22 @@ void TestLogin::lookOfTheWindows()
     QVERIFY(dlg.grab().save(folder + u"/first-admin.png"_s));
     TLogin::applySkin(true, 1);
     QVERIFY(login->grab().save(folder + u"/login-skin1.png"_s));
+    TLogin::applySkin(false, 0);
+
+    // The box after wrong passwords in a row, as the program shows it.
+    WidgetPrompter boxes(login.get());
+    bool saved = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            saved = box->grab().save(folder + u"/login-wait.png"_s);
+            box->done(0);
+        }
+    });
+    poll.start(20);
+    boxes.ask(PasswordThrottle::waitMessage(u"口令"_s, 3, 16));
+    poll.stop();
+    QVERIFY(saved);
 }
 
 LUNET_DB_TEST_MAIN(TestLogin)

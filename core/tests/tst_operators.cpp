@@ -1,6 +1,7 @@
 #include "Admdlg.h"
 #include "Authorization.h"
 #include "Bast.h"
+#include "FakeClock.h"
 #include "MPasdlg.h"
 #include "OperatorStore.h"
 #include "Operators.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void newPasswordRulesLockAndFurtherChange();
 
     void lockRefusesWrongPassword();
+    void ownPasswordChecksWaitAfterWrongOnes();
     void lockCancelled();
     void wakeupRefusesClose_data();
     void wakeupRefusesClose();
@@ -164,6 +166,7 @@ private:
 
     std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
+    FakeClock m_clock;
 };
 
 void TestOperators::init()
@@ -1068,6 +1071,54 @@ void TestOperators::lockRefusesWrongPassword()
     QCOMPARE(pause.Edit1->selectedText(), u"pw "_s);
 }
 
+void TestOperators::ownPasswordChecksWaitAfterWrongOnes()
+{
+    // The program's clock is the test's.
+    m_win = std::make_unique<WindowFixture>();
+    QVERIFY(m_win->start(m_prompter, QString(), m_clock));
+    addOperator(u"0001"_s, u"老王"_s, Secrets::hashPassword(u"old pw"_s), Operators::rightColumns());
+    logIn(u"老王"_s);
+    const QString waitText = u"口令已经连续输错3次，请您2秒后再试！"_s;
+    TMPasdlg dlg(m_win->context());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const auto change = [&](const QString &oldPassword) {
+        m_prompter.clear();
+        retype(dlg.Edit1, oldPassword);
+        retype(dlg.Edit2, u"new pw"_s);
+        retype(dlg.Edit3, u"new pw"_s);
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        return m_prompter.lastText();
+    };
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(change(u"guess"_s), u"您的口令不正确，请您重新输入！"_s);
+    const QStringList before = table();
+    QCOMPARE(change(u"old pw"_s), waitText);
+    QCOMPARE(focusName(), u"Edit1"_s);
+    QCOMPARE(dlg.Edit1->selectedText(), u"old pw"_s);
+    QCOMPARE(table(), before);
+
+    // The lock counts with them: it waits too.
+    QWidget main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        TPausedlg pause(m_win->context(), &main);
+        QVERIFY(showActive(pause));
+        m_prompter.clear();
+        retype(pause.Edit1, u"old pw"_s);
+        WakeupDriver driver([](TWakeupdlg &) {});
+        QTest::mouseClick(pause.BitBtn1, Qt::LeftButton);
+        QVERIFY(!driver.seen);
+        QCOMPARE(m_prompter.texts(), QStringList{waitText});
+    }
+
+    m_clock.set(m_clock.now().addSecs(2));
+    QVERIFY(showActive(dlg));
+    QCOMPARE(change(u"old pw"_s), u"您的新口令已经生效，请您记牢！"_s);
+    QVERIFY(Secrets::verifyPassword(u"new pw"_s, rowOf(u"老王"_s).value(u"密码"_s).toString()));
+}
+
 void TestOperators::lockCancelled()
 {
     addOperator(u"0001"_s, u"老王"_s, u"pw"_s, Operators::rightColumns());
@@ -1211,9 +1262,10 @@ void TestOperators::authorisation_data()
                                             << QString();
     QTest::newRow("addm without 退菜") << u"addm"_s << QStringList{u"退单"_s, u"结帐"_s} << cashier << u"pw 9"_s
                                         << noReturn << u"警告"_s << ok << u"ComboBox1"_s << QString();
-    QTest::newRow("missing right before wrong password") << u"maindlg"_s << QStringList{} << cashier << u"nope"_s
-                                                         << noCancel << u"警告"_s << ok << u"ComboBox1"_s
-                                                         << QString();
+    // Whether the operator holds the right is told only to one who knows the password.
+    QTest::newRow("wrong password before a missing right")
+        << u"maindlg"_s << QStringList{} << cashier << u"nope"_s << u"您输入的密码有误！"_s << u"警告"_s << ok
+        << u"Edit1"_s << u"nope"_s;
     QTest::newRow("no name") << u"maindlg"_s << QStringList{u"退单"_s} << u"  "_s << u"pw 9"_s << u"请您输入用户名！"_s
                              << u"警告"_s << yesNo << u"ComboBox1"_s << u"pw 9"_s;
     QTest::newRow("unknown name") << u"maindlg"_s << QStringList{u"退单"_s} << u"没有这人"_s << u"pw 9"_s

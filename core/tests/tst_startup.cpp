@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 #include "Errors.h"
+#include "HomeFolder.h"
 #include "OlderSchema.h"
 #include "Operators.h"
 #include "SchemaUpgrade.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +53,10 @@ private Q_SLOTS:
     void clearServerPasswordIsProtectedOnceItWorks();
     void serverWithOperatingSystemLogin();
     void embeddedDatabasePasswordSetting();
+    void unsafeHomeFolderRefusedBeforeItsSettings_data();
+    void journalFilesNoWiderThanTheDatabase_data();
+    void journalFilesNoWiderThanTheDatabase();
+    void unsafeHomeFolderRefusedBeforeItsSettings();
 
 private:
     static ConnectionParams paramsFor(const QString &settings)
@@ -508,6 +514,132 @@ void TestStartup::embeddedDatabasePasswordSetting()
     QCOMPARE(embeddedDatabasePassword(ini), u"wusel5813"_s);
     ini.WriteString(u"TAVRO"_s, u"DBPASSWORD"_s, u"other"_s);
     QCOMPARE(embeddedDatabasePassword(ini), u"other"_s);
+}
+
+void TestStartup::unsafeHomeFolderRefusedBeforeItsSettings_data()
+{
+    QTest::addColumn<QString>("path"); // under the home folder
+    QTest::addColumn<int>("mode"); // -1: as made; else chmod'ed so
+    QTest::addColumn<bool>("foreign"); // owned by another user
+    QTest::addColumn<QString>("message"); // %1: the path shown
+    const QString writable = u"可被其他用户写入，程序不使用它：其中的设置决定备份时运行的程序。"
+                             u"请用 chmod go-w 去掉组和其他用户的写权限。"_s;
+    const QString owned = u"属于另一个用户，程序不使用它：其中的设置决定备份时运行的程序。"
+                          u"请以它的主人运行程序，或用 chown 把它交给运行程序的用户。"_s;
+    QTest::newRow("home writable by its group") << QString() << 0770 << false << u"主文件夹“%1”"_s + writable;
+    QTest::newRow("home writable by others") << QString() << 0703 << false << u"主文件夹“%1”"_s + writable;
+    QTest::newRow("database folder writable by its group")
+        << u"/database"_s << 0775 << false << u"数据库文件夹“%1”"_s + writable;
+    QTest::newRow("settings writable by others")
+        << u"/database/collocate.ini"_s << 0666 << false << u"设置文件“%1”"_s + writable;
+    QTest::newRow("home of another user") << QString() << -1 << true << u"主文件夹“%1”"_s + owned;
+    QTest::newRow("database folder of another user") << u"/database"_s << -1 << true << u"数据库文件夹“%1”"_s + owned;
+}
+
+void TestStartup::unsafeHomeFolderRefusedBeforeItsSettings()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    TempHome home;
+    DbFixture fx(&home);
+    // A first run would clear the key: it stays, so the settings were not even read.
+    home.writeSettings(fx.settingsText().replace(u"ISFIRSTRUN=0"_s, u"ISFIRSTRUN=1"_s));
+    const QString target = home.path() + path;
+    const QByteArray targetName = QFile::encodeName(target);
+    if (mode >= 0)
+        QCOMPARE(::chmod(targetName.constData(), mode_t(mode)), 0);
+    if (foreign) {
+        // Only root can give a folder away; the check itself is asked about another user.
+        if (::geteuid() == 0) {
+            QCOMPARE(::chown(targetName.constData(), 65534, 65534), 0);
+        } else {
+            QVERIFY(unsafeHomeFolder(home.path(), ::geteuid() + 1).contains(u"主文件夹"_s));
+            QSKIP("giving the folder to another user needs root");
+        }
+    }
+    const QByteArray settingsBefore = home.settingsBytes();
+    QFETCH(QString, message);
+    const QString expected = message.arg(QDir::toNativeSeparators(QDir(target).absolutePath()));
+
+    {
+        ScriptedPrompter prompter;
+        Services s(home.path(), prompter);
+        s.serverDatabaseName = fx.databaseName();
+        const StartupResult r = runStartup(s);
+        QCOMPARE(r.outcome, StartupOutcome::Quit);
+        QCOMPARE(prompter.texts(), QStringList{expected});
+        QCOMPARE(prompter.messages().front().caption, u"错误"_s);
+        QVERIFY(!s.ADOConnection1.isOpen());
+    }
+    {
+        // velmar's start says the same and opens nothing.
+        ScriptedPrompter prompter;
+        Services s(home.path(), prompter);
+        s.serverDatabaseName = fx.databaseName();
+        const ExistingDatabase opened = openExistingDatabase(s);
+        QVERIFY(!opened.opened);
+        QCOMPARE(opened.reason, expected);
+        QVERIFY(!s.ADOConnection1.isOpen());
+    }
+    QCOMPARE(home.settingsBytes(), settingsBefore);
+
+    // Put right, the same home starts.
+    if (foreign)
+        QCOMPARE(::chown(targetName.constData(), ::geteuid(), ::getegid()), 0);
+    if (mode >= 0)
+        QCOMPARE(::chmod(targetName.constData(), path.endsWith(u".ini"_s) ? 0600 : 0700), 0);
+    QCOMPARE(unsafeHomeFolder(home.path()), QString());
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QCOMPARE(runStartup(s).outcome, StartupOutcome::Wizard);
+}
+
+void TestStartup::journalFilesNoWiderThanTheDatabase_data()
+{
+    QTest::addColumn<int>("mode"); // of the database file; 0: as the program makes it
+    QTest::newRow("new database") << 0;
+    QTest::newRow("database readable by its group") << 0640;
+}
+
+// SQLite gives a new -wal and -shm file the database file's own permissions, whatever the umask.
+void TestStartup::journalFilesNoWiderThanTheDatabase()
+{
+    QFETCH(int, mode);
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("only the embedded database has journal files");
+    TempHome home;
+    ConnectionParams params;
+    params.sqlitePath = home.sqlitePath();
+    const QByteArray file = QFile::encodeName(home.sqlitePath());
+    if (mode != 0) {
+        Database db;
+        db.open(params);
+        db.exec(u"create table t (v integer)"_s);
+        db.close();
+        QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
+    }
+    const mode_t before = ::umask(0);
+    Database db;
+    try {
+        db.open(params);
+        db.exec(u"create table if not exists t (v integer)"_s);
+        db.exec(u"insert into t (v) values (1)"_s);
+    } catch (...) {
+        ::umask(before);
+        throw;
+    }
+    ::umask(before);
+    QCOMPARE(db.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+    struct stat st { };
+    QCOMPARE(::stat(file.constData(), &st), 0);
+    const mode_t databaseMode = st.st_mode & 0777;
+    QCOMPARE(databaseMode, mode_t(mode != 0 ? mode : 0600));
+    for (const char *suffix : {"-wal", "-shm"}) {
+        QCOMPARE(::stat(QByteArray(file + suffix).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, databaseMode);
+    }
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestStartup)

@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 
 TempHome::TempHome()
 {
+    // As the programs want them whatever the umask: the programs refuse a folder others may write.
     QDir(m_dir.path()).mkpath(u"database"_s);
+    QFile::setPermissions(databaseFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(m_dir.path()).mkpath(u"backup"_s);
 }
 
@@ -21,6 +23,7 @@ void TempHome::writeSettings(const QString &text) const
     QString t = text;
     t.replace(u"\r\n"_s, u"\n"_s).replace(u"\n"_s, u"\r\n"_s);
     f.write(Gbk::encode(t));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QByteArray TempHome::settingsBytes() const

@@ -198,7 +198,18 @@ void TLogin::Button1Click()
         return;
     }
     const QString stored = row.value(u"密码"_s).toString();
-    if (!Secrets::verifyPassword(Edit1->text(), stored)) {
+    // Each check costs a fraction of a second on purpose; after a few wrong ones the next waits.
+    PasswordThrottle &tries = services().passwordTries;
+    const QString key = PasswordThrottle::operatorKey(row.value(u"姓名"_s).toString());
+    const QDateTime now = services().clock.now();
+    if (showRefusal(prompter, tries.refusal(key, now, u"口令"_s))) {
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    const bool right = Secrets::verifyPassword(Edit1->text(), stored);
+    tries.record(key, now, right);
+    if (!right) {
         prompter.error(u"错误"_s, u"您输入的口令不正确，请您重新输入！"_s);
         Edit1->setFocus();
         Edit1->selectAll();

@@ -56,8 +56,9 @@ void TMPasdlg::BitBtn1Click()
 {
     Prompter &prompter = m_context.services().prompter;
     const QSqlRecord &row = m_context.ADOQuery2();
-    const auto refusal = OperatorStore::checkPasswordChange(row.value(u"密码"_s).toString(), Edit1->text(),
-                                                            Edit2->text(), Edit3->text());
+    const auto refusal = OperatorStore::checkPasswordChange(
+        row.value(u"姓名"_s).toString(), row.value(u"密码"_s).toString(), Edit1->text(), Edit2->text(), Edit3->text(),
+        m_context.services().passwordTries, m_context.services().clock.now());
     if (showRefusal(prompter, refusal, [this](OperatorStore::Field field) {
             return field == OperatorStore::Field::OldPassword ? Edit1 : Edit2;
         })) {

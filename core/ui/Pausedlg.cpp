@@ -48,7 +48,11 @@ void TPausedlg::FormShow()
 void TPausedlg::BitBtn1Click()
 {
     Prompter &prompter = m_context.services().prompter;
-    if (showRefusal(prompter, OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text()),
+    Services &services = m_context.services();
+    const QSqlRecord &self = m_context.ADOQuery2();
+    if (showRefusal(prompter,
+                    OperatorStore::checkOwnPassword(self.value(u"姓名"_s).toString(), self.value(u"密码"_s).toString(),
+                                                    Edit1->text(), services.passwordTries, services.clock.now()),
                     [this](OperatorStore::Field) { return Edit1; }))
         return;
     Edit1->clear();

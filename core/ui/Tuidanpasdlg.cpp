@@ -64,7 +64,8 @@ void Ttuidanpasdlg::FormShow()
 void Ttuidanpasdlg::BitBtn1Click()
 {
     const auto checked = runGuardedFor(m_services.prompter, [this] {
-        return Authorization::check(m_services.ADOConnection1, Mode, ComboBox1->currentText(), Edit1->text());
+        return Authorization::check(m_services.ADOConnection1, Mode, ComboBox1->currentText(), Edit1->text(),
+                                    m_services.passwordTries, m_services.clock.now());
     });
     if (!checked)
         return;

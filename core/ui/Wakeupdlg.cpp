@@ -89,7 +89,11 @@ void TWakeupdlg::FormShow()
 
 void TWakeupdlg::BitBtn1Click()
 {
-    if (showRefusal(m_context.services().prompter, OperatorStore::checkOwnPassword(m_context.ADOQuery2().value(u"密码"_s).toString(), Edit1->text()),
+    Services &services = m_context.services();
+    const QSqlRecord &self = m_context.ADOQuery2();
+    if (showRefusal(services.prompter,
+                    OperatorStore::checkOwnPassword(self.value(u"姓名"_s).toString(), self.value(u"密码"_s).toString(),
+                                                    Edit1->text(), services.passwordTries, services.clock.now()),
                     [this](OperatorStore::Field) { return Edit1; }))
         return;
     Edit1->clear();

@@ -9,6 +9,8 @@
 #include "Operators.h"
 #include "WidgetPrompter.h"
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
@@ -21,6 +23,12 @@ int main(int argc, char *argv[])
     const QString home = findHomeFolder(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     WidgetPrompter prompter;
     app.setPrompter(&prompter);
+    // Not even the lock file goes into a home folder that others may change.
+    if (const QString unsafe = unsafeHomeFolder(home); !unsafe.isEmpty()) {
+        std::fprintf(stderr, "hotel: %s\n", unsafe.toUtf8().constData());
+        prompter.error(u"错误"_s, unsafe);
+        return 1;
+    }
     // One program per home folder: two would share one workstation and its shift.
     InstanceLock homeLock(InstanceLock::pathFor(home, u"hotel"_s));
     if (!SingleInstance::holdHomeFolder(homeLock, QCoreApplication::arguments(), prompter))

@@ -5,8 +5,8 @@
 #include "BillStore.h"
 #include "CheckoutBill.h"
 #include "CheckoutSettings.h"
-#include "ClockIn.h"
 #include "Clock.h"
+#include "ClockIn.h"
 #include "CommonTexts.h"
 #include "Credit.h"
 #include "CreditSettlement.h"
@@ -14,6 +14,7 @@
 #include "DatabaseBackup.h"
 #include "Errors.h"
 #include "Expenses.h"
+#include "HomeFolder.h"
 #include "IniIo.h"
 #include "Members.h"
 #include "Money.h"
@@ -24,9 +25,9 @@
 #include "PurchaseStore.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "SettingsKeys.h"
 #include "StoredValue.h"
 #include "Transaction.h"
-#include "SettingsKeys.h"
 
 #include <QDate>
 #include <QSqlRecord>
@@ -889,7 +890,10 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
             throw AppError(nothingChanged(existing, u" already exists"_s));
     if (QFileInfo(databaseFolder).isDir() && !QDir(databaseFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw AppError(nothingChanged(databaseFolder, u" is not empty"_s));
-    if (!QDir().mkpath(home) || !DatabaseBackup::makeFolder(home + u"/backup"_s))
+    // The programs refuse a home that others may change; so is one made here.
+    if (const QString unsafe = unsafeHomeFolder(home); !unsafe.isEmpty())
+        throw AppError(unsafe);
+    if (!DatabaseBackup::makeFolder(home) || !DatabaseBackup::makeFolder(home + u"/backup"_s))
         throw AppError(u"cannot create the folders of "_s + QDir::toNativeSeparators(home));
 
     QTemporaryDir building(home + u"/.database-XXXXXX"_s);
@@ -916,7 +920,7 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
         throw AppError(nothingChanged(databaseFolder, u" appeared meanwhile"_s));
     building.setAutoRemove(false);
     // A card reader with an empty card in it, for writing and reading member cards.
-    if (QDir().mkpath(home + u"/cards"_s)) {
+    if (DatabaseBackup::makeFolder(home + u"/cards"_s)) {
         QFile reader(home + u"/cards/COM1.card"_s);
         if (!reader.exists())
             reader.open(QIODevice::WriteOnly);

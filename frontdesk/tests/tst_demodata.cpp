@@ -7,14 +7,15 @@
 #include "CreditSettlement.h"
 #include "DbFixture.h"
 #include "DemoData.h"
+#include "Expenses.h"
 #include "FakeClock.h"
+#include "HomeFolder.h"
 #include "IniIo.h"
 #include "Members.h"
 #include "Money.h"
 #include "Operators.h"
 #include "OrderStore.h"
 #include "Payment.h"
-#include "Expenses.h"
 #include "PointsRule.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
@@ -679,16 +680,39 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(QFileInfo(home + u"/backup"_s).isDir());
-        // The backups' settings copies hold the protected server password.
-        QCOMPARE(QFileInfo(home + u"/backup"_s).permissions()
-                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The backups' settings copies hold the protected server password; the cards are the members'.
+        for (const QString &folder : QStringList{home, home + u"/backup"_s, home + u"/cards"_s})
+            QCOMPARE(QFileInfo(folder).permissions()
+                         & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(unsafeHomeFolder(home), QString());
         Database db;
         ConnectionParams params;
         params.sqlitePath = file;
         db.open(params);
         for (const auto &[table, expected] : filledTables())
             QCOMPARE(rowCount(db, table), expected);
+    }
+
+    // A home that others may write is refused before anything goes into it, as the programs refuse it.
+    void homeWritableByOthersIsRefused()
+    {
+        if (TestEngine::current() != Engine::SQLite)
+            QSKIP("the demo home is always embedded");
+        QTemporaryDir home;
+        QVERIFY(QFile::setPermissions(home.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+        ScriptedPrompter prompter;
+        try {
+            DemoData::createHome(home.path(), prompter, DemoDay);
+            QFAIL("the demo went into a home that its group may write");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(),
+                     u"主文件夹“%1”可被其他用户写入，程序不使用它：其中的设置决定备份时运行的程序。"
+                     u"请用 chmod go-w 去掉组和其他用户的写权限。"_s.arg(QDir::toNativeSeparators(home.path())));
+        }
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void finishedHomeIsNeverTouchedAgain()
