@@ -12,6 +12,7 @@
 #include "Transaction.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,6 +40,19 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The files under `folder` whose bytes hold `secret`.
+QStringList filesHolding(const QString &folder, const QByteArray &secret)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (bytesOf(path).contains(secret))
+            found << path;
+    }
+    return found;
 }
 
 QStringList everything(Database &db)
@@ -314,7 +328,13 @@ void TestDatabaseRestore::aSwapHeldAtItsFirstRename()
     auto hold = std::make_unique<Transaction>(holder);
     holder.exec(u"COMMENT ON DATABASE "_s + name + u" IS 'held'"_s);
 
+    // The probe's temporary folder, where no password may stay however it ends.
+    QTemporaryDir probeTemporary;
+    QVERIFY(probeTemporary.isValid());
     QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, probeTemporary.path());
+    probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(RESTOREPROBE), {m_home->settingsPath(), backupPath(), name, Stamp});
     QVERIFY(probe.waitForStarted());
     const QString waitingRename
@@ -337,8 +357,12 @@ void TestDatabaseRestore::aSwapHeldAtItsFirstRename()
         QVERIFY(probe.waitForFinished());
     }
     hold.reset();
-    if (!killed) {
+    if (!killed)
         QVERIFY(probe.waitForFinished(60000));
+    QVERIFY(!params.password.isEmpty());
+    QCOMPARE(filesHolding(probeTemporary.path(), params.password.toUtf8()), QStringList());
+    QCOMPARE(QDir(probeTemporary.path()).entryList({u"hotel-pg-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
+    if (!killed) {
         QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("ok"));
         QCOMPARE(databasesBeside(), (QStringList{keptAside, name + u"_before_restore_"_s + Stamp}));
         db.open(params);
