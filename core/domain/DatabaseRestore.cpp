@@ -23,8 +23,35 @@ namespace Tavro = Settings::Tavro;
 const QString DatabaseRestore::FailureText = u"数据还原失败！"_s;
 const QString DatabaseRestore::InUseText = u"数据正在使用，请先把各个客户端的应用程序先关闭了才能进行数据还原"_s;
 const QString DatabaseRestore::DoneText = u"数据还原完成,请您重新登录"_s;
-const QStringList DatabaseRestore::KeptSettings{Tavro::DataObject, Tavro::Server, Tavro::Ip,   Tavro::Uid,
-                                                Tavro::Pwd,        Tavro::IsNt,   Tavro::Port, Tavro::ComputerName};
+const QList<std::pair<QString, QString>> DatabaseRestore::KeptSettings{
+    // How this workstation reaches its database, and what it is among the workstations.
+    {Tavro::Section, Tavro::DataObject},
+    {Tavro::Section, Tavro::Server},
+    {Tavro::Section, Tavro::Ip},
+    {Tavro::Section, Tavro::Uid},
+    {Tavro::Section, Tavro::Pwd},
+    {Tavro::Section, Tavro::IsNt},
+    {Tavro::Section, Tavro::DbPassword},
+    {Tavro::Section, Tavro::IsFirstRun},
+    {Tavro::Section, Tavro::Port},
+    {Tavro::Section, Tavro::ComputerName},
+    {Tavro::Section, Tavro::PeerPort},
+    // Programs and folders: a copy naming them would run or write where its author chose.
+    {Tavro::Section, Tavro::PgDump},
+    {Tavro::Section, Tavro::PgRestore},
+    {Tavro::Section, Tavro::BackupDir},
+    // The devices attached to this workstation.
+    {Tavro::Section, Tavro::OpenCard},
+    {Tavro::Section, Tavro::XPrintKind},
+    {Tavro::Section, Tavro::MPrintKind},
+    {Tavro::Section, Tavro::Size},
+    {Tavro::Section, Tavro::LCount},
+    {Settings::Pos::Section, Settings::Pos::Port},
+    {Settings::Pos::Section, Settings::Pos::Port1},
+    {Settings::Pos::Section, Settings::Pos::JPos},
+    {Settings::Pos::Section, Settings::Pos::XPos},
+    {Settings::SetCard::Section, Settings::SetCard::ComPost},
+};
 
 namespace {
 const QString OperatorTable = u"管理员设置"_s;
@@ -156,13 +183,17 @@ QString DatabaseRestore::restoreSettings(const QString &settingsPath, const QStr
     QFile f(settingsCopy);
     if (!f.open(QIODevice::ReadOnly))
         return u"无法读取设置文件的副本%1，设置没有改变。"_s.arg(shown(settingsCopy));
+    // Read one byte past the limit, so that a huge file is never taken in whole.
+    const QByteArray raw = f.read(TIniIo::MaxFileBytes + 1);
+    if (raw.size() > TIniIo::MaxFileBytes)
+        return u"设置文件的副本%1大于1 MiB，不是设置文件的副本，设置没有改变。"_s.arg(shown(settingsCopy));
     // The mark names the backup the copy belongs to; it is no setting.
-    const QByteArray content = DatabaseBackup::withoutMark(f.readAll());
+    const QByteArray content = DatabaseBackup::withoutMark(raw);
     try {
         // A settings file holds the database setting; anything else is no copy of one.
         if (!TIniIo(settingsCopy).ReadSection(Tavro::Section).contains(Tavro::DataObject, Qt::CaseInsensitive))
             return u"%1不是设置文件的副本，设置没有改变。"_s.arg(shown(settingsCopy));
-        TIniIo(settingsPath).replaceKeeping(content, Tavro::Section, KeptSettings);
+        TIniIo(settingsPath).replaceKeeping(content, KeptSettings);
     } catch (const AppError &e) {
         return u"设置没有改变：%1"_s.arg(e.text());
     }

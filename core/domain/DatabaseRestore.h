@@ -26,8 +26,9 @@ public:
     static const QString FailureText; // "数据还原失败！"
     static const QString InUseText; // another session holds the server's database
     static const QString DoneText; // "数据还原完成,请您重新登录"
-    // This workstation's connection and identity in the settings: never taken from a settings copy.
-    static const QStringList KeptSettings;
+    // What a settings copy never brings (section, key): this workstation's connection, identity and
+    // devices, and every setting that names a program or a folder.
+    static const QList<std::pair<QString, QString>> KeptSettings;
 
     struct Outcome {
         bool ok = false;
@@ -61,7 +62,7 @@ public:
     // day its name begins with. Empty when there is none; `refused` then says why a copy found
     // beside it was not taken (empty when none was found).
     static QString pairedSettingsCopy(const QString &file, QString *refused);
-    // Takes the settings copy into the settings file, keeping KeptSettings of [TAVRO] as they are, under
+    // Takes the settings copy into the settings file, keeping KeptSettings as they are, under
     // the settings writers' lock. A missing copy leaves the file as it is. Empty when taken or when
     // there was none (`taken` tells which); else why not.
     static QString restoreSettings(const QString &settingsPath, const QString &settingsCopy, bool *taken = nullptr);

@@ -4,9 +4,9 @@
 #include "Errors.h"
 #include "Gbk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,7 +93,8 @@ void checkKey(const QString &key)
 {
     const QString t = key.trimmed();
     if (t.isEmpty() || breaksLine(key) || key.contains(u'=') || t.startsWith(u'[') || t.startsWith(u';'))
-        throw IniError(u"设置项名“%1”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s.arg(shown(key)));
+        throw IniError(
+            u"设置项名“%1”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s.arg(shown(key)));
 }
 
 void checkValue(const QString &section, const QString &key, const QString &value)
@@ -147,10 +148,22 @@ TIniIo::Content TIniIo::load() const
 {
     if (m_path.trimmed().isEmpty() || !QFileInfo(m_path).isFile())
         throw IniError(MissingFileText);
+    return parse(readAllOf());
+}
+
+QByteArray TIniIo::readAllOf() const
+{
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
-    return parse(f.readAll());
+    // Read one byte past the limit rather than trust the size: the file may grow meanwhile.
+    QByteArray data = f.read(MaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
+    if (data.size() > MaxFileBytes)
+        throw IniError(u"设置文件已损坏，大小超过1 MiB："_s + QDir::toNativeSeparators(m_path)
+                       + u"。请从备份中恢复设置文件，或重新配置数据库。"_s);
+    return data;
 }
 
 TIniIo::Content TIniIo::parse(const QByteArray &data)
@@ -421,65 +434,74 @@ QByteArray TIniIo::snapshot() const
     if (m_path.trimmed().isEmpty() || !QFileInfo(m_path).isFile())
         throw IniError(MissingFileText);
     const WriterLock lock(m_path);
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw IniError(u"设置文件无法读取："_s + QDir::toNativeSeparators(m_path));
-    return data;
+    return readAllOf();
 }
 
-void TIniIo::replaceKeeping(const QByteArray &replacement, const QString &section, const QStringList &kept)
+void TIniIo::replaceKeeping(const QByteArray &replacement, const QList<std::pair<QString, QString>> &kept)
 {
-    checkSection(section);
-    const auto isKept = [&](const Line &line) {
-        return line.kind == Line::Key
-            && std::any_of(kept.begin(), kept.end(), [&](const QString &k) { return sameName(k, line.key); });
+    QStringList sections;
+    for (const auto &[section, key] : kept) {
+        checkSection(section);
+        if (!std::any_of(sections.begin(), sections.end(), [&](const QString &s) { return sameName(s, section); }))
+            sections << section;
+    }
+    const auto isKept = [&](const QString &section, const Line &line) {
+        return line.kind == Line::Key && std::any_of(kept.begin(), kept.end(), [&](const auto &k) {
+                   return sameName(k.first, section) && sameName(k.second, line.key);
+               });
     };
     update([&](Content &c) {
-        // This file's own lines of the kept keys, the first of each as a read finds it.
-        QList<Line> own;
-        const int header = findSection(c, section);
-        for (int i = header + 1; header >= 0 && i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
-            if (isKept(c.lines[i]) && std::none_of(own.begin(), own.end(), [&](const Line &l) { return sameName(l.key, c.lines[i].key); }))
-                own.append(c.lines[i]);
+        // This file's own lines of the kept keys, per section, the first of each as a read finds it.
+        QList<QList<Line>> own(sections.size());
+        for (qsizetype s = 0; s < sections.size(); ++s) {
+            const int header = findSection(c, sections[s]);
+            for (int i = header + 1; header >= 0 && i < c.lines.size() && c.lines[i].kind != Line::Header; ++i)
+                if (isKept(sections[s], c.lines[i]) && std::none_of(own[s].begin(), own[s].end(), [&](const Line &l) {
+                        return sameName(l.key, c.lines[i].key);
+                    }))
+                    own[s].append(c.lines[i]);
+        }
+        const auto sectionIndex = [&](const QString &name) {
+            for (qsizetype s = 0; s < sections.size(); ++s)
+                if (sameName(sections[s], name))
+                    return s;
+            return qsizetype(-1);
+        };
 
         Content next = parse(replacement);
         QString inSection;
         QList<Line> lines;
-        int target = -1;
         for (const Line &line : std::as_const(next.lines)) {
             if (line.kind == Line::Header)
                 inSection = line.section;
-            if (!sameName(inSection, section)) {
+            const qsizetype s = sectionIndex(inSection);
+            if (s < 0 || !isKept(inSection, line)) {
                 lines.append(line);
                 continue;
             }
-            if (line.kind == Line::Header && target < 0)
-                target = int(lines.size());
-            if (isKept(line)) {
-                // In place where the copy has the key; the copy's value never stays.
-                const auto at = std::find_if(own.begin(), own.end(), [&](const Line &l) { return sameName(l.key, line.key); });
-                if (at != own.end()) {
-                    lines.append(*at);
-                    own.erase(at);
-                }
-                continue;
+            // In place where the copy has the key; the copy's value never stays.
+            QList<Line> &left = own[s];
+            const auto at
+                = std::find_if(left.begin(), left.end(), [&](const Line &l) { return sameName(l.key, line.key); });
+            if (at != left.end()) {
+                lines.append(*at);
+                left.erase(at);
             }
-            lines.append(line);
         }
         next.lines = lines;
-        if (!own.isEmpty()) {
+        for (qsizetype s = 0; s < sections.size(); ++s) {
+            if (own[s].isEmpty())
+                continue;
+            int target = findSection(next, sections[s]);
             if (target < 0) {
                 if (!next.lines.isEmpty() && !next.lines.back().raw.trimmed().isEmpty())
                     next.lines.append(parseLine({}));
-                next.lines.append(parseLine('[' + Gbk::encode(section) + ']'));
+                next.lines.append(parseLine('[' + Gbk::encode(sections[s]) + ']'));
                 target = int(next.lines.size()) - 1;
             }
             const int end = sectionEnd(next, target);
-            for (qsizetype i = 0; i < own.size(); ++i)
-                next.lines.insert(end + i, own[i]);
+            for (qsizetype i = 0; i < own[s].size(); ++i)
+                next.lines.insert(end + i, own[s][i]);
         }
         c = next;
     });
@@ -497,8 +519,9 @@ void TIniIo::removeLeftovers() const
     for (const QString &name : folder.entryList({prefix + u"??????"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
         // The names that writeFileAtomically() gives its temporaries: six letters or digits.
         const QString suffix = name.mid(prefix.size());
-        if (!name.startsWith(prefix) || suffix.size() != 6
-            || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+        if (!name.startsWith(prefix) || suffix.size() != 6 || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                return c.isLetterOrNumber() && c.unicode() < 128;
+            }))
             continue;
         QFile::remove(folder.filePath(name));
     }

@@ -18,9 +18,11 @@
 class TIniIo {
 public:
     static const QString MissingFileText; // "INI文件不存在,请先指定要访问的INI文件"
+    // No real settings file comes near this size; a larger one is refused unread as damaged.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
     TIniIo() = default;
-    explicit TIniIo(const QString &path) : m_path(path) {}
+    explicit TIniIo(const QString &path) : m_path(path) { }
 
     QString IniFilePath() const { return m_path; }
     void setIniFilePath(const QString &path) { m_path = path; }
@@ -56,17 +58,17 @@ public:
     // The file's bytes as they are, read under the writers' lock so that no write of either program
     // is half-way (a backup's settings copy). Throws IniError when the file is missing or unreadable.
     QByteArray snapshot() const;
-    // Replaces the file by `replacement` (a settings copy), except that the keys `kept` of `section`
+    // Replaces the file by `replacement` (a settings copy), except that the keys `kept` (section, key)
     // keep what this file holds now, and stay missing where it has none: all under the writers' lock.
     // Throws IniError.
-    void replaceKeeping(const QByteArray &replacement, const QString &section, const QStringList &kept);
+    void replaceKeeping(const QByteArray &replacement, const QList<std::pair<QString, QString>> &kept);
 
 private:
     struct Line {
-        QByteArray raw;    // bytes as in the file, without the line end
-        QString section;   // for a header line: the section's name
-        QString key;       // for a key line: the key
-        QString value;     // for a key line: the value as read
+        QByteArray raw; // bytes as in the file, without the line end
+        QString section; // for a header line: the section's name
+        QString key; // for a key line: the key
+        QString value; // for a key line: the value as read
         enum Kind { Other, Header, Key } kind = Other;
     };
     struct Content {
@@ -75,6 +77,8 @@ private:
     };
 
     Content load() const;
+    // The whole file, refused when over MaxFileBytes. Throws IniError.
+    QByteArray readAllOf() const;
     static Content parse(const QByteArray &data);
     void save(const Content &content) const;
     // Reads the file, applies `change` and writes it back, all under the writers' lock.

@@ -1,15 +1,20 @@
 #include "PostgresTools.h"
 
+#include "StopRequest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -105,8 +110,9 @@ Found find(const QString &tool, int serverMajor, const Search &search)
     if (best >= 0)
         return {bestProgram, {}};
     const QString version = serverMajor > 0 ? u"%1或更新的版本"_s.arg(serverMajor) : u"与服务器相同或更新的版本"_s;
-    return {{}, u"找不到PostgreSQL的%1程序。请安装PostgreSQL客户端（%2），或用环境变量%3或设置TAVRO.%4指定它。"_s.arg(
-                    tool, version, environmentVariable(tool), settingKey(tool))};
+    return {{},
+            u"找不到PostgreSQL的%1程序。请安装PostgreSQL客户端（%2），或用环境变量%3或设置TAVRO.%4指定它。"_s.arg(
+                tool, version, environmentVariable(tool), settingKey(tool))};
 }
 
 int serverMajor(Database &db)
@@ -137,26 +143,30 @@ ClientSession::ClientSession(const ConnectionParams &params)
         m_environment.insert(u"PGPASSWORD"_s, params.password);
         return;
     }
-    m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(u"hotel-pg-XXXXXX"_s));
-    if (!m_folder->isValid()) {
-        m_failure = u"无法建立临时文件夹：%1"_s.arg(m_folder->errorString());
+    // No name in any folder: nothing is left to find when the program is killed.
+    m_passwordFd = ::memfd_create("hotel-pgpass", MFD_CLOEXEC);
+    if (m_passwordFd < 0)
+        m_passwordFd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_passwordFd < 0) {
+        m_failure = u"无法建立口令文件：%1"_s.arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    const QString path = m_folder->filePath(u"pgpass"_s);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // libpq refuses a password file that others may read.
     const QByteArray line = passwordLine(params.password);
-    const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
-    if (fd >= 0)
-        ::close(fd);
+    const bool written = ::fchmod(m_passwordFd, 0600) == 0
+        && ::write(m_passwordFd, line.constData(), size_t(line.size())) == ssize_t(line.size());
     if (!written) {
-        m_failure = u"无法写入临时口令文件：%1"_s.arg(path);
+        m_failure = u"无法写入口令文件：%1"_s.arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    m_environment.insert(u"PGPASSFILE"_s, path);
+    m_environment.insert(u"PGPASSFILE"_s, u"/dev/fd/"_s + QString::number(m_passwordFd));
 }
 
-ClientSession::~ClientSession() = default;
+ClientSession::~ClientSession()
+{
+    if (m_passwordFd >= 0)
+        ::close(m_passwordFd);
+}
 
 QStringList ClientSession::connectionArguments(const QString &database) const
 {
@@ -175,16 +185,43 @@ QStringList ClientSession::connectionArguments(const QString &database) const
 RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
     const QString name = QFileInfo(program).fileName();
+    // The session's password file stays closed to every other program this one starts.
+    int inherited = -1;
+    if (const QString passFile = environment.value(u"PGPASSFILE"_s); passFile.startsWith(u"/dev/fd/"_s)) {
+        bool ok = false;
+        inherited = passFile.mid(8).toInt(&ok);
+        if (!ok)
+            inherited = -1;
+    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([inherited] {
+        // In the child, between fork and exec: only async-signal-safe calls.
+        if (inherited >= 0) {
+            const int flags = ::fcntl(inherited, F_GETFD);
+            if (flags >= 0)
+                ::fcntl(inherited, F_SETFD, flags & ~FD_CLOEXEC);
+        }
+    });
+    if (StopRequest::requested())
+        return {false, StoppedText};
     process.start();
     if (!process.waitForStarted(-1))
         return {false, u"无法启动%1：%2"_s.arg(program, process.errorString())};
-    process.waitForFinished(-1);
+    // Short waits, so that a stop request ends the program soon.
+    while (!process.waitForFinished(100)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (StopRequest::requested()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return {false, StoppedText};
+        }
+    }
     const QByteArray standardError = process.readAllStandardError();
     const QString lines = errorLines(standardError);
     if (process.exitStatus() != QProcess::NormalExit)

@@ -6,10 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QTemporaryDir;
-
 // The PostgreSQL client programs (pg_dump, pg_restore) as this program runs them: found on PATH or in
 // Debian's versioned folders, connected as the program's own connection is, the password never on
 // the command line.
@@ -17,7 +13,7 @@ namespace PostgresTools {
 
 // Where a client program is looked for, in this order.
 struct Search {
-    QString override;       // a program named by the environment or the settings: used as it is
+    QString override; // a program named by the environment or the settings: used as it is
     QString overrideSource; // which of them named it, for the message when it is no program
     QStringList pathFolders;
     QString versionedRoot = QStringLiteral("/usr/lib/postgresql"); // <root>/<major>/bin/<tool>
@@ -34,7 +30,7 @@ Search defaultSearch(const QString &tool, const QString &settingValue);
 
 struct Found {
     QString program; // empty when none was found
-    QString reason;  // why not, for the user
+    QString reason; // why not, for the user
 };
 
 // The program `tool` to run against a server of major version `serverMajor` (0: unknown). Of the
@@ -47,7 +43,8 @@ int serverMajor(Database &db);
 
 // What a client program needs to reach the database of `params`: one connection argument (a
 // conninfo text, so that no value is ever taken for an option) and an environment whose password
-// file, readable by its owner only, lives as long as this object.
+// file is a file without a name, readable by its owner only, that the child reaches as /dev/fd/N:
+// it lives as long as this object and never outlives the process, however the process ends.
 class ClientSession {
 public:
     explicit ClientSession(const ConnectionParams &params);
@@ -64,9 +61,11 @@ public:
 private:
     ConnectionParams m_params;
     QProcessEnvironment m_environment;
-    std::unique_ptr<QTemporaryDir> m_folder;
+    int m_passwordFd = -1;
     QString m_failure;
 };
+
+inline const QString StoppedText = QStringLiteral("程序正在退出，操作已中止。");
 
 struct RunOutcome {
     bool ok = false;
@@ -74,7 +73,9 @@ struct RunOutcome {
 };
 
 // Runs `program` with `arguments` (no shell) to its end. Fails when it cannot start, crashes, ends
-// with an exit code other than 0, or reports an error on its error output.
+// with an exit code other than 0, or reports an error on its error output. The descriptor that the
+// environment's PGPASSFILE names as /dev/fd/N is handed to the program. A stop request (StopRequest)
+// kills the program and fails with StoppedText.
 RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
 
 // A value quoted for a conninfo text.

@@ -79,6 +79,8 @@ inline const QString MPrintKind = QStringLiteral("MPRINTKIND");
 inline const QString BackupDir = QStringLiteral("BACKUPDIR");
 // The pg_dump program to run, when not the one found on PATH or in the versioned folders.
 inline const QString PgDump = QStringLiteral("PGDUMP");
+// The pg_restore program to run, likewise.
+inline const QString PgRestore = QStringLiteral("PGRESTORE");
 } // namespace Tavro
 
 namespace Pos {

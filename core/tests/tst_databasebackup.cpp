@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,6 +91,8 @@ private Q_SLOTS:
     void pgDumpIsFound();
     void theEnvironmentOrTheSettingNamesPgDump();
     void thePasswordNeverReachesTheCommandLine();
+    void anEndedBackupLeavesNoPassword_data();
+    void anEndedBackupLeavesNoPassword();
 
 private:
     // A backup of the fixture's database with the home's settings, into `copy` (and its settings copy).
@@ -480,7 +485,7 @@ void TestDatabaseBackup::thePasswordNeverReachesTheCommandLine()
     const QString spy = writeScript(m_scratch.path() + u"/spy/pg_dump"_s,
                                     "printf '%s\\n' \"$@\" > '" + QFile::encodeName(log)
                                         + "/args'\n"
-                                          "stat -c %a \"$PGPASSFILE\" > '"
+                                          "stat -L -c %a \"$PGPASSFILE\" > '"
                                         + QFile::encodeName(log)
                                         + "/mode'\n"
                                           "cat \"$PGPASSFILE\" > '"
@@ -500,6 +505,96 @@ void TestDatabaseBackup::thePasswordNeverReachesTheCommandLine()
     QCOMPARE(bytesOf(log + u"/mode"_s).trimmed(), QByteArray("600"));
     QVERIFY(bytesOf(log + u"/pass"_s).contains(password.toUtf8()));
     QCOMPARE(rowsOfBackup(copyPath()), everything(m_fx->db()));
+}
+
+void TestDatabaseBackup::anEndedBackupLeavesNoPassword_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("killed (kill -9)") << int(SIGKILL);
+    QTest::newRow("ended by SIGTERM") << int(SIGTERM);
+    QTest::newRow("interrupted by SIGINT") << int(SIGINT);
+    QTest::newRow("hung up by SIGHUP") << int(SIGHUP);
+}
+
+void TestDatabaseBackup::anEndedBackupLeavesNoPassword()
+{
+    QFETCH(int, signal);
+    if (m_fx->engine() != Engine::PostgreSQL)
+        QSKIP("pg_dump serves the server database only");
+    const QString password = m_fx->params().password;
+    QVERIFY(!password.isEmpty());
+    // A folder of each case's own: what an earlier case's stand-in left would read as this one's.
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString log = scratch.filePath(u"seen"_s);
+    const QString temporary = scratch.filePath(u"tmp"_s);
+    QVERIFY(QDir().mkpath(log));
+    QVERIFY(QDir().mkpath(temporary));
+    // Qt's own folder, which would otherwise be made in the temporary folder.
+    const QString runtime = scratch.filePath(u"runtime"_s);
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray at = QFile::encodeName(log);
+    // Notes where its password file is and what it holds, then waits to be ended (bounded, should the
+    // test fail before it lets it go).
+    const QString standIn = writeScript(scratch.filePath(u"standin/pg_dump"_s),
+                                        "readlink -f \"$PGPASSFILE\" > '" + at
+                                            + "/path'\n"
+                                              "cat \"$PGPASSFILE\" > '"
+                                            + at
+                                            + "/pass'\n"
+                                              "echo $$ > '"
+                                            + at
+                                            + "/pid'\n"
+                                              ": > '"
+                                            + at
+                                            + "/ready'\n"
+                                              "i=0\n"
+                                              "while [ ! -e '"
+                                            + at
+                                            + "/release' ] && [ $i -lt 1200 ]; do\n"
+                                              "  sleep 0.05; i=$((i+1))\n"
+                                              "done\n"
+                                              "exit 1\n");
+    const QStringList databaseFolderBefore = filesIn(m_home->databaseFolder());
+
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOTEL_PG_DUMP"_s, standIn);
+    environment.insert(u"TMPDIR"_s, temporary);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(BACKUPPROBE), {m_home->settingsPath(), m_fx->params().database, copyPath()});
+    QVERIFY(probe.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(log + u"/ready"_s); }, 30000));
+    const qint64 standInPid = bytesOf(log + u"/pid"_s).trimmed().toLongLong();
+    QVERIFY(standInPid > 0);
+    QVERIFY(::kill(pid_t(probe.processId()), signal) == 0);
+    QVERIFY(probe.waitForFinished(30000));
+    const QByteArray errors = probe.readAllStandardError();
+    if (signal == SIGKILL) {
+        QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+        // Nobody is left to stop the stand-in.
+        QFile release(log + u"/release"_s);
+        QVERIFY(release.open(QIODevice::WriteOnly));
+    } else {
+        // Ended through its own code: the backup says why and the stand-in was stopped with it.
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit, errors.constData());
+        QCOMPARE(probe.exitCode(), 128 + signal);
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), u"failed "_s + PostgresTools::StoppedText);
+        QVERIFY(::kill(pid_t(standInPid), 0) != 0);
+        QCOMPARE(filesIn(m_home->path() + u"/backup"_s), QStringList());
+    }
+
+    // The stand-in could read the password, and nothing holding it is left anywhere.
+    QVERIFY(bytesOf(log + u"/pass"_s).contains(password.toUtf8()));
+    const QString passwordFile = QString::fromLocal8Bit(bytesOf(log + u"/path"_s).trimmed());
+    QVERIFY(!passwordFile.isEmpty());
+    QVERIFY2(!QFileInfo::exists(passwordFile), qPrintable(passwordFile));
+    const QStringList left = QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFolderBefore);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseBackup)

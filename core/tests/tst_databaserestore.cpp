@@ -12,6 +12,7 @@
 #include "Transaction.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,6 +40,19 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The files under `folder` whose bytes hold `secret`.
+QStringList filesHolding(const QString &folder, const QByteArray &secret)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (bytesOf(path).contains(secret))
+            found << path;
+    }
+    return found;
 }
 
 QStringList everything(Database &db)
@@ -314,7 +328,13 @@ void TestDatabaseRestore::aSwapHeldAtItsFirstRename()
     auto hold = std::make_unique<Transaction>(holder);
     holder.exec(u"COMMENT ON DATABASE "_s + name + u" IS 'held'"_s);
 
+    // The probe's temporary folder, where no password may stay however it ends.
+    QTemporaryDir probeTemporary;
+    QVERIFY(probeTemporary.isValid());
     QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, probeTemporary.path());
+    probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(RESTOREPROBE), {m_home->settingsPath(), backupPath(), name, Stamp});
     QVERIFY(probe.waitForStarted());
     const QString waitingRename
@@ -337,8 +357,12 @@ void TestDatabaseRestore::aSwapHeldAtItsFirstRename()
         QVERIFY(probe.waitForFinished());
     }
     hold.reset();
-    if (!killed) {
+    if (!killed)
         QVERIFY(probe.waitForFinished(60000));
+    QVERIFY(!params.password.isEmpty());
+    QCOMPARE(filesHolding(probeTemporary.path(), params.password.toUtf8()), QStringList());
+    QCOMPARE(QDir(probeTemporary.path()).entryList({u"hotel-pg-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
+    if (!killed) {
         QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("ok"));
         QCOMPARE(databasesBeside(), (QStringList{keptAside, name + u"_before_restore_"_s + Stamp}));
         db.open(params);
@@ -632,6 +656,27 @@ void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation_data()
     QTest::newRow("a copy without the section") << here << u"[INFO]\nNAME=老北京饭庄\n[TAVRO]\nOPENSHIFT=0\n"_s
                                                 << QString() << false << u"不是设置文件的副本"_s;
     QTest::newRow("no copy") << here << QString() << QString() << false << QString();
+    QTest::newRow("programs, folders and this workstation's devices stay")
+        << u"[TAVRO]\nDATAOBJECT=MSSQL\nPORT=CLIENT\nCOMPUTERNAME=前台1\nPEERPORT=7001\n"
+           u"PGDUMP=/usr/lib/postgresql/16/bin/pg_dump\nBACKUPDIR=/srv/备份\nOPENCARD=1\nXPRINTKIND=1\n"
+           u"[POS]\nPORT=COM1\nPORT1=LPT1\nJPOS=58\nPRINTTITLE=老店\n[SETCARD]\nCOMPOST=2\n"_s
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nPORT=SVER\nCOMPUTERNAME=吧台\nPGDUMP=/tmp/攻击/pg_dump\n"
+           u"PGRESTORE=/tmp/攻击/pg_restore\nBACKUPDIR=/tmp/攻击\nOPENCARD=0\nXPRINTKIND=0\nISFIRSTRUN=1\n"
+           u"DBPASSWORD=别处\nOPENSHIFT=1\n[POS]\nPORT=COM3\nJPOS=76\nPRINTTITLE=欢迎光临\n[SETCARD]\nCOMPOST=4\n"_s
+        << u"[TAVRO]\nDATAOBJECT=MSSQL\nPORT=CLIENT\nCOMPUTERNAME=前台1\nPGDUMP=/usr/lib/postgresql/16/bin/pg_dump\n"
+           u"BACKUPDIR=/srv/备份\nOPENCARD=1\nXPRINTKIND=1\nOPENSHIFT=1\nPEERPORT=7001\n"
+           u"[POS]\nPORT=COM1\nJPOS=58\nPRINTTITLE=欢迎光临\nPORT1=LPT1\n[SETCARD]\nCOMPOST=2\n"_s
+        << true << QString();
+    QTest::newRow("a section of devices this workstation lacks is added")
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\n[POS]\nPORT=COM2\n"_s
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\n[INFO]\nNAME=老北京饭庄\n"_s
+        << u"[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\n[INFO]\nNAME=老北京饭庄\n\n[POS]\nPORT=COM2"_s << true
+        << QString();
+    // Real settings at its start, so that only the size tells it from a copy.
+    QTest::newRow("a copy over 1 MiB") << here
+                                       << u"[TAVRO]\nDATAOBJECT=ACCESS\nPGDUMP=/tmp/攻击/pg_dump\n;"_s
+            + QString(1024 * 1024, u'x')
+                                       << QString() << false << u"大于1 MiB，不是设置文件的副本，设置没有改变。"_s;
     QTest::newRow("the line naming the backup stays behind")
         << u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台1\n"_s
         << u"; hotel backup sha256=0f1e2d\n[TAVRO]\nDATAOBJECT=ACCESS\nOPENSHIFT=1\n"_s

@@ -3,12 +3,13 @@
 #include "IniIo.h"
 #include "TempHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void twoProcessesWritingAtOnceLoseNothing();
     void leftoversOfBrokenWritesAreRemoved();
     void newFileIsReadableByItsOwnerOnly();
+    void aFileOverTheLimitIsRefusedUnread_data();
+    void aFileOverTheLimitIsRefusedUnread();
 
 private:
     static QByteArray gbk(const QString &s) { return Gbk::encode(s); }
@@ -143,10 +146,12 @@ void TestIniIo::severalKeysInOneWrite()
     QCOMPARE(Gbk::decodeLossy(home.settingsBytes()),
              u"[tavro]\r\nDATAOBJECT=MSSQL\r\nPORT=SINGLE\r\nSERVER=服务器\r\n\r\n[POS]\r\nPORT=COM1\r\n"_s);
     ini.WriteStrings(u"GRADE"_s, {{u"BRIM"_s, u"10"_s}, {u"STANDARD"_s, u"1"_s}});
-    QVERIFY(Gbk::decodeLossy(home.settingsBytes()).endsWith(u"PORT=COM1\r\n\r\n[GRADE]\r\nBRIM=10\r\nSTANDARD=1\r\n"_s));
+    QVERIFY(
+        Gbk::decodeLossy(home.settingsBytes()).endsWith(u"PORT=COM1\r\n\r\n[GRADE]\r\nBRIM=10\r\nSTANDARD=1\r\n"_s));
     // One entry that cannot be written: none of them is.
     const QByteArray before = home.settingsBytes();
-    QVERIFY_THROWS_EXCEPTION(IniError, ini.WriteStrings(u"TAVRO"_s, {{u"PORT"_s, u"CLIENT"_s}, {u"SERVER"_s, u"a\nb"_s}}));
+    QVERIFY_THROWS_EXCEPTION(IniError,
+                             ini.WriteStrings(u"TAVRO"_s, {{u"PORT"_s, u"CLIENT"_s}, {u"SERVER"_s, u"a\nb"_s}}));
     QCOMPARE(home.settingsBytes(), before);
 }
 
@@ -297,7 +302,8 @@ void TestIniIo::failedWriteLeavesFileIntact()
     setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(failed);
     QCOMPARE(home.settingsBytes(), before);
-    QCOMPARE(QDir(home.databaseFolder()).entryList(QDir::Files), QStringList({u"collocate.ini"_s, u"collocate.ini.lock"_s}));
+    QCOMPARE(QDir(home.databaseFolder()).entryList(QDir::Files),
+             QStringList({u"collocate.ini"_s, u"collocate.ini.lock"_s}));
 }
 
 void TestIniIo::createEmpty()
@@ -320,9 +326,11 @@ void TestIniIo::writeThatIsNotOneLineIsRefused_data()
     QTest::addColumn<QString>("message");
     const QString valueMessage = u"设置 TAVRO.SERVER 的值含有换行，无法写入设置文件。"_s;
     QTest::newRow("line feed in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\nDATAOBJECT=MSSQL"_s << valueMessage;
-    QTest::newRow("carriage return in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\rDATAOBJECT=MSSQL"_s << valueMessage;
+    QTest::newRow("carriage return in a value")
+        << u"TAVRO"_s << u"SERVER"_s << u"b\rDATAOBJECT=MSSQL"_s << valueMessage;
     QTest::newRow("both in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\r\nDATAOBJECT=MSSQL"_s << valueMessage;
-    QTest::newRow("new section in a value") << u"TAVRO"_s << u"SERVER"_s << u"b\n[TAVRO]\nDATAOBJECT=MSSQL"_s << valueMessage;
+    QTest::newRow("new section in a value")
+        << u"TAVRO"_s << u"SERVER"_s << u"b\n[TAVRO]\nDATAOBJECT=MSSQL"_s << valueMessage;
     QTest::newRow("equals sign in a key")
         << u"TAVRO"_s << u"DATAOBJECT=MSSQL"_s << u""_s
         << u"设置项名“DATAOBJECT=MSSQL”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
@@ -335,8 +343,9 @@ void TestIniIo::writeThatIsNotOneLineIsRefused_data()
     QTest::newRow("key that is a comment")
         << u"TAVRO"_s << u";DATAOBJECT"_s << u"x"_s
         << u"设置项名“;DATAOBJECT”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
-    QTest::newRow("blank key") << u"TAVRO"_s << u"  "_s << u"x"_s
-                               << u"设置项名“  ”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
+    QTest::newRow("blank key")
+        << u"TAVRO"_s << u"  "_s << u"x"_s
+        << u"设置项名“  ”不能为空，不能含有等号或换行，也不能以“[”或“;”开头，无法写入设置文件。"_s;
     QTest::newRow("section that closes early")
         << u"POS]\n[TAVRO"_s << u"DATAOBJECT"_s << u"MSSQL"_s
         << u"设置节名“POS] [TAVRO”不能为空，也不能含有方括号或换行，无法写入设置文件。"_s;
@@ -456,6 +465,58 @@ void TestIniIo::newFileIsReadableByItsOwnerOnly()
     ini.WriteString(u"TAVRO"_s, u"PWD"_s, u"x"_s);
     QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestIniIo::aFileOverTheLimitIsRefusedUnread_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("exactly the limit") << TIniIo::MaxFileBytes << false;
+    QTest::newRow("one byte over") << TIniIo::MaxFileBytes + 1 << true;
+    QTest::newRow("200 MB") << qint64(200) * 1000 * 1000 << true;
+}
+
+void TestIniIo::aFileOverTheLimitIsRefusedUnread()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+    TempHome home;
+    const QString path = home.settingsPath();
+    // Real settings first, then a comment that makes up the size; the large file is sparse.
+    const QByteArray head = "[TAVRO]\r\nDATAOBJECT=ACCESS\r\n;";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        if (size <= 16 * 1024 * 1024)
+            f.write(QByteArray(size - head.size(), 'x'));
+        else
+            QVERIFY(f.resize(size));
+    }
+    QCOMPARE(QFileInfo(path).size(), size);
+    TIniIo ini(path);
+    const QString damaged = u"设置文件已损坏，大小超过1 MiB："_s + QDir::toNativeSeparators(path)
+        + u"。请从备份中恢复设置文件，或重新配置数据库。"_s;
+    const std::function<void()> operations[] = {
+        [&] { QCOMPARE(ini.ReadString(u"TAVRO"_s, u"DATAOBJECT"_s), u"ACCESS"_s); },
+        [&] { QCOMPARE(ini.ReadSection(u"TAVRO"_s), QStringList{u"DATAOBJECT"_s}); },
+        [&] { QVERIFY(ini.snapshot().startsWith(head)); },
+        [&] { ini.WriteString(u"TAVRO"_s, u"SIZE"_s, u"9"_s); },
+    };
+    for (const auto &operation : operations) {
+        if (!refused) {
+            operation();
+            continue;
+        }
+        try {
+            operation();
+            QFAIL("a settings file over the limit was read");
+        } catch (const IniError &e) {
+            QCOMPARE(e.text(), damaged);
+        }
+    }
+    if (refused)
+        QCOMPARE(QFileInfo(path).size(), size);
 }
 
 QTEST_APPLESS_MAIN(TestIniIo)

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void damagedSettingsFileIsReportedAsDamaged_data();
     void damagedSettingsFileIsReportedAsDamaged();
     void leftoversOfBrokenSettingsWritesAreRemovedAtStart();
+    void anOversizedSettingsFileIsDamagedAndNotParsed();
     void connectsAndUpgradesOnTheEngine();
     void newEmbeddedDatabaseIsCreatedWhole();
     void embeddedFileThatIsNotADatabaseIsLeftAlone();
@@ -87,7 +88,8 @@ void TestStartup::dialectChoice()
 {
     QFETCH(QString, value);
     QFETCH(bool, embedded);
-    const QString settings = value.isNull() ? u"[TAVRO]\nSERVER=db1\n"_s : u"[TAVRO]\nDATAOBJECT="_s + value + u"\nSERVER=db1\n"_s;
+    const QString settings
+        = value.isNull() ? u"[TAVRO]\nSERVER=db1\n"_s : u"[TAVRO]\nDATAOBJECT="_s + value + u"\nSERVER=db1\n"_s;
     const ConnectionParams p = paramsFor(settings);
     QCOMPARE(p.engine == Engine::SQLite, embedded);
     if (!embedded) {
@@ -199,11 +201,34 @@ void TestStartup::damagedSettingsFileIsReportedAsDamaged()
     Services s(home.path(), prompter);
     const StartupResult r = runStartup(s);
     QCOMPARE(r.outcome, StartupOutcome::Quit);
-    QCOMPARE(prompter.texts(), QStringList{u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(home.settingsPath())
-                                           + u"。请从备份中恢复设置文件，或重新配置数据库。"_s});
+    QCOMPARE(prompter.texts(),
+             QStringList{u"设置文件已损坏，其中没有数据库的设置："_s + QDir::toNativeSeparators(home.settingsPath())
+                         + u"。请从备份中恢复设置文件，或重新配置数据库。"_s});
     QCOMPARE(prompter.messages().front().icon, Prompter::Icon::Error);
     QVERIFY(!s.ADOConnection1.isOpen());
     QCOMPARE(home.settingsBytes(), content);
+}
+
+void TestStartup::anOversizedSettingsFileIsDamagedAndNotParsed()
+{
+    TempHome home;
+    // Settings that would start the wizard, made larger than any real settings file.
+    {
+        QFile f(home.settingsPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[TAVRO]\r\nDATAOBJECT=ACCESS\r\nISFIRSTRUN=1\r\n");
+        QVERIFY(f.resize(qint64(200) * 1000 * 1000));
+    }
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    const StartupResult r = runStartup(s);
+    QCOMPARE(r.outcome, StartupOutcome::Quit);
+    QCOMPARE(prompter.texts(),
+             QStringList{u"设置文件已损坏，大小超过1 MiB："_s + QDir::toNativeSeparators(home.settingsPath())
+                         + u"。请从备份中恢复设置文件，或重新配置数据库。"_s});
+    QCOMPARE(prompter.messages().front().icon, Prompter::Icon::Error);
+    QVERIFY(!s.ADOConnection1.isOpen());
+    QCOMPARE(QFileInfo(home.settingsPath()).size(), qint64(200) * 1000 * 1000);
 }
 
 void TestStartup::leftoversOfBrokenSettingsWritesAreRemovedAtStart()
@@ -477,7 +502,8 @@ void TestStartup::clearServerPasswordIsProtectedOnceItWorks()
     QVERIFY(!home.settingsBytes().contains(clear));
     const QString stored = TIniIo(home.settingsPath()).ReadString(u"TAVRO"_s, u"PWD"_s);
     QVERIFY(Secrets::isProtected(stored));
-    QCOMPARE(Secrets::unprotect(stored, home.databaseFolder() + u"/secret.key"_s), std::optional<QString>(fx.params().password));
+    QCOMPARE(Secrets::unprotect(stored, home.databaseFolder() + u"/secret.key"_s),
+             std::optional<QString>(fx.params().password));
     // The next start reads the protected value and leaves it as it is.
     ScriptedPrompter prompter;
     Services s(home.path(), prompter);

@@ -3,12 +3,86 @@
 #include "ChineseQt.h"
 #include "Errors.h"
 #include "Prompter.h"
+#include "StopRequest.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The handler's end of the pair and the event loop's end; one application per process.
+int signalPair[2] = {-1, -1};
+
+void onEndingSignal(int signal)
+{
+    const int saved = errno;
+    StopRequest::request();
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t n = ::write(signalPair[0], &number, 1);
+    errno = saved;
+}
+} // namespace
+
+const QList<int> &GuardedApplication::endingSignals()
+{
+    static const QList<int> ending{SIGTERM, SIGINT, SIGHUP};
+    return ending;
+}
 
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     ChineseQt::install(*this);
+    // A signal handler may do next to nothing: it wakes the event loop through a socket pair.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPair) != 0) {
+        qWarning("no socket pair for the signals: %s", std::strerror(errno));
+        return;
+    }
+    m_signalNotifier = new QSocketNotifier(signalPair[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &GuardedApplication::endOnSignal);
+    struct sigaction action { };
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : endingSignals())
+        ::sigaction(signal, &action, nullptr);
+}
+
+GuardedApplication::~GuardedApplication()
+{
+    if (!m_signalNotifier)
+        return;
+    struct sigaction action { };
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : endingSignals())
+        ::sigaction(signal, &action, nullptr);
+    delete m_signalNotifier;
+    m_signalNotifier = nullptr;
+    ::close(signalPair[0]);
+    ::close(signalPair[1]);
+    signalPair[0] = signalPair[1] = -1;
+}
+
+void GuardedApplication::endOnSignal()
+{
+    unsigned char number = 0;
+    while (::read(signalPair[1], &number, 1) == 1)
+        if (m_endingSignal == 0)
+            m_endingSignal = number;
+    qInfo("ending on signal %d", m_endingSignal);
+    const int code = 128 + m_endingSignal;
+    // Leaves every event loop now running; the loop main enters later, when the signal came
+    // before it, is left by the queued call.
+    exit(code);
+    QMetaObject::invokeMethod(
+        this, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -4,12 +4,22 @@
 
 class Prompter;
 
+class QSocketNotifier;
+
 // The program's application object. An exception that a window let through would otherwise end the
 // program in the middle of the service; here it is logged and shown, and the event loop goes on.
+// SIGTERM, SIGINT and SIGHUP end the program cleanly: work under way is stopped (StopRequest), every
+// event loop is left and main returns, so that destructors remove temporaries and stop children.
 class GuardedApplication : public QApplication {
     Q_OBJECT
 public:
     GuardedApplication(int &argc, char **argv);
+    ~GuardedApplication() override;
+
+    // The signals that end the program cleanly.
+    static const QList<int> &endingSignals();
+    // The exit code after such a signal: 128 + its number, as a shell reports it.
+    int endingSignal() const { return m_endingSignal; }
 
     // Where the failure is shown; without one it is only logged.
     void setPrompter(Prompter *prompter) { m_prompter = prompter; }
@@ -20,6 +30,10 @@ public:
 
 private:
     void report(const QString &text);
+    void endOnSignal();
+
+    QSocketNotifier *m_signalNotifier = nullptr;
+    int m_endingSignal = 0;
 
     Prompter *m_prompter = nullptr;
     int m_failures = 0;
