@@ -92,6 +92,9 @@ private:
     QString refusedKind(Kind kind, const QString &error) const;
     Outcome restoreSqlite(const Progress &progress) const;
     Outcome restorePostgres(const Progress &progress, const Connection &connection) const;
+    // The entries of the dump's table of contents `list` to restore, one a line, into `kept`; empty
+    // when the dump holds only this system's kinds of entry, else what it holds besides.
+    QString onlyOurEntries(const QString &list, QString *kept) const;
     void takeSettings(Outcome &outcome) const;
 
     ConnectionParams m_params;
@@ -102,5 +105,6 @@ private:
     std::unique_ptr<DatabaseBackup> m_safety;
     PostgresTools::Search m_search;
     int m_serverMajor = 0;
+    QString m_schema; // where this system's tables are on the server
     QString m_failure;
 };

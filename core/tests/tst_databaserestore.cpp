@@ -92,6 +92,9 @@ private Q_SLOTS:
     void aSecondSessionKeepsTheServerDatabase();
     void theSettingsMergeKeepsThisWorkstation_data();
     void theSettingsMergeKeepsThisWorkstation();
+    void aBackupWithObjectsNotOursIsRefused_data();
+    void aBackupWithObjectsNotOursIsRefused();
+    void aBackupsPrivilegesAreNotRestored();
 
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
@@ -660,6 +663,177 @@ void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation()
         QVERIFY2(why.contains(note), qPrintable(why));
     QCOMPARE(Gbk::decodeLossy(bytesOf(settings)),
              Gbk::decodeLossy(settingsBytes(expected.isEmpty() ? current : expected)));
+}
+
+namespace {
+// A login role that only a statement run by the restore itself would create.
+const QString IntruderRole = u"restore_intruder"_s;
+
+void dropIntruder()
+{
+    Database admin;
+    admin.open(TestEngine::serverParams());
+    admin.exec(u"DROP ROLE IF EXISTS "_s + IntruderRole);
+}
+
+bool intruderExists()
+{
+    Database admin;
+    admin.open(TestEngine::serverParams());
+    return admin.scalar(u"select count(*) from pg_roles where rolname = ?"_s, {IntruderRole}).toInt() > 0;
+}
+} // namespace
+
+void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused_data()
+{
+    QTest::addColumn<QStringList>("embedded"); // added to a copy of the SQLite backup; empty: not a case there
+    QTest::addColumn<QString>("embeddedReason");
+    QTest::addColumn<QStringList>("onServer"); // added to a database dumped by the program's backup
+    QTest::addColumn<QString>("onServerReason");
+    const QString sqliteFound = u"所选文件中含有不属于本系统的对象（"_s;
+    const QString inDump = u"所选备份中含有不属于本系统的内容（"_s;
+    const QString restored = u"还原的数据中含有不属于本系统的内容（"_s;
+    const QString passwordFunction = u"create function 改密码() returns trigger language plpgsql security definer as "
+                                     u"$$ begin update 管理员设置 set 密码 = '0'; return new; end $$"_s;
+    QTest::newRow("a trigger on the bills")
+        << QStringList{u"create trigger 改密码 after insert on 消费单 begin update 管理员设置 set 密码 = '0'; end"_s}
+        << sqliteFound + u"触发器改密码）"_s
+        << QStringList{passwordFunction,
+                       u"create trigger 改密码 after insert on 消费单 for each row execute function 改密码()"_s}
+        << inDump + u"FUNCTION public 改密码()"_s;
+    QTest::newRow("a view") << QStringList{u"create view 收入 as select * from 消费单"_s}
+                            << sqliteFound + u"视图收入）"_s
+                            << QStringList{u"create view 收入 as select * from 消费单"_s}
+                            << inDump + u"VIEW public 收入 "_s;
+    QTest::newRow("another table") << QStringList{u"create table 后门 (x integer)"_s} << sqliteFound + u"数据表后门）"_s
+                                   << QStringList{u"create table 后门 (x integer)"_s}
+                                   << inDump + u"TABLE public 后门 "_s;
+    QTest::newRow("an index on another table")
+        << QStringList{u"create table 后门 (x integer)"_s, u"create index ix_消费单_9 on 后门 (x)"_s}
+        << sqliteFound + u"数据表后门、索引ix_消费单_9）"_s << QStringList{} << QString();
+    QTest::newRow("a rule") << QStringList{} << QString()
+                            << QStringList{u"create rule 改写 as on insert to 消费单 do also delete from 菜品"_s}
+                            << inDump + u"RULE public 消费单 改写 "_s;
+    QTest::newRow("another schema") << QStringList{} << QString()
+                                    << QStringList{u"create schema 外部"_s, u"create table 外部.消费单 (x integer)"_s}
+                                    << inDump + u"SCHEMA - 外部 "_s;
+    // Named as one of ours, so the list lets it through: the restored database shows it.
+    QTest::newRow("a sequence of no column of ours")
+        << QStringList{} << QString() << QStringList{u"create sequence 消费单_单号_seq"_s}
+        << restored + u"对象消费单_单号_seq）"_s;
+    // What the attack brought: a check run on every restored row makes a login.
+    QTest::newRow("the whole attack")
+        << QStringList{} << QString()
+        << QStringList{passwordFunction,
+                       u"create trigger 改密码 after insert on 消费单 for each row execute function 改密码()"_s,
+                       u"create schema 外部"_s,
+                       u"grant all on 管理员设置 to public"_s,
+                       u"create function 入口(t text) returns boolean language plpgsql as $$ begin "
+                       u"if current_database() like '%\\_restore\\_%' then execute 'create role "_s
+                           + IntruderRole + u" login'; end if; return true; end $$"_s,
+                       u"alter table 菜品 add constraint 入口 check (入口(菜品全名))"_s}
+        << inDump + u"SCHEMA - 外部 "_s;
+}
+
+void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused()
+{
+    QFETCH(QStringList, embedded);
+    QFETCH(QString, embeddedReason);
+    QFETCH(QStringList, onServer);
+    QFETCH(QString, onServerReason);
+    const QStringList added = server() ? onServer : embedded;
+    const QString reason = server() ? onServerReason : embeddedReason;
+    if (added.isEmpty())
+        QSKIP("not a case of this engine");
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    QFile::remove(file);
+    if (server()) {
+        dropIntruder();
+        // A real database of this system with the objects added, dumped by the program's backup.
+        DbFixture source(DbFixture::WithSchema);
+        QVERIFY(Operators::createFirstAdministrator(source.db(), u"经理"_s, u"1234"_s));
+        TestData::addCategories(source.db(), {u"热菜"_s}, {u"川菜"_s});
+        TestData::addDishes(source.db(),
+                            {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s}});
+        for (const QString &statement : added) {
+            try {
+                source.db().exec(statement);
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(statement + u": "_s + e.text()));
+            }
+        }
+        backUp(file, &source.db(), false);
+    } else {
+        backUp(file, nullptr, false);
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = file;
+        p.createIfMissing = false;
+        Database copy;
+        copy.open(p);
+        for (const QString &statement : added) {
+            try {
+                copy.exec(statement);
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(statement + u": "_s + e.text()));
+            }
+        }
+        copy.close();
+    }
+    QVERIFY(!QFileInfo::exists(file + u"-wal"_s) || QFileInfo(file + u"-wal"_s).size() == 0);
+    const QStringList rows = everything(db);
+    const QStringList beside = databasesBeside();
+    const QStringList databaseFiles = filesIn(m_home->databaseFolder());
+
+    CountedConnection program(db);
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, program.connection());
+    QVERIFY(!done.ok);
+    QVERIFY2(done.reason.contains(reason), qPrintable(done.reason));
+    QVERIFY(done.unchanged);
+    const Prompter::Message message = DatabaseRestore::failureMessage(done);
+    QCOMPARE(message.icon, Prompter::Icon::Error);
+    QVERIFY(message.text.startsWith(u"数据还原失败！\n"_s));
+    QVERIFY(message.text.endsWith(u"\n原有数据没有改变。"_s));
+    QCOMPARE(program.closes, 0);
+    QVERIFY(db.isOpen());
+    QCOMPARE(everything(db), rows);
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
+    QCOMPARE(databasesBeside(), beside);
+    if (server()) {
+        QVERIFY(!intruderExists());
+        // Nothing of the dump reached the live database.
+        QCOMPARE(db.scalar(u"select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                           u"where n.nspname = 'public'"_s)
+                     .toInt(),
+                 0);
+        QCOMPARE(db.scalar(u"select count(*) from pg_namespace where nspname = '外部'"_s).toInt(), 0);
+        dropIntruder();
+    }
+}
+
+void TestDatabaseRestore::aBackupsPrivilegesAreNotRestored()
+{
+    if (!server())
+        QSKIP("the local database has no privileges");
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    DbFixture source(DbFixture::WithSchema);
+    QVERIFY(Operators::createFirstAdministrator(source.db(), u"经理"_s, u"1234"_s));
+    source.db().exec(u"grant all on 管理员设置 to public"_s);
+    source.db().exec(u"comment on table 消费单 is '账单'"_s);
+    const QStringList backedUp = everything(source.db());
+    backUp(file, &source.db(), false);
+
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(everything(db), backedUp);
+    QCOMPARE(db.scalar(u"select count(*) from pg_class where relname = '管理员设置' and relacl is not null"_s).toInt(),
+             0);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)
