@@ -868,7 +868,8 @@ QString DatabaseRestore::onlyOurEntries(const QString &list, QString *kept) cons
                 ours = words.size() == 4 && columnOf(words[1], words[2]);
         }
         if (!ours) {
-            found << (m.hasMatch() ? m.captured(2) : line);
+            // Named without its owner, who is no part of what it is.
+            found << (m.hasMatch() ? m.captured(2).section(u' ', 0, -2) : line);
             continue;
         }
         *kept += line + u'\n';

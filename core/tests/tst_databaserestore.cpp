@@ -700,23 +700,23 @@ void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused_data()
         << sqliteFound + u"触发器改密码）"_s
         << QStringList{passwordFunction,
                        u"create trigger 改密码 after insert on 消费单 for each row execute function 改密码()"_s}
-        << inDump + u"FUNCTION public 改密码()"_s;
+        << inDump + u"FUNCTION public 改密码()、TRIGGER public 消费单 改密码）"_s;
     QTest::newRow("a view") << QStringList{u"create view 收入 as select * from 消费单"_s}
                             << sqliteFound + u"视图收入）"_s
                             << QStringList{u"create view 收入 as select * from 消费单"_s}
-                            << inDump + u"VIEW public 收入 "_s;
+                            << inDump + u"VIEW public 收入）"_s;
     QTest::newRow("another table") << QStringList{u"create table 后门 (x integer)"_s} << sqliteFound + u"数据表后门）"_s
                                    << QStringList{u"create table 后门 (x integer)"_s}
-                                   << inDump + u"TABLE public 后门 "_s;
+                                   << inDump + u"TABLE public 后门、TABLE DATA public 后门）"_s;
     QTest::newRow("an index on another table")
         << QStringList{u"create table 后门 (x integer)"_s, u"create index ix_消费单_9 on 后门 (x)"_s}
         << sqliteFound + u"数据表后门、索引ix_消费单_9）"_s << QStringList{} << QString();
     QTest::newRow("a rule") << QStringList{} << QString()
                             << QStringList{u"create rule 改写 as on insert to 消费单 do also delete from 菜品"_s}
-                            << inDump + u"RULE public 消费单 改写 "_s;
+                            << inDump + u"RULE public 消费单 改写）"_s;
     QTest::newRow("another schema") << QStringList{} << QString()
                                     << QStringList{u"create schema 外部"_s, u"create table 外部.消费单 (x integer)"_s}
-                                    << inDump + u"SCHEMA - 外部 "_s;
+                                    << inDump + u"SCHEMA - 外部、"_s;
     // Named as one of ours, so the list lets it through: the restored database shows it.
     QTest::newRow("a sequence of no column of ours")
         << QStringList{} << QString() << QStringList{u"create sequence 消费单_单号_seq"_s}
@@ -732,7 +732,7 @@ void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused_data()
                        u"if current_database() like '%\\_restore\\_%' then execute 'create role "_s
                            + IntruderRole + u" login'; end if; return true; end $$"_s,
                        u"alter table 菜品 add constraint 入口 check (入口(菜品全名))"_s}
-        << inDump + u"SCHEMA - 外部 "_s;
+        << inDump + u"SCHEMA - 外部、"_s;
 }
 
 void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused()
