@@ -191,17 +191,17 @@ std::optional<QStringList> foreignSqliteObjects(sqlite3 *db, QString *error)
             if (internal.contains(name.toLower())
                 || (ourTables().contains(name.toLower()) && plainTable.match(sql).hasMatch()))
                 continue;
-            found << u"数据表%1"_s.arg(name);
+            found << u"数据表“%1”"_s.arg(name);
         } else if (type == u"index"_s) {
             // The engine's own index of a key has no statement.
             if (ourTables().contains(table)
                 && (name.startsWith(u"sqlite_autoindex_"_s, Qt::CaseInsensitive) || plainIndex.match(sql).hasMatch()))
                 continue;
-            found << u"索引%1"_s.arg(name);
+            found << u"索引“%1”"_s.arg(name);
         } else if (type == u"trigger"_s) {
-            found << u"触发器%1"_s.arg(name);
+            found << u"触发器“%1”"_s.arg(name);
         } else if (type == u"view"_s) {
-            found << u"视图%1"_s.arg(name);
+            found << u"视图“%1”"_s.arg(name);
         } else {
             found << type + name;
         }
@@ -220,36 +220,39 @@ QStringList foreignServerObjects(Database &db, const QString &schema)
 {
     static const QString system = u"('pg_catalog', 'information_schema')"_s;
     const QString sql
-        = u"select '模式' || nspname from pg_namespace where nspname not in ('pg_catalog', 'information_schema', ?) "
+        = u"select '模式“' || nspname || '”' from pg_namespace where nspname not in ('pg_catalog', "
+          u"'information_schema', ?) "
           u"and nspname !~ '^pg_(toast|temp_|toast_temp_)' "
-          u"union all select '函数' || p.oid::regprocedure::text from pg_proc p join pg_namespace n "
+          u"union all select '函数“' || p.oid::regprocedure::text || '”' from pg_proc p join pg_namespace n "
           u"on n.oid = p.pronamespace where n.nspname not in %1 "
-          u"union all select '触发器' || tgname from pg_trigger where not tgisinternal "
-          u"union all select '规则' || r.rulename from pg_rewrite r join pg_class c on c.oid = r.ev_class "
+          u"union all select '触发器“' || tgname || '”' from pg_trigger where not tgisinternal "
+          u"union all select '规则“' || r.rulename || '”' from pg_rewrite r join pg_class c on c.oid = r.ev_class "
           u"join pg_namespace n on n.oid = c.relnamespace where n.nspname not in %1 and r.rulename <> '_RETURN' "
-          u"union all select '扩展' || extname from pg_extension where extname <> 'plpgsql' "
-          u"union all select '事件触发器' || evtname from pg_event_trigger "
-          u"union all select '行安全策略' || polname from pg_policy "
-          u"union all select '发布' || pubname from pg_publication "
-          u"union all select '类型转换' || castsource::regtype::text || '->' || casttarget::regtype::text "
+          u"union all select '扩展“' || extname || '”' from pg_extension where extname <> 'plpgsql' "
+          u"union all select '事件触发器“' || evtname || '”' from pg_event_trigger "
+          u"union all select '行安全策略“' || polname || '”' from pg_policy "
+          u"union all select '发布“' || pubname || '”' from pg_publication "
+          u"union all select '类型转换“' || castsource::regtype::text || '->' || casttarget::regtype::text || '”' "
           u"from pg_cast where oid >= 16384 "
-          u"union all select '类型' || t.typname from pg_type t join pg_namespace n on n.oid = t.typnamespace "
+          u"union all select '类型“' || t.typname || '”' from pg_type t join pg_namespace n on n.oid = t.typnamespace "
           u"where n.nspname not in %1 and t.typtype <> 'c' and t.typelem = 0 "
-          u"union all select '运算符' || o.oprname from pg_operator o join pg_namespace n on n.oid = o.oprnamespace "
+          u"union all select '运算符“' || o.oprname || '”' from pg_operator o join pg_namespace n on n.oid = "
+          u"o.oprnamespace "
           u"where n.nspname not in %1 "
-          u"union all select '运算符类' || c.opcname from pg_opclass c join pg_namespace n on n.oid = c.opcnamespace "
+          u"union all select '运算符类“' || c.opcname || '”' from pg_opclass c join pg_namespace n on n.oid = "
+          u"c.opcnamespace "
           u"where n.nspname not in %1 "
-          u"union all select '排序规则' || c.collname from pg_collation c join pg_namespace n "
+          u"union all select '排序规则“' || c.collname || '”' from pg_collation c join pg_namespace n "
           u"on n.oid = c.collnamespace where n.nspname not in %1 "
-          u"union all select '编码转换' || c.conname from pg_conversion c join pg_namespace n "
+          u"union all select '编码转换“' || c.conname || '”' from pg_conversion c join pg_namespace n "
           u"on n.oid = c.connamespace where n.nspname not in %1 "
-          u"union all select '全文检索配置' || c.cfgname from pg_ts_config c join pg_namespace n "
+          u"union all select '全文检索配置“' || c.cfgname || '”' from pg_ts_config c join pg_namespace n "
           u"on n.oid = c.cfgnamespace where n.nspname not in %1 "
-          u"union all select '全文检索词典' || c.dictname from pg_ts_dict c join pg_namespace n "
+          u"union all select '全文检索词典“' || c.dictname || '”' from pg_ts_dict c join pg_namespace n "
           u"on n.oid = c.dictnamespace where n.nspname not in %1 "
-          u"union all select '统计对象' || stxname from pg_statistic_ext "
-          u"union all select '大对象' || oid::text from pg_largeobject_metadata "
-          u"union all select '默认权限' || defaclobjtype::text from pg_default_acl"_s.arg(system);
+          u"union all select '统计对象“' || stxname || '”' from pg_statistic_ext "
+          u"union all select '大对象“' || oid::text || '”' from pg_largeobject_metadata "
+          u"union all select '默认权限“' || defaclobjtype::text || '”' from pg_default_acl"_s.arg(system);
     QStringList found;
     for (const QSqlRecord &r : db.rows(sql, {schema}))
         found << r.value(0).toString();
@@ -275,9 +278,9 @@ QStringList foreignServerObjects(Database &db, const QString &schema)
         else if (kind == u"i"_s || kind == u"I"_s || kind == u"S"_s)
             ours = ourTables().contains(owner);
         if (!ours)
-            found << u"对象%1"_s.arg(name);
+            found << u"对象“%1”"_s.arg(name);
         else if (r.value(3).toBool())
-            found << u"%1的权限"_s.arg(name);
+            found << u"“%1”的权限"_s.arg(name);
     }
     return found;
 }

@@ -697,20 +697,21 @@ void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused_data()
                                      u"$$ begin update 管理员设置 set 密码 = '0'; return new; end $$"_s;
     QTest::newRow("a trigger on the bills")
         << QStringList{u"create trigger 改密码 after insert on 消费单 begin update 管理员设置 set 密码 = '0'; end"_s}
-        << sqliteFound + u"触发器改密码）"_s
+        << sqliteFound + u"触发器“改密码”）"_s
         << QStringList{passwordFunction,
                        u"create trigger 改密码 after insert on 消费单 for each row execute function 改密码()"_s}
         << inDump + u"FUNCTION public 改密码()、TRIGGER public 消费单 改密码）"_s;
     QTest::newRow("a view") << QStringList{u"create view 收入 as select * from 消费单"_s}
-                            << sqliteFound + u"视图收入）"_s
+                            << sqliteFound + u"视图“收入”）"_s
                             << QStringList{u"create view 收入 as select * from 消费单"_s}
                             << inDump + u"VIEW public 收入）"_s;
-    QTest::newRow("another table") << QStringList{u"create table 后门 (x integer)"_s} << sqliteFound + u"数据表后门）"_s
+    QTest::newRow("another table") << QStringList{u"create table 后门 (x integer)"_s}
+                                   << sqliteFound + u"数据表“后门”）"_s
                                    << QStringList{u"create table 后门 (x integer)"_s}
                                    << inDump + u"TABLE public 后门、TABLE DATA public 后门）"_s;
     QTest::newRow("an index on another table")
         << QStringList{u"create table 后门 (x integer)"_s, u"create index ix_消费单_9 on 后门 (x)"_s}
-        << sqliteFound + u"数据表后门、索引ix_消费单_9）"_s << QStringList{} << QString();
+        << sqliteFound + u"数据表“后门”、索引“ix_消费单_9”）"_s << QStringList{} << QString();
     QTest::newRow("a rule") << QStringList{} << QString()
                             << QStringList{u"create rule 改写 as on insert to 消费单 do also delete from 菜品"_s}
                             << inDump + u"RULE public 消费单 改写）"_s;
@@ -720,7 +721,7 @@ void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused_data()
     // Named as one of ours, so the list lets it through: the restored database shows it.
     QTest::newRow("a sequence of no column of ours")
         << QStringList{} << QString() << QStringList{u"create sequence 消费单_单号_seq"_s}
-        << restored + u"对象消费单_单号_seq）"_s;
+        << restored + u"对象“消费单_单号_seq”）"_s;
     // What the attack brought: a check run on every restored row makes a login.
     QTest::newRow("the whole attack")
         << QStringList{} << QString()
