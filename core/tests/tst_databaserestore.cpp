@@ -95,6 +95,7 @@ private Q_SLOTS:
     void aBackupWithObjectsNotOursIsRefused_data();
     void aBackupWithObjectsNotOursIsRefused();
     void aBackupsPrivilegesAreNotRestored();
+    void aStatementWrittenIntoTheDumpIsRefused();
 
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
@@ -835,6 +836,40 @@ void TestDatabaseRestore::aBackupsPrivilegesAreNotRestored()
     QCOMPARE(everything(db), backedUp);
     QCOMPARE(db.scalar(u"select count(*) from pg_class where relname = '管理员设置' and relacl is not null"_s).toInt(),
              0);
+}
+
+void TestDatabaseRestore::aStatementWrittenIntoTheDumpIsRefused()
+{
+    if (!server())
+        QSKIP("only a server dump carries statements");
+    dropIntruder();
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    backUp(file, nullptr, false);
+    // The statement every dump sends first, changed in the file for another one of the same length.
+    const QByteArray searchPath = "SELECT pg_catalog.set_config('search_path', '', false);";
+    QByteArray intruder = "CREATE ROLE " + IntruderRole.toUtf8() + " LOGIN;";
+    intruder += QByteArray(searchPath.size() - intruder.size(), ' ');
+    QByteArray dump = bytesOf(file);
+    QCOMPARE(dump.count(searchPath), 1);
+    writeBytes(file, dump.replace(searchPath, intruder));
+    const QStringList rows = everything(db);
+    const QStringList beside = databasesBeside();
+
+    CountedConnection program(db);
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, program.connection());
+    const bool intruded = intruderExists();
+    dropIntruder();
+    QVERIFY(!intruded);
+    QVERIFY(!done.ok);
+    QCOMPARE(done.reason,
+             u"所选备份中含有不属于本系统的语句（CREATE ROLE "_s + IntruderRole + u" LOGIN），不能用它还原。"_s);
+    QVERIFY(done.unchanged);
+    QCOMPARE(program.closes, 0);
+    QCOMPARE(everything(db), rows);
+    QCOMPARE(databasesBeside(), beside);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)
