@@ -214,123 +214,6 @@ std::optional<QStringList> foreignSqliteObjects(sqlite3 *db, QString *error)
     return found;
 }
 
-// The first statement of a restore script that no entry of our kinds writes; empty when there is
-// none. The data after each COPY is passed over.
-QString unexpectedStatement(const QByteArray &script)
-{
-    static const QList<QRegularExpression> allowed = [] {
-        QList<QRegularExpression> r;
-        for (const QString &p :
-             {u"^SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|transaction_timeout|"
-              u"client_encoding|standard_conforming_strings|check_function_bodies|xmloption|client_min_messages|"
-              u"row_security|default_tablespace|default_table_access_method|default_with_oids) = "
-              u"('[A-Za-z0-9_]*'|[A-Za-z0-9_]+)$"_s,
-              u"^SELECT pg_catalog\\.set_config\\('search_path', '', false\\)$"_s,
-              u"^SELECT pg_catalog\\.setval\\('[^']*', \\d+, (true|false)\\)$"_s, u"^CREATE TABLE \\S+ \\("_s,
-              u"^CREATE SEQUENCE "_s, u"^ALTER TABLE "_s, u"^ALTER SEQUENCE "_s, u"^CREATE (UNIQUE )?INDEX "_s,
-              u"^COPY \\S+ \\([^;]*\\) FROM stdin$"_s})
-            r << QRegularExpression(p);
-        return r;
-    }();
-    static const QRegularExpression metaCommand(u"^\\\\(restrict|unrestrict) [A-Za-z0-9]+$"_s);
-    static const QRegularExpression spaces(u"\\s+"_s);
-    const qsizetype n = script.size();
-    const auto lineEnd = [&](qsizetype from) {
-        const qsizetype e = script.indexOf('\n', from);
-        return e < 0 ? n : e;
-    };
-    const auto shownStatement = [](QString text) {
-        text = text.simplified();
-        return text.size() > 60 ? text.left(60) + u"…"_s : text;
-    };
-    qsizetype pos = 0;
-    while (pos < n) {
-        const char c = script[pos];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++pos;
-            continue;
-        }
-        if (script.mid(pos, 2) == "--") {
-            pos = lineEnd(pos);
-            continue;
-        }
-        if (c == '\\') {
-            const qsizetype e = lineEnd(pos);
-            const QString line = QString::fromUtf8(script.mid(pos, e - pos)).trimmed();
-            if (!metaCommand.match(line).hasMatch())
-                return shownStatement(line);
-            pos = e;
-            continue;
-        }
-        // One statement: up to a semicolon outside quotes and comments.
-        const qsizetype start = pos;
-        bool ended = false;
-        while (pos < n && !ended) {
-            const char d = script[pos];
-            if (d == '\'' || d == '"') {
-                // Quotes are doubled inside; with standard strings no backslash escapes one.
-                const bool escapes = d == '\'' && pos > start && (script[pos - 1] == 'E' || script[pos - 1] == 'e');
-                for (++pos; pos < n; ++pos) {
-                    if (escapes && script[pos] == '\\') {
-                        ++pos;
-                    } else if (script[pos] == d) {
-                        if (pos + 1 < n && script[pos + 1] == d)
-                            ++pos;
-                        else
-                            break;
-                    }
-                }
-                ++pos;
-            } else if (d == '$') {
-                static const QRegularExpression tag(u"^\\$[A-Za-z_]*\\$"_s);
-                const QRegularExpressionMatch m = tag.match(QString::fromLatin1(script.mid(pos, 64)));
-                if (m.hasMatch()) {
-                    const QByteArray t = m.captured(0).toLatin1();
-                    const qsizetype close = script.indexOf(t, pos + t.size());
-                    pos = close < 0 ? n : close + t.size();
-                } else {
-                    ++pos;
-                }
-            } else if (script.mid(pos, 2) == "--") {
-                pos = lineEnd(pos);
-            } else if (script.mid(pos, 2) == "/*") {
-                int depth = 1;
-                for (pos += 2; pos < n && depth > 0; ++pos) {
-                    if (script.mid(pos, 2) == "/*") {
-                        ++depth;
-                        ++pos;
-                    } else if (script.mid(pos, 2) == "*/") {
-                        --depth;
-                        ++pos;
-                    }
-                }
-            } else if (d == ';') {
-                ended = true;
-            } else {
-                ++pos;
-            }
-        }
-        const QString statement = QString::fromUtf8(script.mid(start, pos - start)).replace(spaces, u" "_s).trimmed();
-        if (!ended || !std::any_of(allowed.begin(), allowed.end(), [&](const QRegularExpression &r) {
-                return r.match(statement).hasMatch();
-            }))
-            return shownStatement(statement);
-        ++pos;
-        if (statement.startsWith(u"COPY "_s)) {
-            // The rows follow on the next line, up to a line "\.".
-            pos = lineEnd(pos) + 1;
-            while (pos < n) {
-                const qsizetype e = lineEnd(pos);
-                const bool last = script.mid(pos, e - pos) == "\\.";
-                pos = e + 1;
-                if (last)
-                    break;
-            }
-        }
-    }
-    return {};
-}
-
 // What a restored server database holds that no dump of this system brings: objects of other kinds
 // or in other schemas, and privileges.
 QStringList foreignServerObjects(Database &db, const QString &schema)
@@ -1009,4 +892,128 @@ QString DatabaseRestore::onlyOurEntries(const QString &list, QString *kept) cons
         *kept += line + u'\n';
     }
     return firstFew(found);
+}
+
+QString DatabaseRestore::unexpectedStatement(const QByteArray &script)
+{
+    static const QList<QRegularExpression> allowed = [] {
+        QList<QRegularExpression> r;
+        for (const QString &p :
+             {u"^SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|transaction_timeout|"
+              u"client_encoding|standard_conforming_strings|check_function_bodies|xmloption|client_min_messages|"
+              u"row_security|default_tablespace|default_table_access_method|default_with_oids) = "
+              u"('[A-Za-z0-9_]*'|[A-Za-z0-9_]+)$"_s,
+              u"^SELECT pg_catalog\\.set_config\\('search_path', '', false\\)$"_s,
+              u"^SELECT pg_catalog\\.setval\\('[^']*', \\d+, (true|false)\\)$"_s, u"^CREATE TABLE \\S+ \\("_s,
+              u"^CREATE SEQUENCE "_s, u"^ALTER TABLE "_s, u"^ALTER SEQUENCE "_s, u"^CREATE (UNIQUE )?INDEX "_s,
+              u"^COPY \\S+ \\([^;]*\\) FROM stdin$"_s})
+            r << QRegularExpression(p);
+        return r;
+    }();
+    static const QRegularExpression metaCommand(u"^\\\\(restrict|unrestrict) [A-Za-z0-9]+$"_s);
+    static const QRegularExpression spaces(u"\\s+"_s);
+    const qsizetype n = script.size();
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype e = script.indexOf('\n', from);
+        return e < 0 ? n : e;
+    };
+    // Past a comment "/* ... */", which may hold others.
+    const auto commentEnd = [&](qsizetype from) {
+        int depth = 1;
+        for (from += 2; from < n && depth > 0; ++from) {
+            if (script.mid(from, 2) == "/*") {
+                ++depth;
+                ++from;
+            } else if (script.mid(from, 2) == "*/") {
+                --depth;
+                ++from;
+            }
+        }
+        return from;
+    };
+    const auto shownStatement = [](QString text) {
+        text = text.simplified();
+        return text.size() > 60 ? text.left(60) + u"…"_s : text;
+    };
+    qsizetype pos = 0;
+    while (pos < n) {
+        const char c = script[pos];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++pos;
+            continue;
+        }
+        if (script.mid(pos, 2) == "--") {
+            pos = lineEnd(pos);
+            continue;
+        }
+        if (script.mid(pos, 2) == "/*") {
+            pos = commentEnd(pos);
+            continue;
+        }
+        if (c == '\\') {
+            const qsizetype e = lineEnd(pos);
+            const QString line = QString::fromUtf8(script.mid(pos, e - pos)).trimmed();
+            if (!metaCommand.match(line).hasMatch())
+                return shownStatement(line);
+            pos = e;
+            continue;
+        }
+        // One statement: up to a semicolon outside quotes and comments.
+        const qsizetype start = pos;
+        bool ended = false;
+        while (pos < n && !ended) {
+            const char d = script[pos];
+            if (d == '\'' || d == '"') {
+                // Quotes are doubled inside; with standard strings no backslash escapes one.
+                const bool escapes = d == '\'' && pos > start && (script[pos - 1] == 'E' || script[pos - 1] == 'e');
+                for (++pos; pos < n; ++pos) {
+                    if (escapes && script[pos] == '\\') {
+                        ++pos;
+                    } else if (script[pos] == d) {
+                        if (pos + 1 < n && script[pos + 1] == d)
+                            ++pos;
+                        else
+                            break;
+                    }
+                }
+                ++pos;
+            } else if (d == '$') {
+                static const QRegularExpression tag(u"^\\$[A-Za-z_]*\\$"_s);
+                const QRegularExpressionMatch m = tag.match(QString::fromLatin1(script.mid(pos, 64)));
+                if (m.hasMatch()) {
+                    const QByteArray t = m.captured(0).toLatin1();
+                    const qsizetype close = script.indexOf(t, pos + t.size());
+                    pos = close < 0 ? n : close + t.size();
+                } else {
+                    ++pos;
+                }
+            } else if (script.mid(pos, 2) == "--") {
+                pos = lineEnd(pos);
+            } else if (script.mid(pos, 2) == "/*") {
+                pos = commentEnd(pos);
+            } else if (d == ';') {
+                ended = true;
+            } else {
+                ++pos;
+            }
+        }
+        const QString statement = QString::fromUtf8(script.mid(start, pos - start)).replace(spaces, u" "_s).trimmed();
+        if (!ended || !std::any_of(allowed.begin(), allowed.end(), [&](const QRegularExpression &r) {
+                return r.match(statement).hasMatch();
+            }))
+            return shownStatement(statement);
+        ++pos;
+        if (statement.startsWith(u"COPY "_s)) {
+            // The rows follow on the next line, up to a line "\.".
+            pos = lineEnd(pos) + 1;
+            while (pos < n) {
+                const qsizetype e = lineEnd(pos);
+                const bool last = script.mid(pos, e - pos) == "\\.";
+                pos = e + 1;
+                if (last)
+                    break;
+            }
+        }
+    }
+    return {};
 }

@@ -68,6 +68,9 @@ public:
     // Drops the temporary databases of restores of `name` that were killed: those that no session
     // uses and no restore under way has claimed. Returns how many.
     static int dropAbandonedTemporaries(Database &maintenance, const QString &name);
+    // The first statement of a restore script that no dump entry of this system's kinds writes,
+    // shortened; empty when there is none. The rows after each COPY are passed over.
+    static QString unexpectedStatement(const QByteArray &script);
     // "数据还原失败！" with the reason (the server's refusal alone), as an error box.
     static Prompter::Message failureMessage(const Outcome &outcome);
 
