@@ -16,11 +16,12 @@ class TIniIo;
 
 // Puts a backup set back: the database from the chosen file, then its settings copy when it is
 // evidently of the same backup. Nothing changes before the file has been checked to be a whole backup of this system,
-// of this installation's engine and of a layout this program knows. SQLite: a safety copy of the live database beside
-// it, then SQLite's online backup from the chosen file into the live database, in one write transaction, so the
-// connections of both programs stay open and see the restored data. PostgreSQL: the dump goes into a new database
-// first; only once it is complete and ours are the old one renamed aside and the new one given its name, in one
-// transaction.
+// of this installation's engine and of a layout this program knows, holding no object this system does not have.
+// SQLite: a safety copy of the live database beside it, then SQLite's online backup from the chosen file into the
+// live database, in one write transaction, so the connections of both programs stay open and see the restored data.
+// PostgreSQL: the dump goes into a new database first, from only the dump's entries of this system's kinds and
+// without privileges; only once it is complete and holds nothing but ours are the old one renamed aside and the new
+// one given its name, in one transaction.
 class DatabaseRestore {
 public:
     static const QString FailureText; // "数据还原失败！"
