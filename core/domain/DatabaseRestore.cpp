@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "IniIo.h"
+#include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "SettingsKeys.h"
 #include "Transaction.h"
@@ -10,11 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +148,169 @@ bool objectInUse(const DbError &e)
 {
     return e.driverText().contains(u"[55006]"_s);
 }
+
+// This system's tables, in lower case: the server keeps unquoted names so.
+const QSet<QString> &ourTables()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n{SchemaUpgrade::VersionTable.toLower()};
+        for (const TableDef &t : schemaTables())
+            n.insert(t.name.toLower());
+        return n;
+    }();
+    return names;
+}
+
+// The sequences the server names after a column that fills itself (identity or serial).
+const QSet<QString> &ourSequences()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n;
+        for (const TableDef &t : schemaTables())
+            for (const ColumnDef &c : t.columns)
+                n.insert(QString(t.name + u'_' + c.name + u"_seq"_s).toLower());
+        return n;
+    }();
+    return names;
+}
+
+bool columnOf(const QString &table, const QString &column)
+{
+    const TableDef *t = schemaTable(table);
+    if (!t)
+        return false;
+    return std::any_of(t->columns.begin(), t->columns.end(),
+                       [&](const ColumnDef &c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
+}
+
+// What was found besides this system's objects, for the reason: the first few.
+QString firstFew(const QStringList &found)
+{
+    constexpr int Shown = 5;
+    QString text = found.mid(0, Shown).join(u"、"_s);
+    if (found.size() > Shown)
+        text += u" 等%1项"_s.arg(found.size());
+    return text;
+}
+
+// The objects of an SQLite file that this system's schema does not have; nothing when it cannot
+// be read (`error` says why).
+std::optional<QStringList> foreignSqliteObjects(sqlite3 *db, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "select type, name, tbl_name, coalesce(sql, '') from sqlite_master", -1, &statement,
+                                nullptr);
+    QStringList found;
+    const auto text = [&](int i) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+        return QString::fromUtf8(t ? t : "");
+    };
+    static const QSet<QString> internal{u"sqlite_sequence"_s, u"sqlite_stat1"_s, u"sqlite_stat2"_s, u"sqlite_stat3"_s,
+                                        u"sqlite_stat4"_s};
+    static const QRegularExpression plainTable(u"^\\s*create\\s+table\\s"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plainIndex(u"^\\s*create\\s+(unique\\s+)?index\\s"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const QString type = text(0), name = text(1), table = text(2).toLower(), sql = text(3);
+        if (type == u"table"_s) {
+            // A virtual table under one of our names is none of ours.
+            if (internal.contains(name.toLower())
+                || (ourTables().contains(name.toLower()) && plainTable.match(sql).hasMatch()))
+                continue;
+            found << u"数据表“%1”"_s.arg(name);
+        } else if (type == u"index"_s) {
+            // The engine's own index of a key has no statement.
+            if (ourTables().contains(table)
+                && (name.startsWith(u"sqlite_autoindex_"_s, Qt::CaseInsensitive) || plainIndex.match(sql).hasMatch()))
+                continue;
+            found << u"索引“%1”"_s.arg(name);
+        } else if (type == u"trigger"_s) {
+            found << u"触发器“%1”"_s.arg(name);
+        } else if (type == u"view"_s) {
+            found << u"视图“%1”"_s.arg(name);
+        } else {
+            found << type + name;
+        }
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        *error = sqliteText(db, rc);
+        return std::nullopt;
+    }
+    return found;
+}
+
+// What a restored server database holds that no dump of this system brings: objects of other kinds
+// or in other schemas, and privileges.
+QStringList foreignServerObjects(Database &db, const QString &schema)
+{
+    static const QString system = u"('pg_catalog', 'information_schema')"_s;
+    const QString sql
+        = u"select '模式“' || nspname || '”' from pg_namespace where nspname not in ('pg_catalog', "
+          u"'information_schema', ?) "
+          u"and nspname !~ '^pg_(toast|temp_|toast_temp_)' "
+          u"union all select '函数“' || p.oid::regprocedure::text || '”' from pg_proc p join pg_namespace n "
+          u"on n.oid = p.pronamespace where n.nspname not in %1 "
+          u"union all select '触发器“' || tgname || '”' from pg_trigger where not tgisinternal "
+          u"union all select '规则“' || r.rulename || '”' from pg_rewrite r join pg_class c on c.oid = r.ev_class "
+          u"join pg_namespace n on n.oid = c.relnamespace where n.nspname not in %1 and r.rulename <> '_RETURN' "
+          u"union all select '扩展“' || extname || '”' from pg_extension where extname <> 'plpgsql' "
+          u"union all select '事件触发器“' || evtname || '”' from pg_event_trigger "
+          u"union all select '行安全策略“' || polname || '”' from pg_policy "
+          u"union all select '发布“' || pubname || '”' from pg_publication "
+          u"union all select '类型转换“' || castsource::regtype::text || '->' || casttarget::regtype::text || '”' "
+          u"from pg_cast where oid >= 16384 "
+          u"union all select '类型“' || t.typname || '”' from pg_type t join pg_namespace n on n.oid = t.typnamespace "
+          u"where n.nspname not in %1 and t.typtype <> 'c' and t.typelem = 0 "
+          u"union all select '运算符“' || o.oprname || '”' from pg_operator o join pg_namespace n on n.oid = "
+          u"o.oprnamespace "
+          u"where n.nspname not in %1 "
+          u"union all select '运算符类“' || c.opcname || '”' from pg_opclass c join pg_namespace n on n.oid = "
+          u"c.opcnamespace "
+          u"where n.nspname not in %1 "
+          u"union all select '排序规则“' || c.collname || '”' from pg_collation c join pg_namespace n "
+          u"on n.oid = c.collnamespace where n.nspname not in %1 "
+          u"union all select '编码转换“' || c.conname || '”' from pg_conversion c join pg_namespace n "
+          u"on n.oid = c.connamespace where n.nspname not in %1 "
+          u"union all select '全文检索配置“' || c.cfgname || '”' from pg_ts_config c join pg_namespace n "
+          u"on n.oid = c.cfgnamespace where n.nspname not in %1 "
+          u"union all select '全文检索词典“' || c.dictname || '”' from pg_ts_dict c join pg_namespace n "
+          u"on n.oid = c.dictnamespace where n.nspname not in %1 "
+          u"union all select '统计对象“' || stxname || '”' from pg_statistic_ext "
+          u"union all select '大对象“' || oid::text || '”' from pg_largeobject_metadata "
+          u"union all select '默认权限“' || defaclobjtype::text || '”' from pg_default_acl"_s.arg(system);
+    QStringList found;
+    for (const QSqlRecord &r : db.rows(sql, {schema}))
+        found << r.value(0).toString();
+    // The relations of the schema: our tables, their indexes and the sequences that fill their
+    // columns; no privileges on any of them.
+    const QString relations
+        = u"select c.relname, c.relkind::text, coalesce(t.relname, ''), "
+          u"c.relacl is not null or exists (select 1 from pg_attribute a where a.attrelid = c.oid "
+          u"and a.attacl is not null) "
+          u"from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+          u"left join pg_index i on i.indexrelid = c.oid "
+          u"left join pg_depend d on c.relkind = 'S' and d.classid = 'pg_class'::regclass and d.objid = c.oid "
+          u"and d.refclassid = 'pg_class'::regclass and d.deptype in ('a', 'i') "
+          u"left join pg_class t on t.oid = coalesce(i.indrelid, d.refobjid) "
+          u"where n.nspname = ? order by c.relname"_s;
+    for (const QSqlRecord &r : db.rows(relations, {schema})) {
+        const QString name = r.value(0).toString();
+        const QString kind = r.value(1).toString();
+        const QString owner = r.value(2).toString().toLower();
+        bool ours = false;
+        if (kind == u"r"_s || kind == u"p"_s)
+            ours = ourTables().contains(name.toLower());
+        else if (kind == u"i"_s || kind == u"I"_s || kind == u"S"_s)
+            ours = ourTables().contains(owner);
+        if (!ours)
+            found << u"对象“%1”"_s.arg(name);
+        else if (r.value(3).toBool())
+            found << u"“%1”的权限"_s.arg(name);
+    }
+    return found;
+}
 } // namespace
 
 DatabaseRestore::Connection DatabaseRestore::sameThread(Database &db)
@@ -237,6 +403,7 @@ DatabaseRestore::DatabaseRestore(Database &db, const TIniIo &settings, const QSt
     m_search = PostgresTools::defaultSearch(u"pg_restore"_s, setting);
     try {
         m_serverMajor = PostgresTools::serverMajor(db);
+        m_schema = db.scalar(u"select current_schema()"_s).toString();
     } catch (const DbError &e) {
         m_failure = e.text();
     }
@@ -407,6 +574,12 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
         return refused(u"无法读取所选文件：%1"_s.arg(error));
     if (!tables->contains(OperatorTable))
         return refused(u"所选文件中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s);
+    // A trigger or a view would act in the live database after the restore.
+    const auto foreign = foreignSqliteObjects(source.db, &error);
+    if (!foreign)
+        return refused(u"无法读取所选文件：%1"_s.arg(error));
+    if (!foreign->isEmpty())
+        return refused(u"所选文件中含有不属于本系统的对象（%1），不能用它还原。"_s.arg(firstFew(*foreign)));
     if (tables->contains(SchemaUpgrade::VersionTable)) {
         const auto version = column(source.db, "select max(版本) from 数据库版本", &error);
         if (!version)
@@ -529,8 +702,33 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
         return refused(u"所选文件不是完整的数据库备份文件。"_s);
     static const QRegularExpression ourTable(u"^\\d+; \\d+ \\d+ TABLE \\S+ "_s + OperatorTable + u" "_s,
                                              QRegularExpression::MultilineOption);
-    if (!ourTable.match(QString::fromUtf8(list.readAll())).hasMatch())
+    const QString contents = QString::fromUtf8(list.readAll());
+    list.close();
+    if (!ourTable.match(contents).hasMatch())
         return refused(u"所选备份中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s);
+    // Only the entries of our kinds are restored: any other one runs its own SQL as this login.
+    QString kept;
+    if (const QString foreign = onlyOurEntries(contents, &kept); !foreign.isEmpty())
+        return refused(u"所选备份中含有不属于本系统的内容（%1），不能用它还原。"_s.arg(foreign));
+    const QString keptPath = scratch.filePath(u"kept"_s);
+    QFile keptList(keptPath);
+    if (!keptList.open(QIODevice::WriteOnly) || keptList.write(kept.toUtf8()) < 0 || !keptList.flush())
+        return refused(u"无法写临时文件%1：%2"_s.arg(shown(keptPath), keptList.errorString()));
+    keptList.close();
+    // pg_restore sends some of an entry's SQL as the dump has it: the whole script is looked at first.
+    const QString scriptPath = scratch.filePath(u"script"_s);
+    const PostgresTools::RunOutcome scripted = PostgresTools::run(
+        pgRestore.program,
+        {u"--no-owner"_s, u"--no-privileges"_s, u"--use-list="_s + keptPath, u"--file="_s + scriptPath, m_file},
+        session.environment());
+    if (!scripted.ok)
+        return refused(u"所选文件不是完整的数据库备份文件：%1"_s.arg(scripted.reason));
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::ReadOnly))
+        return refused(u"无法读取临时文件%1：%2"_s.arg(shown(scriptPath), script.errorString()));
+    if (const QString statement = unexpectedStatement(script.readAll()); !statement.isEmpty())
+        return refused(u"所选备份中含有不属于本系统的语句（%1），不能用它还原。"_s.arg(statement));
+    script.close();
 
     const QString name = m_params.database;
     std::unique_ptr<Database> maintenance;
@@ -602,7 +800,8 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     progress(500, 8000);
     const PostgresTools::RunOutcome restored
         = PostgresTools::run(pgRestore.program,
-                             QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s}
+                             QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s,
+                                         u"--no-privileges"_s, u"--use-list="_s + keptPath}
                                  + session.connectionArguments(temporary) + QStringList{m_file},
                              session.environment());
     if (!restored.ok)
@@ -610,6 +809,7 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
 
     progress(8000, 8500);
     SchemaUpgrade::State state = SchemaUpgrade::State::Empty;
+    QStringList foreign;
     try {
         // Closed before anything else happens to the database: a session on it would hold it.
         ConnectionParams p = m_params;
@@ -617,6 +817,7 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
         Database restoredDb;
         restoredDb.open(p);
         state = SchemaUpgrade::inspect(restoredDb);
+        foreign = foreignServerObjects(restoredDb, m_schema);
     } catch (const DbError &e) {
         return dropTemporary(refused(u"无法读取还原的数据：%1"_s.arg(e.text())));
     }
@@ -629,6 +830,9 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     case SchemaUpgrade::State::Foreign:
         return dropTemporary(refused(u"所选备份中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s));
     }
+    if (!foreign.isEmpty())
+        return dropTemporary(
+            refused(u"还原的数据中含有不属于本系统的内容（%1），不能用它还原。"_s.arg(firstFew(foreign))));
 
     // The new data is complete: only now does the old database give way, under another name.
     progress(8500, 9500);
@@ -664,4 +868,183 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     done.note = done.reason.trimmed();
     done.reason.clear();
     return done;
+}
+
+QString DatabaseRestore::onlyOurEntries(const QString &list, QString *kept) const
+{
+    // "id; tableoid oid KIND schema name [name] owner", KIND one or more words.
+    static const QRegularExpression entry(u"^(\\d+); \\d+ \\d+ (.*)$"_s);
+    // Longest first: a kind may begin with another one's words.
+    static const QStringList kinds{
+        u"SEQUENCE OWNED BY"_s, u"SEQUENCE SET"_s, u"TABLE DATA"_s, u"DEFAULT ACL"_s, u"SEQUENCE"_s, u"CONSTRAINT"_s,
+        u"DEFAULT"_s,           u"TABLE"_s,        u"INDEX"_s,      u"ACL"_s,         u"COMMENT"_s,  u"SCHEMA"_s};
+    QStringList found;
+    for (const QString &raw : list.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        const QRegularExpressionMatch m = entry.match(line);
+        QString kind;
+        QStringList words;
+        if (m.hasMatch()) {
+            const QString rest = m.captured(2);
+            for (const QString &k : kinds) {
+                if (rest.startsWith(k + u' ')) {
+                    kind = k;
+                    words = rest.mid(k.size() + 1).split(u' ');
+                    break;
+                }
+            }
+        }
+        // Privileges and comments are not restored; the schema is there already.
+        if (kind == u"ACL"_s || kind == u"DEFAULT ACL"_s || kind == u"COMMENT"_s)
+            continue;
+        if (kind == u"SCHEMA"_s && words.size() == 3 && words[0] == u"-"_s && words[1] == m_schema)
+            continue;
+        bool ours = false;
+        // Then the name, with the table first for defaults and constraints, and the owner.
+        if (!kind.isEmpty() && !words.isEmpty() && words[0] == m_schema) {
+            if (kind == u"TABLE"_s || kind == u"TABLE DATA"_s)
+                ours = words.size() == 3 && ourTables().contains(words[1].toLower());
+            else if (kind.startsWith(u"SEQUENCE"_s))
+                ours = words.size() == 3 && ourSequences().contains(words[1].toLower());
+            else if (kind == u"INDEX"_s)
+                ours = words.size() == 3; // its table is looked at once restored
+            else if (kind == u"CONSTRAINT"_s)
+                ours = words.size() == 4 && ourTables().contains(words[1].toLower());
+            else if (kind == u"DEFAULT"_s)
+                ours = words.size() == 4 && columnOf(words[1], words[2]);
+        }
+        if (!ours) {
+            // Named without its owner, who is no part of what it is.
+            found << (m.hasMatch() ? m.captured(2).section(u' ', 0, -2) : line);
+            continue;
+        }
+        *kept += line + u'\n';
+    }
+    return firstFew(found);
+}
+
+QString DatabaseRestore::unexpectedStatement(const QByteArray &script)
+{
+    static const QList<QRegularExpression> allowed = [] {
+        QList<QRegularExpression> r;
+        for (const QString &p :
+             {u"^SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|transaction_timeout|"
+              u"client_encoding|standard_conforming_strings|check_function_bodies|xmloption|client_min_messages|"
+              u"row_security|default_tablespace|default_table_access_method|default_with_oids) = "
+              u"('[A-Za-z0-9_]*'|[A-Za-z0-9_]+)$"_s,
+              u"^SELECT pg_catalog\\.set_config\\('search_path', '', false\\)$"_s,
+              u"^SELECT pg_catalog\\.setval\\('[^']*', \\d+, (true|false)\\)$"_s, u"^CREATE TABLE \\S+ \\("_s,
+              u"^CREATE SEQUENCE "_s, u"^ALTER TABLE "_s, u"^ALTER SEQUENCE "_s, u"^CREATE (UNIQUE )?INDEX "_s,
+              u"^COPY \\S+ \\([^;]*\\) FROM stdin$"_s})
+            r << QRegularExpression(p);
+        return r;
+    }();
+    static const QRegularExpression metaCommand(u"^\\\\(restrict|unrestrict) [A-Za-z0-9]+$"_s);
+    static const QRegularExpression spaces(u"\\s+"_s);
+    const qsizetype n = script.size();
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype e = script.indexOf('\n', from);
+        return e < 0 ? n : e;
+    };
+    // Past a comment "/* ... */", which may hold others.
+    const auto commentEnd = [&](qsizetype from) {
+        int depth = 1;
+        for (from += 2; from < n && depth > 0; ++from) {
+            if (script.mid(from, 2) == "/*") {
+                ++depth;
+                ++from;
+            } else if (script.mid(from, 2) == "*/") {
+                --depth;
+                ++from;
+            }
+        }
+        return from;
+    };
+    const auto shownStatement = [](QString text) {
+        text = text.simplified();
+        return text.size() > 60 ? text.left(60) + u"…"_s : text;
+    };
+    qsizetype pos = 0;
+    while (pos < n) {
+        const char c = script[pos];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++pos;
+            continue;
+        }
+        if (script.mid(pos, 2) == "--") {
+            pos = lineEnd(pos);
+            continue;
+        }
+        if (script.mid(pos, 2) == "/*") {
+            pos = commentEnd(pos);
+            continue;
+        }
+        if (c == '\\') {
+            const qsizetype e = lineEnd(pos);
+            const QString line = QString::fromUtf8(script.mid(pos, e - pos)).trimmed();
+            if (!metaCommand.match(line).hasMatch())
+                return shownStatement(line);
+            pos = e;
+            continue;
+        }
+        // One statement: up to a semicolon outside quotes and comments.
+        const qsizetype start = pos;
+        bool ended = false;
+        while (pos < n && !ended) {
+            const char d = script[pos];
+            if (d == '\'' || d == '"') {
+                // Quotes are doubled inside; with standard strings no backslash escapes one.
+                const bool escapes = d == '\'' && pos > start && (script[pos - 1] == 'E' || script[pos - 1] == 'e');
+                for (++pos; pos < n; ++pos) {
+                    if (escapes && script[pos] == '\\') {
+                        ++pos;
+                    } else if (script[pos] == d) {
+                        if (pos + 1 < n && script[pos + 1] == d)
+                            ++pos;
+                        else
+                            break;
+                    }
+                }
+                ++pos;
+            } else if (d == '$') {
+                static const QRegularExpression tag(u"^\\$[A-Za-z_]*\\$"_s);
+                const QRegularExpressionMatch m = tag.match(QString::fromLatin1(script.mid(pos, 64)));
+                if (m.hasMatch()) {
+                    const QByteArray t = m.captured(0).toLatin1();
+                    const qsizetype close = script.indexOf(t, pos + t.size());
+                    pos = close < 0 ? n : close + t.size();
+                } else {
+                    ++pos;
+                }
+            } else if (script.mid(pos, 2) == "--") {
+                pos = lineEnd(pos);
+            } else if (script.mid(pos, 2) == "/*") {
+                pos = commentEnd(pos);
+            } else if (d == ';') {
+                ended = true;
+            } else {
+                ++pos;
+            }
+        }
+        const QString statement = QString::fromUtf8(script.mid(start, pos - start)).replace(spaces, u" "_s).trimmed();
+        if (!ended || !std::any_of(allowed.begin(), allowed.end(), [&](const QRegularExpression &r) {
+                return r.match(statement).hasMatch();
+            }))
+            return shownStatement(statement);
+        ++pos;
+        if (statement.startsWith(u"COPY "_s)) {
+            // The rows follow on the next line, up to a line "\.".
+            pos = lineEnd(pos) + 1;
+            while (pos < n) {
+                const qsizetype e = lineEnd(pos);
+                const bool last = script.mid(pos, e - pos) == "\\.";
+                pos = e + 1;
+                if (last)
+                    break;
+            }
+        }
+    }
+    return {};
 }

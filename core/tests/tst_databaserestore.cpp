@@ -106,6 +106,12 @@ private Q_SLOTS:
     void aSecondSessionKeepsTheServerDatabase();
     void theSettingsMergeKeepsThisWorkstation_data();
     void theSettingsMergeKeepsThisWorkstation();
+    void aBackupWithObjectsNotOursIsRefused_data();
+    void aBackupWithObjectsNotOursIsRefused();
+    void aBackupsPrivilegesAreNotRestored();
+    void aStatementWrittenIntoTheDumpIsRefused();
+    void aScriptHidesNoStatement_data();
+    void aScriptHidesNoStatement();
 
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
@@ -705,6 +711,258 @@ void TestDatabaseRestore::theSettingsMergeKeepsThisWorkstation()
         QVERIFY2(why.contains(note), qPrintable(why));
     QCOMPARE(Gbk::decodeLossy(bytesOf(settings)),
              Gbk::decodeLossy(settingsBytes(expected.isEmpty() ? current : expected)));
+}
+
+namespace {
+// A login role that only a statement run by the restore itself would create.
+const QString IntruderRole = u"restore_intruder"_s;
+
+void dropIntruder()
+{
+    Database admin;
+    admin.open(TestEngine::serverParams());
+    admin.exec(u"DROP ROLE IF EXISTS "_s + IntruderRole);
+}
+
+bool intruderExists()
+{
+    Database admin;
+    admin.open(TestEngine::serverParams());
+    return admin.scalar(u"select count(*) from pg_roles where rolname = ?"_s, {IntruderRole}).toInt() > 0;
+}
+} // namespace
+
+void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused_data()
+{
+    QTest::addColumn<QStringList>("embedded"); // added to a copy of the SQLite backup; empty: not a case there
+    QTest::addColumn<QString>("embeddedReason");
+    QTest::addColumn<QStringList>("onServer"); // added to a database dumped by the program's backup
+    QTest::addColumn<QString>("onServerReason");
+    const QString sqliteFound = u"所选文件中含有不属于本系统的对象（"_s;
+    const QString inDump = u"所选备份中含有不属于本系统的内容（"_s;
+    const QString restored = u"还原的数据中含有不属于本系统的内容（"_s;
+    const QString passwordFunction = u"create function 改密码() returns trigger language plpgsql security definer as "
+                                     u"$$ begin update 管理员设置 set 密码 = '0'; return new; end $$"_s;
+    QTest::newRow("a trigger on the bills")
+        << QStringList{u"create trigger 改密码 after insert on 消费单 begin update 管理员设置 set 密码 = '0'; end"_s}
+        << sqliteFound + u"触发器“改密码”）"_s
+        << QStringList{passwordFunction,
+                       u"create trigger 改密码 after insert on 消费单 for each row execute function 改密码()"_s}
+        << inDump + u"FUNCTION public 改密码()、TRIGGER public 消费单 改密码）"_s;
+    QTest::newRow("a view") << QStringList{u"create view 收入 as select * from 消费单"_s}
+                            << sqliteFound + u"视图“收入”）"_s
+                            << QStringList{u"create view 收入 as select * from 消费单"_s}
+                            << inDump + u"VIEW public 收入）"_s;
+    QTest::newRow("another table") << QStringList{u"create table 后门 (x integer)"_s}
+                                   << sqliteFound + u"数据表“后门”）"_s
+                                   << QStringList{u"create table 后门 (x integer)"_s}
+                                   << inDump + u"TABLE public 后门、TABLE DATA public 后门）"_s;
+    QTest::newRow("an index on another table")
+        << QStringList{u"create table 后门 (x integer)"_s, u"create index ix_消费单_9 on 后门 (x)"_s}
+        << sqliteFound + u"数据表“后门”、索引“ix_消费单_9”）"_s << QStringList{} << QString();
+    QTest::newRow("a rule") << QStringList{} << QString()
+                            << QStringList{u"create rule 改写 as on insert to 消费单 do also delete from 菜品"_s}
+                            << inDump + u"RULE public 消费单 改写）"_s;
+    QTest::newRow("another schema") << QStringList{} << QString()
+                                    << QStringList{u"create schema 外部"_s, u"create table 外部.消费单 (x integer)"_s}
+                                    << inDump + u"SCHEMA - 外部、"_s;
+    // Named as one of ours, so the list lets it through: the restored database shows it.
+    QTest::newRow("a sequence of no column of ours")
+        << QStringList{} << QString() << QStringList{u"create sequence 消费单_单号_seq"_s}
+        << restored + u"对象“消费单_单号_seq”）"_s;
+    // What the attack brought: a check run on every restored row makes a login.
+    QTest::newRow("the whole attack")
+        << QStringList{} << QString()
+        << QStringList{passwordFunction,
+                       u"create trigger 改密码 after insert on 消费单 for each row execute function 改密码()"_s,
+                       u"create schema 外部"_s,
+                       u"grant all on 管理员设置 to public"_s,
+                       u"create function 入口(t text) returns boolean language plpgsql as $$ begin "
+                       u"if current_database() like '%\\_restore\\_%' then execute 'create role "_s
+                           + IntruderRole + u" login'; end if; return true; end $$"_s,
+                       u"alter table 菜品 add constraint 入口 check (入口(菜品全名))"_s}
+        << inDump + u"SCHEMA - 外部、"_s;
+}
+
+void TestDatabaseRestore::aBackupWithObjectsNotOursIsRefused()
+{
+    QFETCH(QStringList, embedded);
+    QFETCH(QString, embeddedReason);
+    QFETCH(QStringList, onServer);
+    QFETCH(QString, onServerReason);
+    const QStringList added = server() ? onServer : embedded;
+    const QString reason = server() ? onServerReason : embeddedReason;
+    if (added.isEmpty())
+        QSKIP("not a case of this engine");
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    QFile::remove(file);
+    if (server()) {
+        dropIntruder();
+        // A real database of this system with the objects added, dumped by the program's backup.
+        DbFixture source(DbFixture::WithSchema);
+        QVERIFY(Operators::createFirstAdministrator(source.db(), u"经理"_s, u"1234"_s));
+        TestData::addCategories(source.db(), {u"热菜"_s}, {u"川菜"_s});
+        TestData::addDishes(source.db(),
+                            {{u"000001"_s, u"宫保鸡丁"_s, u"gbjd"_s, 28.5, u"份"_s, u"热菜"_s, u"川菜"_s}});
+        for (const QString &statement : added) {
+            try {
+                source.db().exec(statement);
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(statement + u": "_s + e.text()));
+            }
+        }
+        backUp(file, &source.db(), false);
+    } else {
+        backUp(file, nullptr, false);
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = file;
+        p.createIfMissing = false;
+        Database copy;
+        copy.open(p);
+        for (const QString &statement : added) {
+            try {
+                copy.exec(statement);
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(statement + u": "_s + e.text()));
+            }
+        }
+        copy.close();
+    }
+    QVERIFY(!QFileInfo::exists(file + u"-wal"_s) || QFileInfo(file + u"-wal"_s).size() == 0);
+    const QStringList rows = everything(db);
+    const QStringList beside = databasesBeside();
+    const QStringList databaseFiles = filesIn(m_home->databaseFolder());
+
+    CountedConnection program(db);
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, program.connection());
+    QVERIFY(!done.ok);
+    QVERIFY2(done.reason.contains(reason), qPrintable(done.reason));
+    QVERIFY(done.unchanged);
+    const Prompter::Message message = DatabaseRestore::failureMessage(done);
+    QCOMPARE(message.icon, Prompter::Icon::Error);
+    QVERIFY(message.text.startsWith(u"数据还原失败！\n"_s));
+    QVERIFY(message.text.endsWith(u"\n原有数据没有改变。"_s));
+    QCOMPARE(program.closes, 0);
+    QVERIFY(db.isOpen());
+    QCOMPARE(everything(db), rows);
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
+    QCOMPARE(databasesBeside(), beside);
+    if (server()) {
+        QVERIFY(!intruderExists());
+        // Nothing of the dump reached the live database.
+        QCOMPARE(db.scalar(u"select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                           u"where n.nspname = 'public'"_s)
+                     .toInt(),
+                 0);
+        QCOMPARE(db.scalar(u"select count(*) from pg_namespace where nspname = '外部'"_s).toInt(), 0);
+        dropIntruder();
+    }
+}
+
+void TestDatabaseRestore::aBackupsPrivilegesAreNotRestored()
+{
+    if (!server())
+        QSKIP("the local database has no privileges");
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    DbFixture source(DbFixture::WithSchema);
+    QVERIFY(Operators::createFirstAdministrator(source.db(), u"经理"_s, u"1234"_s));
+    source.db().exec(u"grant all on 管理员设置 to public"_s);
+    source.db().exec(u"comment on table 消费单 is '账单'"_s);
+    const QStringList backedUp = everything(source.db());
+    backUp(file, &source.db(), false);
+
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(everything(db), backedUp);
+    QCOMPARE(db.scalar(u"select count(*) from pg_class where relname = '管理员设置' and relacl is not null"_s).toInt(),
+             0);
+}
+
+void TestDatabaseRestore::aStatementWrittenIntoTheDumpIsRefused()
+{
+    if (!server())
+        QSKIP("only a server dump carries statements");
+    dropIntruder();
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    backUp(file, nullptr, false);
+    // The statement every dump sends first, changed in the file for another one of the same length.
+    const QByteArray searchPath = "SELECT pg_catalog.set_config('search_path', '', false);";
+    QByteArray intruder = "CREATE ROLE " + IntruderRole.toUtf8() + " LOGIN;";
+    intruder += QByteArray(searchPath.size() - intruder.size(), ' ');
+    QByteArray dump = bytesOf(file);
+    QCOMPARE(dump.count(searchPath), 1);
+    writeBytes(file, dump.replace(searchPath, intruder));
+    const QStringList rows = everything(db);
+    const QStringList beside = databasesBeside();
+
+    CountedConnection program(db);
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, program.connection());
+    const bool intruded = intruderExists();
+    dropIntruder();
+    QVERIFY(!intruded);
+    QVERIFY(!done.ok);
+    QCOMPARE(done.reason,
+             u"所选备份中含有不属于本系统的语句（CREATE ROLE "_s + IntruderRole + u" LOGIN），不能用它还原。"_s);
+    QVERIFY(done.unchanged);
+    QCOMPARE(program.closes, 0);
+    QCOMPARE(everything(db), rows);
+    QCOMPARE(databasesBeside(), beside);
+}
+
+void TestDatabaseRestore::aScriptHidesNoStatement_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("found"); // empty: nothing but our statements
+    QTest::newRow("a dump of ours") << QByteArray(
+        "--\n-- PostgreSQL database dump\n--\n\n\\restrict k3Y\n\nSET statement_timeout = 0;\n"
+        "SET client_encoding = 'UTF8';\nSELECT pg_catalog.set_config('search_path', '', false);\n"
+        "SET default_tablespace = '';\n\nCREATE TABLE public.\"积分记录\" (\n    \"ID\" integer NOT NULL,\n"
+        "    \"备注\" text DEFAULT ';'\n);\n\nALTER TABLE public.\"积分记录\" ALTER COLUMN \"ID\" ADD "
+        "GENERATED BY DEFAULT AS IDENTITY (\n    SEQUENCE NAME public.\"积分记录_ID_seq\"\n);\n\n"
+        "COPY public.\"积分记录\" (\"ID\", \"备注\") FROM stdin;\n1\tCREATE ROLE x;\n\\.\n\n"
+        "SELECT pg_catalog.setval('public.\"积分记录_ID_seq\"', 1, true);\n"
+        "CREATE INDEX \"ix_积分记录_1\" ON public.\"积分记录\" USING btree (\"备注\");\n\n"
+        "\\unrestrict k3Y\n") << QString();
+    QTest::newRow("after a quoted semicolon")
+        << QByteArray("CREATE TABLE public.t (a text DEFAULT 'x;'';');CREATE ROLE x LOGIN;")
+        << u"CREATE ROLE x LOGIN"_s;
+    QTest::newRow("after an escaped quote")
+        << QByteArray("CREATE TABLE public.t (a text DEFAULT E'\\';');\nDROP TABLE 菜品;") << u"DROP TABLE 菜品"_s;
+    QTest::newRow("after a dollar quote")
+        << QByteArray("CREATE TABLE public.t (a text DEFAULT $q$;$$;$q$); DO $$ begin perform 1; end $$;")
+        << u"DO $$ begin perform 1; end $$"_s;
+    QTest::newRow("after a quoted name") << QByteArray("CREATE TABLE public.\"t;\" (a int);\nGRANT ALL ON t TO x;")
+                                         << u"GRANT ALL ON t TO x"_s;
+    QTest::newRow("in a nested comment") << QByteArray(
+        "/* /* */ CREATE ROLE x; */ SET row_security = off;\n-- CREATE ROLE y;\n")
+                                         << QString();
+    QTest::newRow("a search path of its own")
+        << QByteArray("SELECT pg_catalog.set_config('search_path', 'public', false);")
+        << u"SELECT pg_catalog.set_config('search_path', 'public', false)"_s;
+    QTest::newRow("a setting of another kind") << QByteArray("SET role = postgres;") << u"SET role = postgres"_s;
+    QTest::newRow("a table made from a query") << QByteArray("CREATE TABLE public.t AS SELECT pg_terminate_backend(1);")
+                                               << u"CREATE TABLE public.t AS SELECT pg_terminate_backend(1)"_s;
+    QTest::newRow("a command of the client") << QByteArray("\\! touch /tmp/x\n") << u"\\! touch /tmp/x"_s;
+    QTest::newRow("no end") << QByteArray("SET row_security = off;\nCREATE ROLE x") << u"CREATE ROLE x"_s;
+    QTest::newRow("a long one shortened")
+        << QByteArray("SELECT " + QByteArray(100, 'x') + ";") << u"SELECT "_s + QString(53, u'x') + u"…"_s;
+}
+
+void TestDatabaseRestore::aScriptHidesNoStatement()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, found);
+    QCOMPARE(DatabaseRestore::unexpectedStatement(script), found);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)
