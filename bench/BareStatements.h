@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -16,11 +17,14 @@
 // QtSql, each text prepared once, as a minimal client would run them.
 class BareStatements {
 public:
-    explicit BareStatements(const QSqlDatabase &c) : m_c(c) {}
+    explicit BareStatements(const QSqlDatabase &c) : m_c(c) { }
 
     // Transaction control, which the server does not prepare.
     void control(const QString &sql)
     {
+        if (sql.startsWith(QStringLiteral("BEGIN")))
+            m_sinceBegin = 0;
+        before();
         QSqlQuery q(m_c);
         if (!q.exec(sql))
             throw std::runtime_error(q.lastError().text().toStdString());
@@ -28,6 +32,7 @@ public:
     // Each text prepared once on the connection.
     QSqlQuery &run(const QString &sql, const QVariantList &values)
     {
+        before();
         auto it = m_prepared.find(sql);
         if (it == m_prepared.end()) {
             QSqlQuery fresh(m_c);
@@ -57,8 +62,22 @@ public:
             q.finish();
     }
 
+    // Called before each statement (a round trip's delay); none by default.
+    void setBeforeEach(std::function<void()> hook) { m_before = std::move(hook); }
+    // Statements run since the last BEGIN, the BEGIN and COMMIT included.
+    int statementsLastRun() const { return m_sinceBegin; }
+
 private:
+    void before()
+    {
+        ++m_sinceBegin;
+        if (m_before)
+            m_before();
+    }
+
     QSqlDatabase m_c;
+    std::function<void()> m_before;
+    int m_sinceBegin = 0;
     std::map<QString, QSqlQuery> m_prepared; // nodes stay put while a caller reads one
 };
 

@@ -3,11 +3,12 @@
 #include "BareStatements.h"
 #include "BenchOutput.h"
 #include "BoundRows.h"
-#include "RoundTripDelay.h"
 #include "CheckoutBill.h"
+#include "CountingRelay.h"
 #include "Credit.h"
 #include "IniIo.h"
 #include "Payment.h"
+#include "RoundTripDelay.h"
 #include "SchemaUpgrade.h"
 #include "SettingsKeys.h"
 #include "StockLedger.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHostAddress>
 
 #include <limits>
 #include <map>
@@ -29,7 +31,8 @@ namespace PaymentBench {
 namespace {
 
 constexpr double Goal = 1.5;
-constexpr double DelayedGoalMs = 60;
+constexpr double DelayedGoal = 1.2; // at 1 ms a round trip, against the bare form
+constexpr qint64 MaxRoundTrips = 16; // a warm checkout, whatever the bill's size
 constexpr int Dishes = 200;
 constexpr int Lines = 20;
 constexpr int Bills = 100000; // a year of a busy restaurant's bills
@@ -110,117 +113,114 @@ Payment::Request requestFor(Database &db, const TIniIo &ini)
     return r;
 }
 
-// The payment's minimal set-based statements, with the same values, in one transaction and nothing
-// else: every posting one statement for all lines, the values computed as a bare client would.
-void bare(Engine engine, BareStatements &b, const Payment::Request &r, const QDateTime &now)
+// The fewest set-based statements that write the payment's rows, in one transaction and nothing
+// else: the checks in the conditions of the writes, every posting one statement for all lines,
+// computed on the server from the stored lines with the same four-decimal rounding.
+void bare(const Database &db, BareStatements &b, const Payment::Request &r, const QDateTime &now)
 {
+    const auto round4 = [&](const QString &e) { return StockLedger::roundedSql(db, e); };
+    const bool pg = db.engine() == Engine::PostgreSQL;
     const QString billNo = r.bill.number;
     const QString member = r.member.number;
     const QDate today = now.date();
-    const QString area = u"大厅"_s, warehouse = u"一号库"_s;
+    const QString area = u"大厅"_s;
     const CheckoutModel::Figures &f = r.model.figures();
-    b.control(engine == Engine::PostgreSQL ? u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s : u"BEGIN IMMEDIATE"_s);
-    b.value(u"select count(*) from 台位信息 where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
-            {r.tableName, TableBoard::Occupied, billNo});
-    b.value(u"select 营业日期, 点菜时间 from 消费单 where 单号 = ? and coalesce(开单标识, '') = ?"_s, {billNo, r.bill.token});
-    QSqlQuery &lines = b.run(u"select 消费菜品.菜品编号, 消费菜品.数量, 消费菜品.价格, 菜品.菜品全名, 菜品.单位 "
-                             "from 消费菜品 left join 菜品 on 消费菜品.菜品编号 = 菜品.菜品编号 "
-                             "where 消费菜品.消费单号 = ? order by coalesce(菜品.大类, ''), 消费菜品.菜品编号"_s,
-                             {billNo});
-    std::vector<std::pair<QString, double>> sold;
-    while (lines.next())
-        sold.emplace_back(lines.value(3).toString(), lines.value(1).toDouble());
-    b.value(u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
-            "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "
-            "c.推荐人编号 as referrer "
-            "from 顾客信息 c left join 顾客类型 t on t.类型 = c.类型 where c.顾客编号 = ?"_s,
+    BoundRows stamp({{u"day"_s, BoundRows::Date}, {u"area"_s, BoundRows::Text}, {u"cashier"_s, BoundRows::Text}});
+    stamp.append({today, area, r.cashier});
+    const QString k = stamp.table(db, u"k"_s);
+    const QString lines = u"(select row_number() over (order by coalesce(x.大类, ''), c.菜品编号) as ord, "
+                          u"trim(x.菜品全名) as name, trim(x.单位) as unit, c.数量 as q from 消费菜品 c "
+                          u"join 菜品 x on x.菜品编号 = c.菜品编号 where c.消费单号 = ?)"_s;
+    const QString parts = u"(select row_number() over (order by u.ord, u.part) as k, u.goods, u.unit, u.q from ("
+                          u"select l.ord as ord, c.id as part, c.名称 as goods, c.单位 as unit, "_s
+        + round4(round4(u"l.q"_s) + u" * "_s
+                 + round4(u"cast(c.数量 as "_s + (pg ? u"double precision"_s : u"real"_s) + u')'))
+        + u" as q from "_s + lines
+        + u" l join 菜品 d on d.菜品全名 = l.name join 套餐成分 c on c.所属编号 = d.菜品编号 where c.保存 = ?) u)"_s;
+    const QString valueSold = round4(round4(u"s.进货单价"_s) + u" * p.q"_s);
+
+    b.control(pg ? u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s : u"BEGIN IMMEDIATE"_s);
+    const QVariant orderTime
+        = b.value(u"select 点菜时间, 营业日期 from 消费单 where 单号 = ? and coalesce(开单标识, '') = ?"_s,
+                  {billNo, r.bill.token});
+    Q_UNUSED(orderTime);
+    b.value(u"select c.顾客编号, c.顾客名, c.类型, t.折率 from 顾客信息 c left join 顾客类型 t on t.类型 = c.类型 "
+            u"where c.顾客编号 = ?"_s,
             {member});
-    b.run(u"update 消费单 set 收银员 = ?, 结帐时间 = ?, 应付金额 = ?, 折后金额 = ?, 抹零金额 = ?, 代金券 = ?, 实付金额 = ?, "
-          "折扣 = ?, 服务费 = ?, 占用时间 = ?, 客户编号 = ? where 单号 = ? and coalesce(开单标识, '') = ?"_s,
-          {r.cashier, r.time.toString(u"hh:mm:ss"_s), f.fullPrice.toVariant(),
-           r.model.discountedBeforeRoundingOff().toVariant(), f.roundingOff.toVariant(), f.voucher.toVariant(),
-           f.total.toVariant(), r.model.discountFactor(), Money().toVariant(), 0.02, member, billNo, r.bill.token});
-    b.run(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
+    BoundRows listed({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"u"_s, BoundRows::Integer}});
+    for (const CheckoutModel::Line &l : r.model.lines())
+        listed.append({l.dishNo, l.quantity, qlonglong(l.amount.units())});
+    b.run(u"update 消费单 set 收银员 = ?, 结帐时间 = ?, 应付金额 = ?, 折后金额 = ?, 抹零金额 = ?, 代金券 = ?, 实付金额 "
+          u"= ?, "
+          u"折扣 = ?, 服务费 = ?, 占用时间 = ?, 客户编号 = ? where 单号 = ? and coalesce(开单标识, '') = ? "
+          u"and exists (select 1 from 台位信息 where 名称 = ? and 状态 = ? and 单号 = ?) "
+          u"and (select count(*) from 消费菜品 where 消费单号 = ?) = ? and not exists (select 1 from "_s
+              + listed.table(db, u"g"_s)
+              + u" where not exists (select 1 from 消费菜品 c where c.消费单号 = ? and c.菜品编号 = g.no and c.数量 = "
+                u"g.q "
+                u"and round(c.价格 * 10000) = g.u))"_s,
+          {r.cashier,
+           r.time.toString(u"hh:mm:ss"_s),
+           f.fullPrice.toVariant(),
+           r.model.discountedBeforeRoundingOff().toVariant(),
+           f.takenOff.toVariant(),
+           f.voucher.toVariant(),
+           f.total.toVariant(),
+           r.model.discountFactor(),
+           Money().toVariant(),
+           0.02,
+           member,
+           billNo,
+           r.bill.token,
+           r.tableName,
+           TableBoard::Occupied,
+           billNo,
+           billNo,
+           qlonglong(r.model.lines().size()),
+           listed.bound(),
+           billNo});
+    b.run(
+        u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select min(l.no), "_s + round4(u"sum(l.q)"_s)
+            + u", k.day, k.area from (select c.菜品编号 as no, c.数量 as q from 消费菜品 c where c.消费单号 = ?) l cross join "_s
+            + k
+            + u" where true group by l.no, k.day, k.area on conflict (日期, 菜品编号, 所属区域) do update set 数量 = "_s
+            + round4(u"菜品销售排名.数量 + excluded.数量"_s),
+        {billNo, stamp.bound()});
+    b.value(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
+    b.run(u"update 库存表 set 存货数量 = "_s + round4(u"存货数量 - b.q"_s)
+              + u", 总价值 = 总价值 - b.v from (select s.ID as id, "_s + round4(u"sum(p.q)"_s) + u" as q, "_s
+              + round4(u"sum("_s + valueSold + u')') + u" as v from "_s + parts
+              + u" p join 库存表 s on s.ID = (select min(ID) from 库存表 where 货名 = p.goods and 存货单位 = p.unit "
+                u"and 存货库房 = ?) group by s.ID) b where 库存表.ID = b.id"_s,
+          {billNo, true, u"一号库"_s});
+    b.run(
+        u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
+        u"select s.货名, s.货品类型, "_s
+            + round4(u"sum(p.q)"_s) + u", k.day, k.cashier, round("_s + round4(u"s.进货单价"_s) + u", 2), k.area, "_s
+            + round4(u"sum("_s + valueSold + u')') + u" from "_s + parts
+            + u" p join 库存表 s on s.ID = (select min(ID) from 库存表 where 货名 = p.goods) cross join "_s + k
+            + u" where true group by s.ID, s.货名, s.货品类型, s.进货单价, k.day, k.cashier, k.area order by min(p.k) "
+              u"on conflict (销售日期, 货品名称, 所属区域) do update set 当班收银员 = excluded.当班收银员, 销售数量 = "_s
+            + round4(u"前台销售.销售数量 + excluded.销售数量"_s)
+            + u", 实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
+        {billNo, true, stamp.bound()});
+    b.run(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
           {TableBoard::Free, QString(u""_s), r.tableName, TableBoard::Occupied, billNo});
     b.run(u"delete from 消费菜品 where 消费单号 = ?"_s, {billNo});
-    for (const auto &[number, source] : {std::pair{member, u"消费获赠"_s}, {r.member.referrerNumber, u"推荐人获赠"_s}}) {
-        b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 = ?"_s,
-              {5, 5, number});
-        b.run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
-              "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {today, number, u"金卡"_s, u"会员"_s, source, billNo, f.discounted.toVariant(), 5});
-    }
-    // The dishes' numbers, the day's ranking.
-    BoundRows names({{u"name"_s, BoundRows::Text}});
-    for (const auto &line : sold)
-        names.append({line.first});
-    std::map<int, QString> numbers;
-    QSqlQuery &found = b.run(u"select n.ord, min(d.菜品编号), count(*) from 菜品 d join "_s + names.table(engine, u"n"_s)
-                                 + u" on d.菜品全名 = n.name group by n.ord"_s,
-                             {names.bound()});
-    while (found.next())
-        numbers[found.value(0).toInt()] = found.value(1).toString();
-    BoundRows ranked({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"day"_s, BoundRows::Date},
-                      {u"area"_s, BoundRows::Text}});
-    for (int i = 0; i < int(sold.size()); ++i)
-        ranked.append({numbers[i], sold[std::size_t(i)].second, today, area});
-    b.run(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select r.no, r.q, r.day, r.area from "_s
-              + ranked.table(engine, u"r"_s)
-              + u" where true order by r.ord on conflict (日期, 菜品编号, 所属区域) do update "
-                u"set 数量 = 菜品销售排名.数量 + excluded.数量"_s,
-          {ranked.bound()});
-    b.value(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
-    // The recipes, the stock rows they take from, the counter sales.
-    QSqlQuery &recipes = b.run(u"select n.name, c.名称, c.数量, c.单位 from "_s + names.table(engine, u"n"_s)
-                                   + u" join 菜品 d on d.菜品全名 = n.name join 套餐成分 c on c.所属编号 = d.菜品编号 "
-                                     u"where c.保存 = ? order by n.ord, c.id"_s,
-                               {names.bound(), true});
-    std::map<QString, double> perDish;
-    BoundRows keys({{u"goods"_s, BoundRows::Text}, {u"unit"_s, BoundRows::Text}});
-    BoundRows goods({{u"name"_s, BoundRows::Text}});
-    std::vector<std::pair<QString, double>> parts; // goods, quantity
-    std::map<QString, double> quantityOfDish;
-    for (const auto &[name, quantity] : sold)
-        quantityOfDish[name] = quantity;
-    while (recipes.next()) {
-        const QString g = recipes.value(1).toString();
-        keys.append({g, recipes.value(3).toString()});
-        goods.append({g});
-        parts.emplace_back(g, StockLedger::fourDecimals(quantityOfDish[recipes.value(0).toString()]
-                                                        * recipes.value(2).toString().toDouble()));
-    }
-    QSqlQuery &stock = b.run(u"select k.ord, s.ID, s.进货单价 from 库存表 s join "_s + keys.table(engine, u"k"_s)
-                                 + u" on s.ID = (select min(ID) from 库存表 where 货名 = k.goods and 存货单位 = k.unit "
-                                   u"and 存货库房 = ?)"_s,
-                             {keys.bound(), warehouse});
-    BoundRows taken({{u"id"_s, BoundRows::Integer}, {u"q"_s, BoundRows::Real}, {u"v"_s, BoundRows::Amount}});
-    while (stock.next()) {
-        const auto &[name, q] = parts[std::size_t(stock.value(0).toInt())];
-        taken.append({stock.value(1), q, StockLedger::valueSold(q, Money::fromVariant(stock.value(2))).toVariant()});
-    }
-    b.run(u"update 库存表 set 存货数量 = 存货数量 - b.q, 总价值 = 总价值 - b.v from "_s + taken.table(engine, u"b"_s)
-              + u" where 库存表.ID = b.id"_s,
-          {taken.bound()});
-    QSqlQuery &counter = b.run(u"select n.ord, s.货名, s.货品类型, s.进货单价 from 库存表 s join "_s
-                                   + goods.table(engine, u"n"_s)
-                                   + u" on s.ID = (select min(ID) from 库存表 where 货名 = n.name)"_s,
-                               {goods.bound()});
-    BoundRows sales({{u"name"_s, BoundRows::Text}, {u"type"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real},
-                     {u"price"_s, BoundRows::Amount}, {u"v"_s, BoundRows::Amount}, {u"day"_s, BoundRows::Date},
-                     {u"cashier"_s, BoundRows::Text}, {u"area"_s, BoundRows::Text}});
-    while (counter.next()) {
-        const double q = parts[std::size_t(counter.value(0).toInt())].second;
-        const Money cost = Money::fromVariant(counter.value(3));
-        sales.append({counter.value(1), counter.value(2), q, cost.toVariant(), StockLedger::valueSold(q, cost).toVariant(),
-                      today, r.cashier, area});
-    }
-    b.run(u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
-          u"select s.name, s.type, s.q, s.day, s.cashier, s.price, s.area, s.v from "_s
-              + sales.table(engine, u"s"_s)
-              + u" where true order by s.ord on conflict (销售日期, 货品名称, 所属区域) do update set "
-                u"当班收银员 = excluded.当班收银员, 销售数量 = 前台销售.销售数量 + excluded.销售数量, "
-                u"实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
-          {sales.bound()});
+    BoundRows points({{u"no"_s, BoundRows::Text},
+                      {u"p"_s, BoundRows::Integer},
+                      {u"source"_s, BoundRows::Text},
+                      {u"bill"_s, BoundRows::Text},
+                      {u"amount"_s, BoundRows::Amount}});
+    points.append({member, 5, u"消费获赠"_s, billNo, f.discounted.toVariant()});
+    points.append({r.member.referrerNumber, 5, u"推荐人获赠"_s, billNo, f.discounted.toVariant()});
+    b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + b.p, 可用积分 = coalesce(可用积分, 0) + b.p from "_s
+              + points.table(db, u"b"_s) + u" where 顾客信息.顾客编号 = b.no"_s,
+          {points.bound()});
+    b.run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
+          u"select k.day, b.no, '金卡', '会员', b.source, b.bill, b.amount, b.p from "_s
+              + points.table(db, u"b"_s) + u" cross join "_s + k + u" order by b.ord"_s,
+          {points.bound(), stamp.bound()});
     b.finish();
     b.control(u"COMMIT"_s);
 }
@@ -276,7 +276,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         const Payment::Request same = requestFor(db, ini);
         QElapsedTimer t;
         t.start();
-        bare(db.engine(), b, same, now);
+        bare(db, b, same, now);
         const double bareRun = double(t.nsecsElapsed()) / 1e6;
         if (r == 0)
             continue;
@@ -336,28 +336,80 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                                                       creditConstant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
     met = met && creditConstant;
 
-    // The server a LAN away: every statement waits its round trip.
     if (db.engine() == Engine::PostgreSQL) {
-        double delayed = std::numeric_limits<double>::max();
-        qint64 delayedStatements = 0;
+        // The round trips of a warm checkout as they cross a real connection, counted by a relay
+        // between the program and the server, beside the program's own count.
+        QStringList trips;
+        bool few = true, agree = true;
+        QHostAddress address;
+        if (address.setAddress(params.host) && address.protocol() == QAbstractSocket::IPv4Protocol) {
+            CountingRelay relay(params.host, params.port > 0 ? params.port : 5432);
+            ConnectionParams through = params;
+            through.port = relay.port();
+            Database relayed;
+            relayed.open(through);
+            for (int lines : {1, Lines, 100}) {
+                long long real = 0;
+                qint64 own = 0;
+                for (int round = 1; round <= 2; ++round) {
+                    openBill(db, nextBill(), round, lines);
+                    const Payment::Request p = requestFor(db, ini);
+                    const long long before = relay.roundTrips();
+                    const qint64 ownBefore = relayed.roundTrips();
+                    if (Payment::pay(relayed, ini, p, now).refusal)
+                        throw std::runtime_error("the payment was refused");
+                    real = relay.roundTrips() - before;
+                    own = relayed.roundTrips() - ownBefore;
+                }
+                trips << u"%1 lines: %2 (counted by the program: %3)"_s.arg(lines).arg(real).arg(own);
+                few = few && real <= MaxRoundTrips;
+                agree = agree && real == own;
+            }
+            relayed.close();
+        } else {
+            few = false;
+            trips << u"not counted: the server is not reached over TCP"_s;
+        }
+        out(u"  warm payment round trips on a real connection %1: %2 (goal <= %3 at any size) %4"_s.arg(
+            label, trips.join(u"; "_s), QString::number(MaxRoundTrips), few && agree ? u"OK"_s : u"MISSED"_s));
+        met = met && few && agree;
+
+        // The server a LAN away: every statement waits its round trip, ours and the bare form's alike.
+        const auto wait = RoundTripDelay::waiter(std::chrono::microseconds(1000));
+        double delayed = std::numeric_limits<double>::max(), delayedBare = delayed;
+        qint64 delayedTrips = 0;
         for (int r = 0; r <= runs; ++r) {
             openBill(db, nextBill(), r);
             const Payment::Request ours = requestFor(db, ini);
-            RoundTripDelay delay(db, std::chrono::microseconds(1000));
-            const qint64 before = db.statementCount();
+            {
+                RoundTripDelay delay(db, std::chrono::microseconds(1000));
+                const qint64 before = db.roundTrips();
+                QElapsedTimer t;
+                t.start();
+                if (Payment::pay(db, ini, ours, now).refusal)
+                    throw std::runtime_error("the payment was refused");
+                delayed = std::min(delayed, double(t.nsecsElapsed()) / 1e6);
+                delayedTrips = db.roundTrips() - before;
+            }
+            openBill(db, nextBill(), r);
+            const Payment::Request same = requestFor(db, ini);
+            b.setBeforeEach(wait);
             QElapsedTimer t;
             t.start();
-            if (Payment::pay(db, ini, ours, now).refusal)
-                throw std::runtime_error("the payment was refused");
-            delayed = std::min(delayed, double(t.nsecsElapsed()) / 1e6);
-            delayedStatements = db.statementCount() - before;
+            bare(db, b, same, now);
+            delayedBare = std::min(delayedBare, double(t.nsecsElapsed()) / 1e6);
+            b.setBeforeEach({});
         }
-        out(u"payment of a %1-line bill at 1 ms a round trip %2: %3 for %6 statements (goal <= %4 ms) %5"_s.arg(Lines)
+        const double ratio = delayed / delayedBare;
+        out(u"payment of a %1-line bill at 1 ms a round trip %2: %3 in %4 round trips vs bare %5 in %6 = %7 "
+            u"(goal <= %8x) %9"_s.arg(Lines)
                 .arg(label, ms(delayed))
-                .arg(DelayedGoalMs)
-                .arg(delayed <= DelayedGoalMs ? u"OK"_s : u"MISSED"_s)
-                .arg(delayedStatements));
-        met = met && delayed <= DelayedGoalMs;
+                .arg(delayedTrips)
+                .arg(ms(delayedBare))
+                .arg(b.statementsLastRun())
+                .arg(ratioText(ratio), QString::number(DelayedGoal))
+                .arg(ratio <= DelayedGoal ? u"OK"_s : u"MISSED"_s));
+        met = met && ratio <= DelayedGoal;
     }
     return met;
 }

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "IniIo.h"
+#include "ListCache.h"
 #include "PasswordThrottle.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ struct Services {
     TBast Bast1;
     // Wrong passwords in a row per name, for every password check of this program's run.
     PasswordThrottle passwordTries;
+    // Master-data lists read at every checkout, kept until a change is announced.
+    ListCache lists;
 
     QString DatabasePath;        // the embedded database file
     int CardPort = -1;           // card reader port read when the login window shows

@@ -204,6 +204,8 @@ QSqlRecord TEditorWindow::currentRecord() const
 
 void TEditorWindow::reload()
 {
+    // After a save or a delete: master-data lists kept elsewhere in the program are read afresh.
+    m_services.lists.forget();
     const int row = currentRow();
     runGuarded(prompter(), [&] { m_model->load(db(), m_config.statement); }, [&] { m_model->close(); });
     m_grid->applyColumns();

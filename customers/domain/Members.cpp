@@ -2,10 +2,15 @@
 
 #include "Errors.h"
 
+#include "BoundRows.h"
+
 #include "Database.h"
 #include "Hce300.h"
 
 #include <QSqlRecord>
+
+#include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -110,11 +115,66 @@ bool Members::addPoints(Database &db, const QString &number, std::int64_t points
 
 bool Members::awardPoints(Database &db, const PointsAward &award)
 {
-    if (!addPoints(db, award.number, award.points))
-        return false;
-    db.write(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
-             "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-             {award.day, award.number, award.type, award.name, award.source, award.bill, award.amount.toVariant(),
-              qlonglong(award.points)});
-    return true;
+    return awardPoints(db, std::vector<PointsAward>{award}).front();
+}
+
+std::vector<bool> Members::awardPoints(Database &db, const std::vector<PointsAward> &awards)
+{
+    std::vector<bool> done(awards.size(), false);
+    if (awards.empty())
+        return done;
+    const auto tooMany = [] {
+        return AppError(u"获得的积分超出了积分能够记录的范围（"_s + QString::number(MaxPoints)
+                        + u"分），请您检查积分策略！"_s);
+    };
+    // Each member once, with the sum of their awards: what one increment after another would add.
+    std::map<QString, std::int64_t> sum;
+    for (const PointsAward &a : awards) {
+        if (a.points > MaxPoints || a.points < -MaxPoints)
+            throw tooMany();
+        std::int64_t &s = sum[a.number];
+        s += a.points;
+        if (s > MaxPoints || s < -MaxPoints)
+            throw tooMany();
+    }
+    BoundRows added({{u"no"_s, BoundRows::Text}, {u"p"_s, BoundRows::Integer}});
+    for (const auto &[number, points] : sum)
+        added.append({number, qlonglong(points)});
+    // Both columns stay within what they hold: checked in the statement, on the values it changes. The
+    // room left is compared rather than the sum, which would overflow the server's integer column.
+    std::set<QString> changed;
+    for (const QSqlRecord &r :
+         db.rows(u"update 顾客信息 set 积分 = coalesce(积分, 0) + b.p, 可用积分 = coalesce(可用积分, 0) + b.p "
+                 u"from "_s
+                     + added.table(db, u"b"_s)
+                     + u" where 顾客信息.顾客编号 = b.no and coalesce(积分, 0) <= ? - b.p "
+                       u"and coalesce(可用积分, 0) <= ? - b.p returning 顾客信息.顾客编号"_s,
+                 {added.bound(), qlonglong(MaxPoints), qlonglong(MaxPoints)}))
+        changed.insert(r.value(0).toString());
+    // A member left unchanged is either not there or without room; only the latter is refused.
+    for (const auto &[number, points] : sum)
+        if (!changed.contains(number)
+            && db.scalar(u"select count(*) from 顾客信息 where 顾客编号 = ?"_s, {number}).toInt() > 0)
+            throw tooMany();
+    BoundRows records({{u"day"_s, BoundRows::Date},
+                       {u"no"_s, BoundRows::Text},
+                       {u"type"_s, BoundRows::Text},
+                       {u"name"_s, BoundRows::Text},
+                       {u"source"_s, BoundRows::Text},
+                       {u"bill"_s, BoundRows::Text},
+                       {u"amount"_s, BoundRows::Amount},
+                       {u"p"_s, BoundRows::Integer}});
+    for (std::size_t i = 0; i < awards.size(); ++i) {
+        const PointsAward &a = awards[i];
+        if (!changed.contains(a.number))
+            continue;
+        done[i] = true;
+        records.append({a.day, a.number, a.type, a.name, a.source, a.bill, a.amount.toVariant(), qlonglong(a.points)});
+    }
+    if (!records.isEmpty())
+        db.write(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
+                 u"select r.day, r.no, r.type, r.name, r.source, r.bill, r.amount, r.p from "_s
+                     + records.table(db, u"r"_s) + u" order by r.ord"_s,
+                 {records.bound()});
+    return done;
 }

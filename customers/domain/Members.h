@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class Database;
 
@@ -79,5 +80,10 @@ bool addPoints(Database &db, const QString &number, std::int64_t points);
 // increments (never read and written back). Runs inside the caller's transaction; false when the
 // member is not there (nothing is written then). Throws DbError.
 bool awardPoints(Database &db, const PointsAward &award);
+
+// The same for several awards at once (a checkout's member and referrer), in two statements however
+// many there are: the points columns of every member named, then the records. An award whose member
+// is not there writes nothing and reads false; a member named twice receives the sum.
+std::vector<bool> awardPoints(Database &db, const std::vector<PointsAward> &awards);
 
 } // namespace Members

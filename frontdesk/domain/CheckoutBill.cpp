@@ -9,7 +9,16 @@
 
 using namespace Qt::StringLiterals;
 
-CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &tableName, const QTime &now)
+QStringList CheckoutBill::voucherCategories(Database &db)
+{
+    QStringList categories;
+    for (const QSqlRecord &r : db.rows(u"select 获准类型 from 代金券权限"_s))
+        categories.append(r.value(0).toString());
+    return categories;
+}
+
+CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &tableName, const QTime &now,
+                                const QStringList *voucherCategories)
 {
     namespace T = Settings::Tavro;
     CheckoutBill bill;
@@ -63,14 +72,10 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
         lines.push_back(std::move(line));
     }
 
-    QStringList voucherCategories;
-    for (const QSqlRecord &r : db.rows(u"select 获准类型 from 代金券权限"_s))
-        voucherCategories.append(r.value(0).toString());
-
     CheckoutModel &m = bill.model;
     m.setMoneySetting(MoneyMask::read(ini, QString()));
     m.setLines(std::move(lines));
-    m.setVoucherCategories(voucherCategories);
+    m.setVoucherCategories(voucherCategories ? *voucherCategories : CheckoutBill::voucherCategories(db));
     m.setMinimum(MinimumConsumption::amountAt(db, bill.ruleId, now));
     m.setServiceChargeRule({ini.ReadBool(T::Section, T::ServerF), ini.ReadBool(T::Section, T::SFlag),
                             ini.ReadFloat(T::Section, T::SValue)});

@@ -2,8 +2,9 @@
 
 #include "CheckoutModel.h"
 
-#include <QString>
 #include <QDate>
+#include <QString>
+#include <QStringList>
 #include <QTime>
 
 class Database;
@@ -26,5 +27,9 @@ struct CheckoutBill {
 
     // A table whose bill has no lines, or that is gone, opens with no lines. A line whose dish is no
     // longer on the menu is listed and charged under its dish number.
-    static CheckoutBill load(Database &db, const TIniIo &ini, const QString &tableName, const QTime &now);
+    // `voucherCategories`: the voucher rights as the caller keeps them; read here when none are given.
+    static CheckoutBill load(Database &db, const TIniIo &ini, const QString &tableName, const QTime &now,
+                             const QStringList *voucherCategories = nullptr);
+    // The big categories whose dishes vouchers may pay for (代金券权限.获准类型), as stored.
+    static QStringList voucherCategories(Database &db);
 };

@@ -99,152 +99,153 @@ std::vector<LineKey> listedKeys(const CheckoutModel &model)
     return keys;
 }
 
-struct Component {
-    QString goods;
-    QString unit;
-    double quantity = 0; // per dish
+// The lines a posting reads, as a table `l` of ord (the order of the bill), name (trimmed, never
+// empty: a dish that has left the menu has no row to rank and no stock of its name), unit and q.
+struct SoldSource {
+    QString sql;
+    QVariantList values;
 };
 
-// Quantity times quantity as the stock rules keep it: each of four decimals, the product too.
-double sold(double quantity, double perDish)
+// The bill's lines as stored, each joined to its dish by number.
+SoldSource storedSource(const QString &billNo)
 {
-    return StockLedger::fourDecimals(StockLedger::fourDecimals(quantity) * StockLedger::fourDecimals(perDish));
+    return {u"(select row_number() over (order by coalesce(x.大类, ''), c.菜品编号) as ord, trim(x.菜品全名) as name, "
+            u"coalesce(trim(x.单位), '') as unit, c.数量 as q from 消费菜品 c join 菜品 x on x.菜品编号 = c.菜品编号 "
+            u"where c.消费单号 = ? and trim(x.菜品全名) <> '')"_s,
+            {billNo}};
 }
 
-// Each text once, in the order first met, bound as a table of one column `name`.
-struct Names {
-    BoundRows rows{{{u"name"_s, BoundRows::Text}}};
-    std::map<QString, int> index;
-    int add(const QString &name)
-    {
-        const auto [it, added] = index.try_emplace(name, rows.size());
-        if (added)
-            rows.append({name});
-        return it->second;
-    }
-};
-
-// The day's ranking of the dishes sold, each dish once with the sum of its lines: a dish is ranked
-// only when exactly one dish of the menu has its name.
-void postRanking(Database &db, const std::vector<const SoldLine *> &lines, const QString &area, const QDate &today)
+SoldSource givenSource(const Database &db, const std::vector<SoldLine> &lines)
 {
-    Names names;
-    for (const SoldLine *line : lines)
-        names.add(line->name);
-    std::map<int, QString> numberOf;
-    for (const QSqlRecord &r : db.rows(u"select n.ord, min(d.菜品编号), count(*) from 菜品 d join "_s
-                                           + names.rows.table(db, u"n"_s) + u" on d.菜品全名 = n.name group by n.ord"_s,
-                                       {names.rows.bound()}))
-        if (r.value(2).toInt() == 1)
-            numberOf[r.value(0).toInt()] = r.value(1).toString();
-    std::map<QString, double> sum;
-    std::vector<QString> order;
-    for (const SoldLine *line : lines) {
-        const auto number = numberOf.find(names.index.at(line->name));
-        if (number == numberOf.end())
-            continue;
-        const auto [it, added] = sum.try_emplace(number->second, 0.0);
-        if (added)
-            order.push_back(number->second);
-        it->second += StockLedger::fourDecimals(line->quantity);
-    }
-    if (order.empty())
-        return;
-    // The day and area ride in every row, where they are typed for the column they land in.
-    BoundRows ranked({{u"no"_s, BoundRows::Text},
-                      {u"q"_s, BoundRows::Real},
-                      {u"day"_s, BoundRows::Date},
-                      {u"area"_s, BoundRows::Text}});
-    for (const QString &no : order)
-        ranked.append({no, StockLedger::fourDecimals(sum[no]), today, area});
-    db.write(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select r.no, r.q, r.day, r.area from "_s
-                 + ranked.table(db, u"r"_s)
-                 + u" where true order by r.ord on conflict (日期, 菜品编号, 所属区域) do update "
-                   u"set 数量 = "_s
-                 + StockLedger::roundedSql(db, u"菜品销售排名.数量 + excluded.数量"_s),
-             {ranked.bound()});
+    BoundRows rows({{u"name"_s, BoundRows::Text}, {u"unit"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}});
+    for (const SoldLine &line : lines)
+        rows.append({line.name.trimmed(), line.unit.trimmed(), line.quantity});
+    return {u"(select g.ord, g.name, g.unit, g.q from "_s + rows.table(db, u"g"_s) + u" where g.name <> '')"_s,
+            {rows.bound()}};
 }
 
-// The stored recipes (套餐成分 rows kept with 保存) of every dish name, in one read.
-std::map<QString, std::vector<Component>> recipesOf(Database &db, const std::vector<const SoldLine *> &lines)
+// A recipe's quantity per dish is text: read as a number when it is one, else 0.
+QString perDishSql(const Database &db, const QString &column)
 {
-    Names names;
-    for (const SoldLine *line : lines)
-        names.add(line->name.trimmed());
-    std::map<QString, std::vector<Component>> out;
-    // A dish's number is its key: each component comes once for each name its dish has.
-    const auto rows = db.rows(u"select n.name, c.名称, c.数量, c.单位 from "_s + names.rows.table(db, u"n"_s)
-                                  + u" join 菜品 d on d.菜品全名 = n.name join 套餐成分 c on c.所属编号 = d.菜品编号 "
-                                    u"where c.保存 = ? order by n.ord, c.id"_s,
-                              {names.rows.bound(), true});
-    for (const QSqlRecord &r : rows)
-        out[r.value(0).toString()].push_back({r.value(1).toString().trimmed(), r.value(3).toString().trimmed(),
-                                              r.value(2).toString().trimmed().toDouble()});
-    return out;
+    const QString t = u"trim("_s + column + u')';
+    if (db.engine() == Engine::PostgreSQL)
+        return u"case when "_s + t
+            + u" ~ '^[+-]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][+-]{0,1}[0-9]+){0,1}$' then cast("_s + t
+            + u" as double precision) else 0 end"_s;
+    return u"case when "_s + t + u" <> '' and "_s + t + u" not glob '*[^0-9.eE+-]*' then cast("_s + t
+        + u" as real) else 0 end"_s;
 }
 
-// The counter sales of the day: each goods once, found by its first stock row whatever the
-// warehouse, the shift's cashier noted, valued at that row's cost.
-void postCounterSales(Database &db, const std::vector<std::pair<QString, double>> &goods, const QString &area,
-                      const QString &cashier, const QDate &today, const QString &moneyFormat)
+// The goods each line takes from stock, as a table `p` of k (the order first met), goods, unit and q:
+// a dish's stored recipe (套餐成分 rows kept with 保存, of every dish of its name), each quantity of
+// four decimals times the dish's; a dish without a recipe is itself the goods sold.
+SoldSource partsOf(const Database &db, const SoldSource &lines)
 {
-    Names names;
-    for (const auto &g : goods)
-        names.add(g.first);
-    struct Stock {
-        QString name, type;
-        Money cost;
-    };
-    std::map<int, Stock> stockOf;
-    for (const QSqlRecord &r : db.rows(u"select n.ord, s.货名, s.货品类型, s.进货单价 from 库存表 s join "_s
-                                           + names.rows.table(db, u"n"_s)
-                                           + u" on s.ID = (select min(ID) from 库存表 where 货名 = n.name)"_s,
-                                       {names.rows.bound()}))
-        stockOf[r.value(0).toInt()] = {r.value(1).toString(), r.value(2).toString(), Money::fromVariant(r.value(3))};
-    struct Sale {
-        const Stock *stock = nullptr;
-        double quantity = 0;
-        Money value;
-    };
-    std::map<QString, Sale> sales;
-    std::vector<QString> order;
-    for (const auto &[name, quantity] : goods) {
-        const auto stock = stockOf.find(names.index.at(name));
-        if (stock == stockOf.end())
-            continue;
-        auto [it, added] = sales.try_emplace(stock->second.name);
-        if (added) {
-            order.push_back(stock->second.name);
-            it->second.stock = &stock->second;
-        }
-        it->second.quantity += quantity;
-        it->second.value = it->second.value + StockLedger::valueSold(quantity, stock->second.cost);
+    const auto r = [&](const QString &e) { return StockLedger::roundedSql(db, e); };
+    SoldSource p;
+    p.sql
+        = u"(select row_number() over (order by u.ord, u.part) as k, u.goods, u.unit, u.q from ("
+          u"select l.ord as ord, c.id as part, coalesce(trim(c.名称), '') as goods, coalesce(trim(c.单位), '') as unit, "_s
+        + r(r(u"l.q"_s) + u" * "_s + r(perDishSql(db, u"c.数量"_s))) + u" as q from "_s + lines.sql
+        + u" l join 菜品 d on d.菜品全名 = l.name join 套餐成分 c on c.所属编号 = d.菜品编号 where c.保存 = ? "
+          u"union all select l.ord, 0, l.name, l.unit, "_s
+        + r(u"l.q"_s) + u" from "_s + lines.sql
+        + u" l where not exists (select 1 from 菜品 d join 套餐成分 c on c.所属编号 = d.菜品编号 "
+          u"where d.菜品全名 = l.name and c.保存 = ?)) u)"_s;
+    p.values << lines.values << true << lines.values << true;
+    return p;
+}
+
+// The day, area and cashier the postings stamp, as a table `k` typed for the columns they land in.
+SoldSource stamp(const Database &db, const QDate &today, const QString &area, const QString &cashier)
+{
+    BoundRows k({{u"day"_s, BoundRows::Date}, {u"area"_s, BoundRows::Text}, {u"cashier"_s, BoundRows::Text}});
+    k.append({today, area, cashier});
+    return {k.table(db, u"k"_s), {k.bound()}};
+}
+
+// Every posting is one statement for all lines at once, computed on the server: the checkout's round
+// trips do not grow with the bill, and no figure travels to the program and back.
+bool postSold(Database &db, const TIniIo &ini, const SoldSource &lines, const QString &area, const QString &cashier,
+              const QDate &today, const QString &moneyFormat)
+{
+    const auto r = [&](const QString &e) { return StockLedger::roundedSql(db, e); };
+    const SoldSource k = stamp(db, today, area, cashier);
+
+    // The day's ranking, each dish once with the sum of its lines: a dish is ranked only when exactly
+    // one dish of the menu has its name.
+    db.write(u"insert into 菜品销售排名 (菜品编号, 数量, 日期, 所属区域) select "
+             u"(select min(d.菜品编号) from 菜品 d where d.菜品全名 = l.name), "_s
+                 + r(u"sum("_s + r(u"l.q"_s) + u')') + u", k.day, k.area from "_s + lines.sql + u" l cross join "_s
+                 + k.sql
+                 + u" where (select count(*) from 菜品 d where d.菜品全名 = l.name) = 1 "
+                   u"group by l.name, k.day, k.area order by min(l.ord) "
+                   u"on conflict (日期, 菜品编号, 所属区域) do update set 数量 = "_s
+                 + r(u"菜品销售排名.数量 + excluded.数量"_s),
+             lines.values + k.values);
+
+    const auto warehouses = db.rows(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
+    const bool noWarehouse = warehouses.empty();
+    const bool anyWarehouse = noWarehouse || ini.ReadBool(Tavro::Section, Tavro::AutoDec);
+    const QString warehouse = anyWarehouse ? QString() : warehouses.front().value(0).toString().trimmed();
+
+    const SoldSource parts = partsOf(db, lines);
+    // Quantity times cost, each of four decimals, the product too.
+    const QString valueSold = r(r(u"s.进货单价"_s) + u" * p.q"_s);
+
+    // The deduction: each goods and unit lands on its first row (of the warehouse, when one is
+    // given); a row that several take from loses their sum. Stock sold may go below 0; only the
+    // rounding keeps the column at four decimals.
+    QVariantList values = parts.values;
+    QString first = u"select min(ID) from 库存表 where 货名 = p.goods and 存货单位 = p.unit"_s;
+    if (!warehouse.isEmpty()) {
+        first += u" and 存货库房 = ?"_s;
+        values << warehouse;
     }
-    if (order.empty())
-        return;
-    BoundRows rows({{u"name"_s, BoundRows::Text},
-                    {u"type"_s, BoundRows::Text},
-                    {u"q"_s, BoundRows::Real},
-                    {u"price"_s, BoundRows::Amount},
-                    {u"v"_s, BoundRows::Amount},
-                    {u"day"_s, BoundRows::Date},
-                    {u"cashier"_s, BoundRows::Text},
-                    {u"area"_s, BoundRows::Text}});
-    for (const QString &name : order) {
-        const Sale &sale = sales[name];
-        const Money cost = sale.stock->cost;
-        const Money unitPrice = Money::parse(cost.format(moneyFormat)).value_or(cost);
-        rows.append({name, sale.stock->type, StockLedger::fourDecimals(sale.quantity), unitPrice.toVariant(),
-                     sale.value.toVariant(), today, cashier, area});
-    }
+    db.write(u"update 库存表 set 存货数量 = "_s + r(u"存货数量 - b.q"_s)
+                 + u", 总价值 = 总价值 - b.v from (select s.ID as id, "_s + r(u"sum(p.q)"_s) + u" as q, "_s
+                 + r(u"sum("_s + valueSold + u')') + u" as v from "_s + parts.sql + u" p join 库存表 s on s.ID = ("_s
+                 + first + u") group by s.ID) b where 库存表.ID = b.id"_s,
+             values);
+
+    // The counter sales of the day: each goods once, found by its first stock row whatever the
+    // warehouse, the shift's cashier noted, valued at that row's cost, its price as the money
+    // setting shows it.
     db.write(u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
-             u"select s.name, s.type, s.q, s.day, s.cashier, s.price, s.area, s.v from "_s
-                 + rows.table(db, u"s"_s)
-                 + u" where true order by s.ord on conflict (销售日期, 货品名称, 所属区域) do update set "
+             u"select s.货名, s.货品类型, "_s
+                 + r(u"sum(p.q)"_s) + u", k.day, k.cashier, round("_s + r(u"s.进货单价"_s) + u", ?), k.area, "_s
+                 + r(u"sum("_s + valueSold + u')') + u" from "_s + parts.sql
+                 + u" p join 库存表 s on s.ID = (select min(ID) from 库存表 where 货名 = p.goods) cross join "_s + k.sql
+                 + u" where true group by s.ID, s.货名, s.货品类型, s.进货单价, k.day, k.cashier, k.area "
+                   u"order by min(p.k) on conflict (销售日期, 货品名称, 所属区域) do update set "
                    u"当班收银员 = excluded.当班收银员, 销售数量 = "_s
-                 + StockLedger::roundedSql(db, u"前台销售.销售数量 + excluded.销售数量"_s)
+                 + r(u"前台销售.销售数量 + excluded.销售数量"_s)
                  + u", 实收金额 = 前台销售.实收金额 + excluded.实收金额"_s,
-             {rows.bound()});
+             QVariantList{Money::decimalsOfMask(moneyFormat)} + parts.values + k.values);
+    return noWarehouse;
+}
+
+// The condition of a write that closes the bill: the table still "占用" with the bill, and the bill's
+// stored lines exactly those the window listed (dish number, quantity, amount, each as often).
+struct OpenCondition {
+    QString sql;
+    QVariantList values;
+};
+
+OpenCondition stillOpen(const Database &db, const QString &tableName, const QString &billNo,
+                        const CheckoutModel &listed)
+{
+    BoundRows lines({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"u"_s, BoundRows::Integer}});
+    for (const CheckoutModel::Line &l : listed.lines())
+        lines.append({l.dishNo.trimmed(), l.quantity, qlonglong(l.amount.units())});
+    return {u"exists (select 1 from 台位信息 where 名称 = ? and 状态 = ? and trim(单号) = ?) "
+            u"and (select count(*) from 消费菜品 where 消费单号 = ?) = ? "
+            u"and not exists (select 1 from (select g.no, g.q, g.u, count(*) as n from "_s
+                + lines.table(db, u"g"_s)
+                + u" group by g.no, g.q, g.u) g where g.n <> (select count(*) from 消费菜品 c where c.消费单号 = ? "
+                  u"and trim(c.菜品编号) = g.no and c.数量 = g.q and "_s
+                + QStringLiteral("round((c.价格) * %1)").arg(Money::Scale) + u" = g.u))"_s,
+            {tableName, TableBoard::Occupied, billNo, billNo, qlonglong(listed.lines().size()), lines.bound(), billNo}};
 }
 
 } // namespace
@@ -257,7 +258,8 @@ Money roundingOffLimit(const TIniIo &ini)
 
 bool shiftIsOpen(Database &db, const QString &shift)
 {
-    return db.scalar(u"select count(*) from 交班表 where 编号 = ? and 是否交班 = ?"_s, {keyText(shift), false}).toInt() > 0;
+    return db.scalar(u"select count(*) from 交班表 where 编号 = ? and 是否交班 = ?"_s, {keyText(shift), false}).toInt()
+        > 0;
 }
 
 Prompter::Message shiftClosedMessage(const QString &what)
@@ -339,32 +341,43 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
         Outcome outcome;
         bool noWarehouse = false;
     };
+    // The checks the window's figures rest on travel in the conditions of the writes; when one
+    // refuses, the reads below tell which refusal the cashier meets first, as the checks come.
+    const auto firstRefusal = [&](Refusal otherwise) {
+        const OpenBill open = readOpenBill(db, request.bill, request.tableName, model);
+        return open.refusal ? refuseWith(*open.refusal) : std::move(otherwise);
+    };
     const Done done = runCommand(db, [&](Transaction &tx) {
         Done d;
         Outcome &out = d.outcome;
 
-        const OpenBill open = readOpenBill(db, request.bill, request.tableName, model);
-        if (open.refusal) {
-            out.refusal = refuseWith(*open.refusal);
+        // Read for the bill's occupied time; that the bill is still this one is checked by the write.
+        const auto header = db.rows(u"select 营业日期, 点菜时间 from 消费单 where "_s + BillStore::billCondition(),
+                                    BillStore::billValues(request.bill));
+        if (header.empty()) {
+            out.refusal = refuseWith(BillStore::changedElsewhere(request.tableName));
             return d;
         }
+        OpenBill open;
+        open.businessDate = header.front().value(0).toDate();
+        open.orderTime = header.front().value(1).toString();
 
         std::optional<Members::Member> member;
         if (!memberNo.isEmpty())
             member = Members::find(db, memberNo);
         if (request.kind == Kind::StoredValue) {
             if (!member) {
-                out.refusal = memberNotFound();
+                out.refusal = firstRefusal(memberNotFound());
                 return d;
             }
-            if (db.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 - ? where 顾客编号 = ? and "_s
-                             + exactCompare(u"储蓄金额"_s, u">="_s),
-                         {f.total.toVariant(), memberNo, exactValue(f.total)})
-                != 1) {
-                out.refusal = refuse(Prompter::Icon::Warning, u"您的余额不足，请您先充值在买单！"_s);
+            const auto left = db.rows(u"update 顾客信息 set 储蓄金额 = 储蓄金额 - ? where 顾客编号 = ? and "_s
+                                          + exactCompare(u"储蓄金额"_s, u">="_s) + u" returning 储蓄金额"_s,
+                                      {f.total.toVariant(), memberNo, exactValue(f.total)});
+            if (left.size() != 1) {
+                out.refusal = firstRefusal(refuse(Prompter::Icon::Warning, u"您的余额不足，请您先充值在买单！"_s));
                 return d;
             }
-            out.balance = Money::fromVariant(db.scalar(u"select 储蓄金额 from 顾客信息 where 顾客编号 = ?"_s, {memberNo}));
+            out.balance = Money::fromVariant(left.front().value(0));
         }
 
         QString sets = u"收银员 = ?, 结帐时间 = ?, 应付金额 = ?, 折后金额 = ?, 抹零金额 = ?, 代金券 = ?, 实付金额 = ?, "
@@ -382,7 +395,7 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
                             open.occupiedDays(now)};
         if (!request.shift.isEmpty()) {
             if (!shiftIsOpen(db, request.shift)) {
-                out.refusal = refuseWith(shiftClosedMessage(u"买单"_s));
+                out.refusal = firstRefusal(refuseWith(shiftClosedMessage(u"买单"_s)));
                 return d;
             }
             sets += u", 当班编号 = ?"_s;
@@ -401,10 +414,17 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
             values << memberNo;
         }
         values << BillStore::billValues(request.bill);
-        if (db.write(u"update 消费单 set "_s + sets + u" where "_s + BillStore::billCondition(), values) != 1) {
-            out.refusal = refuseWith(BillStore::changedElsewhere(request.tableName));
+        const OpenCondition still = stillOpen(db, request.tableName, billNo, model);
+        if (db.write(u"update 消费单 set "_s + sets + u" where "_s + BillStore::billCondition() + u" and "_s
+                         + still.sql,
+                     values + still.values)
+            != 1) {
+            out.refusal = firstRefusal(refuseWith(BillStore::changedElsewhere(request.tableName)));
             return d;
         }
+
+        // The postings read the bill's lines as stored, so they come before the lines are deleted.
+        d.noWarehouse = postSold(db, ini, storedSource(billNo), area, cashier, today, model.moneyFormat());
 
         if (!freeTable(db, request.tableName, billNo)) {
             out.refusal = refuseWith(BillStore::changedElsewhere(request.tableName));
@@ -412,22 +432,19 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
         }
 
         const Money discounted = f.discounted;
-        if (!memberNo.isEmpty() && request.kind != Kind::StoredValue && brim > 0 && standard > 0) {
-            Members::PointsAward award{today, memberNo, request.member.type, request.member.name, u"消费获赠"_s, billNo,
-                                       discounted, Members::pointsFor(discounted, brim, standard)};
-            Members::awardPoints(db, award);
-        }
+        std::vector<Members::PointsAward> awards;
+        if (!memberNo.isEmpty() && request.kind != Kind::StoredValue && brim > 0 && standard > 0)
+            awards.push_back({today, memberNo, request.member.type, request.member.name, u"消费获赠"_s, billNo,
+                              discounted, Members::pointsFor(discounted, brim, standard)});
         // The box is the cashier's to edit: what it holds beyond the points columns is refused by the award.
         const double typedPoints = std::isfinite(request.member.referrerPoints) ? request.member.referrerPoints : 0;
         const std::int64_t referrerPoints = std::llround(std::clamp(typedPoints, -9e15, 9e15));
         const QString referrerNo = request.member.referrerNumber.trimmed();
-        if (referrerPoints > 0 && !referrerNo.isEmpty()) {
-            Members::PointsAward award{today, referrerNo, request.member.referrerType, request.member.referrerName,
-                                       u"推荐人获赠"_s, billNo, discounted, referrerPoints};
-            Members::awardPoints(db, award);
-        }
+        if (referrerPoints > 0 && !referrerNo.isEmpty())
+            awards.push_back({today, referrerNo, request.member.referrerType, request.member.referrerName,
+                              u"推荐人获赠"_s, billNo, discounted, referrerPoints});
+        Members::awardPoints(db, awards);
 
-        d.noWarehouse = postSales(db, ini, open.lines, area, cashier, today, model.moneyFormat());
         tx.commit();
 
         if (member) {
@@ -444,7 +461,8 @@ Outcome pay(Database &db, TIniIo &ini, const Request &request, const QDateTime &
     return done.outcome;
 }
 
-OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed)
+OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName,
+                      const CheckoutModel &listed)
 {
     OpenBill open;
     const QString billNo = bill.number.trimmed();
@@ -496,49 +514,10 @@ bool freeTable(Database &db, const QString &tableName, const QString &billNo)
     return true;
 }
 
-bool postSales(Database &db, const TIniIo &ini, const std::vector<SoldLine> &lines, const QString &areaName,
+bool postSales(Database &db, const TIniIo &ini, const std::vector<SoldLine> &lines, const QString &area,
                const QString &cashier, const QDate &today, const QString &moneyFormat)
 {
-    const QString area = keyText(areaName);
-    const QString cashierName = keyText(cashier);
-    // A dish that has left the menu has no row to rank and no stock of its name.
-    std::vector<const SoldLine *> onMenu;
-    for (const SoldLine &line : lines)
-        if (!line.name.trimmed().isEmpty())
-            onMenu.push_back(&line);
-
-    // Every posting is a statement for all lines at once: the checkout's round trips to the server
-    // do not grow with the bill.
-    if (!onMenu.empty())
-        postRanking(db, onMenu, area, today);
-
-    const auto warehouses = db.rows(u"select 库房 from 区域与库房 where 区域 = ?"_s, {area});
-    const bool noWarehouse = warehouses.empty();
-    const bool anyWarehouse = noWarehouse || ini.ReadBool(Tavro::Section, Tavro::AutoDec);
-    const QString warehouse = anyWarehouse ? QString() : warehouses.front().value(0).toString().trimmed();
-    if (onMenu.empty())
-        return noWarehouse;
-
-    // A dish without a recipe is itself the goods sold.
-    const std::map<QString, std::vector<Component>> recipes = recipesOf(db, onMenu);
-    std::vector<StockLedger::Sold> deducted;
-    std::vector<std::pair<QString, double>> counter;
-    for (const SoldLine *line : onMenu) {
-        const QString name = line->name.trimmed();
-        const auto recipe = recipes.find(name);
-        if (recipe == recipes.end()) {
-            deducted.push_back({name, line->unit.trimmed(), line->quantity});
-            counter.emplace_back(name, StockLedger::fourDecimals(line->quantity));
-            continue;
-        }
-        for (const Component &c : recipe->second) {
-            deducted.push_back({c.goods, c.unit, sold(line->quantity, c.quantity)});
-            counter.emplace_back(c.goods, sold(line->quantity, c.quantity));
-        }
-    }
-    StockLedger(db).deductSold(deducted, warehouse);
-    postCounterSales(db, counter, area, cashierName, today, moneyFormat);
-    return noWarehouse;
+    return postSold(db, ini, givenSource(db, lines), keyText(area), keyText(cashier), today, moneyFormat);
 }
 
 Prompter::Message doneMessage()

@@ -417,7 +417,11 @@ void Tpayfordlg::fill()
     const QString table = m_bill.tableName;
     const QTime now = QTime::fromString(TimeLabel->text(), u"hh:mm:ss"_s);
     const bool loaded = runGuarded(prompter, [&] {
-        m_bill = CheckoutBill::load(m_context.ADOConnection1(), m_context.IniIo1(), table, now);
+        Database &db = m_context.ADOConnection1();
+        const QStringList vouchers
+            = m_context.services().lists.list(u"voucher rights"_s, db, m_context.services().settingsPath(),
+                                              [&] { return CheckoutBill::voucherCategories(db); });
+        m_bill = CheckoutBill::load(db, m_context.IniIo1(), table, now, &vouchers);
     });
     if (!loaded)
         m_bill.tableName = table;
@@ -832,7 +836,8 @@ void Tpayfordlg::printReceipt(Receipt::Kind kind, Receipt::Data bill)
     const bool read = runGuarded(prompter, [&] {
         layout = Receipt::Layout::read(m_context.IniIo1());
         bill.returned = Receipt::returnedDishes(db, bill.billNo);
-        bill.categoryOrder = Receipt::categoryOrder(db);
+        bill.categoryOrder = m_context.services().lists.list(
+            u"big categories"_s, db, m_context.services().settingsPath(), [&] { return Receipt::categoryOrder(db); });
     });
     if (!read)
         return;

@@ -69,7 +69,11 @@ void Tdaijinquandlg::BitBtn4Click()
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() == Qt::Checked)
             allowed << CheckListBox1->item(i)->text();
-    if (!runGuarded(m_services.prompter, [&] { VoucherRights(m_services.ADOConnection1).replace(allowed); }))
+    const bool saved
+        = runGuarded(m_services.prompter, [&] { VoucherRights(m_services.ADOConnection1).replace(allowed); });
+    // The checkout reads the rights it keeps afresh, whether or not the save went through.
+    m_services.lists.forget();
+    if (!saved)
         return;
     m_services.prompter.ask(VoucherRights::savedMessage());
 }
