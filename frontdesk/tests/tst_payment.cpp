@@ -47,6 +47,10 @@ private Q_SLOTS:
     void repeatedDishPostsAsOneLine();
     void statementsDoNotGrowWithLines_data();
     void statementsDoNotGrowWithLines();
+    void warmCheckoutRoundTrips_data();
+    void warmCheckoutRoundTrips();
+    void recipeQuantitiesAtFourDecimals_data();
+    void recipeQuantitiesAtFourDecimals();
     void areaWithoutWarehouseSwitchesToAnyWarehouse();
     void secondCheckoutAddsToTheSameRows();
     void dishThatLeftTheMenuIsChargedNotPosted();
@@ -58,6 +62,8 @@ private Q_SLOTS:
     void lineAddedWhilePaying();
     void topUpWhilePaying();
     void salesPostedWhilePaying();
+    void changedSinceTheWindowOpened_data();
+    void changedSinceTheWindowOpened();
 
     void creditRowsWritten_data();
     void creditRowsWritten();
@@ -686,6 +692,78 @@ void TestPayment::statementsDoNotGrowWithLines()
     QCOMPARE(counts[2], counts[0]);
 }
 
+void TestPayment::warmCheckoutRoundTrips_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("lines");
+    for (const int lines : {1, 20, 100}) {
+        QTest::addRow("cash, member and referrer, %d lines", lines) << int(Kind::Cash) << lines;
+        QTest::addRow("stored value, %d lines", lines) << int(Kind::StoredValue) << lines;
+    }
+}
+
+void TestPayment::warmCheckoutRoundTrips()
+{
+    // A checkout after the first on a connection: each round trip is a wait at the till, however
+    // far the server is, so their number stays small whatever the bill holds.
+    QFETCH(int, kind);
+    QFETCH(int, lines);
+    setIni(u"GRADE"_s, u"BRIM"_s, u"10"_s);
+    setIni(u"GRADE"_s, u"STANDARD"_s, u"1"_s);
+    openShift(u"3"_s);
+    db().exec(u"update 顾客信息 set 储蓄金额 = 99999"_s);
+    const QStringList cycle{u"004 1 20"_s, u"002 1 2"_s, u"003 0.5 50"_s, u"001 2 56"_s};
+    QStringList on;
+    for (int i = 0; i < lines; ++i)
+        on << cycle[i % cycle.size()];
+    qint64 trips = 0;
+    for (const QString &billNo : {u"B1"_s, u"B2"_s}) {
+        openBill(u"A1"_s, billNo, on);
+        Payment::Request r = request(u"A1"_s, Kind(kind), u"99999"_s);
+        r.member = member(u"00001"_s, 3);
+        r.shift = u"3"_s;
+        const qint64 before = db().roundTrips();
+        QCOMPARE(text(pay(r)), QString());
+        trips = db().roundTrips() - before;
+    }
+    QVERIFY2(trips <= 16, qPrintable(QString::number(trips)));
+}
+
+void TestPayment::recipeQuantitiesAtFourDecimals_data()
+{
+    QTest::addColumn<QString>("perDish"); // 套餐成分.数量 of the one goods of 红酒, as typed
+    QTest::addColumn<QString>("cost");    // the goods' cost
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("stock");   // warehouse|quantity|value
+    QTest::addColumn<QString>("sale");    // 销售数量|销售单价|实收金额
+    // Half of 0.0001 is 0.00005: four decimals, half away from zero, make it 0.0001.
+    QTest::newRow("quantity halfway") << u"0.0001"_s << u"2"_s << u"003 0.5 50"_s << u"一号库|9.9999|1.9998"_s
+                                      << u"0.0001|2|0.0002"_s;
+    // 0.0003 times 0.5 is 0.00015: worth 0.0002.
+    QTest::newRow("value halfway") << u"1"_s << u"0.0003"_s << u"003 0.5 50"_s << u"一号库|9.5|0.0001"_s
+                                   << u"0.5|0|0.0002"_s;
+    QTest::newRow("text around the number") << u" 0.25 "_s << u"2"_s << u"003 2 200"_s << u"一号库|9.5|1"_s
+                                            << u"0.5|2|1"_s;
+    // A quantity that is no number takes nothing, and is still a counter sale of nothing.
+    QTest::newRow("not a number") << u"半瓶"_s << u"2"_s << u"003 1 100"_s << u"一号库|10|2"_s << u"0|2|0"_s;
+}
+
+void TestPayment::recipeQuantitiesAtFourDecimals()
+{
+    QFETCH(QString, perDish);
+    QFETCH(QString, cost);
+    QFETCH(QString, line);
+    QFETCH(QString, stock);
+    QFETCH(QString, sale);
+    db().exec(u"insert into 套餐成分 (所属编号, 名称, 数量, 单位, 保存) values ('003', '葡萄酒', ?, '瓶', ?)"_s,
+              {perDish, true});
+    TestData::addStock(db(), u"葡萄酒"_s, u"瓶"_s, cost);
+    openBill(u"A1"_s, u"B1"_s, {line});
+    QCOMPARE(text(pay(request(u"A1"_s, Kind::Cash, u"200"_s))), QString());
+    QCOMPARE(this->stock(u"葡萄酒"_s), stock);
+    QCOMPARE(rows(u"select 销售数量, 销售单价, 实收金额 from 前台销售 where 货品名称 = '葡萄酒'"_s), QStringList{sale});
+}
+
 void TestPayment::areaWithoutWarehouseSwitchesToAnyWarehouse()
 {
     openBill(u"A2"_s, u"B1"_s, {u"004 1 20"_s});
@@ -960,6 +1038,54 @@ void TestPayment::salesPostedWhilePaying()
             QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|-18, 二号库|10|0"_s);
             QCOMPARE(stock(u"餐盒"_s), u"一号库|7|-1.5"_s);
         });
+}
+
+void TestPayment::changedSinceTheWindowOpened_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("change"); // what another workstation does after the window opened
+    QTest::addColumn<QString>("told");
+    const QString changed = u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
+    const QString lines = u"该台位的菜品已经改变，请您退出后重新买单！"_s;
+    for (const Kind kind : {Kind::Cash, Kind::StoredValue}) {
+        const char *name = kind == Kind::Cash ? "cash" : "stored value";
+        QTest::addRow("%s, paid elsewhere", name) << int(kind) << u"pay"_s << changed;
+        QTest::addRow("%s, a quantity changed", name) << int(kind) << u"quantity"_s << lines;
+        QTest::addRow("%s, a line returned", name) << int(kind) << u"return"_s << lines;
+        QTest::addRow("%s, table freed", name) << int(kind) << u"free"_s << changed;
+    }
+}
+
+void TestPayment::changedSinceTheWindowOpened()
+{
+    // The checks of what the window shows ride in the conditions of the writes: a bill changed on
+    // another workstation since the window opened refuses at the write, and everything the payment
+    // wrote before it (the stored value taken) goes back.
+    QFETCH(int, kind);
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    setIni(u"GRADE"_s, u"BRIM"_s, u"10"_s);
+    setIni(u"GRADE"_s, u"STANDARD"_s, u"1"_s);
+    openBill(u"A1"_s, u"B1"_s, {u"004 2 40"_s, u"002 1 2"_s});
+    Payment::Request r = request(u"A1"_s, Kind(kind), u"42"_s);
+    r.member = member(u"00001"_s, 2);
+
+    const std::unique_ptr<Database> other = m_fx->openAnother();
+    if (change == u"pay"_s)
+        QCOMPARE(text(Payment::pay(*other, m_ini, r, now())), QString());
+    else if (change == u"quantity"_s)
+        other->exec(u"update 消费菜品 set 数量 = 3, 价格 = 60 where 菜品编号 = '004'"_s);
+    else if (change == u"return"_s)
+        other->exec(u"delete from 消费菜品 where 菜品编号 = '002'"_s);
+    else
+        other->exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1'"_s);
+    other->close();
+
+    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"积分记录"_s, u"库存表"_s,
+                             u"前台销售"_s, u"菜品销售排名"_s};
+    const QStringList before = TestData::tableSnapshot(db(), tables);
+    QCOMPARE(text(pay(r)), told);
+    QCOMPARE(TestData::tableSnapshot(db(), tables), before);
 }
 
 // ---- Credit ---------------------------------------------------------------------------------------
