@@ -30,6 +30,8 @@ private Q_SLOTS:
     void ruleParsed();
     void ruleWrittenWhole();
     void awardBeyondThePointsColumnWritesNothing();
+    void awardsOfOneCheckout_data();
+    void awardsOfOneCheckout();
     void unwritableRuleIsRefused();
     void ruleMessages();
 
@@ -200,6 +202,65 @@ void TestPoints::awardBeyondThePointsColumnWritesNothing()
     award.points = 647;
     QVERIFY(Members::awardPoints(db(), award));
     QCOMPARE(pointsOf(u"00001"_s).section(u'/', 0, 0), u"2147483647"_s);
+}
+
+void TestPoints::awardsOfOneCheckout_data()
+{
+    QTest::addColumn<QString>("referrer"); // who the second award goes to
+    QTest::addColumn<qint64>("points"); // of the second award
+    QTest::addColumn<QString>("done"); // each award made: 1, not: 0
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("member and referrer") << u"00002"_s << qint64(3) << u"1 1"_s
+                                         << QStringList{u"00001|155/105/50"_s, u"00002|3/3/0"_s}
+                                         << QStringList{u"00001|消费获赠|5"_s, u"00002|推荐人获赠|3"_s};
+    QTest::newRow("referrer not there") << u"00009"_s << qint64(3) << u"1 0"_s
+                                        << QStringList{u"00001|155/105/50"_s, u"00002|0/0/0"_s}
+                                        << QStringList{u"00001|消费获赠|5"_s};
+    QTest::newRow("the member twice") << u"00001"_s << qint64(3) << u"1 1"_s
+                                      << QStringList{u"00001|158/108/50"_s, u"00002|0/0/0"_s}
+                                      << QStringList{u"00001|消费获赠|5"_s, u"00001|推荐人获赠|3"_s};
+}
+
+void TestPoints::awardsOfOneCheckout()
+{
+    QFETCH(QString, referrer);
+    QFETCH(qint64, points);
+    QFETCH(QString, done);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, records);
+    addMember(u"00002"_s, 0, 0, 0);
+    const QDate day(2026, 12, 16);
+    const std::vector<Members::PointsAward> awards{
+        {day, u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s, u"B1"_s, Money::fromYuan(50), 5},
+        {day, referrer, u"金卡"_s, u"李四"_s, u"推荐人获赠"_s, u"B1"_s, Money::fromYuan(50), points}};
+    std::vector<bool> made;
+    runCommand(db(), [&](Transaction &tx) {
+        made = Members::awardPoints(db(), awards);
+        tx.commit();
+    });
+    QStringList madeText;
+    for (const bool m : made)
+        madeText << (m ? u"1"_s : u"0"_s);
+    QCOMPARE(madeText.join(u' '), done);
+    QCOMPARE((QStringList{u"00001|"_s + pointsOf(u"00001"_s), u"00002|"_s + pointsOf(u"00002"_s)}), members);
+    QStringList written;
+    for (const QSqlRecord &r : db().rows(u"select 顾客编号, 积分来源, 获得积分 from 积分记录 order by id"_s))
+        written << u"%1|%2|%3"_s.arg(r.value(0).toString(), r.value(1).toString()).arg(r.value(2).toInt());
+    QCOMPARE(written, records);
+
+    // Together beyond what the columns hold: the second award is refused, and the first with it.
+    db().write(u"update 顾客信息 set 积分 = 2147483000 where 顾客编号 = '00001'"_s);
+    const QString before = pointsOf(u"00001"_s);
+    std::vector<Members::PointsAward> tooMany = awards;
+    tooMany[1].number = u"00001"_s;
+    tooMany[1].points = 643;
+    QVERIFY_THROWS_EXCEPTION(AppError, runCommand(db(), [&](Transaction &tx) {
+                                 Members::awardPoints(db(), tooMany);
+                                 tx.commit();
+                             }));
+    QCOMPARE(pointsOf(u"00001"_s), before);
+    QCOMPARE(db().scalar(u"select count(*) from 积分记录"_s).toInt(), records.size());
 }
 
 void TestPoints::redeemingNoPointsIsRefusedByTheCommand()

@@ -732,18 +732,18 @@ void TestPayment::warmCheckoutRoundTrips()
 void TestPayment::recipeQuantitiesAtFourDecimals_data()
 {
     QTest::addColumn<QString>("perDish"); // 套餐成分.数量 of the one goods of 红酒, as typed
-    QTest::addColumn<QString>("cost");    // the goods' cost
+    QTest::addColumn<QString>("cost"); // the goods' cost
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("stock");   // warehouse|quantity|value
-    QTest::addColumn<QString>("sale");    // 销售数量|销售单价|实收金额
+    QTest::addColumn<QString>("stock"); // warehouse|quantity|value
+    QTest::addColumn<QString>("sale"); // 销售数量|销售单价|实收金额
     // Half of 0.0001 is 0.00005: four decimals, half away from zero, make it 0.0001.
     QTest::newRow("quantity halfway") << u"0.0001"_s << u"2"_s << u"003 0.5 50"_s << u"一号库|9.9999|1.9998"_s
                                       << u"0.0001|2|0.0002"_s;
     // 0.0003 times 0.5 is 0.00015: worth 0.0002.
     QTest::newRow("value halfway") << u"1"_s << u"0.0003"_s << u"003 0.5 50"_s << u"一号库|9.5|0.0001"_s
                                    << u"0.5|0|0.0002"_s;
-    QTest::newRow("text around the number") << u" 0.25 "_s << u"2"_s << u"003 2 200"_s << u"一号库|9.5|1"_s
-                                            << u"0.5|2|1"_s;
+    QTest::newRow("text around the number")
+        << u" 0.25 "_s << u"2"_s << u"003 2 200"_s << u"一号库|9.5|1"_s << u"0.5|2|1"_s;
     // A quantity that is no number takes nothing, and is still a counter sale of nothing.
     QTest::newRow("not a number") << u"半瓶"_s << u"2"_s << u"003 1 100"_s << u"一号库|10|2"_s << u"0|2|0"_s;
 }
@@ -1081,8 +1081,8 @@ void TestPayment::changedSinceTheWindowOpened()
         other->exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1'"_s);
     other->close();
 
-    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"积分记录"_s, u"库存表"_s,
-                             u"前台销售"_s, u"菜品销售排名"_s};
+    const QStringList tables{u"消费单"_s,   u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s,
+                             u"积分记录"_s, u"库存表"_s,   u"前台销售"_s, u"菜品销售排名"_s};
     const QStringList before = TestData::tableSnapshot(db(), tables);
     QCOMPARE(text(pay(r)), told);
     QCOMPARE(TestData::tableSnapshot(db(), tables), before);
