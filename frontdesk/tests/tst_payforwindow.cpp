@@ -62,6 +62,7 @@ private Q_SLOTS:
     void memberCard_data();
     void memberCard();
     void vouchers();
+    void voucherRightsKeptUntilAChangeIsAnnounced();
     void discountEndsVouchers();
     void roundingOffPaidAndChange();
     void amountBoxesTakeOnlyNumbers();
@@ -661,6 +662,30 @@ void TestPayforWindow::vouchers()
     QCOMPARE(w->Edit1->text(), u"0"_s);
     QCOMPARE(w->Edit5->text(), u"0"_s);
     QCOMPARE(w->Edit3->text(), u"112.30"_s);
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestPayforWindow::voucherRightsKeptUntilAChangeIsAnnounced()
+{
+    // The voucher rights are read once, not at every checkout: another workstation's change is seen
+    // once a peer announces it, when the board is rebuilt ("did").
+    const auto hotDishes = [&] {
+        Tpayfordlg *w = openWindow();
+        QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+        const QString amount = w->Edit1->text();
+        w->close();
+        delete w;
+        return amount;
+    };
+    QCOMPARE(hotDishes(), u"84.00"_s);
+    const std::unique_ptr<Database> other = m_win->fx().openAnother();
+    other->exec(u"insert into 代金券权限 (获准类型) values ('凉菜')"_s);
+    QCOMPARE(hotDishes(), u"84.00"_s);
+    main().RebuildTableBoard();
+    QCOMPARE(hotDishes(), u"96.30"_s);
+    other->exec(u"delete from 代金券权限"_s);
+    main().RebuildTableBoard();
+    QCOMPARE(hotDishes(), u"0.00"_s);
     QVERIFY(m_prompter.texts().isEmpty());
 }
 

@@ -249,9 +249,6 @@ void TMaindlg::FormShow()
         Role = ini.ReadString(Tavro::Section, Tavro::Port);
         Label8->setText(Workstation::shownName(ini));
         m_peers = std::make_unique<PeerLink>(Role, ini, prompter);
-        // Another workstation changed something: the master-data lists kept for the checkout may be
-        // behind too.
-        connect(m_peers.get(), &PeerLink::rebuildRequested, this, [this] { m_context.services().lists.forget(); });
         connect(m_peers.get(), &PeerLink::rebuildRequested, this, &TMaindlg::RebuildTableBoard);
         m_peers->open();
     });
@@ -531,6 +528,9 @@ void TMaindlg::endProgram()
 
 void TMaindlg::RebuildTableBoard()
 {
+    // What makes the board read the stored rows again (another workstation's "did", a change of
+    // tables or of the whole data) makes the master-data lists kept for the checkout be read again.
+    m_context.services().lists.forget();
     m_board->RebuildTableBoard();
 }
 
