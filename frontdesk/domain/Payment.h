@@ -69,7 +69,8 @@ struct OpenBill {
 
 // Inside a command that closes a bill (payment or credit): the table is still "占用" with this bill
 // (number and mark) and the bill's stored lines are exactly those `listed` holds; otherwise the
-// refusal asks the cashier to reopen the checkout. Reads only. Throws DbError.
+// refusal asks the cashier to reopen the checkout. Reads only. Throws DbError. The payment checks
+// the same in the condition of its write, and reads this only to tell which refusal comes first.
 OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed);
 
 // Inside the same command, once the bill row is written: frees the table, only while it still holds
