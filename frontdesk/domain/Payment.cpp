@@ -110,7 +110,8 @@ struct SoldSource {
 SoldSource storedSource(const QString &billNo)
 {
     return {u"(select row_number() over (order by coalesce(x.大类, ''), c.菜品编号) as ord, trim(x.菜品全名) as name, "
-            u"coalesce(trim(x.单位), '') as unit, c.数量 as q from 消费菜品 c join 菜品 x on x.菜品编号 = c.菜品编号 "
+            u"coalesce(trim(x.单位), '') as unit, coalesce(c.数量, 0) as q from 消费菜品 c join 菜品 x on x.菜品编号 = "
+            u"c.菜品编号 "
             u"where c.消费单号 = ? and trim(x.菜品全名) <> '')"_s,
             {billNo}};
 }
@@ -191,7 +192,7 @@ bool postSold(Database &db, const TIniIo &ini, const SoldSource &lines, const QS
 
     const SoldSource parts = partsOf(db, lines);
     // Quantity times cost, each of four decimals, the product too.
-    const QString valueSold = r(r(u"s.进货单价"_s) + u" * p.q"_s);
+    const QString valueSold = r(r(u"coalesce(s.进货单价, 0)"_s) + u" * p.q"_s);
 
     // The deduction: each goods and unit lands on its first row (of the warehouse, when one is
     // given); a row that several take from loses their sum. Stock sold may go below 0; only the
@@ -213,8 +214,8 @@ bool postSold(Database &db, const TIniIo &ini, const SoldSource &lines, const QS
     // setting shows it.
     db.write(u"insert into 前台销售 (货品名称, 类型, 销售数量, 销售日期, 当班收银员, 销售单价, 所属区域, 实收金额) "
              u"select s.货名, s.货品类型, "_s
-                 + r(u"sum(p.q)"_s) + u", k.day, k.cashier, round("_s + r(u"s.进货单价"_s) + u", ?), k.area, "_s
-                 + r(u"sum("_s + valueSold + u')') + u" from "_s + parts.sql
+                 + r(u"sum(p.q)"_s) + u", k.day, k.cashier, round("_s + r(u"coalesce(s.进货单价, 0)"_s)
+                 + u", ?), k.area, "_s + r(u"sum("_s + valueSold + u')') + u" from "_s + parts.sql
                  + u" p join 库存表 s on s.ID = (select min(ID) from 库存表 where 货名 = p.goods) cross join "_s + k.sql
                  + u" where true group by s.ID, s.货名, s.货品类型, s.进货单价, k.day, k.cashier, k.area "
                    u"order by min(p.k) on conflict (销售日期, 货品名称, 所属区域) do update set "
@@ -243,8 +244,8 @@ OpenCondition stillOpen(const Database &db, const QString &tableName, const QStr
             u"and not exists (select 1 from (select g.no, g.q, g.u, count(*) as n from "_s
                 + lines.table(db, u"g"_s)
                 + u" group by g.no, g.q, g.u) g where g.n <> (select count(*) from 消费菜品 c where c.消费单号 = ? "
-                  u"and trim(c.菜品编号) = g.no and c.数量 = g.q and "_s
-                + QStringLiteral("round((c.价格) * %1)").arg(Money::Scale) + u" = g.u))"_s,
+                  u"and coalesce(trim(c.菜品编号), '') = g.no and coalesce(c.数量, 0) = g.q and "_s
+                + QStringLiteral("round(coalesce(c.价格, 0) * %1)").arg(Money::Scale) + u" = g.u))"_s,
             {tableName, TableBoard::Occupied, billNo, billNo, qlonglong(listed.lines().size()), lines.bound(), billNo}};
 }
 
