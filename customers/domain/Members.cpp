@@ -137,19 +137,25 @@ std::vector<bool> Members::awardPoints(Database &db, const std::vector<PointsAwa
         if (s > MaxPoints || s < -MaxPoints)
             throw tooMany();
     }
-    BoundRows added({{u"no"_s, BoundRows::Text}, {u"p"_s, BoundRows::Integer}});
-    for (const auto &[number, points] : sum)
-        added.append({number, qlonglong(points)});
+    // A table of as many rows as there are members: the planner knows its size, and finds each
+    // member by its key.
+    QStringList added;
+    QVariantList values;
+    for (const auto &[number, points] : sum) {
+        added << u"select cast(? as text) as no, cast(? as integer) as p"_s;
+        values << number << qlonglong(points);
+    }
+    values << qlonglong(MaxPoints) << qlonglong(MaxPoints);
     // Both columns stay within what they hold: checked in the statement, on the values it changes. The
     // room left is compared rather than the sum, which would overflow the server's integer column.
     std::set<QString> changed;
     for (const QSqlRecord &r :
          db.rows(u"update 顾客信息 set 积分 = coalesce(积分, 0) + b.p, 可用积分 = coalesce(可用积分, 0) + b.p "
-                 u"from "_s
-                     + added.table(db, u"b"_s)
-                     + u" where 顾客信息.顾客编号 = b.no and coalesce(积分, 0) <= ? - b.p "
+                 u"from ("_s
+                     + added.join(u" union all "_s)
+                     + u") b where 顾客信息.顾客编号 = b.no and coalesce(积分, 0) <= ? - b.p "
                        u"and coalesce(可用积分, 0) <= ? - b.p returning 顾客信息.顾客编号"_s,
-                 {added.bound(), qlonglong(MaxPoints), qlonglong(MaxPoints)}))
+                 values))
         changed.insert(r.value(0).toString());
     // A member left unchanged is either not there or without room; only the latter is refused.
     for (const auto &[number, points] : sum)
