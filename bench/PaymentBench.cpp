@@ -214,9 +214,11 @@ void bare(const Database &db, BareStatements &b, const Payment::Request &r, cons
                       {u"amount"_s, BoundRows::Amount}});
     points.append({member, 5, u"消费获赠"_s, billNo, f.discounted.toVariant()});
     points.append({r.member.referrerNumber, 5, u"推荐人获赠"_s, billNo, f.discounted.toVariant()});
-    b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + b.p, 可用积分 = coalesce(可用积分, 0) + b.p from "_s
-              + points.table(db, u"b"_s) + u" where 顾客信息.顾客编号 = b.no"_s,
-          {points.bound()});
+    b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + b.p, 可用积分 = coalesce(可用积分, 0) + b.p from ("
+          u"select cast(? as text) as no, cast(? as integer) as p union all select cast(? as text), cast(? as "
+          u"integer)) b "
+          u"where 顾客信息.顾客编号 = b.no"_s,
+          {member, 5, r.member.referrerNumber, 5});
     b.run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
           u"select k.day, b.no, '金卡', '会员', b.source, b.bill, b.amount, b.p from "_s
               + points.table(db, u"b"_s) + u" cross join "_s + k + u" order by b.ord"_s,
