@@ -144,15 +144,16 @@ SoldSource partsOf(const Database &db, const SoldSource &lines)
 {
     const auto r = [&](const QString &e) { return StockLedger::roundedSql(db, e); };
     SoldSource p;
-    p.sql = u"(select row_number() over (order by l.ord, coalesce(c.id, 0)) as k, "
-            u"case when c.id is null then l.name else coalesce(trim(c.名称), '') end as goods, "
-            u"case when c.id is null then l.unit else coalesce(trim(c.单位), '') end as unit, "
-            u"case when c.id is null then "_s
-        + r(u"l.q"_s) + u" else "_s + r(r(u"l.q"_s) + u" * "_s + r(perDishSql(db, u"c.数量"_s))) + u" end as q from "_s
-        + lines.sql
-        + u" l left join (select d.菜品全名 as dish, c.id, c.名称, c.单位, c.数量 from 菜品 d "
-          u"join 套餐成分 c on c.所属编号 = d.菜品编号 where c.保存 = ?) c on c.dish = l.name)"_s;
-    p.values << lines.values << true;
+    p.sql
+        = u"(select row_number() over (order by u.ord, u.part) as k, u.goods, u.unit, u.q from ("
+          u"select l.ord as ord, c.id as part, coalesce(trim(c.名称), '') as goods, coalesce(trim(c.单位), '') as unit, "_s
+        + r(r(u"l.q"_s) + u" * "_s + r(perDishSql(db, u"c.数量"_s))) + u" as q from "_s + lines.sql
+        + u" l join 菜品 d on d.菜品全名 = l.name join 套餐成分 c on c.所属编号 = d.菜品编号 where c.保存 = ? "
+          u"union all select l.ord, 0, l.name, l.unit, "_s
+        + r(u"l.q"_s) + u" from "_s + lines.sql
+        + u" l where not exists (select 1 from 菜品 d join 套餐成分 c on c.所属编号 = d.菜品编号 "
+          u"where d.菜品全名 = l.name and c.保存 = ?)) u)"_s;
+    p.values << lines.values << true << lines.values << true;
     return p;
 }
 
