@@ -109,11 +109,11 @@ struct SoldSource {
 // The bill's lines as stored, each joined to its dish by number.
 SoldSource storedSource(const QString &billNo)
 {
-    return {u"(select row_number() over (order by coalesce(x.大类, ''), c.菜品编号) as ord, trim(x.菜品全名) as name, "
-            u"coalesce(trim(x.单位), '') as unit, coalesce(c.数量, 0) as q from 消费菜品 c join 菜品 x on x.菜品编号 = "
-            u"c.菜品编号 "
-            u"where c.消费单号 = ? and trim(x.菜品全名) <> '')"_s,
-            {billNo}};
+    return {
+        u"(select row_number() over (order by coalesce(x.大类, ''), c.菜品编号) as ord, "
+        u"trim(x.菜品全名) as name, coalesce(trim(x.单位), '') as unit, coalesce(c.数量, 0) as q "
+        u"from 消费菜品 c join 菜品 x on x.菜品编号 = c.菜品编号 where c.消费单号 = ? and trim(x.菜品全名) <> '')"_s,
+        {billNo}};
 }
 
 SoldSource givenSource(const Database &db, const std::vector<SoldLine> &lines)
