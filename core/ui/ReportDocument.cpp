@@ -171,6 +171,11 @@ QFont ReportDocument::bodyFont()
     return font;
 }
 
+namespace {
+// Light greys, so that the lines stay behind the texts.
+const QColor GridColour(0xc0, 0xc0, 0xc0), RuleColour(0x9f, 0x9f, 0x9f);
+} // namespace
+
 // The report drawn straight: every line of a font is as high as the font, cells are as wide as their
 // columns' shares of the page, so a page's breaks follow from the rows' line counts. Lengths that the
 // rich-text document gives in pixels are pixels of 96 to the inch, scaled to the device.
@@ -566,7 +571,7 @@ struct ReportPages::Layout {
         case Kind::Row:
         case Kind::Totals: {
             const qreal height = band.height(from, to);
-            painter.setPen(QPen(Qt::darkGray, border));
+            painter.setPen(QPen(GridColour, border));
             painter.setBrush(Qt::NoBrush);
             for (std::size_t c = 0; c + 1 < edges.size(); ++c)
                 painter.drawRect(QRectF(left + edges[c], y, edges[c + 1] - edges[c], height));
@@ -606,7 +611,7 @@ struct ReportPages::Layout {
             }
             if (to == band.units()) {
                 const qreal rule = y + band.height(from, to) - ruleHeight / 2;
-                painter.setPen(QPen(Qt::darkGray, border));
+                painter.setPen(QPen(RuleColour, border));
                 painter.drawLine(QPointF(left, rule), QPointF(left + flowWidth(), rule));
             }
             break;
