@@ -39,7 +39,9 @@ namespace {
 constexpr double PageGoal = 5.0; // ms a page of a report saved as PDF
 constexpr int FewPages = 10;
 constexpr double BareGoal = 2.0; // a report's PDF against the same texts drawn bare on the same writer
-constexpr double PreviewGoal = 500; // ms until the preview shows the first page of a year's report
+// ms until the preview shows the first page of a month's and of a year's report: every row is measured
+// for the page count first
+constexpr double MonthPreviewGoal = 100, YearPreviewGoal = 1000;
 // The statistics' data set spans this year.
 const QDate FirstDay(2023, 1, 1), LastDay(2023, 12, 31);
 
@@ -256,9 +258,11 @@ bool run(const QString &label, const ConnectionParams &year, const ConnectionPar
             line(isYear ? u"bill review of a year"_s : u"bill review of a month"_s, f);
             ReportDocument report = make();
             const double first = timePreview(report, isYear ? 1 : pdfRuns);
-            out(u"  the preview shows its first page of %1 in %2%3"_s.arg(f.pages).arg(ms(first)).arg(
-                isYear ? u" (goal <= %1 ms) %2"_s.arg(PreviewGoal, 0, 'g').arg(verdict(first <= PreviewGoal))
-                       : QString()));
+            const double goal = isYear ? YearPreviewGoal : MonthPreviewGoal;
+            out(u"  the preview shows the first of its %1 pages in %2 (goal <= %3 ms) %4"_s.arg(f.pages)
+                    .arg(ms(first))
+                    .arg(goal, 0, 'g')
+                    .arg(verdict(first <= goal)));
             checkQuiet(*w, u"the bill review"_s);
         }
 

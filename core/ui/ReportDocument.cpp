@@ -39,14 +39,26 @@ std::vector<QSqlRecord> ReportDocument::recordsOf(const QSqlQueryModel &model)
 
 QStringList ReportDocument::cells(const QSqlRecord &row) const
 {
+    // The rows of a report share their fields' order: each column's field is looked up by name once,
+    // then checked at its place.
+    m_fieldAt.resize(m_def.columns.size(), -1);
+    const auto valueOf = [&](std::size_t column) {
+        const QString &field = m_def.columns[column].field;
+        int &at = m_fieldAt[column];
+        if (at < 0 || at >= row.count() || row.fieldName(at) != field)
+            at = row.indexOf(field);
+        return row.value(at);
+    };
     QStringList out;
-    for (const ReportColumn &c : m_def.columns) {
+    out.reserve(qsizetype(m_def.columns.size()));
+    for (std::size_t i = 0; i < m_def.columns.size(); ++i) {
+        const ReportColumn &c = m_def.columns[i];
         if (c.text) {
             out << c.text(row);
         } else if (c.kind == GridColumn::Kind::Check) {
-            out << (row.value(c.field).toBool() ? u"√"_s : QString());
+            out << (valueOf(i).toBool() ? u"√"_s : QString());
         } else {
-            out << DisplayFormat::text(row.value(c.field), c.kind, c.mask);
+            out << DisplayFormat::text(valueOf(i), c.kind, c.mask);
         }
     }
     return out;

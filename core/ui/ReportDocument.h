@@ -114,6 +114,7 @@ private:
     std::vector<QSqlRecord> m_rows;
     QDateTime m_printed;
     std::unique_ptr<QTextDocument> m_document;
+    mutable std::vector<int> m_fieldAt; // where each column's field was in the last row
 };
 
 // A report laid out on pages of one size at one resolution. Lines have the height of their font, so
