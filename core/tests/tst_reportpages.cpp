@@ -28,6 +28,7 @@ struct Drawn {
     QPointF at; // the baseline's left end
     bool bold = false;
     qreal end = 0;
+    QFont font;
 };
 
 // Keeps the texts drawn on it, page by page, at the resolution of a printer.
@@ -47,7 +48,7 @@ public:
         if (!texts.empty() && texts.back().at.y() == p.y() && qAbs(texts.back().end - p.x()) < 0.5)
             texts.back().text += item.text();
         else
-            texts.push_back({item.text(), p, item.font().bold()});
+            texts.push_back({item.text(), p, item.font().bold(), 0, item.font()});
         texts.back().end = p.x() + item.width();
     }
     Type type() const override { return QPaintEngine::User; }
@@ -196,6 +197,7 @@ class TestReportPages : public QObject {
 
 private Q_SLOTS:
     void headsOnEveryPageTotalsAfterTheLastRow();
+    void titleInItsOwnFont();
     void wideCellWrapsAndTheRowGrows();
     void rowTallerThanTheSpaceLeftBeginsTheNextPage();
     void rowTallerThanAPageGoesOnAcrossPages();
@@ -260,6 +262,22 @@ void TestReportPages::headsOnEveryPageTotalsAfterTheLastRow()
     QVERIFY(amount && amount->at.x() > find(last, u"常备"_s)->at.x());
     const Drawn *printed = find(p.texts.back(), u"打印时间：2026-12-16 21:00:00"_s);
     QVERIFY(printed && printed->at.x() > a4(false).width() / 2);
+}
+
+void TestReportPages::titleInItsOwnFont()
+{
+    ReportForm form = dishForm();
+    form.titleFont = u"Serif"_s;
+    const Printed p = drawn(ReportDocument(form, dishes(3)));
+    const Drawn *title = find(p.texts[0], u"菜品清单"_s);
+    QVERIFY(title && title->bold);
+    QCOMPARE(title->font.family(), u"Serif"_s);
+    QCOMPARE(title->font.pointSize(), 18);
+    // Centred over the page, the body in 10 points.
+    QVERIFY(qAbs((title->at.x() + title->end) / 2 - a4(false).width() / 2.0) < 2);
+    const Drawn *row = find(p.texts[0], u"菜品0"_s);
+    QCOMPARE(row->font.pointSize(), 10);
+    QVERIFY(row->font.family() != u"Serif"_s);
 }
 
 void TestReportPages::wideCellWrapsAndTheRowGrows()
@@ -451,7 +469,8 @@ void TestReportPages::previewDrawsOnlyThePagesInView()
     QStringList seen;
     int pages = 0, drawnAtOnce = 0, current = 0, drawnAfter = 0;
     QString caption, label;
-    qreal zoom = 0;
+    qreal zoom = 0, zoomedIn = 0, wholePage = 0;
+    int zoomedPage = 0;
     QWidget owner;
     WindowTesting::onNextModal(&owner, seen, [&](QWidget *preview) {
         caption = preview->windowTitle();
@@ -468,6 +487,12 @@ void TestReportPages::previewDrawsOnlyThePagesInView()
         current = view->currentPage();
         QTRY_VERIFY(view->pagesDrawn() > drawnAtOnce);
         drawnAfter = view->pagesDrawn();
+        // Zoomed in, the page it shows stays; the whole page in view fits the window.
+        preview->findChild<QAction *>(u"ZoomIn"_s)->trigger();
+        zoomedIn = view->zoomFactor();
+        zoomedPage = view->currentPage();
+        preview->findChild<QAction *>(u"FitPage"_s)->trigger();
+        wholePage = view->zoomFactor();
         if (const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS"); !folder.isEmpty())
             preview->grab().save(folder + u"/report-preview.png"_s);
     });
@@ -480,6 +505,9 @@ void TestReportPages::previewDrawsOnlyThePagesInView()
     QCOMPARE(current, 2);
     QVERIFY2(drawnAfter - drawnAtOnce <= 3, qPrintable(QString::number(drawnAfter)));
     QVERIFY(zoom > 0.25);
+    QVERIFY(qAbs(zoomedIn - zoom * 1.25) < 1e-6);
+    QCOMPARE(zoomedPage, 2);
+    QVERIFY(wholePage > 0 && wholePage < zoom);
 }
 
 void TestReportPages::lookOfThePages()
