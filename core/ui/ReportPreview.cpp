@@ -158,7 +158,7 @@ void ReportPageView::paintEvent(QPaintEvent *event)
         painter.setClipRect(frame & dirty);
         painter.translate(frame.topLeft());
         painter.scale(scale(), scale());
-        painter.setRenderHint(QPainter::Antialiasing);
+        // Smooth letters on crisp lines: grid lines of a fraction of a pixel would blur into grey bands.
         painter.setRenderHint(QPainter::TextAntialiasing);
         m_pages.draw(painter, p);
         painter.restore();
