@@ -189,8 +189,8 @@ const QColor GridColour(0xc0, 0xc0, 0xc0), RuleColour(0x9f, 0x9f, 0x9f);
 } // namespace
 
 // The report drawn straight: every line of a font is as high as the font, cells are as wide as their
-// columns' shares of the page, so a page's breaks follow from the rows' line counts. Lengths that the
-// rich-text document gives in pixels are pixels of 96 to the inch, scaled to the device.
+// columns' shares of the page, so a page's breaks follow from the rows' line counts. Paddings, gaps
+// and borders are pixels of 96 to the inch, as in the report's rich text, scaled to the device.
 struct ReportPages::Layout {
     enum class Kind { Title, Heading, Head, Row, Totals, Block, TotalLine, Closing, PrintTime };
 
