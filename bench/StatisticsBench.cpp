@@ -1332,7 +1332,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+class Lent : public BenchWorkstation {
+public:
+    explicit Lent(std::unique_ptr<Station> s) : m_s(std::move(s)) {}
+    AppContext &context() override { return *m_s->context; }
+    QStringList messages() const override { return m_s->prompter.messages; }
+
+private:
+    std::unique_ptr<Station> m_s;
+};
+
 } // namespace
+
+std::unique_ptr<BenchWorkstation> openWorkstation(const QString &label, const ConnectionParams &params,
+                                                  const QString &home, int bills)
+{
+    return std::make_unique<Lent>(openStation(label, params, home, bills));
+}
 
 bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small,
          const ConnectionParams &smallest, const QString &home, int runs)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BenchWorkstation.h"
 #include "Database.h"
 
 #include <QString>
+
+#include <memory>
 
 // Figures of the statistics on a year of a busy restaurant: profit, the dish ranking, turnover, staff,
 // members and the returned dishes, each against the same statements run bare in one read snapshot;
@@ -15,5 +18,9 @@ namespace StatisticsBench {
 bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small,
          const ConnectionParams &smallest, const QString &home,
          int runs);
+
+// The data set of `bills` bills, their lines, dishes, members and stock, with the manager signed in.
+std::unique_ptr<BenchWorkstation> openWorkstation(const QString &label, const ConnectionParams &params,
+                                                  const QString &home, int bills);
 
 } // namespace StatisticsBench

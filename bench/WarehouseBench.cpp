@@ -728,7 +728,23 @@ CommandFigure timeTransfer(Station &s, int runs)
     return f;
 }
 
+class Lent : public BenchWorkstation {
+public:
+    explicit Lent(std::unique_ptr<Station> s) : m_s(std::move(s)) {}
+    AppContext &context() override { return *m_s->context; }
+    QStringList messages() const override { return m_s->prompter.messages; }
+
+private:
+    std::unique_ptr<Station> m_s;
+};
+
 } // namespace
+
+std::unique_ptr<BenchWorkstation> openWorkstation(const QString &label, const ConnectionParams &params,
+                                                  const QString &home, int rows)
+{
+    return std::make_unique<Lent>(openStation(label, params, home, rows));
+}
 
 bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small, const QString &home,
          int runs)

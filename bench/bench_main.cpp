@@ -20,6 +20,7 @@
 #include "ServicesBench.h"
 #include "ShiftBench.h"
 #include "PaymentBench.h"
+#include "ReportBench.h"
 #include "ReservationBench.h"
 #include "StatisticsBench.h"
 #include "StoredValueBench.h"
@@ -67,7 +68,7 @@ constexpr int OperatorCount = 12;
 // What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
 const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
                         u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s,
-                        u"attendance"_s, u"statistics"_s, u"maintenance"_s};
+                        u"attendance"_s, u"statistics"_s, u"maintenance"_s, u"reports"_s};
 
 
 
@@ -697,6 +698,19 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                    smallDb ? smallDb->params() : ConnectionParams{},
                                    leastDb ? leastDb->params() : ConnectionParams{}, root.path() + u"/statistics"_s,
                                    o.runs)
+              && met;
+    }
+    if (o.wants(u"reports"_s)) {
+        std::unique_ptr<ServerDatabase> yearDb, monthDb, stockDb;
+        if (engine == Engine::PostgreSQL) {
+            yearDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reports_year"_s);
+            monthDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reports_month"_s);
+            stockDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reports_stock"_s);
+        }
+        met = ReportBench::run(label, yearDb ? yearDb->params() : ConnectionParams{},
+                               monthDb ? monthDb->params() : ConnectionParams{},
+                               stockDb ? stockDb->params() : ConnectionParams{}, root.path() + u"/reports"_s, o.bills,
+                               o.runs)
               && met;
     }
     if (o.wants(u"maintenance"_s)) {

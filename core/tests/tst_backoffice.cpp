@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -804,7 +803,7 @@ void TestBackOffice::maximisedWindowsFillTheScreen()
     qreal zoom = 0;
     WindowTesting::onNextModal(this, seen, [&](QWidget *preview) {
         previewed = preview->normalGeometry();
-        if (auto *pages = preview->findChild<QPrintPreviewWidget *>())
+        if (auto *pages = preview->findChild<ReportPageView *>())
             zoom = pages->zoomFactor();
     });
     ReportPreview::show(&w, doc, m_prompter);
