@@ -114,27 +114,38 @@ DishRanking::Result DishRanking::compute(const Query &query)
 
 std::vector<DishRanking::Sold> DishRanking::readSold(const Query &query)
 {
+    // The lines are summed per dish before the menu is joined: the menu is then looked up once per
+    // dish instead of once per line, and the lines come from an index that holds every column read.
+    // A line without a number and one with an empty number are the same unknown dish; max() of the
+    // numbers is null only when every line of the group has none, so a menu dish numbered '' is
+    // joined exactly when a line names it.
     const BillCondition bills = billCondition(query);
-    QString sql = u"select coalesce(d.菜品编号, '') as 编号, max(m.菜品编号) as 菜单编号, max(m.菜品全名), max(m.大类), "
-                  u"max(m.小类), max(m.单价), max(m.单位), sum(d.价格), sum(d.数量) "
-                  u"from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号 "
-                  u"left join 菜品 m on m.菜品编号 = d.菜品编号 where "_s
+    const QString big = filterValue(query.filters.bigCategory);
+    const QString small = filterValue(query.filters.smallCategory);
+    const QString area = filterValue(query.filters.area);
+    QString lines = u"select coalesce(d.菜品编号, '') as 编号, max(d.菜品编号) as 菜单编号, sum(d.价格) as 总额, "
+                    u"sum(d.数量) as 总数 from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号 where "_s
         + bills.text;
     QVariantList values = bills.values;
-    if (const QString big = filterValue(query.filters.bigCategory); !big.isEmpty()) {
+    if (!area.isEmpty()) {
+        lines += u" and b.台位区域 = ?"_s;
+        values << area;
+    }
+    // A category is that of a menu dish: a line without a number has none.
+    if (!big.isEmpty() || !small.isEmpty())
+        lines += u" and d.菜品编号 is not null"_s;
+    lines += u" group by coalesce(d.菜品编号, '')"_s;
+    QString sql = u"select x.编号, m.菜品编号, m.菜品全名, m.大类, m.小类, m.单价, m.单位, x.总额, x.总数 from ("_s
+        + lines + u") x left join 菜品 m on m.菜品编号 = x.菜单编号 where 1 = 1"_s;
+    if (!big.isEmpty()) {
         sql += u" and m.大类 = ?"_s;
         values << big;
     }
-    if (const QString small = filterValue(query.filters.smallCategory); !small.isEmpty()) {
+    if (!small.isEmpty()) {
         sql += u" and m.小类 = ?"_s;
         values << small;
     }
-    if (const QString area = filterValue(query.filters.area); !area.isEmpty()) {
-        sql += u" and b.台位区域 = ?"_s;
-        values << area;
-    }
-    // A line without a number and one with an empty number are the same unknown dish.
-    sql += u" group by coalesce(d.菜品编号, '') order by sum(d.数量) desc, "_s + byCodePoint(u"coalesce(d.菜品编号, '')"_s);
+    sql += u" order by x.总数 desc, "_s + byCodePoint(u"x.编号"_s);
 
     std::vector<Sold> out;
     for (const QSqlRecord &row : m_db.rows(sql, values)) {
