@@ -59,7 +59,7 @@ namespace {
 const QString OperatorQuery = u"select 编号, 姓名 from 管理员设置 order by 编号"_s;
 constexpr double StartupGoal = 3.0; // start-up may cost at most this many bare start-ups
 constexpr double PageGoal = 2.0;    // the first page of a paged query against the bare limited query
-constexpr double ExportGoal = 1.5;  // an export against a bare libxlsxwriter loop
+constexpr double ExportGoal = 1.2;  // an export against a bare libxlsxwriter loop
 constexpr int ExportRows = 100000;
 // full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
