@@ -726,25 +726,28 @@ std::pair<int, int> bareRanking(Bare &b, const DishRanking::Query &q)
     const QString area = q.filters.area == DishRanking::All ? QString() : q.filters.area;
     const QString bills = u"b.营业日期 >= ? and b.营业日期 <= ?"_s;
     b.beginRead();
-    // The lines summed per dish of the bills, then the menu joined to the dishes.
-    QString lines = u"select coalesce(d.菜品编号, '') as 编号, max(d.菜品编号) as 菜单编号, sum(d.价格) as 总额, "
-                    u"sum(d.数量) as 总数 from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号 where "_s
-        + bills;
+    // The lines summed per dish of the bills (of the category's dishes only), then the menu joined.
+    QString lines = u"select d.菜品编号 as 编号, sum(d.价格) as 总额, sum(d.数量) as 总数 "
+                    u"from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号"_s;
+    if (!big.isEmpty())
+        lines += u" inner join 菜品 c on c.菜品编号 = d.菜品编号"_s;
+    lines += u" where "_s + bills;
     QVariantList v{q.period.from, q.period.to};
     if (!area.isEmpty()) {
         lines += u" and b.台位区域 = ?"_s;
         v << area;
     }
-    if (!big.isEmpty())
-        lines += u" and d.菜品编号 is not null"_s;
-    lines += u" group by coalesce(d.菜品编号, '')"_s;
-    QString sold = u"select x.编号, m.菜品编号, m.菜品全名, m.大类, m.小类, m.单价, m.单位, x.总额, x.总数 from ("_s
-        + lines + u") x left join 菜品 m on m.菜品编号 = x.菜单编号 where 1 = 1"_s;
     if (!big.isEmpty()) {
-        sold += u" and m.大类 = ?"_s;
+        lines += u" and c.大类 = ?"_s;
         v << big;
     }
-    sold += u" order by x.总数 desc, "_s + code(u"x.编号"_s);
+    lines += u" group by d.菜品编号"_s;
+    const QString dishes = u"select coalesce(y.编号, '') as 编号, max(y.编号) as 菜单编号, sum(y.总额) as 总额, "
+                           u"sum(y.总数) as 总数 from ("_s
+        + lines + u") y group by coalesce(y.编号, '')"_s;
+    const QString sold
+        = u"select x.编号, m.菜品编号, m.菜品全名, m.大类, m.小类, m.单价, m.单位, x.总额, x.总数 from ("_s + dishes
+        + u") x left join 菜品 m on m.菜品编号 = x.菜单编号 order by x.总数 desc, "_s + code(u"x.编号"_s);
     const int soldRows = b.readAll(sold, v);
     // The menu's dishes under the same categories, less those sold, as the ranking takes them.
     std::set<QString> soldOnMenu;
