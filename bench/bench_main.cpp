@@ -773,8 +773,20 @@ int main(int argc, char *argv[])
         bool allMet = true;
         if (o.wants(u"export"_s)) {
             const int runs = std::min(o.runs, 5);
-            const double ours = ServicesBench::exportRows(ExportRows, runs);
-            const double bare = ServicesBench::bareExportRows(ExportRows, runs);
+            // Best of each, the two taken in turns (the order swapped every round), so that a slow
+            // phase of a shared machine touches both alike.
+            double ours = std::numeric_limits<double>::max(), bare = ours;
+            for (int r = 0; r < runs; ++r) {
+                const auto timeOurs = [&] { ours = std::min(ours, ServicesBench::exportRows(ExportRows, 1)); };
+                const auto timeBare = [&] { bare = std::min(bare, ServicesBench::bareExportRows(ExportRows, 1)); };
+                if (r % 2) {
+                    timeBare();
+                    timeOurs();
+                } else {
+                    timeOurs();
+                    timeBare();
+                }
+            }
             const bool met = ours / bare <= ExportGoal;
             allMet = allMet && met;
             out(u"export of %1 rows: %2 vs bare libxlsxwriter %3 = %4 (goal <= %5x) %6"_s.arg(ExportRows)
