@@ -155,19 +155,11 @@ double displayWidth(const QString &text)
 }
 
 // A double as the sheet keeps it: every figure is stored at four decimals, and a double read back
-// carries binary noise beyond them (9.799999999999998), which the sheet would show. A double that
-// already is the nearest one to its four-decimal figure stays as it is (within the money range two
-// such figures never share a double); the others are rounded through their shortest decimal text.
+// carries binary noise beyond them (9.799999999999998), which the sheet would show.
 std::optional<double> sheetDouble(double d)
 {
     if (!std::isfinite(d))
         return std::nullopt;
-    if (std::fabs(d) < double(Money::LimitYuan)) {
-        const double units = std::nearbyint(d * double(Money::Scale));
-        const double back = units / double(Money::Scale);
-        if (back == d)
-            return back + 0.0; // no negative zero, as the decimal text has none
-    }
     const std::optional<Money> exact = Money::fromDouble(d);
     return exact ? exact->toDouble() : d;
 }
