@@ -67,6 +67,7 @@ constexpr int OpenBills = 8; // still on their tables at the end of the year
 constexpr double StatisticGoal = 1.5; // a statistic against its statements run bare in one snapshot
 constexpr double ReviewGoal = 2.0;    // the review's totals, count and first page against their statements
 constexpr double CleanUpGoal = 1.5;   // the clean-up of a month against its bare deletes
+constexpr double YearRankingGoalMs = 1000; // the dish ranking of a year on SQLite
 // full/small within these counts as flat (per row: linear), as for the other figures by rows
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 const QString Manager = u"经理"_s;
@@ -725,21 +726,28 @@ std::pair<int, int> bareRanking(Bare &b, const DishRanking::Query &q)
     const QString area = q.filters.area == DishRanking::All ? QString() : q.filters.area;
     const QString bills = u"b.营业日期 >= ? and b.营业日期 <= ?"_s;
     b.beginRead();
-    QString sold = u"select coalesce(d.菜品编号, '') as 编号, max(m.菜品编号) as 菜单编号, max(m.菜品全名), max(m.大类), "
-                   u"max(m.小类), max(m.单价), max(m.单位), sum(d.价格), sum(d.数量) "
-                   u"from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号 "
-                   u"left join 菜品 m on m.菜品编号 = d.菜品编号 where "_s
-        + bills;
+    // The lines summed per dish of the bills (of the category's dishes only), then the menu joined.
+    QString lines = u"select d.菜品编号 as 编号, sum(d.价格) as 总额, sum(d.数量) as 总数 "
+                    u"from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号"_s;
+    if (!big.isEmpty())
+        lines += u" inner join 菜品 c on c.菜品编号 = d.菜品编号"_s;
+    lines += u" where "_s + bills;
     QVariantList v{q.period.from, q.period.to};
-    if (!big.isEmpty()) {
-        sold += u" and m.大类 = ?"_s;
-        v << big;
-    }
     if (!area.isEmpty()) {
-        sold += u" and b.台位区域 = ?"_s;
+        lines += u" and b.台位区域 = ?"_s;
         v << area;
     }
-    sold += u" group by coalesce(d.菜品编号, '') order by sum(d.数量) desc, "_s + code(u"coalesce(d.菜品编号, '')"_s);
+    if (!big.isEmpty()) {
+        lines += u" and c.大类 = ?"_s;
+        v << big;
+    }
+    lines += u" group by d.菜品编号"_s;
+    const QString dishes = u"select coalesce(y.编号, '') as 编号, max(y.编号) as 菜单编号, sum(y.总额) as 总额, "
+                           u"sum(y.总数) as 总数 from ("_s
+        + lines + u") y group by coalesce(y.编号, '')"_s;
+    const QString sold
+        = u"select x.编号, m.菜品编号, m.菜品全名, m.大类, m.小类, m.单价, m.单位, x.总额, x.总数 from ("_s + dishes
+        + u") x left join 菜品 m on m.菜品编号 = x.菜单编号 order by x.总数 desc, "_s + code(u"x.编号"_s);
     const int soldRows = b.readAll(sold, v);
     // The menu's dishes under the same categories, less those sold, as the ranking takes them.
     std::set<QString> soldOnMenu;
@@ -861,6 +869,13 @@ void timeRanking(Station &s, Bare &bare, int runs, Report &report)
                          u"%1 sold, %2 unsold; bare = the sold statement and the menu, every value read, the sold taken off"_s
                              .arg(ours.sold.size())
                              .arg(ours.unsold.size()));
+            // A manager waits for the year's list: on the embedded engine it must come within a second.
+            if (mode == DishRanking::Mode::History && !filtered && !s.pg())
+                out(u"ranking of the year %1 on %2 bills / %3 lines: %4 (goal <= %5) %6"_s.arg(s.label)
+                        .arg(s.bills)
+                        .arg(s.bills * LinesPerBill)
+                        .arg(ms(t.ours), ms(YearRankingGoalMs))
+                        .arg(report.verdict(t.ours <= YearRankingGoalMs)));
         }
     s.checkQuiet(u"the ranking"_s);
 }

@@ -60,7 +60,7 @@ namespace {
 const QString OperatorQuery = u"select 编号, 姓名 from 管理员设置 order by 编号"_s;
 constexpr double StartupGoal = 3.0; // start-up may cost at most this many bare start-ups
 constexpr double PageGoal = 2.0;    // the first page of a paged query against the bare limited query
-constexpr double ExportGoal = 1.5;  // an export against a bare libxlsxwriter loop
+constexpr double ExportGoal = 1.2;  // an export against a bare libxlsxwriter loop
 constexpr int ExportRows = 100000;
 // full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
@@ -787,8 +787,20 @@ int main(int argc, char *argv[])
         bool allMet = true;
         if (o.wants(u"export"_s)) {
             const int runs = std::min(o.runs, 5);
-            const double ours = ServicesBench::exportRows(ExportRows, runs);
-            const double bare = ServicesBench::bareExportRows(ExportRows, runs);
+            // Best of each, the two taken in turns (the order swapped every round), so that a slow
+            // phase of a shared machine touches both alike.
+            double ours = std::numeric_limits<double>::max(), bare = ours;
+            for (int r = 0; r < runs; ++r) {
+                const auto timeOurs = [&] { ours = std::min(ours, ServicesBench::exportRows(ExportRows, 1)); };
+                const auto timeBare = [&] { bare = std::min(bare, ServicesBench::bareExportRows(ExportRows, 1)); };
+                if (r % 2) {
+                    timeBare();
+                    timeOurs();
+                } else {
+                    timeOurs();
+                    timeBare();
+                }
+            }
             const bool met = ours / bare <= ExportGoal;
             allMet = allMet && met;
             out(u"export of %1 rows: %2 vs bare libxlsxwriter %3 = %4 (goal <= %5x) %6"_s.arg(ExportRows)

@@ -31,6 +31,11 @@ std::optional<Money> Money::fromDouble(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= double(LimitYuan))
         return std::nullopt;
+    // Most doubles read back are the nearest ones to their four-decimal figure, and within the limit
+    // no two such figures share a double: that figure is the one its shortest text would give.
+    const double whole = std::nearbyint(value * double(Scale));
+    if (whole / double(Scale) == value)
+        return fromUnits(static_cast<std::int64_t>(whole));
     // A double read back from a REAL column carries binary noise; go through its shortest decimal
     // text so that 2.675 stays 2.675 and is not 2.67499999.
     if (auto m = parse(QString::number(value, 'g', QLocale::FloatingPointShortest)))

@@ -119,7 +119,9 @@ std::vector<TableDef> buildTables()
             number(u"数量"_s),
             money(u"价格"_s),
         });
-        t.indexes = {{u"消费单号"_s}, {u"菜品编号"_s}};
+        // The bill's lines with every column: a period's dishes are summed from the index alone,
+        // without a look into the table for each line.
+        t.indexes = {{u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s}, {u"菜品编号"_s}};
     }
     {
         TableDef &t = addTable(tables, u"加菜退菜零时表"_s, {

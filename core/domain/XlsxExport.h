@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -22,8 +23,18 @@ public:
     // Moves to the next row; false at the end.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
+    // The same value where the source holds it, without a copy per cell. The reference lasts until
+    // the next call.
+    virtual const QVariant &cell(int column)
+    {
+        m_cell = value(column);
+        return m_cell;
+    }
     // Columns whose text values are numbers (a server's exact decimals arrive as text).
     virtual bool isNumeric(int column) const { Q_UNUSED(column); return false; }
+
+private:
+    QVariant m_cell;
 };
 
 // The columns `first`..`last` (inclusive; -1: to the end) of a model, rows in model order. For a

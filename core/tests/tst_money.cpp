@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void storedValueOutsideTheLimit_data();
     void storedValueOutsideTheLimit();
     void fromDoubleOutsideTheLimit();
+    void fromDoubleAsItsShortestText();
     void timesBeyondAnyAmount();
 };
 
@@ -160,6 +162,31 @@ void TestMoney::fromDoubleOutsideTheLimit()
     QVERIFY(!Money::fromDouble(std::numeric_limits<double>::infinity()));
     QCOMPARE(Money::fromDouble(9999999999.9999)->units(), 99999999999999LL);
     QCOMPARE(Money::fromDouble(-0.00005)->units(), -1LL);
+}
+
+// A double gives the figure its shortest decimal text reads as, whether or not it is the nearest
+// double to a four-decimal figure.
+void TestMoney::fromDoubleAsItsShortestText()
+{
+    const auto asText = [](double d) { return Money::parse(QString::number(d, 'g', QLocale::FloatingPointShortest)); };
+    std::vector<double> values{
+        0.1 + 0.2, 2.675,      9.799999999999998, 1.879e-14,        -0.0,           -0.00004, 2.00005, 12.34567,
+        0.00005,   16777217.0, 9999999999.9999,   -9999999999.9999, 1234567890.1234};
+    for (qint64 units = -300000; units <= 300000; units += 7)
+        values.push_back(double(units) / 10000);
+    for (qint64 units = 99999999999999 - 3000; units <= 99999999999999; ++units)
+        values.push_back(double(units) / 10000);
+    for (const double base : {0.01, 1.5, 128.5, 3333.3333, 12345678.1234}) {
+        values.push_back(std::nextafter(base, 0.0));
+        values.push_back(std::nextafter(base, 1e300));
+        values.push_back(base * 3 / 3.0000000001);
+    }
+    for (const double d : values) {
+        const std::optional<Money> expected = asText(d);
+        const std::optional<Money> got = Money::fromDouble(d);
+        QVERIFY2(got.has_value() == expected.has_value() && (!got || got->units() == expected->units()),
+                 qPrintable(QString::number(d, 'g', 17)));
+    }
 }
 
 void TestMoney::timesBeyondAnyAmount()

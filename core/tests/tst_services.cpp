@@ -1,11 +1,12 @@
 #include "FakeDesktop.h"
 #include "Money.h"
+#include "RecordPager.h"
 #include "ScriptedPrompter.h"
 #include "SharedServices.h"
 #include "SpreadsheetExport.h"
 #include "TestData.h"
-#include "WindowFixture.h"
 #include "Transaction.h"
+#include "WindowFixture.h"
 #include "XlsxExport.h"
 
 #include <QApplication>
@@ -34,6 +35,9 @@ private Q_SLOTS:
     void exportDataSetWritesHeaderAndRows();
     void exportedDoublesKeepFourDecimals();
     void exportOfQueryKeepsNumbersAndChinese();
+    void exportedCellsByType_data();
+    void exportedCellsByType();
+    void exportOfQueryWritesAmountsAsNumbers();
     void exportListView();
     void exportNotOpenedIsWrittenAndSaysWhere_data();
     void exportNotOpenedIsWrittenAndSaysWhere();
@@ -137,6 +141,75 @@ void TestServices::exportOfQueryKeepsNumbersAndChinese()
     QVERIFY(xml.contains(u"<t>大厅A01</t>"_s));
     QVERIFY2(xml.contains(u"<c r=\"B2\"><v>128.5</v></c>"_s), qPrintable(xml));
     QVERIFY(xml.contains(u"<t>2026-12-16</t>"_s));
+}
+
+void TestServices::exportedCellsByType_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("cell"); // cell A2 of the sheet, empty when none is written
+    const auto text
+        = [](const QString &t) -> QString { return u"<c r=\"A2\" t=\"inlineStr\"><is><t>"_s + t + u"</t></is></c>"_s; };
+    const auto number = [](const QString &v) -> QString { return u"<c r=\"A2\"><v>"_s + v + u"</v></c>"_s; };
+    QTest::newRow("Chinese text") << QVariant(u"宫保鸡丁"_s) << text(u"宫保鸡丁"_s);
+    QTest::newRow("text of two-byte characters") << QVariant(u"Café"_s) << text(u"Café"_s);
+    QTest::newRow("text beyond the basic plane") << QVariant(u"辣\U0001F336"_s) << text(u"辣\U0001F336"_s);
+    QTest::newRow("text that reads as a number") << QVariant(u"0012"_s) << text(u"0012"_s);
+    QTest::newRow("empty text") << QVariant(u""_s) << QString();
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double)) << QString();
+    QTest::newRow("double at four decimals") << QVariant(12.3456) << number(u"12.3456"_s);
+    QTest::newRow("double with noise") << QVariant(0.1 + 0.2) << number(u"0.3"_s);
+    QTest::newRow("double beyond four decimals") << QVariant(2.00005) << number(u"2.0001"_s);
+    QTest::newRow("negative zero") << QVariant(-0.0) << number(u"0"_s);
+    QTest::newRow("negative, rounded to zero") << QVariant(-0.00004) << number(u"0"_s);
+    QTest::newRow("double beyond the amounts") << QVariant(1e15) << number(u"1000000000000000"_s);
+    QTest::newRow("not a number") << QVariant(std::nan("")) << QString();
+    QTest::newRow("integer") << QVariant(4) << number(u"4"_s);
+    QTest::newRow("long integer") << QVariant(qlonglong(20230101000000)) << number(u"20230101000000"_s);
+    QTest::newRow("flag") << QVariant(true) << text(u"是"_s);
+    QTest::newRow("flag off") << QVariant(false) << text(u"否"_s);
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 16)) << text(u"2026-12-16"_s);
+}
+
+// A cell is written by its value's type, the same from a page read in place as from any other model.
+void TestServices::exportedCellsByType()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, cell);
+    PageModel page;
+    page.reset({u"值"_s}, {{value}});
+    QStandardItemModel items(1, 1);
+    items.setHorizontalHeaderLabels({u"值"_s});
+    items.setData(items.index(0, 0), value);
+    for (QAbstractItemModel *model :
+         {static_cast<QAbstractItemModel *>(&page), static_cast<QAbstractItemModel *>(&items)}) {
+        const QString path = m_win->home().path() + u"/cells.xlsx"_s;
+        auto source = XlsxExport::fromModel(*model);
+        QVERIFY(XlsxExport::write(path, *source).ok);
+        const QString xml = TestData::sheetXml(path);
+        QVERIFY2(xml.contains(u"<t>值</t>"_s), qPrintable(xml));
+        if (cell.isEmpty())
+            QVERIFY2(!xml.contains(u"r=\"A2\""_s), qPrintable(xml));
+        else
+            QVERIFY2(xml.contains(cell), qPrintable(xml));
+    }
+}
+
+// The amounts of a query are numbers in the sheet, whether the engine gives them as doubles or as
+// exact decimal texts.
+void TestServices::exportOfQueryWritesAmountsAsNumbers()
+{
+    const QStringList amounts{u"128.5"_s, u"-0.5"_s, u"0"_s, u"12345678.1234"_s};
+    for (int i = 0; i < amounts.size(); ++i)
+        db().exec(u"insert into 消费单 (单号, 实付金额) values (?, ?)"_s,
+                  {u"B%1"_s.arg(i), Money::parse(amounts[i])->toVariant()});
+    QSqlQueryModel model;
+    model.setQuery(db().execScrollable(u"select 实付金额 from 消费单 order by 单号"_s));
+    const QString path = m_win->home().path() + u"/amounts.xlsx"_s;
+    auto source = XlsxExport::fromModel(model);
+    QVERIFY(XlsxExport::write(path, *source).ok);
+    const QString xml = TestData::sheetXml(path);
+    for (int i = 0; i < amounts.size(); ++i)
+        QVERIFY2(xml.contains(u"<c r=\"A%1\"><v>%2</v></c>"_s.arg(i + 2).arg(amounts[i])), qPrintable(xml));
 }
 
 void TestServices::exportListView()

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void repeatedCreditRows();
     void declaredIndexesReachAnOlderDatabase_data();
     void declaredIndexesReachAnOlderDatabase();
+    void theBillLinesIndexWidensOnAnOlderDatabase();
 
 private:
     static QStringList changingStatements(const QStringList &all);
@@ -455,6 +456,24 @@ void TestUpgrade::declaredIndexesReachAnOlderDatabase()
     db().setStatementObserver({});
     for (const QString &s : changingStatements(seen))
         QVERIFY2(s.startsWith(u"update 管理员设置"_s), qPrintable(s));
+}
+
+// Older databases indexed the kept lines by their bill alone; the index under that name now holds
+// every column a period's dishes are summed from.
+void TestUpgrade::theBillLinesIndexWidensOnAnOlderDatabase()
+{
+    createOlderSchema(db());
+    db().exec(u"DROP INDEX ix_消费菜品明细_1"_s);
+    db().exec(u"CREATE INDEX ix_消费菜品明细_1 ON 消费菜品明细 (消费单号)"_s);
+    db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('B1', '001', 2, 56)"_s);
+
+    SchemaUpgrade::run(db(), *m_bast);
+
+    const QHash<QString, QStringList> lines = db().indexesByTable().value(u"消费菜品明细"_s);
+    QCOMPARE(lines.value(u"ix_消费菜品明细_1"_s), (QStringList{u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s}));
+    QCOMPARE(lines.value(u"ix_消费菜品明细_2"_s), QStringList{u"菜品编号"_s});
+    QCOMPARE(db().scalar(u"select count(*) from 消费菜品明细 where 消费单号 = 'B1'"_s).toInt(), 1);
+    QCOMPARE(SchemaUpgrade::run(db(), *m_bast).indexesAdded, 0);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)

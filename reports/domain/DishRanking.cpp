@@ -114,27 +114,43 @@ DishRanking::Result DishRanking::compute(const Query &query)
 
 std::vector<DishRanking::Sold> DishRanking::readSold(const Query &query)
 {
+    // The lines are summed per dish before the menu is joined, so the menu is looked up per dish and
+    // not per line, and they come from an index that holds every column read. The sort that groups
+    // them carries the number and the two sums alone; a category filter joins the menu to the lines,
+    // so that only its dishes' lines are sorted.
     const BillCondition bills = billCondition(query);
-    QString sql = u"select coalesce(d.菜品编号, '') as 编号, max(m.菜品编号) as 菜单编号, max(m.菜品全名), max(m.大类), "
-                  u"max(m.小类), max(m.单价), max(m.单位), sum(d.价格), sum(d.数量) "
-                  u"from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号 "
-                  u"left join 菜品 m on m.菜品编号 = d.菜品编号 where "_s
-        + bills.text;
+    const QString big = filterValue(query.filters.bigCategory);
+    const QString small = filterValue(query.filters.smallCategory);
+    const QString area = filterValue(query.filters.area);
+    const bool byCategory = !big.isEmpty() || !small.isEmpty();
+    QString lines = u"select d.菜品编号 as 编号, sum(d.价格) as 总额, sum(d.数量) as 总数 "
+                    u"from 消费菜品明细 d inner join 消费单 b on b.单号 = d.消费单号"_s;
+    if (byCategory)
+        lines += u" inner join 菜品 c on c.菜品编号 = d.菜品编号"_s;
+    lines += u" where "_s + bills.text;
     QVariantList values = bills.values;
-    if (const QString big = filterValue(query.filters.bigCategory); !big.isEmpty()) {
-        sql += u" and m.大类 = ?"_s;
-        values << big;
-    }
-    if (const QString small = filterValue(query.filters.smallCategory); !small.isEmpty()) {
-        sql += u" and m.小类 = ?"_s;
-        values << small;
-    }
-    if (const QString area = filterValue(query.filters.area); !area.isEmpty()) {
-        sql += u" and b.台位区域 = ?"_s;
+    if (!area.isEmpty()) {
+        lines += u" and b.台位区域 = ?"_s;
         values << area;
     }
-    // A line without a number and one with an empty number are the same unknown dish.
-    sql += u" group by coalesce(d.菜品编号, '') order by sum(d.数量) desc, "_s + byCodePoint(u"coalesce(d.菜品编号, '')"_s);
+    if (!big.isEmpty()) {
+        lines += u" and c.大类 = ?"_s;
+        values << big;
+    }
+    if (!small.isEmpty()) {
+        lines += u" and c.小类 = ?"_s;
+        values << small;
+    }
+    lines += u" group by d.菜品编号"_s;
+    // A line without a number and one with an empty number are the same unknown dish; max() of the
+    // numbers is null only when no line of it has one, so a menu dish numbered '' is joined exactly
+    // when a line names it.
+    const QString dishes = u"select coalesce(y.编号, '') as 编号, max(y.编号) as 菜单编号, sum(y.总额) as 总额, "
+                           u"sum(y.总数) as 总数 from ("_s
+        + lines + u") y group by coalesce(y.编号, '')"_s;
+    const QString sql
+        = u"select x.编号, m.菜品编号, m.菜品全名, m.大类, m.小类, m.单价, m.单位, x.总额, x.总数 from ("_s + dishes
+        + u") x left join 菜品 m on m.菜品编号 = x.菜单编号 order by x.总数 desc, "_s + byCodePoint(u"x.编号"_s);
 
     std::vector<Sold> out;
     for (const QSqlRecord &row : m_db.rows(sql, values)) {

@@ -51,6 +51,10 @@ private Q_SLOTS:
     void lists();
     void emptyPeriodListsEveryDish();
     void dishesOffTheMenuAndWithoutNumber();
+    void aMenuDishNumberedEmpty_data();
+    void aMenuDishNumberedEmpty();
+    void everyBillOfThePeriodCounts();
+    void linesAreSummedFromTheirIndex();
     void topTenOfEleven();
     void periods_data();
     void periods();
@@ -222,6 +226,101 @@ void TestDishRanking::dishesOffTheMenuAndWithoutNumber()
     QCOMPARE(DishRanking::totalTexts(r.sold, u"0.00"_s, false),
              (QStringList{{}, {}, {}, {}, {}, u"总计："_s, u"16"_s, u"260.00"_s}));
     QCOMPARE(DishRanking::totalTexts(r.sold, u"0.00"_s, true).at(5), u"总计:"_s);
+}
+
+void TestDishRanking::aMenuDishNumberedEmpty_data()
+{
+    QTest::addColumn<bool>("withoutNumber"); // a line without a dish number
+    QTest::addColumn<bool>("emptyNumber"); // a line with the empty number
+    QTest::addColumn<QString>("bigCategory");
+    QTest::addColumn<QStringList>("sold"); // number, quantity, amount, on the menu or not
+    QTest::addColumn<QStringList>("unsold");
+    // The two lines are one dish; it is the menu's dish numbered '' when a line names it.
+    QTest::newRow("both lines") << true << true << u"全部"_s << QStringList{u" 3 15.00 menu"_s, u"001 1 28.00 menu"_s}
+                                << QStringList();
+    // A line without a number has no category: only the line naming the dish counts under it.
+    QTest::newRow("both lines, by category")
+        << true << true << u"热菜"_s << QStringList{u" 2 10.00 menu"_s, u"001 1 28.00 menu"_s} << QStringList();
+    QTest::newRow("only without a number")
+        << true << false << u"全部"_s << QStringList{u" 1 5.00 off"_s, u"001 1 28.00 menu"_s} << QStringList{QString()};
+    QTest::newRow("only without a number, by category")
+        << true << false << u"热菜"_s << QStringList{u"001 1 28.00 menu"_s} << QStringList{QString()};
+    QTest::newRow("only the empty number")
+        << false << true << u"全部"_s << QStringList{u" 2 10.00 menu"_s, u"001 1 28.00 menu"_s} << QStringList();
+}
+
+void TestDishRanking::aMenuDishNumberedEmpty()
+{
+    QFETCH(bool, withoutNumber);
+    QFETCH(bool, emptyNumber);
+    QFETCH(QString, bigCategory);
+    TestData::addCategories(db(), {u"热菜"_s}, {u"川菜"_s});
+    TestData::addDishes(db(),
+                        {{u""_s, u"自选菜"_s, u"ZXC"_s, 5, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s}});
+    std::vector<std::tuple<QVariant, double, QString>> lines{{u"001"_s, 1, u"28"_s}};
+    if (withoutNumber)
+        lines.push_back({QVariant(QMetaType(QMetaType::QString)), 1, u"5"_s});
+    if (emptyNumber)
+        lines.push_back({u""_s, 2, u"10"_s});
+    addBill(db(), u"B1"_s, Today, u"12:00:00"_s, u"大厅"_s, lines);
+    const auto r = DishRanking(db()).compute(query(Mode::Today, {Today, Today}, {bigCategory, u"全部"_s, u"全部"_s}));
+    QStringList sold;
+    for (const DishRanking::Sold &s : r.sold)
+        sold << s.number + u' ' + QString::number(DishRanking::shownQuantity(s.quantity)) + u' '
+                + s.amount.format(u"0.00"_s) + (s.onMenu ? u" menu"_s : u" off"_s);
+    QTEST(sold, "sold");
+    QTEST(unsoldOf(r), "unsold");
+}
+
+void TestDishRanking::everyBillOfThePeriodCounts()
+{
+    TestData::addCategories(db(), {u"热菜"_s}, {u"川菜"_s});
+    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s}});
+    addBill(db(), u"S1"_s, Today, u"11:00:00"_s, u"大厅"_s, {{u"001"_s, 1, u"28"_s}});
+    db().exec(u"update 消费单 set 结帐时间 = '11:50:00', 应付金额 = 28, 实付金额 = 28 where 单号 = 'S1'"_s);
+    addBill(db(), u"C1"_s, Today, u"12:00:00"_s, u"大厅"_s, {{u"001"_s, 2, u"56"_s}});
+    db().exec(u"update 消费单 set 结帐时间 = '12:40:00', 应付金额 = 56, 是否挂帐 = ? where 单号 = 'C1'"_s, {true});
+    addBill(db(), u"O1"_s, Today, u"13:00:00"_s, u"大厅"_s, {{u"001"_s, 4, u"112"_s}}); // still on its table
+    addBill(db(), u"Y1"_s, Today.addDays(-1), u"13:00:00"_s, u"大厅"_s, {{u"001"_s, 8, u"224"_s}});
+    const auto r = DishRanking(db()).compute(query(Mode::Today, {Today, Today}));
+    QCOMPARE(soldOf(r), QStringList{u"001 7 196.00"_s});
+}
+
+void TestDishRanking::linesAreSummedFromTheirIndex()
+{
+    addHistory();
+    // A new database indexes the bill's lines with every column the ranking reads.
+    const QHash<QString, QStringList> indexes = db().indexesByTable().value(u"消费菜品明细"_s);
+    QVERIFY(std::find(indexes.begin(), indexes.end(), QStringList{u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s})
+            != indexes.end());
+    QString sold;
+    db().setStatementObserver([&](const QString &sql) {
+        if (sold.isEmpty() && sql.contains(u"消费菜品明细"_s))
+            sold = sql;
+    });
+    DishRanking(db()).compute(query(Mode::History, {QDate(2024, 1, 1), Today}));
+    db().setStatementObserver({});
+    QVERIFY(!sold.isEmpty());
+    if (db().engine() != Engine::SQLite)
+        return; // the server plans by its statistics of the moment
+    // The lines come from the index alone, and the menu is looked up per dish after they are summed,
+    // not per line.
+    QStringList plan;
+    QString lines, linesParent, menuParent;
+    for (const QSqlRecord &row : db().rows(u"EXPLAIN QUERY PLAN "_s + sold, {QDate(2024, 1, 1), Today})) {
+        const QString detail = row.value(u"detail"_s).toString();
+        plan << detail;
+        if (detail.contains(u" d "_s)) {
+            lines = detail;
+            linesParent = row.value(u"parent"_s).toString();
+        }
+        if (detail.contains(u" m "_s))
+            menuParent = row.value(u"parent"_s).toString();
+    }
+    const QByteArray shown = plan.join(u" | "_s).toUtf8();
+    QVERIFY2(lines.contains(u"COVERING INDEX"_s), shown.constData());
+    QVERIFY2(linesParent != u"0"_s && menuParent == u"0"_s, shown.constData());
 }
 
 void TestDishRanking::topTenOfEleven()
