@@ -64,6 +64,7 @@ constexpr int ExportRows = 100000;
 // full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int OperatorCount = 12;
+constexpr qint64 MemoryGrowthKb = 4 * 1024; // what a window open on more rows may hold more
 // What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
 const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
                         u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s,
@@ -516,6 +517,33 @@ bool measure(const DataSet &full, const DataSet &small, const Options &o)
             .arg(ms(pageSmall))
             .arg(small.lines)
             .arg(ratioText(page / pageSmall), verdict(flat(page / pageSmall))));
+
+    // The bill review as the menu opens it: its first page on the screen before the bills are counted.
+    const ServicesBench::WindowFigure review = ServicesBench::billReviewFirstPaint(full.home, full.params, o.runs);
+    const ServicesBench::WindowFigure reviewSmall
+        = ServicesBench::billReviewFirstPaint(small.home, small.params, o.runs);
+    const double reviewRatio = review.paint / reviewSmall.paint;
+    out(u"bill review first paint Ttmtotaldlg by rows %1: first page on the screen %2 on %3 lines vs %4 on %5 = %6 "
+        u"(goal <= %7x) %8"_s.arg(full.label, ms(review.paint))
+            .arg(full.lines)
+            .arg(ms(reviewSmall.paint))
+            .arg(small.lines)
+            .arg(ratioText(reviewRatio))
+            .arg(FlatHigh, 0, 'f', 2)
+            .arg(verdict(reviewRatio <= FlatHigh)));
+    out(u"  the totals and the page count on the screen after it: %1 on %2 lines, %3 on %4 lines"_s
+            .arg(ms(review.settled))
+            .arg(full.lines)
+            .arg(ms(reviewSmall.settled))
+            .arg(small.lines));
+    const qint64 reviewGrowth = review.residentKb - reviewSmall.residentKb;
+    out(u"bill review memory while open %1: %2 on %3 lines vs %4 on %5 lines, %6 more (goal <= %7 more) %8"_s
+            .arg(full.label, megabytes(review.residentKb))
+            .arg(full.lines)
+            .arg(megabytes(reviewSmall.residentKb))
+            .arg(small.lines)
+            .arg(megabytes(reviewGrowth), megabytes(MemoryGrowthKb))
+            .arg(verdict(reviewGrowth <= MemoryGrowthKb)));
 
     const double count = ServicesBench::pageCount(full.params, o.runs);
     const double bareCount = ServicesBench::bareCount(full.params, o.runs);
