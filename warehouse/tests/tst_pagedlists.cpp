@@ -47,6 +47,8 @@ private Q_SLOTS:
     void consumptionSortsTheWholeList();
     void consumptionDeletesOnTheSecondPage();
 
+    void lookOfTheLists();
+
 private:
     Database &db() { return m_win->db(); }
     // Stock rows 货0001..: the first 1500 in 一号库, quantity i % 10 + 1 at 2 yuan.
@@ -310,6 +312,29 @@ void TestPagedLists::consumptionDeletesOnTheSecondPage()
     QCOMPARE(w.FooterCount->text(), u"合计:2499"_s);
     QCOMPARE(w.FooterQuantity->text(), u"3125249.00"_s);
     QCOMPARE(w.FooterCost->text(), u"￥6,250,498.00"_s);
+}
+
+void TestPagedLists::lookOfTheLists()
+{
+    LUNET_SCREENSHOT_FOLDER(folder);
+    addStock(Rows);
+    addSales(Rows);
+    const auto look = [&](TListWindow &w, const QString &name) {
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1100, 500);
+        // The first page before the list is counted, then the counted footers.
+        QVERIFY(!w.totalsKnown());
+        QVERIFY(w.grab().save(folder + u"/"_s + name + u"-page.png"_s));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.totalsKnown());
+        QCoreApplication::processEvents(); // the footers' new widths laid out, as before a paint
+        QVERIFY(w.grab().save(folder + u"/"_s + name + u"-counted.png"_s));
+    };
+    Tstocknumdlg book(m_win->context());
+    look(book, u"stocknumdlg"_s);
+    Tfrontselltotaldlg list(m_win->context());
+    look(list, u"frontselltotaldlg"_s);
 }
 
 QTEST_MAIN(TestPagedLists)
