@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <xlsxwriter.h>
 
@@ -128,19 +129,30 @@ double bareCount(const ConnectionParams &params, int runs)
 }
 
 namespace {
-// Notes the first paint of a widget.
-class PaintWatch : public QObject {
+// Notes when a widget's first paint is done: on the first turn of the event loop after it, before
+// work queued behind it (the count of the bills).
+class PaintedAt : public QObject {
 public:
-    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    PaintedAt(QWidget *widget, const QElapsedTimer &clock) : m_clock(clock) { widget->installEventFilter(this); }
     bool painted = false;
+    double ms = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted = true;
+        if (event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                ms = double(m_clock.nsecsElapsed()) / 1e6;
+                painted = true;
+            });
+        }
         return false;
     }
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_queued = false;
 };
 
 qint64 residentInUseKb()
@@ -171,14 +183,14 @@ WindowFigure billReviewFirstPaint(const QString &home, const ConnectionParams &p
         QElapsedTimer t;
         t.start();
         auto w = std::make_unique<Ttmtotaldlg>(context);
-        PaintWatch watch(w->dxDBGrid1->viewport());
+        PaintedAt watch(w->dxDBGrid1->viewport(), t);
         w->show();
         while (!watch.painted) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (t.elapsed() > 60000)
                 throw std::runtime_error("the bill review never painted its bills");
         }
-        const double paint = double(t.nsecsElapsed()) / 1e6;
+        const double paint = watch.ms;
         while (!w->bills().settled()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (t.elapsed() > 60000)

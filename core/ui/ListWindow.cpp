@@ -166,6 +166,14 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
         connect(m_model, &QAbstractItemModel::modelReset, this, &TListWindow::updateMoneyTotal);
         connect(this, &TListWindow::totalsChanged, this, &TListWindow::updateMoneyTotal);
     }
+    if (m_list)
+        afterEachPaint(*m_grid->viewport(), [this] {
+            m_pagePainted = true;
+            if (m_settleAfterPaint) {
+                m_settleAfterPaint = false;
+                settleTotals();
+            }
+        });
     resize(900, 600);
     if (m_config.maximised)
         maximise(*this);
@@ -281,6 +289,7 @@ int TListWindow::showStatement(const QString &sql, const QVariantList &values)
         m_grid->applyColumns();
         m_grid->moveTo(0);
         Q_EMIT totalsChanged();
+        m_pagePainted = false;
         postSettle();
         return rowCount();
     }
@@ -325,6 +334,12 @@ void TListWindow::postSettle()
     m_settlePosted = true;
     QTimer::singleShot(0, this, [this] {
         m_settlePosted = false;
+        // The page on the screen first: a window shown but not yet painted (not yet exposed, say)
+        // is counted once its grid has painted.
+        if (isVisible() && !m_pagePainted) {
+            m_settleAfterPaint = true;
+            return;
+        }
         settleTotals();
     });
 }
@@ -334,7 +349,7 @@ bool TListWindow::settleTotals()
     if (totalsKnown())
         return true;
     // The first page on the screen before the list is counted.
-    if (isVisible())
+    if (isVisible() && !m_pagePainted)
         repaint();
     const int row = currentRow();
     QString label;

@@ -149,6 +149,7 @@ public:
     // The statement shown now and its values.
     const QString &statement() const { return m_sql; }
     const QVariantList &statementValues() const { return m_values; }
+    // The rows shown: on a paged list those of the page.
     int rowCount() const;
     int currentRow() const;
     // The current row's record; empty without rows.
@@ -232,4 +233,6 @@ private:
     std::function<void(ReportDocument &)> m_viewer;
     std::unique_ptr<PagedList> m_list; // paged lists only
     bool m_settlePosted = false;
+    bool m_pagePainted = false; // the grid painted since the list was shown
+    bool m_settleAfterPaint = false; // the count waits for that paint
 };
