@@ -80,7 +80,7 @@ public:
     // known), so that it agrees with other reads of the same moment.
     Outcome reread(PageModel &model, QString &label);
     Outcome reread(const PageSink &sink, QString &label);
-    // The page shown, fetched anew with the same page count (the first when none is shown).
+    // Reads and shows page `page` (from 1) through `sink`, with `label` its footer.
     Outcome showPage(int page, const PageSink &sink, QString &label);
     // The footer of the page shown, with the page count as far as it is known.
     QString label() const { return PageCount == 0 ? EmptyLabel : pageLabel(PageCount, CurrentPage); }
