@@ -44,6 +44,7 @@ private Q_SLOTS:
     void bookPagesTheFinderResult();
     void everyRowIsExportedAndPrinted_data();
     void everyRowIsExportedAndPrinted();
+    void consumptionShowsThePageBeforeTheCount();
     void consumptionSortsTheWholeList();
     void consumptionDeletesOnTheSecondPage();
 
@@ -260,6 +261,31 @@ void TestPagedLists::everyRowIsExportedAndPrinted()
     QVERIFY(m_prompter.messages().isEmpty());
     // The window still shows its page.
     QCOMPARE(w->rowCount(), 1000);
+}
+
+void TestPagedLists::consumptionShowsThePageBeforeTheCount()
+{
+    addSales(Rows);
+    const QString page = u"select * from 前台销售 order by 销售日期 desc, ID desc limit ? offset ?"_s;
+    QStringList seen;
+    Database &listed = m_win->context().ADOConnection1();
+    listed.setStatementObserver([&](const QString &s) {
+        if (s.startsWith(u"select"_s, Qt::CaseInsensitive) && s.contains(u"前台销售"_s))
+            seen << s;
+    });
+    Tfrontselltotaldlg w(m_win->context());
+    QCOMPARE(seen, QStringList{page});
+    QCOMPARE(w.FooterCount->text(), u"…"_s);
+    QCOMPARE(w.FooterQuantity->text(), u"…"_s);
+    QCOMPARE(w.FooterCost->text(), u"…"_s);
+    WindowTesting::showAndWait(&w);
+    QTRY_COMPARE(w.FooterCount->text(), u"合计:2500"_s);
+    listed.setStatementObserver({});
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(seen[1].startsWith(u"select count(*), coalesce(sum(销售数量), 0), coalesce(sum(实收金额), 0) from"_s));
+    QCOMPARE(seen[2], page);
+    QCOMPARE(w.rowCount(), 1000);
+    QVERIFY(m_prompter.messages().isEmpty());
 }
 
 void TestPagedLists::consumptionSortsTheWholeList()
