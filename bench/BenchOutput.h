@@ -4,6 +4,8 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // How every figure of the benchmark is printed.
 namespace BenchOutput {
@@ -27,6 +29,28 @@ inline QString ratioText(double r)
 inline QString padded(int n, int width)
 {
     return QString::number(n).rightJustified(width, QLatin1Char('0'));
+}
+
+// The process's resident memory in kB (VmRSS of /proc/self/status); 0 where it cannot be read.
+inline qint64 residentKb()
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    qint64 kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kb = std::atoll(line + 6);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
+inline QString megabytes(qint64 kb)
+{
+    return QString::number(double(kb) / 1024.0, 'f', 1) + QStringLiteral(" MB");
 }
 
 // "<figure>: <ours> vs bare in one transaction <bare> = <ratio> (goal <= <goal>x) OK", then the

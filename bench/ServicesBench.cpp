@@ -1,21 +1,32 @@
 #include "ServicesBench.h"
 
+#include "AppContext.h"
 #include "Bast.h"
+#include "BenchOutput.h"
 #include "Clock.h"
+#include "Operators.h"
 #include "Prompter.h"
 #include "RecordPager.h"
+#include "Startup.h"
+#include "Tmtotaldlg.h"
 #include "Transaction.h"
 #include "XlsxExport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -62,9 +73,8 @@ double firstPage(const ConnectionParams &params, int runs)
     db.open(params);
     SilentPrompter prompter;
     return best(runs, [&] {
-        // Counted first, as every caller does before the first page.
+        // Shown before it is counted, as the lists show it: the count follows the first paint.
         RecordPager pager(db, PageQuery);
-        pager.PageCount = pager.countPages();
         PageModel model;
         QString label;
         pager.show(RecordPager::First, model, label, prompter);
@@ -79,11 +89,6 @@ double bareFirstPage(const ConnectionParams &params, int runs)
     db.open(params);
     QSqlDatabase c = db.connection();
     return best(runs, [&] {
-        QSqlQuery count(c);
-        count.setForwardOnly(true);
-        if (!count.exec(u"select count(*) from 消费菜品明细"_s) || !count.next()
-            || count.value(0).toLongLong() <= 0)
-            throw std::runtime_error("the bare count failed");
         QSqlQuery q(c);
         q.setForwardOnly(true);
         q.prepare(PageQuery + u" limit ? offset ?"_s);
@@ -121,6 +126,90 @@ double bareCount(const ConnectionParams &params, int runs)
         if (!q.exec(u"select count(*) from 消费菜品明细"_s) || !q.next() || q.value(0).toLongLong() <= 0)
             throw std::runtime_error("the bare count failed");
     });
+}
+
+namespace {
+// Notes when a widget's first paint is done: on the first turn of the event loop after it, before
+// work queued behind it (the count of the bills).
+class PaintedAt : public QObject {
+public:
+    PaintedAt(QWidget *widget, const QElapsedTimer &clock) : m_clock(clock) { widget->installEventFilter(this); }
+    bool painted = false;
+    double ms = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                ms = double(m_clock.nsecsElapsed()) / 1e6;
+                painted = true;
+            });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_queued = false;
+};
+
+qint64 residentInUseKb()
+{
+    malloc_trim(0);
+    return BenchOutput::residentKb();
+}
+} // namespace
+
+WindowFigure billReviewFirstPaint(const QString &home, const ConnectionParams &params, int runs)
+{
+    const BenchOutput::QuietPlatform quiet;
+    SilentPrompter prompter;
+    AppContext context(home, prompter, Clock::system());
+    if (params.engine == Engine::PostgreSQL)
+        context.services().serverDatabaseName = params.database;
+    if (runStartup(context.services()).outcome != StartupOutcome::Ready)
+        throw std::runtime_error("the start-up for the bill review did not end ready");
+    Database &db = context.ADOConnection1();
+    const QStringList names = Operators::names(db);
+    if (names.isEmpty())
+        throw std::runtime_error("no operator for the bill review");
+    context.beginSession(names.front(), Operators::row(db, names.front()));
+    const int bills = db.scalar(u"select count(*) from 消费单"_s).toInt();
+    WindowFigure f;
+    for (int r = 0; r <= runs; ++r) {
+        const qint64 before = residentInUseKb();
+        QElapsedTimer t;
+        t.start();
+        auto w = std::make_unique<Ttmtotaldlg>(context);
+        PaintedAt watch(w->dxDBGrid1->viewport(), t);
+        w->show();
+        while (!watch.painted) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (t.elapsed() > 60000)
+                throw std::runtime_error("the bill review never painted its bills");
+        }
+        const double paint = watch.ms;
+        while (!w->bills().settled()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (t.elapsed() > 60000)
+                throw std::runtime_error("the bill review never counted its bills");
+        }
+        QCoreApplication::processEvents();
+        const double settled = double(t.nsecsElapsed()) / 1e6;
+        if (w->billCount() != std::min(bills, RecordPager::PageSize)
+            || w->bills().pageCount() != RecordPager::pagesOf(bills))
+            throw std::runtime_error("the bill review shows other bills than the data set holds");
+        const qint64 open = residentInUseKb();
+        w.reset();
+        if (r == 0)
+            continue;
+        f.paint = std::min(f.paint, paint);
+        f.settled = std::min(f.settled, settled);
+        f.residentKb = std::max(f.residentKb, open - before);
+    }
+    return f;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "PurchaseStore.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
+#include "RecordPager.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
 #include "SettingsKeys.h"
@@ -33,11 +34,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -54,10 +57,11 @@ namespace {
 constexpr int FullRows = 100000;
 constexpr int SmallRows = 10000;
 constexpr double ListGoal = 2.0; // a list opening with its footers against the bare read
+constexpr qint64 MemoryGrowthKb = 4 * 1024; // what a list open on ten times the rows may hold more
 constexpr double AlarmGoal = 1.5; // the alarm against its bare statement
 constexpr double CommandGoal = 2.0; // a purchase or a transfer against its statements run bare
-// full/small within these counts as flat, as for the other figures by rows
-constexpr double FlatLow = 0.8, FlatHigh = 1.25;
+// A first paint on ten times the rows within this of the smaller one's counts as no slower.
+constexpr double FlatHigh = 1.25;
 constexpr int FirstScreen = 40; // rows a maximised list shows before it scrolls, every value read
 const QString Storekeeper = u"库管老周"_s;
 const QString Threshold = u"10"_s; // TAVRO.STORENUM
@@ -412,93 +416,221 @@ struct Figure {
     int rows = 0;
 };
 
-// The stock book opened as the menu opens it, against its statements read bare.
-Figure timeBook(Station &s, int runs)
-{
-    const QSqlDatabase c = s.db().connection();
-    const QString sql = u"select * from 库存表 order by ID"_s;
-    Figure f;
-    for (int r = 0; r <= runs; ++r) {
-        std::unique_ptr<Tstocknumdlg> book;
-        const double ours
-            = openAndPaint<Tstocknumdlg>([&] { return std::make_unique<Tstocknumdlg>(*s.context); },
-                                         [](Tstocknumdlg &w) -> QWidget * { return w.grid()->viewport(); }, book);
-        const int shown = book->rowCount();
-        const QString texts[] = {book->countFooter()->text(), book->quantityFooter()->text(), book->footer()->text()};
-        book.reset();
+// A paged list as the menu opens it, timed from before the window is made: its first page on the
+// screen, then its footers counted over the whole list; and the process's memory while it is open.
+struct ListFigure {
+    double paint = std::numeric_limits<double>::max();
+    double settled = std::numeric_limits<double>::max();
+    double reads = std::numeric_limits<double>::max(); // the list's reads alone, as the window makes them
+    double bare = std::numeric_limits<double>::max();
+    int shown = 0; // rows of the first page
+    qint64 rows = 0; // rows the footers count
+    qint64 residentKb = 0; // the process's growth while the list is open
+};
 
-        QElapsedTimer t;
-        t.start();
-        const bool may = bareScalar(c, u"select 库存修改 from 管理员设置 where 姓名 = ?"_s, {Storekeeper}).toBool();
-        BareList b = bareList(c, sql, {}, u"存货数量"_s, u"总价值"_s);
-        const double bare = double(t.nsecsElapsed()) / 1e6;
-        b.kept.clear(); // released untimed, as the window is
-        b.query = QSqlQuery();
-        const QString expected[]
-            = {DisplayFormat::apply(double(b.rows), u"总记录数:0条"_s),
-               DisplayFormat::apply(b.quantity, u"存货总数:0.0"_s), DisplayFormat::apply(b.value, u"合计: 0.00元"_s)};
-        if (!may || shown != s.rows || b.rows != s.rows
-            || !std::equal(std::begin(texts), std::end(texts), std::begin(expected)))
-            fail(u"the stock book on %1 shows %2 rows and \"%3\" \"%4\" \"%5\"; bare %6 rows, \"%7\" \"%8\" \"%9\""_s
-                     .arg(s.label)
-                     .arg(shown)
-                     .arg(texts[0], texts[1], texts[2])
-                     .arg(b.rows)
-                     .arg(expected[0], expected[1], expected[2]));
-        if (r == 0)
-            continue; // both warm up
-        f.ours = std::min(f.ours, ours);
-        f.bare = std::min(f.bare, bare);
-        f.rows = shown;
+// Resident memory with what the allocator holds free given back, so that it is what is in use.
+qint64 residentInUseKb()
+{
+    malloc_trim(0);
+    return residentKb();
+}
+
+// What a minimal client reads to show the same: the first page's rows kept and the first screen's
+// values read, then the count and the sums of the footers' columns in one statement.
+struct BareFooters {
+    qint64 rows = 0;
+    QVariantList sums;
+};
+
+BareFooters barePageAndFooters(const QSqlDatabase &c, const QString &sql, const QString &aggregate)
+{
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql + u" limit ? offset ?"_s))
+        fail(u"bare prepare failed: "_s + q.lastError().text());
+    q.addBindValue(RecordPager::PageSize + 1);
+    q.addBindValue(0);
+    if (!q.exec())
+        fail(u"bare statement failed: "_s + q.lastError().text());
+    const int columns = q.record().count();
+    std::vector<QVariantList> kept;
+    QString shown;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        if (kept.size() < size_t(FirstScreen))
+            for (const QVariant &v : row)
+                shown = v.toString();
+        kept.push_back(std::move(row));
     }
-    s.checkQuiet(u"the stock book"_s);
+    QSqlQuery a(c);
+    a.setForwardOnly(true);
+    if (!a.exec(aggregate) || !a.next())
+        fail(u"bare aggregate failed: "_s + a.lastError().text());
+    BareFooters f;
+    f.rows = a.value(0).toLongLong();
+    for (int i = 1; i < a.record().count(); ++i)
+        f.sums << a.value(i);
     return f;
 }
 
+// Opens the list made by `make` `runs` times after a warm-up. `footers` gives the footers' texts,
+// `expected` those of the bare reads, which `bare` runs untimed in the window's absence.
+// Notes when a widget's first paint is done: on the first turn of the event loop after it, before
+// work queued behind it (a list's count).
+class PaintedAt : public QObject {
+public:
+    PaintedAt(QWidget *widget, const QElapsedTimer &clock) : m_clock(clock) { widget->installEventFilter(this); }
+    bool painted = false;
+    double ms = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                ms = double(m_clock.nsecsElapsed()) / 1e6;
+                painted = true;
+            });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_queued = false;
+};
+
+// The reads of a paged list as the window makes them: the first page, then the count and the sums
+// with the page read again beside them, into the list's own model.
+void readPagedList(Database &db, Prompter &prompter, const QString &sql, const QStringList &sums)
+{
+    PagedList list(db, sums);
+    RecordListModel model({});
+    const auto sink
+        = [&](const QSqlRecord &layout, std::vector<QVariantList> rows) { model.show(layout, std::move(rows)); };
+    QString label;
+    list.showFirst(sql, {}, sink, label, prompter);
+    list.settle(sink, label);
+    if (model.rowCount() == 0 || !list.settled())
+        fail(u"the paged list read nothing: "_s + sql);
+}
+
+template <typename W>
+ListFigure timeList(Station &s, int runs, const std::function<std::unique_ptr<W>()> &make,
+                    const std::function<QStringList(W &)> &footers, const std::function<BareFooters()> &bare,
+                    const std::function<QStringList(const BareFooters &)> &expected, const QString &name)
+{
+    ListFigure f;
+    for (int r = 0; r <= runs; ++r) {
+        const qint64 before = residentInUseKb();
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<W> window = make();
+        PaintedAt watch(window->grid()->viewport(), t);
+        window->show();
+        while (!watch.painted) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (t.elapsed() > 60000)
+                fail(u"the %1 on %2 never painted its grid"_s.arg(name, s.label));
+        }
+        const double paint = watch.ms;
+        while (!window->totalsKnown()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (t.elapsed() > 60000)
+                fail(u"the %1 on %2 never counted its footers"_s.arg(name, s.label));
+        }
+        QCoreApplication::processEvents(); // the counted footers painted
+        const double settled = double(t.nsecsElapsed()) / 1e6;
+        const QStringList texts = footers(*window);
+        const int shown = window->rowCount();
+        const qint64 rows = window->listRows();
+        const qint64 open = residentInUseKb();
+        const QString sql = window->statement();
+        const QStringList sums = window->config().sums;
+        window.reset();
+
+        QElapsedTimer d;
+        d.start();
+        readPagedList(s.db(), s.prompter, sql, sums);
+        const double reads = double(d.nsecsElapsed()) / 1e6;
+
+        QElapsedTimer b;
+        b.start();
+        const BareFooters bareRead = bare();
+        const double bareMs = double(b.nsecsElapsed()) / 1e6;
+        const QStringList wanted = expected(bareRead);
+        if (shown != std::min(s.rows, RecordPager::PageSize) || rows != s.rows || bareRead.rows != s.rows
+            || texts != wanted)
+            fail(u"the %1 on %2 shows %3 rows of %4 and \"%5\"; bare %6 rows, \"%7\""_s.arg(name, s.label)
+                     .arg(shown)
+                     .arg(rows)
+                     .arg(texts.join(u"\" \""_s))
+                     .arg(bareRead.rows)
+                     .arg(wanted.join(u"\" \""_s)));
+        if (r == 0)
+            continue; // both warm up
+        f.paint = std::min(f.paint, paint);
+        f.settled = std::min(f.settled, settled);
+        f.reads = std::min(f.reads, reads);
+        f.bare = std::min(f.bare, bareMs);
+        f.shown = shown;
+        f.rows = rows;
+        f.residentKb = std::max(f.residentKb, open - before);
+    }
+    s.checkQuiet(u"the "_s + name);
+    return f;
+}
+
+// The stock book opened as the menu opens it.
+ListFigure timeBook(Station &s, int runs)
+{
+    const QSqlDatabase c = s.db().connection();
+    const QString sql = u"select * from 库存表 order by ID"_s;
+    return timeList<Tstocknumdlg>(
+        s, runs, [&] { return std::make_unique<Tstocknumdlg>(*s.context); },
+        [](Tstocknumdlg &w) {
+            return QStringList{w.countFooter()->text(), w.quantityFooter()->text(), w.footer()->text()};
+        },
+        [&] {
+            if (!bareScalar(c, u"select 库存修改 from 管理员设置 where 姓名 = ?"_s, {Storekeeper}).toBool())
+                fail(u"the storekeeper may not correct the stock book"_s);
+            return barePageAndFooters(c, sql, u"select count(*), sum(存货数量), sum(总价值) from 库存表"_s);
+        },
+        [](const BareFooters &b) {
+            return QStringList{DisplayFormat::apply(double(b.rows), u"总记录数:0条"_s),
+                               DisplayFormat::apply(b.sums.value(0).toDouble(), u"存货总数:0.0"_s),
+                               DisplayFormat::apply(Money::fromVariant(b.sums.value(1)), u"合计: 0.00元"_s)};
+        },
+        u"stock book"_s);
+}
+
 // The consumption list opened as the menu opens it: the newest day first.
-Figure timeConsumption(Station &s, int runs)
+ListFigure timeConsumption(Station &s, int runs)
 {
     const QSqlDatabase c = s.db().connection();
     const QString sql = u"select * from 前台销售 order by 销售日期 desc, ID desc"_s;
-    const QString MoneyMask = u"￥,0.00;-￥,0.00"_s;
-    Figure f;
-    for (int r = 0; r <= runs; ++r) {
-        std::unique_ptr<Tfrontselltotaldlg> list;
-        const double ours = openAndPaint<Tfrontselltotaldlg>(
-            [&] { return std::make_unique<Tfrontselltotaldlg>(*s.context); },
-            [](Tfrontselltotaldlg &w) -> QWidget * { return w.grid()->viewport(); }, list);
-        const int shown = list->rowCount();
-        const QString texts[] = {list->FooterCount->text(), list->FooterQuantity->text(), list->FooterCost->text()};
-        if (list->statement() != sql)
-            fail(u"the consumption list opens on "_s + list->statement());
-        list.reset();
-
-        QElapsedTimer t;
-        t.start();
-        BareList b = bareList(c, sql, {}, u"销售数量"_s, u"实收金额"_s);
-        const double bare = double(t.nsecsElapsed()) / 1e6;
-        b.kept.clear();
-        b.query = QSqlQuery();
-        const QString expected[]
-            = {DisplayFormat::apply(double(b.rows), u"合计:0"_s), DisplayFormat::apply(b.moneyQuantity, u"0.00"_s),
-               DisplayFormat::apply(b.value, MoneyMask)};
-        if (shown != s.rows || b.rows != s.rows
-            || !std::equal(std::begin(texts), std::end(texts), std::begin(expected)))
-            fail(
-                u"the consumption list on %1 shows %2 rows and \"%3\" \"%4\" \"%5\"; bare %6 rows, \"%7\" \"%8\" \"%9\""_s
-                    .arg(s.label)
-                    .arg(shown)
-                    .arg(texts[0], texts[1], texts[2])
-                    .arg(b.rows)
-                    .arg(expected[0], expected[1], expected[2]));
-        if (r == 0)
-            continue;
-        f.ours = std::min(f.ours, ours);
-        f.bare = std::min(f.bare, bare);
-        f.rows = shown;
-    }
-    s.checkQuiet(u"the consumption list"_s);
-    return f;
+    return timeList<Tfrontselltotaldlg>(
+        s, runs,
+        [&] {
+            auto w = std::make_unique<Tfrontselltotaldlg>(*s.context);
+            if (w->statement() != sql)
+                fail(u"the consumption list opens on "_s + w->statement());
+            return w;
+        },
+        [](Tfrontselltotaldlg &w) {
+            return QStringList{w.FooterCount->text(), w.FooterQuantity->text(), w.FooterCost->text()};
+        },
+        [&] { return barePageAndFooters(c, sql, u"select count(*), sum(销售数量), sum(实收金额) from 前台销售"_s); },
+        [](const BareFooters &b) {
+            return QStringList{DisplayFormat::apply(double(b.rows), u"合计:0"_s),
+                               DisplayFormat::apply(Money::fromVariant(b.sums.value(0)), u"0.00"_s),
+                               DisplayFormat::apply(Money::fromVariant(b.sums.value(1)), u"￥,0.00;-￥,0.00"_s)};
+        },
+        u"consumption list"_s);
 }
 
 // The alarm window as the menu and the reminder open it, and the reminder's question, each against
@@ -754,7 +886,6 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         met = met && ok;
         return ok ? u"OK"_s : u"MISSED"_s;
     };
-    auto flat = [](double r) { return r >= FlatLow && r <= FlatHigh; };
     const QuietPlatform quiet;
 
     const auto big = openStation(label, full, home + u"/full"_s, FullRows);
@@ -762,35 +893,56 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
 
     struct List {
         QString name;
-        std::function<Figure(Station &, int)> time;
+        std::function<ListFigure(Station &, int)> time;
         QString what;
     };
     const List lists[] = {
         {u"stock book Tstocknumdlg"_s, timeBook,
-         u"bare = the operator's 库存修改 + \"select * from 库存表 order by ID\", its rows kept, the first %1 read, "
-         u"count, quantity and value summed"_s},
+         u"bare = the operator's 库存修改, \"select * from 库存表 order by ID\" limited to a page and a row, its "
+         u"rows kept, the first %1 read, then count, quantity and value summed in one statement"_s},
         {u"consumption list Tfrontselltotaldlg"_s, timeConsumption,
-         u"bare = \"select * from 前台销售 order by 销售日期 desc, ID desc\", its rows kept, the first %1 read, "
-         u"count, quantity and cost summed"_s},
+         u"bare = \"select * from 前台销售 order by 销售日期 desc, ID desc\" limited to a page and a row, its rows "
+         u"kept, the first %1 read, then count, quantity and cost summed in one statement"_s},
     };
     for (const List &l : lists) {
-        const Figure f = l.time(*big, runs);
-        const Figure g = l.time(*few, runs);
-        const double ratio = f.ours / f.bare;
-        out(u"%1 %2: opens with its footers on %3 rows in %4 vs bare %5 = %6 (goal <= %7x) %8"_s.arg(l.name, label)
+        // The smaller list first: memory the larger one holds is then not memory freed before it.
+        const ListFigure g = l.time(*few, runs);
+        const ListFigure f = l.time(*big, runs);
+        const double ratio = f.reads / f.bare;
+        out(u"%1 %2: reads its first page and its footers on %3 rows in %4 vs bare %5 = %6 (goal <= %7x) %8"_s
+                .arg(l.name, label)
                 .arg(f.rows)
-                .arg(ms(f.ours), ms(f.bare), ratioText(ratio))
+                .arg(ms(f.reads), ms(f.bare), ratioText(ratio))
                 .arg(ListGoal, 0, 'f', 0)
                 .arg(verdict(ratio <= ListGoal)));
-        out(u"  "_s + l.what.arg(FirstScreen)
-            + u"; on %1 rows %2 vs bare %3 = %4"_s.arg(g.rows).arg(ms(g.ours), ms(g.bare), ratioText(g.ours / g.bare)));
-        const double rows = f.ours / g.ours;
-        out(u"%1 by rows %2: first paint %3 on %4 rows vs %5 on %6 = %7 (goal ~1x, flat) %8"_s
-                .arg(l.name, label, ms(f.ours))
+        out(u"  ours = the first page, then the count and the sums with the page read again, into the list's model; "_s
+            + l.what.arg(FirstScreen)
+            + u"; on %1 rows %2 vs bare %3 = %4"_s.arg(g.rows).arg(ms(g.reads), ms(g.bare),
+                                                                   ratioText(g.reads / g.bare)));
+        out(u"  the window made, shown and its footers counted on the screen: %1 on %2 rows, %3 on %4 rows"_s
+                .arg(ms(f.settled))
                 .arg(f.rows)
-                .arg(ms(g.ours))
+                .arg(ms(g.settled))
+                .arg(g.rows));
+        const double rows = f.paint / g.paint;
+        out(u"%1 first paint by rows %2: first page on the screen %3 on %4 rows vs %5 on %6 = %7 (goal <= %8x) %9"_s
+                .arg(l.name, label, ms(f.paint))
+                .arg(f.rows)
+                .arg(ms(g.paint))
                 .arg(g.rows)
-                .arg(ratioText(rows), verdict(flat(rows))));
+                .arg(ratioText(rows))
+                .arg(FlatHigh, 0, 'f', 2)
+                .arg(verdict(rows <= FlatHigh)));
+        const qint64 growth = f.residentKb - g.residentKb;
+        out(u"%1 memory while open %2: %3 on %4 rows vs %5 on %6 rows, %7 more (goal <= %8 more) %9"_s
+                .arg(l.name, label, megabytes(f.residentKb))
+                .arg(f.rows)
+                .arg(megabytes(g.residentKb))
+                .arg(g.rows)
+                .arg(megabytes(growth), megabytes(MemoryGrowthKb))
+                .arg(verdict(growth <= MemoryGrowthKb)));
+        out(u"  resident memory (VmRSS, the allocator's free memory given back) with the list open and counted, "
+            u"less before it was made"_s);
     }
 
     {

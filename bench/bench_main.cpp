@@ -65,6 +65,7 @@ constexpr int ExportRows = 100000;
 // full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int OperatorCount = 12;
+constexpr qint64 MemoryGrowthKb = 4 * 1024; // what a window open on more rows may hold more
 // What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
 const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
                         u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s,
@@ -462,8 +463,9 @@ void printProfile(const DataSet &set, int runs)
     }
 }
 
-// Start-up against bare on the full set, then start-up and the upgrade check on full against small.
-bool measure(const DataSet &full, const DataSet &small, const Options &o)
+// Start-up against bare on the full set, then start-up and the upgrade check on full against small;
+// the bill review's first paint on full against small and least.
+bool measure(const DataSet &full, const DataSet &small, const DataSet &least, const Options &o)
 {
     double startup = std::numeric_limits<double>::max(), bare = startup, startupSmall = startup;
     qint64 statements = 0;
@@ -517,6 +519,35 @@ bool measure(const DataSet &full, const DataSet &small, const Options &o)
             .arg(ms(pageSmall))
             .arg(small.lines)
             .arg(ratioText(page / pageSmall), verdict(flat(page / pageSmall))));
+
+    // The bill review as the menu opens it: its first page on the screen before the bills are counted.
+    const ServicesBench::WindowFigure review = ServicesBench::billReviewFirstPaint(full.home, full.params, o.runs);
+    for (const DataSet *other : {&small, &least}) {
+        const ServicesBench::WindowFigure less
+            = ServicesBench::billReviewFirstPaint(other->home, other->params, o.runs);
+        const double reviewRatio = review.paint / less.paint;
+        out(u"bill review first paint Ttmtotaldlg by rows %1: first page on the screen %2 on %3 lines vs %4 on %5 = %6 "
+            u"(goal <= %7x) %8"_s.arg(full.label, ms(review.paint))
+                .arg(full.lines)
+                .arg(ms(less.paint))
+                .arg(other->lines)
+                .arg(ratioText(reviewRatio))
+                .arg(FlatHigh, 0, 'f', 2)
+                .arg(verdict(reviewRatio <= FlatHigh)));
+        out(u"  the totals and the page count on the screen after it: %1 on %2 lines, %3 on %4 lines"_s
+                .arg(ms(review.settled))
+                .arg(full.lines)
+                .arg(ms(less.settled))
+                .arg(other->lines));
+        const qint64 reviewGrowth = review.residentKb - less.residentKb;
+        out(u"bill review memory while open %1: %2 on %3 lines vs %4 on %5 lines, %6 more (goal <= %7 more) %8"_s
+                .arg(full.label, megabytes(review.residentKb))
+                .arg(full.lines)
+                .arg(megabytes(less.residentKb))
+                .arg(other->lines)
+                .arg(megabytes(reviewGrowth), megabytes(MemoryGrowthKb))
+                .arg(verdict(reviewGrowth <= MemoryGrowthKb)));
+    }
 
     const double count = ServicesBench::pageCount(full.params, o.runs);
     const double bareCount = ServicesBench::bareCount(full.params, o.runs);
@@ -586,27 +617,29 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
     const QString label = engine == Engine::SQLite ? u"sqlite"_s : u"postgres"_s;
     bool met = true;
     if (o.wants(u"startup"_s)) {
-        std::unique_ptr<ServerDatabase> fullDb, smallDb;
-        DataSet sets[2];
-        const int bills[2] = {o.bills, std::max(1, o.bills / 10)};
-        for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<ServerDatabase> owned[3];
+        DataSet sets[3];
+        // The least, a hundredth of the bills, only for the bill review's first paint.
+        const int bills[3] = {o.bills, std::max(1, o.bills / 10), std::max(1, o.bills / 100)};
+        const QString names[3] = {u"full"_s, u"small"_s, u"least"_s};
+        for (int i = 0; i < 3; ++i) {
             DataSet &set = sets[i];
             set.label = label;
-            set.home = root.path() + (i == 0 ? u"/full"_s : u"/small"_s);
+            set.home = root.path() + u"/"_s + names[i];
             if (!QDir().mkpath(set.home + u"/database"_s))
                 fail(u"cannot create "_s + set.home);
             if (engine == Engine::SQLite) {
                 set.params.engine = Engine::SQLite;
                 set.params.sqlitePath = set.home + u"/database/food.db"_s;
             } else {
-                auto &owned = i == 0 ? fullDb : smallDb;
-                owned = std::make_unique<ServerDatabase>(server, i == 0 ? u"lunet_bench"_s : u"lunet_bench_small"_s);
-                set.params = owned->params();
+                owned[i] = std::make_unique<ServerDatabase>(server,
+                                                            i == 0 ? u"lunet_bench"_s : u"lunet_bench_"_s + names[i]);
+                set.params = owned[i]->params();
             }
             writeSettings(set);
             buildData(set, bills[i], o.linesPerBill);
         }
-        met = measure(sets[0], sets[1], o);
+        met = measure(sets[0], sets[1], sets[2], o);
     }
     if (o.wants(u"orders"_s)) {
         std::unique_ptr<ServerDatabase> ordersDb;

@@ -1,11 +1,15 @@
 #include "RecordPager.h"
 
 #include "Database.h"
+#include "Errors.h"
 #include "Prompter.h"
+#include "ReadSnapshot.h"
 
 #include <QCollator>
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -128,7 +132,27 @@ QString RecordPager::pageLabel(int pageCount, int page)
     return u"总计:"_s + count + u"页"_s + u"    当前第"_s + QString::number(page) + u"页"_s;
 }
 
+RecordPager::PageSink RecordPager::sinkOf(PageModel &model)
+{
+    return [&model](const QSqlRecord &layout, std::vector<QVariantList> rows) {
+        QStringList fields;
+        for (int i = 0; i < layout.count(); ++i)
+            fields << layout.fieldName(i);
+        model.reset(fields, std::move(rows));
+    };
+}
+
 RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &label, Prompter &prompter)
+{
+    return show(mode, sinkOf(model), label, prompter);
+}
+
+RecordPager::Outcome RecordPager::reread(PageModel &model, QString &label)
+{
+    return reread(sinkOf(model), label);
+}
+
+RecordPager::Outcome RecordPager::show(Mode mode, const PageSink &sink, QString &label, Prompter &prompter)
 {
     int page = 1;
     switch (mode) {
@@ -155,27 +179,25 @@ RecordPager::Outcome RecordPager::show(Mode mode, PageModel &model, QString &lab
         page = std::max(1, PageCount);
         break;
     }
-    return showPage(page, model, label);
+    return showPage(page, sink, label);
 }
 
-RecordPager::Outcome RecordPager::reread(PageModel &model, QString &label)
+RecordPager::Outcome RecordPager::reread(const PageSink &sink, QString &label)
 {
     // Rows removed since may have taken the page away: then the last page there is.
     const int last = pageCountKnown() ? std::max(1, PageCount) : CurrentPage;
-    return showPage(std::clamp(CurrentPage, 1, std::max(1, last)), model, label);
+    return showPage(std::clamp(CurrentPage, 1, std::max(1, last)), sink, label);
 }
 
-RecordPager::Outcome RecordPager::showPage(int page, PageModel &model, QString &label)
+RecordPager::Outcome RecordPager::showPage(int page, const PageSink &sink, QString &label)
 {
     CurrentPage = page;
 
     QVariantList values = m_values;
     values << PageSize + 1 << qint64(page - 1) * PageSize;
     QSqlQuery q = m_db.exec(m_sql + u" limit ? offset ?"_s, values);
-    const QSqlRecord record = q.record();
-    QStringList fields;
-    for (int i = 0; i < record.count(); ++i)
-        fields << record.fieldName(i);
+    QSqlRecord record = q.record();
+    record.clearValues();
     std::vector<QVariantList> rows;
     rows.reserve(PageSize + 1);
     while (q.next()) {
@@ -190,12 +212,146 @@ RecordPager::Outcome RecordPager::showPage(int page, PageModel &model, QString &
         rows.pop_back();
     else if (!pageCountKnown() && (!rows.empty() || page == 1))
         PageCount = rows.empty() ? 0 : page;
+    // A result cut off half way (the connection lost) is no page.
+    if (const QSqlError e = q.lastError(); e.isValid())
+        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(),
+                      m_sql);
     if (rows.empty() && page == 1) {
-        model.reset(fields, {});
+        sink(record, {});
         label = EmptyLabel;
         return Outcome::Empty;
     }
-    model.reset(fields, std::move(rows));
+    sink(record, std::move(rows));
     label = pageLabel(PageCount, page);
     return Outcome::Shown;
+}
+
+PagedList::PagedList(Database &db, QStringList sums) : m_db(db), m_sumColumns(std::move(sums)) { }
+
+const QString &PagedList::statement() const
+{
+    static const QString none;
+    return m_pager ? m_pager->statement() : none;
+}
+
+const QVariantList &PagedList::values() const
+{
+    static const QVariantList none;
+    return m_pager ? m_pager->values() : none;
+}
+
+void PagedList::readTotals()
+{
+    // The columns summed are the list's own, never typed text.
+    QString sql = u"select count(*)"_s;
+    for (const QString &c : m_sumColumns)
+        sql += u", coalesce(sum("_s + c + u"), 0)"_s;
+    sql += u" from ("_s + RecordPager::withoutFinalOrder(m_pager->statement()) + u") listed"_s;
+    const std::vector<QSqlRecord> found = m_db.rows(sql, m_pager->values());
+    m_rows = 0;
+    m_sums.clear();
+    for (qsizetype i = 0; i < m_sumColumns.size(); ++i)
+        m_sums << (found.empty() ? QVariant(0) : found.front().value(int(i) + 1));
+    if (!found.empty())
+        m_rows = found.front().value(0).toLongLong();
+}
+
+RecordPager::Outcome PagedList::readWithTotals(const std::function<RecordPager::Outcome(RecordPager &)> &readPage)
+{
+    const qint64 rows = m_rows;
+    const QVariantList sums = m_sums;
+    const int pageCount = m_pager->PageCount;
+    const bool settled = m_settled;
+    const auto keepWhatWasShown = [&] {
+        m_rows = rows;
+        m_sums = sums;
+        m_pager->PageCount = pageCount;
+        m_settled = settled;
+    };
+    try {
+        ReadSnapshot snapshot(m_db);
+        readTotals();
+        m_pager->PageCount = RecordPager::pagesOf(m_rows);
+        m_settled = true;
+        const RecordPager::Outcome outcome = readPage(*m_pager);
+        // At either end the page stays: so do the totals and the count that were read with it.
+        if (outcome == RecordPager::Outcome::AlreadyFirst || outcome == RecordPager::Outcome::AlreadyLast)
+            keepWhatWasShown();
+        return outcome;
+    } catch (...) {
+        keepWhatWasShown();
+        throw;
+    }
+}
+
+RecordPager::Outcome PagedList::showFirst(const QString &sql, const QVariantList &values,
+                                          const RecordPager::PageSink &sink, QString &label, Prompter &prompter)
+{
+    auto pager = std::make_unique<RecordPager>(m_db, sql, values);
+    std::swap(pager, m_pager);
+    const qint64 rows = m_rows;
+    const QVariantList sums = m_sums;
+    const bool settled = m_settled;
+    try {
+        ReadSnapshot snapshot(m_db);
+        m_settled = false;
+        const RecordPager::Outcome outcome = m_pager->show(RecordPager::First, sink, label, prompter);
+        // A page that holds every row cost the whole scan already: the totals come along.
+        if (m_pager->pageCountKnown()) {
+            readTotals();
+            m_settled = true;
+        } else {
+            m_rows = 0;
+            m_sums = QVariantList(m_sumColumns.size(), 0);
+        }
+        return outcome;
+    } catch (...) {
+        // A failed read keeps the list that was shown.
+        std::swap(pager, m_pager);
+        m_rows = rows;
+        m_sums = sums;
+        m_settled = settled;
+        throw;
+    }
+}
+
+RecordPager::Outcome PagedList::list(const QString &sql, const QVariantList &values, const RecordPager::PageSink &sink,
+                                     QString &label, Prompter &prompter)
+{
+    m_pager = std::make_unique<RecordPager>(m_db, sql, values);
+    m_rows = 0;
+    m_sums = QVariantList(m_sumColumns.size(), 0);
+    m_settled = false;
+    return readWithTotals([&](RecordPager &p) { return p.show(RecordPager::First, sink, label, prompter); });
+}
+
+bool PagedList::settle(const RecordPager::PageSink &sink, QString &label)
+{
+    if (settled())
+        return false;
+    readWithTotals([&](RecordPager &p) { return p.reread(sink, label); });
+    return true;
+}
+
+RecordPager::Outcome PagedList::show(RecordPager::Mode mode, const RecordPager::PageSink &sink, QString &label,
+                                     Prompter &prompter)
+{
+    if (!m_pager)
+        return RecordPager::Outcome::Empty;
+    return readWithTotals([&](RecordPager &p) { return p.show(mode, sink, label, prompter); });
+}
+
+RecordPager::Outcome PagedList::reread(const RecordPager::PageSink &sink, QString &label)
+{
+    if (!m_pager)
+        return RecordPager::Outcome::Empty;
+    return readWithTotals([&](RecordPager &p) { return p.reread(sink, label); });
+}
+
+void PagedList::clear()
+{
+    m_pager.reset();
+    m_rows = 0;
+    m_sums.clear();
+    m_settled = false;
 }

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void exportStopsWhenAsked();
     void pagingWalksThePages();
     void pagingFetchesOnlyOnePage();
+    void pagingCountsAfterTheFirstPage();
     void pagingOfEmptyQuery();
     void pageCountLeavesTheOrderOut();
     void finalOrderOfASelect_data();
@@ -345,6 +346,46 @@ void TestServices::pagingFetchesOnlyOnePage()
     query.show(RecordPager::Last, model, label, m_prompter);
     db().setStatementObserver({});
     QCOMPARE(seen, QStringList{u"select 单号 from 消费单 where 人数 > ? order by 单号 limit ? offset ?"_s});
+}
+
+void TestServices::pagingCountsAfterTheFirstPage()
+{
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= 2500; ++i)
+            db().exec(u"insert into 消费单 (单号, 人数) values (?, ?)"_s, {u"B%1"_s.arg(i, 5, 10, QChar(u'0')), i});
+        tx.commit();
+    }
+    const QString sql = u"select 单号, 人数 from 消费单 order by 单号"_s;
+    QStringList seen;
+    db().setStatementObserver([&](const QString &s) { seen << s; });
+    QTableView grid;
+    QLabel label;
+    {
+        RecordPager query(db(), sql);
+        QCOMPARE(m_win->context().ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Shown);
+        // The page shows alone; the count follows once the event loop turns.
+        QCOMPARE(seen, QStringList{sql + u" limit ? offset ?"_s});
+        QCOMPARE(label.text(), u"总计:…页    当前第1页"_s);
+        QCOMPARE(grid.model()->rowCount(), 1000);
+        QTRY_COMPARE(label.text(), u"总计:3页    当前第1页"_s);
+        QCOMPARE(seen,
+                 (QStringList{sql + u" limit ? offset ?"_s,
+                              u"select count(*) from (select 单号, 人数 from 消费单) paged"_s}));
+        QCOMPARE(query.PageCount, 3);
+    }
+    // A pager gone before its count is never counted.
+    seen.clear();
+    {
+        RecordPager query(db(), sql);
+        QCOMPARE(m_win->context().ShowRecordPage(query, grid, 0, label), RecordPager::Outcome::Shown);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    db().setStatementObserver({});
+    QCOMPARE(seen, QStringList{sql + u" limit ? offset ?"_s});
+    QCOMPARE(label.text(), u"总计:…页    当前第1页"_s);
+    QVERIFY(m_prompter.messages().isEmpty());
 }
 
 void TestServices::pageCountLeavesTheOrderOut()

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QThreadPool>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -66,6 +67,19 @@ RecordPager::Outcome AppContext::ShowRecordPage(RecordPager &query, QAbstractIte
     label.setText(text);
     if (outcome == RecordPager::Outcome::Shown && page->rowCount() > 0)
         view.setCurrentIndex(page->index(0, 0));
+    // The page is on the screen before the rows are counted: the count follows on a later turn of the
+    // event loop, unless the pager goes first or learns it from a page meanwhile.
+    if (outcome == RecordPager::Outcome::Shown && !query.pageCountKnown()) {
+        QTimer::singleShot(0, &label, [this, &query, alive = query.lifetime(), l = QPointer<QLabel>(&label)] {
+            if (alive.expired() || query.pageCountKnown() || !l)
+                return;
+            const auto pages = runGuardedFor(prompter(), [&] { return query.countPages(); });
+            if (!pages || alive.expired() || query.pageCountKnown())
+                return;
+            query.PageCount = *pages;
+            l->setText(query.label());
+        });
+    }
     return outcome;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +44,12 @@ QStyle::StandardPixmap iconOf(ListCommand::Role role)
     }
     return QStyle::SP_FileIcon;
 }
+
+// A move never warns: it turns only to a page there is, and one taken away meanwhile leaves the page.
+class QuietPrompter final : public Prompter {
+public:
+    Button ask(const Message &) override { return Ok; }
+};
 
 } // namespace
 
@@ -101,6 +108,11 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     }
     if (m_config.openStatement.isEmpty())
         m_config.openStatement = m_config.fullStatement;
+    if (m_config.paged) {
+        if (m_config.moneyTotal && !m_config.sums.contains(m_config.moneyTotal->column))
+            m_config.sums << m_config.moneyTotal->column;
+        m_list = std::make_unique<PagedList>(context.ADOConnection1(), m_config.sums);
+    }
     if (m_config.commands.empty()) {
         if (m_config.toolbar == ListWindowConfig::Toolbar::Records) {
             m_config.commands = recordsCommands(m_config.recordsDelete);
@@ -152,7 +164,16 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
         m_footer->setContentsMargins(6, 2, 6, 2);
         layout->addWidget(m_footer);
         connect(m_model, &QAbstractItemModel::modelReset, this, &TListWindow::updateMoneyTotal);
+        connect(this, &TListWindow::totalsChanged, this, &TListWindow::updateMoneyTotal);
     }
+    if (m_list)
+        afterEachPaint(*m_grid->viewport(), [this] {
+            m_pagePainted = true;
+            if (m_settleAfterPaint) {
+                m_settleAfterPaint = false;
+                settleTotals();
+            }
+        });
     resize(900, 600);
     if (m_config.maximised)
         maximise(*this);
@@ -166,6 +187,12 @@ void TListWindow::updateMoneyTotal()
 {
     if (!m_footer)
         return;
+    if (m_list) {
+        m_footer->setText(totalsKnown() ? DisplayFormat::apply(Money::fromVariant(listSum(m_config.moneyTotal->column)),
+                                                               m_config.moneyTotal->format)
+                                        : u"…"_s);
+        return;
+    }
     Money total;
     const int column = m_model->fieldIndex(m_config.moneyTotal->column);
     for (int r = 0; r < rowCount(); ++r)
@@ -248,6 +275,24 @@ int TListWindow::showStatement(const QString &sql, const QVariantList &values)
 {
     m_sql = sql;
     m_values = values;
+    if (m_list) {
+        QString label;
+        QuietPrompter quiet;
+        const auto shown
+            = runGuardedFor(prompter(), [&] { return m_list->showFirst(sql, values, pageSink(), label, quiet); });
+        if (!shown) {
+            m_list->clear();
+            m_model->close();
+            Q_EMIT totalsChanged();
+            return -1;
+        }
+        m_grid->applyColumns();
+        m_grid->moveTo(0);
+        Q_EMIT totalsChanged();
+        m_pagePainted = false;
+        postSettle();
+        return rowCount();
+    }
     const auto load = [&] {
         std::optional<ReadSnapshot> snapshot;
         if (m_config.readSnapshot)
@@ -264,13 +309,122 @@ int TListWindow::showStatement(const QString &sql, const QVariantList &values)
 void TListWindow::requery()
 {
     const int row = currentRow();
+    if (m_list && m_list->isOpen() && m_list->statement() == m_sql && m_list->values() == m_values) {
+        QString label;
+        if (!runGuarded(prompter(), [&] { m_list->reread(pageSink(), label); }))
+            return;
+        m_grid->applyColumns();
+        m_grid->moveTo(row);
+        Q_EMIT totalsChanged();
+        return;
+    }
     showStatement(m_sql, m_values);
     m_grid->moveTo(row);
+}
+
+RecordPager::PageSink TListWindow::pageSink()
+{
+    return [this](const QSqlRecord &layout, std::vector<QVariantList> rows) { m_model->show(layout, std::move(rows)); };
+}
+
+void TListWindow::postSettle()
+{
+    if (!m_list || m_list->settled() || m_settlePosted)
+        return;
+    m_settlePosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_settlePosted = false;
+        // The page on the screen first: a window shown but not yet painted (not yet exposed, say)
+        // is counted once its grid has painted.
+        if (isVisible() && !m_pagePainted) {
+            m_settleAfterPaint = true;
+            return;
+        }
+        settleTotals();
+    });
+}
+
+bool TListWindow::settleTotals()
+{
+    if (totalsKnown())
+        return true;
+    // The first page on the screen before the list is counted.
+    if (isVisible() && !m_pagePainted)
+        repaint();
+    const int row = currentRow();
+    QString label;
+    if (!runGuarded(prompter(), [&] { m_list->settle(pageSink(), label); }))
+        return false;
+    m_grid->applyColumns();
+    m_grid->moveTo(row);
+    Q_EMIT totalsChanged();
+    return true;
+}
+
+int TListWindow::currentPage() const
+{
+    return m_list ? std::max(1, m_list->currentPage()) : 1;
+}
+
+bool TListWindow::totalsKnown() const
+{
+    return !m_list || m_list->settled();
+}
+
+qint64 TListWindow::listRows() const
+{
+    return m_list ? m_list->rows() : rowCount();
+}
+
+QVariant TListWindow::listSum(const QString &column) const
+{
+    if (m_list) {
+        const qsizetype at = m_config.sums.indexOf(column);
+        return at < 0 ? QVariant() : m_list->sums().value(at);
+    }
+    Money total;
+    const int c = m_model->fieldIndex(column);
+    for (int r = 0; r < rowCount(); ++r)
+        total += Money::fromVariant(m_model->value(r, c));
+    return total.toVariant();
+}
+
+bool TListWindow::pageAfter() const
+{
+    const RecordPager *p = m_list ? m_list->pager() : nullptr;
+    if (!p)
+        return false;
+    return p->pageCountKnown() ? p->CurrentPage < p->PageCount : p->hasMore();
+}
+
+bool TListWindow::turnPage(RecordPager::Mode mode)
+{
+    QString label;
+    QuietPrompter quiet;
+    const auto outcome = runGuardedFor(prompter(), [&] { return m_list->show(mode, pageSink(), label, quiet); });
+    if (!outcome)
+        return false;
+    m_grid->applyColumns();
+    Q_EMIT totalsChanged();
+    return *outcome == RecordPager::Outcome::Shown;
+}
+
+std::unique_ptr<RecordListModel> TListWindow::wholeList() const
+{
+    auto all = std::make_unique<RecordListModel>(m_config.columns);
+    Database &d = m_context.ADOConnection1();
+    ReadSnapshot snapshot(d);
+    all->load(d, m_sql, m_values);
+    return all;
 }
 
 void TListWindow::closeRows()
 {
     m_model->close();
+    if (m_list) {
+        m_list->clear();
+        Q_EMIT totalsChanged();
+    }
 }
 
 int TListWindow::showRows(const QString &sql, const QVariantList &values)
@@ -376,11 +530,16 @@ void TListWindow::deleteCurrent()
         requery();
         return;
     }
-    switch (m_config.afterDelete) {
-    case ListWindowConfig::AfterDelete::Current: showStatement(m_sql, m_values); break;
-    case ListWindowConfig::AfterDelete::Full: showStatement(m_config.fullStatement); break;
-    case ListWindowConfig::AfterDelete::Open: showStatement(m_config.openStatement); break;
-    }
+    QString sql = m_sql;
+    QVariantList values = m_values;
+    if (m_config.afterDelete == ListWindowConfig::AfterDelete::Full)
+        sql = m_config.fullStatement, values = {};
+    else if (m_config.afterDelete == ListWindowConfig::AfterDelete::Open)
+        sql = m_config.openStatement, values = {};
+    if (m_list && sql == m_sql && values == m_values)
+        requery(); // the same page of the same list, the rows after the deleted one moved up
+    else
+        showStatement(sql, values);
     // The row after the deleted one takes its place, as the data set moves on after a delete.
     m_grid->moveTo(position);
     updateNavState();
@@ -388,13 +547,13 @@ void TListWindow::deleteCurrent()
 
 bool TListWindow::atBeginning() const
 {
-    return currentRow() <= 0;
+    return currentRow() <= 0 && currentPage() <= 1;
 }
 
 bool TListWindow::atEnd() const
 {
     const int row = currentRow();
-    return row < 0 || row >= rowCount() - 1;
+    return row < 0 || (row >= rowCount() - 1 && !pageAfter());
 }
 
 void TListWindow::setEnabledIf(ListCommand::Role role, bool enabled)
@@ -416,6 +575,8 @@ void TListWindow::updateNavState()
 // Moves never fail loudly: on an empty list they change nothing but the buttons.
 void TListWindow::moveFirst()
 {
+    if (m_list && currentPage() > 1)
+        turnPage(RecordPager::First);
     m_grid->moveTo(0);
     using R = ListCommand::Role;
     if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
@@ -433,6 +594,8 @@ void TListWindow::movePrior()
 {
     if (currentRow() > 0)
         m_grid->moveTo(currentRow() - 1);
+    else if (m_list && currentRow() == 0 && currentPage() > 1 && turnPage(RecordPager::Previous))
+        m_grid->moveTo(rowCount() - 1);
     using R = ListCommand::Role;
     if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
         if (atBeginning())
@@ -451,6 +614,8 @@ void TListWindow::moveNext()
 {
     if (currentRow() >= 0 && currentRow() < rowCount() - 1)
         m_grid->moveTo(currentRow() + 1);
+    else if (currentRow() >= 0 && pageAfter() && turnPage(RecordPager::Next))
+        m_grid->moveTo(0);
     using R = ListCommand::Role;
     if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
         if (atEnd())
@@ -467,6 +632,8 @@ void TListWindow::moveNext()
 
 void TListWindow::moveLast()
 {
+    if (m_list && m_list->isOpen() && (!m_list->settled() || currentPage() < m_list->pageCount()))
+        turnPage(RecordPager::Last);
     m_grid->moveTo(rowCount() - 1);
     using R = ListCommand::Role;
     if (m_config.moveRule == ListWindowConfig::MoveRule::NeighbourButtons) {
@@ -482,7 +649,14 @@ void TListWindow::moveLast()
 
 void TListWindow::exportToExcel()
 {
-    m_context.ExportDataSetToExcel(*m_model, 0, -1, m_config.exportName.isEmpty() ? m_config.caption : m_config.exportName);
+    const QString name = m_config.exportName.isEmpty() ? m_config.caption : m_config.exportName;
+    if (!m_list) {
+        m_context.ExportDataSetToExcel(*m_model, 0, -1, name);
+        return;
+    }
+    // Every row of the list, not the page.
+    const std::unique_ptr<RecordListModel> all = wholeList();
+    m_context.ExportDataSetToExcel(*all, 0, -1, name);
 }
 
 ReportDocument TListWindow::report() const
@@ -494,6 +668,8 @@ ReportDocument TListWindow::report() const
         for (const GridColumn &c : m_config.columns)
             if (c.visible)
                 plan.columns.push_back({c.field, c.caption.isEmpty() ? c.field : c.caption, c.kind, c.mask, 1, {}});
+    if (m_list)
+        return ReportDocument(plan, ReportDocument::recordsOf(*wholeList()), m_context.services().clock.now());
     return ReportDocument(plan, ReportDocument::recordsOf(*m_model), m_context.services().clock.now());
 }
 

@@ -4,12 +4,14 @@
 #include "FinderWindow.h"
 #include "GridColumn.h"
 #include "Prompter.h"
+#include "RecordPager.h"
 #include "ReportDocument.h"
 
 #include <QDialog>
 #include <QSqlRecord>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,6 +107,13 @@ struct ListWindowConfig {
     bool readSnapshot = false;
     // A double click on the grid runs the command with this role (Modify usually); Custom: nothing.
     ListCommand::Role doubleClick = ListCommand::Role::Custom;
+
+    // The list in pages of RecordPager::PageSize rows, so that it opens at once whatever its size:
+    // the moves turn the pages, the export and the report take every row. The count of rows and
+    // the sums of `sums` (and of the money total's column) come from one aggregate read of the
+    // whole list, after the first page is on the screen when it does not hold every row.
+    bool paged = false;
+    QStringList sums;
 };
 
 // The back-office list: a modal, maximisable window over one query of one table with the captioned
@@ -140,6 +149,7 @@ public:
     // The statement shown now and its values.
     const QString &statement() const { return m_sql; }
     const QVariantList &statementValues() const { return m_values; }
+    // The rows shown: on a paged list those of the page.
     int rowCount() const;
     int currentRow() const;
     // The current row's record; empty without rows.
@@ -150,6 +160,17 @@ public:
     QSqlRecord storedCurrentRecord();
     // Reloads the statement shown, keeping the position (clamped).
     void requery();
+
+    bool isPaged() const { return m_config.paged; }
+    // The page shown (1 on an unpaged list) and whether the count and sums of the whole list are known.
+    int currentPage() const;
+    bool totalsKnown() const;
+    // The rows of the whole list and the sum of one of its `sums` columns; known once totalsKnown().
+    qint64 listRows() const;
+    QVariant listSum(const QString &column) const;
+    // Reads the count and the sums if they are still pending (queued after the first page shows).
+    // False when they could not be read (the failure shown).
+    bool settleTotals();
     // Shows a statement; a database failure is reported, leaves the list empty and returns -1.
     int showStatement(const QString &sql, const QVariantList &values = {});
 
@@ -175,6 +196,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void currentRowChanged(int row);
+    // The count and sums of the whole list were read again, or are pending again.
+    void totalsChanged();
 
 protected:
     // Shows a report through the viewer set for it, else in the print preview.
@@ -188,6 +211,14 @@ private:
     void setEnabledIf(ListCommand::Role role, bool enabled);
     bool atBeginning() const;
     bool atEnd() const;
+    // Paged lists: the sink that shows a page read, whether a page follows the one shown, and a page
+    // turned to (false when it could not be read).
+    RecordPager::PageSink pageSink();
+    bool pageAfter() const;
+    bool turnPage(RecordPager::Mode mode);
+    void postSettle();
+    // Every row of the statement shown, for the export and the report.
+    std::unique_ptr<RecordListModel> wholeList() const;
 
     AppContext &m_context;
     ListWindowConfig m_config;
@@ -200,4 +231,8 @@ private:
     QString m_sql;
     QVariantList m_values;
     std::function<void(ReportDocument &)> m_viewer;
+    std::unique_ptr<PagedList> m_list; // paged lists only
+    bool m_settlePosted = false;
+    bool m_pagePainted = false; // the grid painted since the list was shown
+    bool m_settleAfterPaint = false; // the count waits for that paint
 };

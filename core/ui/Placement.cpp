@@ -1,6 +1,7 @@
 #include "Placement.h"
 
 #include <QEvent>
+#include <QTimer>
 
 namespace {
 
@@ -34,7 +35,32 @@ private:
     bool m_done = false;
 };
 
+class PaintHook : public QObject {
+public:
+    PaintHook(QWidget &widget, std::function<void()> painted) : QObject(&widget), m_painted(std::move(painted))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Queued: the paint and whatever else handles it run first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, m_painted);
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 } // namespace
+
+void afterEachPaint(QWidget &widget, std::function<void()> painted)
+{
+    new PaintHook(widget, std::move(painted));
+}
 
 void maximise(QWidget &window)
 {

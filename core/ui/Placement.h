@@ -25,3 +25,7 @@ struct ShowOptions {
 // task bar keeps what it holds), after the window's own handling of the show, it is placed as asked
 // and `action` runs.
 void onShow(QWidget &window, std::function<void()> action, ShowOptions options = {});
+
+// Runs `painted` after each paint of the widget: work that may wait until what the widget shows is on
+// the screen (a count after the first page of a list).
+void afterEachPaint(QWidget &widget, std::function<void()> painted);

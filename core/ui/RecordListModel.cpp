@@ -110,22 +110,48 @@ void RecordListModel::load(Database &db, const QString &sql, const QVariantList 
         setQuery(db.engine() == Engine::PostgreSQL ? db.execScrollable(sql, values) : readAll(db, sql, values));
         while (canFetchMore())
             fetchMore();
-        const QSqlRecord rec = record();
-        m_columnOfSection.assign(size_t(rec.count()), -1);
-        for (int c = 0; c < rec.count(); ++c) {
-            for (size_t i = 0; i < m_columns.size(); ++i) {
-                if (m_columns[i].field.compare(rec.fieldName(c), Qt::CaseInsensitive) == 0) {
-                    m_columnOfSection[size_t(c)] = int(i);
-                    break;
-                }
-            }
-        }
+        mapColumns();
         m_open = true;
     } catch (...) {
         endResetModel();
         throw;
     }
     endResetModel();
+}
+
+void RecordListModel::show(const QSqlRecord &layout, std::vector<QVariantList> rows)
+{
+    beginResetModel();
+    close();
+    QList<QVariant> cells;
+    cells.reserve(qsizetype(rows.size()) * layout.count());
+    for (QVariantList &row : rows) {
+        row.resize(layout.count());
+        cells.append(std::move(row));
+    }
+    rows.clear();
+    QSqlRecord empty = layout;
+    empty.clearValues();
+    setQuery(QSqlQuery(new HeldRows(std::move(empty), std::move(cells))));
+    while (canFetchMore())
+        fetchMore();
+    mapColumns();
+    m_open = true;
+    endResetModel();
+}
+
+void RecordListModel::mapColumns()
+{
+    const QSqlRecord rec = record();
+    m_columnOfSection.assign(size_t(rec.count()), -1);
+    for (int c = 0; c < rec.count(); ++c) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_columns[i].field.compare(rec.fieldName(c), Qt::CaseInsensitive) == 0) {
+                m_columnOfSection[size_t(c)] = int(i);
+                break;
+            }
+        }
+    }
 }
 
 void RecordListModel::close()

@@ -23,6 +23,8 @@ public:
 
     // Runs the statement and shows its rows. Throws DbError; the model is then empty.
     void load(Database &db, const QString &sql, const QVariantList &values = {});
+    // Shows rows already read (a page of a longer list) with the statement's columns.
+    void show(const QSqlRecord &layout, std::vector<QVariantList> rows);
     // An empty list, as after a search without conditions.
     void close();
     bool isOpen() const { return m_open; }
@@ -38,6 +40,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void mapColumns();
     const GridColumn *columnAt(int section) const;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_columnOfSection; // configured column per query column, -1 for none

@@ -111,100 +111,81 @@ Totals totals(Database &db, const SearchFilter &filter)
     return readTotals(db, filter);
 }
 
-BillList::BillList(Database &db) : m_db(db) {}
-
-RecordPager::Outcome BillList::readWithTotals(const std::function<RecordPager::Outcome()> &readPage)
+BillList::BillList(Database &db)
+    : m_db(db),
+      m_list(db, {u"人数"_s, u"应付金额"_s, u"折后金额"_s, u"实付金额"_s, u"抹零金额"_s, u"代金券"_s, u"服务费"_s})
 {
-    const Totals totals = m_totals;
-    const int pageCount = m_pager->PageCount;
-    const bool settled = m_settled;
-    const auto keepWhatWasShown = [&] {
-        m_totals = totals;
-        m_pager->PageCount = pageCount;
-        m_settled = settled;
-    };
-    try {
-        qint64 bills = 0;
-        m_totals = readTotals(m_db, m_filter, &bills);
-        m_pager->PageCount = RecordPager::pagesOf(bills);
-        m_settled = true;
-        const RecordPager::Outcome outcome = readPage();
-        // At either end the page stays: so do the totals and the count that were read with it.
-        if (outcome == RecordPager::Outcome::AlreadyFirst || outcome == RecordPager::Outcome::AlreadyLast)
-            keepWhatWasShown();
-        return outcome;
-    } catch (...) {
-        keepWhatWasShown();
-        throw;
+}
+
+void BillList::takeTotals()
+{
+    Totals t;
+    if (m_list.settled() && m_list.isOpen()) {
+        const QVariantList &sums = m_list.sums();
+        bool ok = false;
+        const double guests = sums.value(0).toDouble(&ok);
+        t.guests = ok ? qint64(guests) : 0;
+        t.due = Money::fromVariant(sums.value(1));
+        t.discounted = Money::fromVariant(sums.value(2));
+        t.paid = Money::fromVariant(sums.value(3));
+        t.roundedOff = Money::fromVariant(sums.value(4));
+        t.voucher = Money::fromVariant(sums.value(5));
+        t.serviceCharge = Money::fromVariant(sums.value(6));
     }
+    m_totals = t;
 }
 
 RecordPager::Outcome BillList::list(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
 {
     m_filter = filter;
-    m_pager = std::make_unique<RecordPager>(m_db, listStatement(filter), filter.values());
     m_totals = {};
-    m_settled = false;
-    ReadSnapshot snapshot(m_db);
-    return readWithTotals([&] { return m_pager->show(RecordPager::First, page, label, prompter); });
+    const auto outcome
+        = m_list.list(listStatement(filter), filter.values(), RecordPager::sinkOf(page), label, prompter);
+    takeTotals();
+    return outcome;
 }
 
 RecordPager::Outcome BillList::showFirst(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
 {
-    auto pager = std::make_unique<RecordPager>(m_db, listStatement(filter), filter.values());
-    Totals t;
-    RecordPager::Outcome outcome;
-    bool settled = false;
-    {
-        ReadSnapshot snapshot(m_db);
-        outcome = pager->show(RecordPager::First, page, label, prompter);
-        // A page that holds every bill costs the whole scan already: the totals come along.
-        if (pager->pageCountKnown()) {
-            t = readTotals(m_db, filter);
-            settled = true;
-        }
-    }
+    const auto outcome
+        = m_list.showFirst(listStatement(filter), filter.values(), RecordPager::sinkOf(page), label, prompter);
     m_filter = filter;
-    m_totals = t;
-    m_pager = std::move(pager);
-    m_settled = settled;
+    takeTotals();
     return outcome;
 }
 
 bool BillList::settle(PageModel &page, QString &label)
 {
-    if (settled())
-        return false;
-    ReadSnapshot snapshot(m_db);
-    readWithTotals([&] { return m_pager->reread(page, label); });
-    return true;
+    const bool pending = m_list.settle(RecordPager::sinkOf(page), label);
+    takeTotals();
+    return pending;
 }
 
 RecordPager::Outcome BillList::show(RecordPager::Mode mode, PageModel &page, QString &label, Prompter &prompter)
 {
-    if (!m_pager)
-        return RecordPager::Outcome::Empty;
-    ReadSnapshot snapshot(m_db);
-    return readWithTotals([&] { return m_pager->show(mode, page, label, prompter); });
+    const auto outcome = m_list.show(mode, RecordPager::sinkOf(page), label, prompter);
+    takeTotals();
+    return outcome;
 }
 
 std::vector<QSqlRecord> BillList::allRows(PageModel &page, QString &label)
 {
-    if (!m_pager)
+    if (!m_list.isOpen())
         return {};
     std::vector<QSqlRecord> rows;
     ReadSnapshot snapshot(m_db);
-    readWithTotals([&] {
-        const RecordPager::Outcome outcome = m_pager->reread(page, label);
+    m_list.readWithTotals([&](RecordPager &p) {
+        const RecordPager::Outcome outcome = p.reread(RecordPager::sinkOf(page), label);
         rows = m_db.rows(listStatement(m_filter), m_filter.values());
         return outcome;
     });
+    takeTotals();
     return rows;
 }
 
 std::vector<QVariantList> BillList::exportRows()
 {
-    if (!m_pager)
+    if (!m_list.isOpen())
         return {};
     // Values alone: a record per bill would carry every column's name and type along, which for a
     // year of bills is most of the memory and time.
@@ -228,9 +209,8 @@ std::vector<QVariantList> BillList::exportRows()
 
 void BillList::clear()
 {
-    m_pager.reset();
+    m_list.clear();
     m_totals = {};
-    m_settled = false;
 }
 
 std::vector<Line> lines(Database &db, const QString &billNo, const QString &mark)

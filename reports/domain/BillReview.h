@@ -71,9 +71,9 @@ public:
     // Reads the totals and the page count if they are still unread, and the page shown again with
     // them. False when nothing was pending.
     bool settle(PageModel &page, QString &label);
-    bool settled() const { return !m_pager || m_settled; }
+    bool settled() const { return m_list.settled(); }
     // The footer of the page shown, with the page count once it is known.
-    QString pageLabel() const { return m_pager ? m_pager->label() : RecordPager::EmptyLabel; }
+    QString pageLabel() const { return m_list.pageLabel(); }
     // Another page of the same bills, with the totals and the page count read again alongside.
     RecordPager::Outcome show(RecordPager::Mode mode, PageModel &page, QString &label, Prompter &prompter);
     // Every listed bill, in the list's order, for the report: read in one snapshot with the totals,
@@ -86,19 +86,17 @@ public:
 
     const Totals &totals() const { return m_totals; }
     const SearchFilter &filter() const { return m_filter; }
-    int pageCount() const { return m_pager ? std::max(0, m_pager->PageCount) : 0; }
-    int currentPage() const { return m_pager ? m_pager->CurrentPage : 0; }
+    int pageCount() const { return m_list.pageCount(); }
+    int currentPage() const { return m_list.currentPage(); }
 
 private:
-    // Inside a snapshot: the totals and the page count as they are now, then `readPage`. They are
-    // kept only when it reads a page; a failure or a move past either end keeps what was shown.
-    RecordPager::Outcome readWithTotals(const std::function<RecordPager::Outcome()> &readPage);
+    // The totals as the list's sums read them.
+    void takeTotals();
 
     Database &m_db;
     SearchFilter m_filter;
     Totals m_totals;
-    std::unique_ptr<RecordPager> m_pager;
-    bool m_settled = false;
+    PagedList m_list;
 };
 
 // ---- The lines of a bill --------------------------------------------------------------------

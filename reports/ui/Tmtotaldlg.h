@@ -106,6 +106,8 @@ private:
     PageModel *m_page = nullptr;
     bool m_shown = false;
     bool m_settlePosted = false;
+    bool m_pagePainted = false; // the grid painted since the bills were listed
+    bool m_settleAfterPaint = false; // the count waits for that paint
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     std::function<void(ReportDocument &)> m_viewer;

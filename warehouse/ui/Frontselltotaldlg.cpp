@@ -58,6 +58,8 @@ ListWindowConfig listConfig()
         if (auto *d = qobject_cast<Tfrontselltotaldlg *>(&w))
             d->ToolButton2Click();
     };
+    c.paged = true;
+    c.sums = {u"销售数量"_s, u"实收金额"_s};
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的数据！"_s);
     // Only Yes deletes: Enter, Esc and the close box keep the row.
@@ -114,6 +116,7 @@ Tfrontselltotaldlg::Tfrontselltotaldlg(AppContext &context, QWidget *parent)
     connect(header, &QHeaderView::geometriesChanged, this, &Tfrontselltotaldlg::placeFooter);
     connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Tfrontselltotaldlg::placeFooter);
     connect(model(), &QAbstractItemModel::modelReset, this, &Tfrontselltotaldlg::updateFooter);
+    connect(this, &TListWindow::totalsChanged, this, &Tfrontselltotaldlg::updateFooter);
     updateFooter();
 }
 
@@ -127,15 +130,15 @@ Tfrontselltotaldlg::~Tfrontselltotaldlg()
 
 void Tfrontselltotaldlg::updateFooter()
 {
-    Money quantity, cost;
-    const int quantityColumn = model()->fieldIndex(u"销售数量"_s), costColumn = model()->fieldIndex(u"实收金额"_s);
-    for (int r = 0; r < rowCount(); ++r) {
-        quantity += Money::fromVariant(model()->value(r, quantityColumn));
-        cost += Money::fromVariant(model()->value(r, costColumn));
+    // Over the whole list, not the page; until it is counted the page shows alone.
+    if (totalsKnown()) {
+        FooterCount->setText(DisplayFormat::apply(double(listRows()), u"合计:0"_s));
+        FooterQuantity->setText(DisplayFormat::apply(Money::fromVariant(listSum(u"销售数量"_s)), u"0.00"_s));
+        FooterCost->setText(DisplayFormat::apply(Money::fromVariant(listSum(u"实收金额"_s)), MoneyMask));
+    } else {
+        for (QLabel *l : {FooterCount, FooterQuantity, FooterCost})
+            l->setText(u"…"_s);
     }
-    FooterCount->setText(DisplayFormat::apply(double(rowCount()), u"合计:0"_s));
-    FooterQuantity->setText(DisplayFormat::apply(quantity, u"0.00"_s));
-    FooterCost->setText(DisplayFormat::apply(cost, MoneyMask));
     // A statement shown by anything but a sort starts unsorted.
     if (statement() != m_sortedStatement) {
         m_sortSection = -1;
@@ -167,11 +170,14 @@ void Tfrontselltotaldlg::DBGridEh1TitleBtnClick(int section)
 {
     if (!model()->isOpen())
         return;
-    const QString field = model()->record().fieldName(section);
-    const bool listed = std::any_of(config().columns.begin(), config().columns.end(),
-                                    [&](const GridColumn &c) { return c.visible && c.field == field; });
-    if (!listed)
+    // The order names one of the grid's own columns, never text the database or a user gave.
+    const QString shown = model()->record().fieldName(section);
+    const auto listed = std::find_if(config().columns.begin(), config().columns.end(), [&](const GridColumn &c) {
+        return c.visible && c.field.compare(shown, Qt::CaseInsensitive) == 0;
+    });
+    if (listed == config().columns.end())
         return;
+    const QString field = listed->field;
     if (statement() != m_sortedStatement) {
         m_unsorted = statement();
         m_unsortedValues = statementValues();
@@ -190,7 +196,7 @@ void Tfrontselltotaldlg::DBGridEh1TitleBtnClick(int section)
         m_sortSection = -1;
         order = u"销售日期 desc"_s;
     }
-    // The rows shown, ordered anew; the field is a column of the grid, never typed text.
+    // The whole list ordered anew in the statement, then paged; the field is a column of the grid.
     m_sortedStatement = u"select * from ("_s + m_unsorted + u") sorted order by "_s + order + u", ID"_s;
     const int sorted = m_sortSection;
     const bool descending = m_descending;

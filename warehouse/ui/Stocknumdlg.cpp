@@ -56,6 +56,8 @@ ListWindowConfig bookConfig(AppContext &context)
         c.commands.push_back(command);
     }
     c.moneyTotal = ListWindowConfig::MoneyTotal{u"总价值"_s, u"合计: 0.00元"_s};
+    c.paged = true;
+    c.sums = {u"存货数量"_s, u"总价值"_s};
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::info(u"数据为空，没有可以删除的数据！"_s);
     c.deleteQuestion = Prompter::Message::question(u"您确信要删除此条记录吗？"_s);
@@ -102,6 +104,7 @@ Tstocknumdlg::Tstocknumdlg(AppContext &context, QWidget *parent) : TListWindow(c
         v->insertLayout(at, row);
     }
     connect(model(), &QAbstractItemModel::modelReset, this, &Tstocknumdlg::updateFooters);
+    connect(this, &TListWindow::totalsChanged, this, &Tstocknumdlg::updateFooters);
     updateFooters();
     // The right as stored when the book shows; the commands read it again when they run.
     onShow(*this, [this] { ApplyStockRights(); });
@@ -109,12 +112,14 @@ Tstocknumdlg::Tstocknumdlg(AppContext &context, QWidget *parent) : TListWindow(c
 
 void Tstocknumdlg::updateFooters()
 {
-    double quantity = 0;
-    const int column = model()->fieldIndex(u"存货数量"_s);
-    for (int r = 0; r < rowCount(); ++r)
-        quantity += model()->value(r, column).toDouble();
-    m_count->setText(DisplayFormat::apply(double(rowCount()), u"总记录数:0条"_s));
-    m_quantity->setText(DisplayFormat::apply(quantity, u"存货总数:0.0"_s));
+    // Over the whole list, not the page; until it is counted the page shows alone.
+    if (!totalsKnown()) {
+        m_count->setText(u"…"_s);
+        m_quantity->setText(u"…"_s);
+        return;
+    }
+    m_count->setText(DisplayFormat::apply(double(listRows()), u"总记录数:0条"_s));
+    m_quantity->setText(DisplayFormat::apply(listSum(u"存货数量"_s).toDouble(), u"存货总数:0.0"_s));
 }
 
 void Tstocknumdlg::ApplyStockRights()
