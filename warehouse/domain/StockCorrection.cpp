@@ -94,10 +94,8 @@ std::optional<QString> StockCorrection::proposedValue(const QString &quantity, c
 
 std::optional<StockRow> StockCorrection::lockRow(qint64 id)
 {
-    // An update that changes nothing locks the row on both engines until the command ends.
-    if (m_db.write(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {id}) == 0)
-        return std::nullopt;
-    return StockLedger(m_db).row(id);
+    // Locked on both engines until the command ends, and read in the same statement.
+    return StockLedger(m_db).lockRow(id);
 }
 
 void StockCorrection::logImage(const QString &state, const StockRow &r)
