@@ -21,6 +21,7 @@ public:
     // Transaction control, which the server does not prepare.
     void control(const QString &sql)
     {
+        ++m_statements;
         QSqlQuery q(m_c);
         if (!q.exec(sql))
             throw std::runtime_error(q.lastError().text().toStdString());
@@ -28,6 +29,7 @@ public:
     // Each text prepared once on the connection.
     QSqlQuery &run(const QString &sql, const QVariantList &values)
     {
+        ++m_statements;
         auto it = m_prepared.find(sql);
         if (it == m_prepared.end()) {
             QSqlQuery fresh(m_c);
@@ -57,8 +59,12 @@ public:
             q.finish();
     }
 
+    // Statements run so far, transaction control included.
+    qint64 statements() const { return m_statements; }
+
 private:
     QSqlDatabase m_c;
+    qint64 m_statements = 0;
     std::map<QString, QSqlQuery> m_prepared; // nodes stay put while a caller reads one
 };
 
