@@ -857,19 +857,8 @@ void correct(Database &db, const StockRow &shown, const StockCorrection::Typed &
         fail(u"the correction was refused: "_s + saved.refusal->text);
 }
 
-// Every row of the tables the commands write, as text, in the order of their IDs.
-QStringList rowsOf(Database &db)
-{
-    QStringList out;
-    for (const QString &t : {u"库存表"_s, u"物品入库"_s, u"调拨表"_s, u"出库表"_s, u"库存修改表"_s})
-        for (const QSqlRecord &r : db.rows(u"select * from "_s + t + u" order by ID"_s)) {
-            QStringList values{t};
-            for (int i = 0; i < r.count(); ++i)
-                values << r.fieldName(i) + u'=' + (r.isNull(i) ? u"null"_s : r.value(i).toString());
-            out << values.join(u" | "_s);
-        }
-    return out;
-}
+const std::vector<std::pair<QString, QString>> Written{
+    {u"库存表"_s, u"ID"_s}, {u"物品入库"_s, u"ID"_s}, {u"调拨表"_s, u"ID"_s}, {u"出库表"_s, u"ID"_s}, {u"库存修改表"_s, u"ID"_s}};
 
 // The same data set twice: each command run by the program on one and bare on the other (a purchase,
 // a transfer that makes the target row and one that adds to it, an issue, a correction), then every
@@ -877,27 +866,12 @@ QStringList rowsOf(Database &db)
 void checkSameRows(const QString &label, const ConnectionParams &given, const QString &home)
 {
     const bool pg = label != u"sqlite"_s;
-    ConnectionParams server = given;
-    server.database = u"postgres"_s;
-    const QString names[2] = {given.database + u"_ours"_s, given.database + u"_bare"_s};
-    ConnectionParams params[2];
-    for (int i = 0; i < 2; ++i) {
-        params[i] = figureDatabase(label, given, home, i == 0 ? u"ours.db"_s : u"bare.db"_s);
-        if (pg) {
-            params[i].database = names[i];
-            ServerDatabaseDrop::drop(server, names[i]);
-            Database admin;
-            admin.open(server);
-            admin.exec(u"CREATE DATABASE "_s + names[i] + u" ENCODING 'UTF8' TEMPLATE template0"_s);
-        } else {
-            QFile::remove(params[i].sqlitePath);
-        }
-    }
+    const auto twins = twinDatabases(label, given, home);
     QStringList rows[2];
     {
         Database ours, bareDb;
-        ours.open(params[0]);
-        bareDb.open(params[1]);
+        ours.open(twins[0]);
+        bareDb.open(twins[1]);
         buildData(ours, 400);
         buildData(bareDb, 400);
         BareStatements b(bareDb.connection());
@@ -919,16 +893,11 @@ void checkSameRows(const QString &label, const ConnectionParams &given, const QS
         bareIssue(b, pg, issue, Today);
         correct(ours, corrected, correctionOf(corrected, 1));
         bareCorrection(b, pg, corrected, correctionOf(corrected, 1), Storekeeper);
-        rows[0] = rowsOf(ours);
-        rows[1] = rowsOf(bareDb);
+        rows[0] = tableRows(ours, Written);
+        rows[1] = tableRows(bareDb, Written);
     }
-    if (pg)
-        for (const QString &n : names)
-            ServerDatabaseDrop::drop(server, n);
-    for (qsizetype i = 0; i < std::max(rows[0].size(), rows[1].size()); ++i)
-        if (rows[0].value(i) != rows[1].value(i))
-            fail(u"the stock commands and their bare statements wrote other rows on %1:\n  ours: %2\n  bare: %3"_s.arg(
-                label, rows[0].value(i), rows[1].value(i)));
+    dropTwins(twins);
+    sameRows(u"the stock commands on "_s + label, rows[0], rows[1]);
     out(u"stock commands %1: a purchase, two transfers, an issue and a correction write the same rows bare (%2 rows "
         u"compared) OK"_s.arg(label)
             .arg(rows[0].size()));
