@@ -845,8 +845,7 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(ms(f.ours), ms(f.bare), ratioText(f.ours / f.bare), goal(PunchGoal),
                      verdict(f.ours / f.bare <= PunchGoal)));
         out(u"  %1 statements, %2 round trips in the two punches, the transactions included; each punch checks "
-            u"the password (Argon2id, %7), bare as well; on %3 rows %4 vs bare %5 = %6"_s
-                .arg(f.statements)
+            u"the password (Argon2id, %7), bare as well; on %3 rows %4 vs bare %5 = %6"_s.arg(f.statements)
                 .arg(f.trips)
                 .arg(few.rows)
                 .arg(ms(s.ours), ms(s.bare), ratioText(s.ours / s.bare))

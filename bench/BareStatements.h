@@ -5,16 +5,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlRecord>
-#include <QStringList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -130,11 +130,12 @@ inline QStringList tableRows(Database &db, const std::vector<std::pair<QString, 
 {
     QStringList out;
     for (const auto &[t, order] : tables)
-        for (const QSqlRecord &r : db.rows(QStringLiteral("select * from ") + t + QStringLiteral(" order by ") + order)) {
+        for (const QSqlRecord &r :
+             db.rows(QStringLiteral("select * from ") + t + QStringLiteral(" order by ") + order)) {
             QStringList values{t};
             for (int i = 0; i < r.count(); ++i)
                 values << r.fieldName(i) + QLatin1Char('=')
-                              + (r.isNull(i) ? QStringLiteral("null") : r.value(i).toString());
+                        + (r.isNull(i) ? QStringLiteral("null") : r.value(i).toString());
             out << values.join(QStringLiteral(" | "));
         }
     return out;
@@ -145,7 +146,8 @@ inline void sameRows(const QString &what, const QStringList &ours, const QString
 {
     for (qsizetype i = 0; i < std::max(ours.size(), bare.size()); ++i)
         if (ours.value(i) != bare.value(i))
-            throw std::runtime_error(QString(what + QStringLiteral(" and the bare statements wrote other rows:\n  ours: ")
+            throw std::runtime_error(QString(what
+                                             + QStringLiteral(" and the bare statements wrote other rows:\n  ours: ")
                                              + ours.value(i) + QStringLiteral("\n  bare: ") + bare.value(i))
                                          .toStdString());
 }

@@ -10,9 +10,9 @@
 #include "Transaction.h"
 
 #include <QElapsedTimer>
-#include <QTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 
 #include <limits>
 #include <stdexcept>
@@ -106,7 +106,7 @@ qsizetype bareLoad(const QSqlDatabase &c, const QString &sql, const QVariantList
 }
 
 constexpr double SettleGoal = 1.5; // settling a credit against the fewest statements that write its rows
-const PointsRule Rule{10, 1};     // a point for every ten yuan
+const PointsRule Rule{10, 1}; // a point for every ten yuan
 const QTime SettledAt(20, 15, 0);
 
 // The bare settlement: the credit read once (its points are the program's rule, like its amount
@@ -128,7 +128,8 @@ void bareSettle(BareStatements &b, bool pg, qint64 creditId)
     const qlonglong points = Members::pointsFor(amount, Rule.brim, Rule.standard);
     const qlonglong room = Members::MaxPoints - points;
     if (points > 0 && !customer.isEmpty())
-        b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 = ? "
+        b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 "
+              u"= ? "
               u"and coalesce(积分, 0) <= ? and coalesce(可用积分, 0) <= ?"_s,
               {points, points, customer, room, room});
     b.run(u"delete from 挂帐信息 where 消费单号 = ?"_s, {bill});
@@ -199,8 +200,9 @@ bool settleFigure(const QString &label, const ConnectionParams &given, const QSt
         oursMs = std::min(oursMs, ours);
         bareMs = std::min(bareMs, bare);
     }
-    const bool met = ratioAgainstBare(u"settling a credit CreditSettlement::settle %1 (%2 credits)"_s.arg(label).arg(OnCredit),
-                                      oursMs, bareMs, SettleGoal, u"settlement"_s, statements);
+    const bool met
+        = ratioAgainstBare(u"settling a credit CreditSettlement::settle %1 (%2 credits)"_s.arg(label).arg(OnCredit),
+                           oursMs, bareMs, SettleGoal, u"settlement"_s, statements);
     out(u"  bare: %1 statements, the transaction included (the credit read once, then a statement a table written); "
         u"the same rows as ours on twin data sets OK"_s.arg(bareStatements));
     return met;

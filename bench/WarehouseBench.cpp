@@ -857,8 +857,11 @@ void correct(Database &db, const StockRow &shown, const StockCorrection::Typed &
         fail(u"the correction was refused: "_s + saved.refusal->text);
 }
 
-const std::vector<std::pair<QString, QString>> Written{
-    {u"库存表"_s, u"ID"_s}, {u"物品入库"_s, u"ID"_s}, {u"调拨表"_s, u"ID"_s}, {u"出库表"_s, u"ID"_s}, {u"库存修改表"_s, u"ID"_s}};
+const std::vector<std::pair<QString, QString>> Written{{u"库存表"_s, u"ID"_s},
+                                                       {u"物品入库"_s, u"ID"_s},
+                                                       {u"调拨表"_s, u"ID"_s},
+                                                       {u"出库表"_s, u"ID"_s},
+                                                       {u"库存修改表"_s, u"ID"_s}};
 
 // The same data set twice: each command run by the program on one and bare on the other (a purchase,
 // a transfer that makes the target row and one that adds to it, an issue, a correction), then every
