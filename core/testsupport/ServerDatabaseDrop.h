@@ -20,18 +20,28 @@ inline QString endableSessions()
         "coalesce((select rolsuper from pg_roles where oid = usesysid), false)))");
 }
 
-// How long a drop waits for the sessions it may not end (an autovacuum worker, which has no role) to go.
+// How long a drop waits for the sessions it may not end to go.
 constexpr int PatienceMs = 20000;
 
 // WITH (FORCE) refuses the whole drop when any session on the database belongs to a role this one may
-// not signal. Then the sessions it may end are ended and the drop is tried again until the rest have
-// gone; past the patience the last refusal is thrown. `name` is a name of the caller's own making.
+// not signal: another role's ("must be a member of the role whose process is being terminated"), or an
+// autovacuum worker, which counts as a superuser's. Then the sessions this role may end are ended and
+// a plain drop is tried, which stops an autovacuum worker by itself and waits a few seconds for the
+// rest; past the patience the last refusal is thrown. `name` is a name of the caller's own making.
 inline void drop(Database &admin, const QString &name)
 {
-    const QString sql = QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)");
+    const QString sql = QStringLiteral("DROP DATABASE IF EXISTS ") + name;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
+        try {
+            admin.exec(sql + QStringLiteral(" WITH (FORCE)"));
+            return;
+        } catch (const DbError &) {
+        }
+        admin.exec(QStringLiteral("select pg_terminate_backend(pid) from (") + endableSessions()
+                       + QStringLiteral(") s"),
+                   {name});
         try {
             admin.exec(sql);
             return;
@@ -39,9 +49,6 @@ inline void drop(Database &admin, const QString &name)
             if (waited.elapsed() > PatienceMs)
                 throw;
         }
-        admin.exec(QStringLiteral("select pg_terminate_backend(pid) from (") + endableSessions()
-                       + QStringLiteral(") s"),
-                   {name});
         QThread::msleep(10);
     }
 }
