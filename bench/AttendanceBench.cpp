@@ -5,6 +5,7 @@
 #include "BareStatements.h"
 #include "BenchOutput.h"
 #include "ClockIn.h"
+#include "FirstWindow.h"
 #include "IniIo.h"
 #include "Prompter.h"
 #include "RecordListModel.h"
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,6 +33,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -58,9 +61,9 @@ const QString Password = u"1234"_s;
 // What velmar's window lists when it opens, as ClockIn and AttendanceRules read it.
 const QString EmployeeList = u"select 编号, 姓名, 性别, 考勤密码 from 员工信息 order by 编号"_s;
 const QString ShiftList = u"select 班次 from 班次设置"_s;
-// Two employees without a clock-in password on the morning shift: one punches through ClockIn, the
-// other through the bare statements.
-const QString OursNumber = u"0007"_s, BareNumber = u"0008"_s;
+// Two employees with a clock-in password, as every real punch checks one: one punches through
+// ClockIn, the other through the same check and the bare statements.
+const QString OursNumber = u"0009"_s, BareNumber = u"0012"_s;
 
 struct Shift {
     QString name;
@@ -376,6 +379,38 @@ std::pair<Pair, Pair> measureStartup(const DataSet &full, const DataSet &small, 
     return {f, s};
 }
 
+// What the user waits for: velmar from its start to its window painted, against the bare program's
+// plain clock-in window over the same connection and lists; taking turns at going first, the first
+// round warming up.
+std::tuple<double, double, QString> measureFirstWindow(const DataSet &set, int runs)
+{
+    double ours = std::numeric_limits<double>::max(), bare = ours;
+    QString window;
+    QProcessEnvironment bareEnvironment;
+    const QStringList bareArguments = FirstWindow::bareArguments(u"velmar"_s, set.params, bareEnvironment);
+    for (int r = 0; r <= runs; ++r) {
+        FirstWindow::Run a, b;
+        const auto timeOurs = [&] {
+            a = FirstWindow::time(QString::fromUtf8(VELMAR_PROGRAM), {u"--home"_s, set.home});
+        };
+        const auto timeBare
+            = [&] { b = FirstWindow::time(QString::fromUtf8(BARE_WINDOW_PROGRAM), bareArguments, bareEnvironment); };
+        if (r % 2) {
+            timeBare();
+            timeOurs();
+        } else {
+            timeOurs();
+            timeBare();
+        }
+        window = a.window;
+        if (r == 0)
+            continue;
+        ours = std::min(ours, a.ms);
+        bare = std::min(bare, b.ms);
+    }
+    return {ours, bare, window};
+}
+
 // velmar, opened as it opens, for the punches.
 struct Velmar {
     QuietPrompter prompter;
@@ -421,8 +456,8 @@ public:
         double ours = 0, bareMs = 0;
         auto timeOurs = [&] {
             t.start();
-            const ClockIn::Result in = m_clock.punch(m_oursShown, QString(), shift(), QDateTime(day, Arrival));
-            const ClockIn::Result out = m_clock.punch(m_oursShown, QString(), shift(), QDateTime(day, Departure));
+            const ClockIn::Result in = m_clock.punch(m_oursShown, Password, shift(), QDateTime(day, Arrival));
+            const ClockIn::Result out = m_clock.punch(m_oursShown, Password, shift(), QDateTime(day, Departure));
             ours = double(t.nsecsElapsed()) / 1e6;
             if (in.outcome != ClockIn::Outcome::Arrived || out.outcome != ClockIn::Outcome::Departed)
                 fail(u"the punches on %1 were refused: %2"_s.arg(
@@ -471,26 +506,33 @@ private:
     static inline const QTime Arrival{7, 55}, Departure{17, 5};
     static QString shift() { return Shifts[0].name; }
 
-    // The punch's statements, with the same values: the employee list it resolves the name by, then
-    // one transaction.
+    // The punch's statements, with the same values: the employee list it resolves the name by, the
+    // password checked against the hash listed, as the program checks it (Argon2id), then one
+    // transaction that finds the hash unchanged.
     void bare(const QDate &day, const QTime &at)
     {
         const bool pg = m_v.db().engine() == Engine::PostgreSQL;
+        QString hash;
         {
             QSqlQuery &all = m_bare.run(EmployeeList, {});
             bool found = false;
             while (all.next()) {
                 const QString n = all.value(0).toString().trimmed();
                 const QString shown = all.value(1).toString().trimmed() + all.value(2).toString() + all.value(3).toString();
-                found = found || (n == BareNumber && !shown.isEmpty());
+                if (n == BareNumber && !shown.isEmpty()) {
+                    found = true;
+                    hash = all.value(3).toString();
+                }
             }
             if (!found)
                 fail(u"bare punch: no employee"_s);
         }
+        if (!Secrets::isHashed(hash) || !Secrets::verifyPassword(Password, hash))
+            fail(u"bare punch: the password does not match"_s);
         m_bare.control(pg ? u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s : u"BEGIN IMMEDIATE"_s);
         QSqlQuery &e = m_bare.run(u"select 姓名, 性别, 考勤密码 from 员工信息 where 编号 = ?"_s, {BareNumber});
-        if (!e.next() || !e.value(2).toString().isEmpty())
-            fail(u"bare punch: the employee is gone or has a password"_s);
+        if (!e.next() || e.value(2).toString() != hash)
+            fail(u"bare punch: the employee is gone or the password changed"_s);
         const QString name = e.value(0).toString(), sex = e.value(1).toString();
         QSqlQuery &rows = m_bare.run(
             u"select ID, 班次, 旷工 from 考勤表 where 员工编号 = ? and 当班日期 = ? order by ID"_s, {BareNumber, day});
@@ -759,6 +801,17 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
     }
 
     {
+        const auto [ours, bare, window] = measureFirstWindow(big, runs);
+        out(u"velmar start-up to its first window %1 (%2 attendance rows): %3 vs bare %4 = %5 (goal <= %6x) %7"_s
+                .arg(label)
+                .arg(big.rows)
+                .arg(ms(ours), ms(bare), ratioText(ours / bare), goal(StartupGoal),
+                     verdict(ours / bare <= StartupGoal)));
+        out(u"  a process started offscreen until its first window (%1) says it is painted; bare = a plain Qt program: "
+            u"open + the two lists + a plain clock-in window painted"_s.arg(window));
+    }
+
+    {
         Database hotel;
         hotel.open(big.params);
         const Figure list = timeList(hotel, label, runs);
@@ -785,15 +838,18 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         const auto bigVelmar = openVelmar(big);
         const auto fewVelmar = openVelmar(few);
         const auto [f, s] = timePunches(*bigVelmar, *fewVelmar, label, runs);
-        out(u"punch ClockIn::punch %1 (%2 attendance rows): arrival and departure %3 vs bare in one transaction each "
+        out(u"punch ClockIn::punch with its password %1 (%2 attendance rows): arrival and departure %3 vs bare in one "
+            u"transaction each "
             u"%4 = %5 (goal <= %6x) %7"_s.arg(label)
                 .arg(big.rows)
-                .arg(ms(f.ours), ms(f.bare), ratioText(f.ours / f.bare), goal(PunchGoal), verdict(f.ours / f.bare <= PunchGoal)));
-        out(u"  %1 statements, %2 round trips in the two punches, the transactions included; on %3 rows %4 vs bare %5 = %6"_s
-                .arg(f.statements)
+                .arg(ms(f.ours), ms(f.bare), ratioText(f.ours / f.bare), goal(PunchGoal),
+                     verdict(f.ours / f.bare <= PunchGoal)));
+        out(u"  %1 statements, %2 round trips in the two punches, the transactions included; each punch checks "
+            u"the password (Argon2id, %7), bare as well; on %3 rows %4 vs bare %5 = %6"_s.arg(f.statements)
                 .arg(f.trips)
                 .arg(few.rows)
-                .arg(ms(s.ours), ms(s.bare), ratioText(s.ours / s.bare)));
+                .arg(ms(s.ours), ms(s.bare), ratioText(s.ours / s.bare))
+                .arg(ms(timePasswordCheck(runs))));
         out(u"punch by rows %1: %2 on %3 rows vs %4 on %5 = %6 (goal ~1x, flat) %7"_s.arg(label, ms(f.ours))
                 .arg(big.rows)
                 .arg(ms(s.ours))

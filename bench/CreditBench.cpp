@@ -3,6 +3,7 @@
 #include "BareStatements.h"
 #include "BenchOutput.h"
 #include "CreditSettlement.h"
+#include "Members.h"
 #include "RecordListModel.h"
 #include "SchemaUpgrade.h"
 #include "SearchFilter.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 
 #include <limits>
 #include <stdexcept>
@@ -32,7 +34,7 @@ const QDate Today(2026, 12, 16);
 
 QString billNo(int b) { return u"H%1"_s.arg(b, 7, 10, QChar(u'0')); }
 
-void buildData(Database &db)
+void buildData(Database &db, int bills = Bills)
 {
     SchemaUpgrade::createNew(db);
     Transaction tx(db);
@@ -43,7 +45,7 @@ void buildData(Database &db)
                 {padded(m + 1, 5), u"会员%1"_s.arg(m + 1), m % 3 ? u"普通"_s : u"金卡"_s,
                  u"139%1"_s.arg(m + 1, 8, 10, QChar(u'0')), u"公司%1"_s.arg(m % 200)});
     // Every tenth bill went on credit.
-    for (int b = 0; b < Bills; ++b) {
+    for (int b = 0; b < bills; ++b) {
         const QDate day = Today.addDays(-1 - b % Days);
         const bool credit = b % (Bills / OnCredit) == 0;
         const QString customer = padded(1 + b % Customers, 5);
@@ -101,6 +103,109 @@ qsizetype bareLoad(const QSqlDatabase &c, const QString &sql, const QVariantList
         ++rows;
     }
     return rows;
+}
+
+constexpr double SettleGoal = 1.5; // settling a credit against the fewest statements that write its rows
+const PointsRule Rule{10, 1}; // a point for every ten yuan
+const QTime SettledAt(20, 15, 0);
+
+// The bare settlement: the credit read once (its points are the program's rule, like its amount
+// owed, figured on the client), then a statement for each table written: the bill paid while still
+// on credit, the customer's points, the bill's credit rows gone.
+void bareSettle(BareStatements &b, bool pg, qint64 creditId)
+{
+    b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    QSqlQuery &credit = b.run(u"select 消费单号, 顾客编号, 挂帐金额 from 挂帐信息 where ID = ?"_s, {creditId});
+    if (!credit.next())
+        throw std::runtime_error("bare settlement: no credit");
+    const QString bill = credit.value(0).toString().trimmed(), customer = credit.value(1).toString().trimmed();
+    const Money amount = Money::fromVariant(credit.value(2));
+    if (b.run(u"update 消费单 set 实付金额 = ?, 结帐时间 = ?, 是否挂帐 = ? where 单号 = ? and 是否挂帐 = ?"_s,
+              {amount.toVariant(), SettledAt.toString(u"hh:mm:ss"_s), false, bill, true})
+            .numRowsAffected()
+        != 1)
+        throw std::runtime_error("bare settlement: the bill is not on credit");
+    const qlonglong points = Members::pointsFor(amount, Rule.brim, Rule.standard);
+    const qlonglong room = Members::MaxPoints - points;
+    if (points > 0 && !customer.isEmpty())
+        b.run(u"update 顾客信息 set 积分 = coalesce(积分, 0) + ?, 可用积分 = coalesce(可用积分, 0) + ? where 顾客编号 "
+              u"= ? "
+              u"and coalesce(积分, 0) <= ? and coalesce(可用积分, 0) <= ?"_s,
+              {points, points, customer, room, room});
+    b.run(u"delete from 挂帐信息 where 消费单号 = ?"_s, {bill});
+    b.finish();
+    b.control(u"COMMIT"_s);
+}
+
+void settle(Database &db, qint64 creditId)
+{
+    const CreditSettlement::Outcome done = CreditSettlement::settle(db, {creditId, SettledAt, Rule});
+    if (done.refusal)
+        throw std::runtime_error(done.refusal->text.toStdString());
+}
+
+std::vector<qint64> creditIds(Database &db)
+{
+    std::vector<qint64> ids;
+    for (const QSqlRecord &r : db.rows(u"select ID from 挂帐信息 order by ID"_s))
+        ids.push_back(r.value(0).toLongLong());
+    return ids;
+}
+
+// Settling a credit, ours and bare each a credit of its own, against the same statements run bare;
+// beforehand, on twin data sets, the same credits settled by both and every row compared.
+bool settleFigure(const QString &label, const ConnectionParams &given, const QString &home, Database &db, int runs)
+{
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    {
+        const auto twins = twinDatabases(label, given, home + u"/twins"_s);
+        QStringList rows[2];
+        {
+            Database ours, bare;
+            ours.open(twins[0]);
+            bare.open(twins[1]);
+            buildData(ours, 2000);
+            buildData(bare, 2000);
+            BareStatements b(bare.connection());
+            const std::vector<qint64> ids = creditIds(ours);
+            for (const size_t i : {size_t(0), size_t(7), ids.size() - 1}) {
+                settle(ours, ids.at(i));
+                bareSettle(b, pg, ids.at(i));
+            }
+            const std::vector<std::pair<QString, QString>> tables{
+                {u"消费单"_s, u"单号"_s}, {u"挂帐信息"_s, u"ID"_s}, {u"顾客信息"_s, u"顾客编号"_s}};
+            rows[0] = tableRows(ours, tables);
+            rows[1] = tableRows(bare, tables);
+        }
+        dropTwins(twins);
+        sameRows(u"the credit settlement on "_s + label, rows[0], rows[1]);
+    }
+    const std::vector<qint64> ids = creditIds(db);
+    BareStatements b(db.connection());
+    double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
+    qint64 statements = 0, bareStatements = 0;
+    for (int r = 0; r <= runs * 2; ++r) {
+        const qint64 before = db.statementCount(), bareBefore = b.statements();
+        QElapsedTimer t;
+        t.start();
+        settle(db, ids.at(size_t(2 * r)));
+        const double ours = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        bareSettle(b, pg, ids.at(size_t(2 * r + 1)));
+        const double bare = double(t.nsecsElapsed()) / 1e6;
+        statements = db.statementCount() - before;
+        bareStatements = b.statements() - bareBefore;
+        if (r == 0)
+            continue; // both warm up
+        oursMs = std::min(oursMs, ours);
+        bareMs = std::min(bareMs, bare);
+    }
+    const bool met
+        = ratioAgainstBare(u"settling a credit CreditSettlement::settle %1 (%2 credits)"_s.arg(label).arg(OnCredit),
+                           oursMs, bareMs, SettleGoal, u"settlement"_s, statements);
+    out(u"  bare: %1 statements, the transaction included (the credit read once, then a statement a table written); "
+        u"the same rows as ours on twin data sets OK"_s.arg(bareStatements));
+    return met;
 }
 
 struct Figure {
@@ -168,7 +273,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         out(u"  %1 statement; the rows loaded into the window's list model and the total owed summed over them"_s.arg(statements));
         met = ratio <= Goal && met;
     }
-    return met;
+    return settleFigure(label, given, home, db, runs) && met;
 }
 
 } // namespace CreditBench

@@ -10,6 +10,7 @@
 #include "PostgresTools.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "ServerDatabaseDrop.h"
 #include "SettingsKeys.h"
 #include "SystemInitialisation.h"
 #include "Transaction.h"
@@ -368,7 +369,7 @@ public:
         p.database = u"postgres"_s;
         m_db.open(p);
     }
-    void drop(const QString &name) { m_db.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s); }
+    void drop(const QString &name) { ServerDatabaseDrop::drop(m_db, name); }
     // A file-level copy, as fast as the server makes one.
     void copy(const QString &from, const QString &to)
     {

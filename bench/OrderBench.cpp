@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -253,6 +254,43 @@ void bare(Database &db, Bare &b, const QString &bill)
     command([&] { bareReturn(engine, b, bill, shown[5], shown[5].quantity); });
 }
 
+// Every row the commands wrote for `bill`, as text with the bill's number taken out and without the
+// rows' own IDs, table by table and sorted: on the server an update moves a row to wherever its page
+// has room, so two bills written alike need not lie alike.
+QStringList billRows(Database &db, const QString &bill)
+{
+    const std::pair<QString, QString> tables[] = {{u"消费单"_s, u"单号"_s},
+                                                  {u"消费菜品"_s, u"消费单号"_s},
+                                                  {u"消费菜品明细"_s, u"消费单号"_s},
+                                                  {u"加菜退菜零时表"_s, u"单号"_s},
+                                                  {u"退菜记录"_s, u"所属单号"_s}};
+    QStringList out;
+    for (const auto &[table, column] : tables)
+        for (const QSqlRecord &r :
+             db.rows(u"select * from "_s + table + u" where "_s + column + u" = ? order by "_s + rowId(db.engine()),
+                     {bill})) {
+            QStringList values{table};
+            for (int i = 0; i < r.count(); ++i)
+                if (r.fieldName(i).compare(u"ID"_s, Qt::CaseInsensitive) != 0)
+                    values << r.fieldName(i) + u'='
+                            + (r.isNull(i) ? u"null"_s : r.value(i).toString().replace(bill, u"<bill>"_s));
+            out << values.join(u" | "_s);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The program's commands and the bare statements wrote the same rows, each for its bill.
+void checkSameRows(Database &db, const QString &ours, const QString &bare, const QString &what)
+{
+    const QStringList a = billRows(db, ours), b = billRows(db, bare);
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            throw std::runtime_error(u"%1 and its bare statements wrote other rows:\n  ours: %2\n  bare: %3"_s
+                                         .arg(what, a.value(i), b.value(i))
+                                         .toStdString());
+}
+
 double since(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
@@ -264,6 +302,7 @@ struct Figure {
     double bareMs = std::numeric_limits<double>::max();
     double delayedMs = std::numeric_limits<double>::max();
     qint64 statements = -1;
+    qint64 bareStatements = 0;
     bool sameStatements = true; // every run ran as many
 
     void ran(qint64 n)
@@ -295,8 +334,9 @@ bool report(const QString &what, const QString &label, const Figure &f, double d
                                                                                ratioText(ratio))
             .arg(CommandGoal, 0, 'f', 1)
             .arg(ratio <= CommandGoal ? u"OK"_s : u"MISSED"_s));
-    out(u"  %1 statements, the transaction included%2"_s.arg(f.statements)
-            .arg(f.sameStatements ? QString() : u"; not as many in every run MISSED"_s));
+    out(u"  %1 statements, the transaction included%2; bare %3"_s.arg(f.statements)
+            .arg(f.sameStatements ? QString() : u"; not as many in every run MISSED"_s)
+            .arg(f.bareStatements));
     if (pg) {
         out(u"%1 at 1 ms a round trip %2: %3 (goal <= %4 ms) %5"_s.arg(what, label, ms(f.delayedMs))
                 .arg(delayedGoalMs, 0, 'f', 0)
@@ -327,7 +367,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         Database &commands = db;
         Bare b(db.connection());
         double oursMs = std::numeric_limits<double>::max(), bareMs = oursMs;
-        qint64 statements = 0, firstTrips = 0, trips = 0;
+        qint64 statements = 0, firstTrips = 0, trips = 0, bareStatements = 0;
         QSet<QString> texts; // the statement texts of the first run
         // Interleaved, so that a slow phase of the machine touches both alike.
         for (int r = 0; r < runs * 3; ++r) {
@@ -347,12 +387,17 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                 firstTrips = trips;
             freeTable();
 
+            const QString oursBill = bill;
             bill = nextBill();
             openBill(db, bill);
+            const qint64 bareBefore = b.statements();
             t.restart();
             bare(db, b, bill);
             bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
+            bareStatements = b.statements() - bareBefore;
             freeTable();
+            if (r == 0)
+                checkSameRows(db, oursBill, bill, u"the order, its additions and returns"_s);
         }
         const double ratio = oursMs / bareMs;
         const qint64 firstGoal = statements + qint64(texts.size());
@@ -365,7 +410,8 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                 .arg(label, ms(oursMs), ms(bareMs), ratioText(ratio))
                 .arg(Goal, 0, 'f', 0)
                 .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
-        out(u"  %1 statements in the commands, transactions and savepoints included; round trips %2 on a new "
+        out(u"  %1 statements in the commands, transactions and savepoints included (bare %9, the same rows "
+            u"written); round trips %2 on a new "
             u"connection (goal <= the statements and a prepare for each of their %3 texts, %4), %5 after (%6 a "
             u"statement, goal <= %7) %8"_s.arg(statements)
                 .arg(firstTrips)
@@ -374,7 +420,8 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                 .arg(trips)
                 .arg(perStatement, 0, 'f', 2)
                 .arg(TripsGoal, 0, 'f', 1)
-                .arg(tripsMet ? u"OK"_s : u"MISSED"_s));
+                .arg(tripsMet ? u"OK"_s : u"MISSED"_s)
+                .arg(bareStatements));
     }
 
     // Each command alone, after a first run that prepares its statements: an order of 5, 20 and 100
@@ -411,25 +458,31 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
             bill = nextBill();
             openBill(db, bill);
             QElapsedTimer t;
+            qint64 bareBefore = b.statements();
             t.start();
             begin(db.engine(), b);
             bareOrder(db.engine(), b, bill, list);
             commit(b);
             const double bareOrdered = since(t);
+            f.bareStatements = b.statements() - bareBefore;
             double bareAdded = 0, bareReturned = 0;
             if (lines == 20) {
                 const auto shown = OrderStore::billLines(db, bill);
+                bareBefore = b.statements();
                 t.restart();
                 begin(db.engine(), b);
                 bareAdd(db.engine(), b, bill, dish(0), 1, shown[0]);
                 commit(b);
                 bareAdded = since(t);
+                addition.bareStatements = b.statements() - bareBefore;
                 const auto now = OrderStore::billLines(db, bill);
+                bareBefore = b.statements();
                 t.restart();
                 begin(db.engine(), b);
                 bareReturn(db.engine(), b, bill, now[1], 1);
                 commit(b);
                 bareReturned = since(t);
+                giveBack.bareStatements = b.statements() - bareBefore;
             }
             freeTable();
             if (r == 0)

@@ -15,9 +15,11 @@
 #include "RecordPager.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "ServerDatabaseDrop.h"
 #include "SettingsKeys.h"
 #include "Startup.h"
 #include "StockAlarm.h"
+#include "StockCorrection.h"
 #include "StockLedger.h"
 #include "StockMoves.h"
 #include "Stocknumdlg.h"
@@ -29,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSqlError>
@@ -59,9 +62,9 @@ constexpr int SmallRows = 10000;
 constexpr double ListGoal = 2.0; // a list opening with its footers against the bare read
 constexpr qint64 MemoryGrowthKb = 4 * 1024; // what a list open on ten times the rows may hold more
 constexpr double AlarmGoal = 1.5; // the alarm against its bare statement
-constexpr double CommandGoal = 2.0; // a purchase or a transfer against its statements run bare
-// A first paint on ten times the rows within this of the smaller one's counts as no slower.
-constexpr double FlatHigh = 1.25;
+constexpr double CommandGoal = 2.0; // a stock command against the fewest statements that write its rows
+// full/small within these counts as flat, as for the other figures by rows
+constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int FirstScreen = 40; // rows a maximised list shows before it scrolls, every value read
 const QString Storekeeper = u"库管老周"_s;
 const QString Threshold = u"10"_s; // TAVRO.STORENUM
@@ -687,12 +690,6 @@ QVariant text(const QString &s)
     return QVariant(s.isNull() ? u""_s : s);
 }
 
-struct CommandFigure {
-    double ours = std::numeric_limits<double>::max();
-    double bare = std::numeric_limits<double>::max();
-    qint64 statements = 0, trips = 0;
-};
-
 // A stock row of the data set by its place in the book, as the lists show it.
 StockRow rowAt(Database &db, int index)
 {
@@ -703,11 +700,235 @@ StockRow rowAt(Database &db, int index)
     return *row;
 }
 
-// A purchase of goods that already lie in the warehouse, averaged into their row.
-CommandFigure timePurchase(Station &s, int runs)
+void begin(BareStatements &b, bool pg)
+{
+    b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+}
+
+void commit(BareStatements &b)
+{
+    b.finish(); // done with every result, as a client is when it commits
+    b.control(u"COMMIT"_s);
+}
+
+// The row a command changes, read and locked with what else decides its writes: the server locks it
+// for the transaction, SQLite's write transaction holds the whole file already.
+QString locked(bool pg)
+{
+    return pg ? u" for update"_s : QString();
+}
+
+// The bare sides: the fewest statements that write the same rows, a minimal client's. The figures a
+// purchase, a transfer and an issue store come from the row's own (its average cost in the
+// workstations' single precision, which SQL does not have), so the row is read once, together with
+// every check, and each table is then written by one statement; a correction stores what was typed,
+// and its checks go into the writes' conditions.
+
+void barePurchase(BareStatements &b, bool pg, const PurchaseStore::Draft &d)
+{
+    const double quantity = *StockLedger::quantityOf(d.quantity);
+    const Money price = *Money::parse(d.unitPrice), amount = *Money::parse(d.amount), paid = *Money::parse(d.payment);
+    begin(b, pg);
+    QSqlQuery &row
+        = b.run(u"select ID, 存货数量, 总价值 from 库存表 where ID = (select min(ID) from 库存表 where 货名 = ? "
+                u"and 存货单位 = ? and 存货库房 = ?) and exists (select 1 from 库房 where trim(库房名) = ?)"_s
+                    + locked(pg),
+                {d.goods.trimmed(), d.unit.trimmed(), d.warehouse.trimmed(), d.warehouse.trimmed()});
+    if (!row.next())
+        fail(u"bare purchase: no warehouse or no row"_s);
+    const qint64 id = row.value(0).toLongLong();
+    const StockLedger::Average avg
+        = StockLedger::averageCost(row.value(1).toDouble(), Money::fromVariant(row.value(2)), quantity, amount);
+    const qint64 purchase = b.value(u"insert into 物品入库 (物品, 物品类型, 库房, 单位, 数量, 单价, 总金额, 已付金额, "
+                                    u"赊欠金额, 供货商ID, 经手人, "
+                                    u"入库日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                                    {text(d.goods), text(d.goodsType), text(d.warehouse), text(d.unit), quantity,
+                                     price.toVariant(), amount.toVariant(), paid.toVariant(),
+                                     (amount - paid).toVariant(), d.supplierId, text(d.handler), d.date})
+                                .toLongLong();
+    b.run(
+        u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? where ID = ?"_s,
+        {Money::parse(avg.cost).value_or(Money()).toVariant(), avg.quantity,
+         Money::parse(avg.value).value_or(Money()).toVariant(), d.date, purchase, StockLedger::shortCode(d.goods), id});
+    commit(b);
+}
+
+QString rounded4(bool pg, const QString &e)
+{
+    return pg ? u"round(cast("_s + e + u" as numeric), 4)"_s : u"round("_s + e + u", 4)"_s;
+}
+
+QString remaining(bool pg, const QString &e)
+{
+    return (pg ? u"greatest("_s : u"max("_s) + rounded4(pg, e) + u", 0)"_s;
+}
+
+// The row with the warehouse check and, for a transfer, the row of the same cost in the target.
+struct BareSource {
+    QString goods, goodsType, warehouse, unit;
+    double quantity = 0;
+    Money cost;
+    qint64 purchaseId = 0;
+    QVariant targetId;
+};
+
+// A transfer names its target; an issue, none.
+BareSource readSource(BareStatements &b, bool pg, qint64 id, const QString &target = QString())
+{
+    QString sql = u"select s.货名, s.货品类型, s.存货库房, s.存货单位, s.存货数量, s.进货单价, s.进货ID"_s;
+    QVariantList values;
+    if (!target.isNull()) {
+        sql += u", (select min(t.ID) from 库存表 t where t.货名 = s.货名 and t.存货单位 = s.存货单位 and t.存货库房 = "
+               u"? and "
+               u"t.进货单价 = s.进货单价)"_s;
+        values << target;
+    }
+    sql += u" from 库存表 s where s.ID = ?"_s;
+    values << id;
+    if (!target.isNull() && target != StockLedger::FrontDesk) {
+        sql += u" and exists (select 1 from 库房 where trim(库房名) = ?)"_s;
+        values << target;
+    }
+    QSqlQuery &q = b.run(sql + (pg ? u" for update of s"_s : QString()), values);
+    if (!q.next())
+        fail(u"bare movement: no warehouse or no row"_s);
+    return {q.value(0).toString(),   q.value(1).toString(),
+            q.value(2).toString(),   q.value(3).toString(),
+            q.value(4).toDouble(),   Money::fromVariant(q.value(5)),
+            q.value(6).toLongLong(), target.isNull() || q.isNull(7) ? QVariant() : q.value(7)};
+}
+
+void bareTransfer(BareStatements &b, bool pg, const StockMoves::Request &r, const QDate &today)
+{
+    const double quantity = *StockLedger::quantityOf(r.quantity);
+    const QString target = r.target.trimmed();
+    begin(b, pg);
+    const BareSource s = readSource(b, pg, r.rowId, target);
+    if (s.warehouse.trimmed() == target || StockLedger::exceeds(quantity, s.quantity))
+        fail(u"bare transfer refused"_s);
+    const Money value = StockLedger::valueMoved(quantity, s.cost);
+    if (s.targetId.isValid()) {
+        // Both rows in one statement.
+        b.run(u"update 库存表 set 存货数量 = case when ID = ? then "_s + rounded4(pg, u"存货数量 + ?"_s) + u" else "_s
+                  + remaining(pg, u"存货数量 - ?"_s)
+                  + u" end, 总价值 = case when ID = ? then 总价值 + ? else 总价值 - ? end, 入库时间 = case when ID = ? "
+                    u"then ? else 入库时间 end where ID in (?, ?)"_s,
+              {s.targetId, quantity, quantity, s.targetId, value.toVariant(), value.toVariant(), s.targetId, today,
+               s.targetId, r.rowId});
+    } else {
+        b.run(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+              u"values "
+              u"(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {s.goods, s.goodsType, target, s.unit, quantity, s.cost.toVariant(), value.toVariant(), today,
+               s.purchaseId});
+        b.run(u"update 库存表 set 存货数量 = "_s + remaining(pg, u"存货数量 - ?"_s)
+                  + u", 总价值 = 总价值 - ? where ID = ?"_s,
+              {quantity, value.toVariant(), r.rowId});
+    }
+    b.run(u"insert into 调拨表 (货名, 货品类型, 存货单位, 存货库房, 存货数量, 进货单价, 总价值, 入库时间, 调入库房) "
+          u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+          {s.goods, s.goodsType, s.unit, s.warehouse, quantity, s.cost.toVariant(), value.toVariant(), today, target});
+    commit(b);
+}
+
+void bareIssue(BareStatements &b, bool pg, const StockMoves::Request &r, const QDate &today)
+{
+    const double quantity = *StockLedger::quantityOf(r.quantity);
+    begin(b, pg);
+    const BareSource s = readSource(b, pg, r.rowId);
+    if (StockLedger::exceeds(quantity, s.quantity))
+        fail(u"bare issue refused"_s);
+    const Money value = StockLedger::valueMoved(quantity, s.cost);
+    b.run(u"update 库存表 set 存货数量 = "_s + remaining(pg, u"存货数量 - ?"_s)
+              + u", 总价值 = 总价值 - ? where ID = ?"_s,
+          {quantity, value.toVariant(), r.rowId});
+    b.run(u"insert into 出库表 (货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, 经手人) "
+          u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+          {s.goods, s.goodsType, s.warehouse, s.unit, quantity, s.cost.toVariant(), value.toVariant(), today,
+           r.handler.trimmed()});
+    commit(b);
+}
+
+void bareCorrection(BareStatements &b, bool pg, const StockRow &shown, const StockCorrection::Typed &typed,
+                    const QString &operatorName)
+{
+    const double quantity = *StockLedger::quantityOf(typed.quantity);
+    const Money cost = *Money::parse(typed.unitCost.trimmed()), value = *Money::parse(typed.value.trimmed());
+    // The right, the warehouse and the row as the editor showed it, in the first write's condition.
+    const QString unchanged = u" from 库存表 where ID = ? and 货名 = ? and 货品类型 = ? and 存货库房 = ? and 存货单位 "
+                              u"= ? and 存货数量 = ? and "
+                              u"进货单价 = ? and 总价值 = ? and 进货ID = ? and exists (select 1 from 管理员设置 where "
+                              u"姓名 = ? and 库存修改 = ?) "
+                              u"and exists (select 1 from 库房 where trim(库房名) = ?)"_s;
+    const QString columns
+        = u"insert into 库存修改表 (状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
+          u"入库时间, 进货ID) "_s;
+    begin(b, pg);
+    QSqlQuery &before = b.run(
+        columns + u"select ?, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID"_s
+            + unchanged,
+        {u"修改前"_s, shown.id, shown.goods, shown.goodsType, shown.warehouse, shown.unit, shown.quantity,
+         shown.unitCost.toVariant(), shown.value.toVariant(), shown.purchaseId, operatorName.trimmed(), true,
+         typed.warehouse.trimmed()});
+    if (before.numRowsAffected() != 1)
+        fail(u"bare correction refused"_s);
+    const QString goods = typed.goods.trimmed();
+    b.run(u"update 库存表 set 货名 = ?, 简码 = ?, 存货数量 = ?, 进货单价 = ?, 总价值 = ?, 货品类型 = ?, 存货库房 = ?, "
+          u"存货单位 = ? "
+          u"where ID = ?"_s,
+          {goods, StockLedger::shortCode(goods), quantity, cost.toVariant(), value.toVariant(),
+           typed.goodsType.trimmed(), typed.warehouse.trimmed(), typed.unit.trimmed(), shown.id});
+    b.run(
+        columns
+            + u"select ?, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID from 库存表 "
+              u"where ID = ?"_s,
+        {u"修改后"_s, shown.id});
+    commit(b);
+}
+
+struct CommandFigure {
+    double ours = std::numeric_limits<double>::max();
+    double bare = std::numeric_limits<double>::max();
+    qint64 statements = 0, trips = 0, bareStatements = 0;
+};
+
+// A command and its bare side, each run once a round, the first round warming up; `before` readies
+// the round untimed.
+struct Timing {
+    std::function<void(int round)> before;
+    std::function<void()> ours;
+    std::function<void()> bare;
+};
+
+CommandFigure timeCommand(Station &s, int runs, const Timing &t, BareStatements &b)
 {
     Database &db = s.db();
-    const StockRow target = rowAt(db, s.rows / 2);
+    CommandFigure f;
+    for (int r = 0; r <= runs * 2; ++r) {
+        if (t.before)
+            t.before(r);
+        const qint64 before = db.statementCount(), tripsBefore = db.roundTrips();
+        QElapsedTimer timer;
+        timer.start();
+        t.ours();
+        const double ours = double(timer.nsecsElapsed()) / 1e6;
+        f.statements = db.statementCount() - before;
+        f.trips = db.roundTrips() - tripsBefore;
+        const qint64 bareBefore = b.statements();
+        timer.restart();
+        t.bare();
+        const double bareMs = double(timer.nsecsElapsed()) / 1e6;
+        f.bareStatements = b.statements() - bareBefore;
+        if (r == 0)
+            continue;
+        f.ours = std::min(f.ours, ours);
+        f.bare = std::min(f.bare, bareMs);
+    }
+    return f;
+}
+
+PurchaseStore::Draft purchaseOf(const StockRow &target)
+{
     PurchaseStore::Draft d;
     d.goods = target.goods;
     d.goodsType = target.goodsType;
@@ -720,142 +941,128 @@ CommandFigure timePurchase(Station &s, int runs)
     d.payment = u"100"_s;
     d.date = Today;
     d.supplierId = 3;
+    return d;
+}
+
+QString otherWarehouse(const QString &w)
+{
+    return Warehouses[(Warehouses.indexOf(w) + 3) % Warehouses.size()];
+}
+
+// Enough stock in the row for every movement of a run.
+void fill(Database &db, const StockRow &row)
+{
+    db.exec(u"update 库存表 set 存货数量 = ?, 总价值 = ? where ID = ?"_s,
+            {100000.0, row.unitCost.times(100000).toVariant(), row.id});
+}
+
+// A correction's figures, one of two sets in turn, so that each one changes the row.
+StockCorrection::Typed correctionOf(const StockRow &row, int round)
+{
+    return {row.goods,
+            row.goodsType,
+            row.warehouse,
+            row.unit,
+            round % 2 ? u"123.5"_s : u"88"_s,
+            round % 2 ? u"8.80"_s : u"9.10"_s,
+            round % 2 ? u"1086.80"_s : u"800.80"_s};
+}
+
+void purchase(Database &db, const PurchaseStore::Draft &d)
+{
+    const PurchaseStore::BuyResult bought = PurchaseStore(db).buy(d);
+    if (bought.refusal)
+        fail(u"the purchase was refused: "_s + bought.refusal->message.text);
+}
+
+void move(Database &db, const StockMoves::Request &r, bool transfer)
+{
+    const StockMoves::Result moved = transfer ? StockMoves(db).transfer(r, Today) : StockMoves(db).issue(r, Today);
+    if (moved.refusal)
+        fail(u"the movement was refused: "_s + moved.refusal->message.text);
+}
+
+void correct(Database &db, const StockRow &shown, const StockCorrection::Typed &typed)
+{
+    const StockCorrection::Result saved = StockCorrection(db).save(shown, typed, Storekeeper);
+    if (saved.refusal)
+        fail(u"the correction was refused: "_s + saved.refusal->text);
+}
+
+const std::vector<std::pair<QString, QString>> Written{{u"库存表"_s, u"ID"_s},
+                                                       {u"物品入库"_s, u"ID"_s},
+                                                       {u"调拨表"_s, u"ID"_s},
+                                                       {u"出库表"_s, u"ID"_s},
+                                                       {u"库存修改表"_s, u"ID"_s}};
+
+// The same data set twice: each command run by the program on one and bare on the other (a purchase,
+// a transfer that makes the target row and one that adds to it, an issue, a correction), then every
+// row of the tables they write compared. A bare side that wrote other rows would time other work.
+void checkSameRows(const QString &label, const ConnectionParams &given, const QString &home)
+{
+    const bool pg = label != u"sqlite"_s;
+    const auto twins = twinDatabases(label, given, home);
+    QStringList rows[2];
+    {
+        Database ours, bareDb;
+        ours.open(twins[0]);
+        bareDb.open(twins[1]);
+        buildData(ours, 400);
+        buildData(bareDb, 400);
+        BareStatements b(bareDb.connection());
+        const StockRow bought = rowAt(ours, 200), source = rowAt(ours, 133), issued = rowAt(ours, 77),
+                       corrected = rowAt(ours, 301);
+        for (Database *db : {&ours, &bareDb}) {
+            fill(*db, source);
+            fill(*db, issued);
+        }
+        const StockMoves::Request transfer{source.id, otherWarehouse(source.warehouse), u"2.5"_s, u"厨师长"_s};
+        const StockMoves::Request issue{issued.id, QString(), u"3.25"_s, u"厨师长"_s};
+        purchase(ours, purchaseOf(bought));
+        barePurchase(b, pg, purchaseOf(bought));
+        for (int k = 0; k < 2; ++k) {
+            move(ours, transfer, true);
+            bareTransfer(b, pg, transfer, Today);
+        }
+        move(ours, issue, false);
+        bareIssue(b, pg, issue, Today);
+        correct(ours, corrected, correctionOf(corrected, 1));
+        bareCorrection(b, pg, corrected, correctionOf(corrected, 1), Storekeeper);
+        rows[0] = tableRows(ours, Written);
+        rows[1] = tableRows(bareDb, Written);
+    }
+    dropTwins(twins);
+    sameRows(u"the stock commands on "_s + label, rows[0], rows[1]);
+    out(u"stock commands %1: a purchase, two transfers, an issue and a correction write the same rows bare (%2 rows "
+        u"compared) OK"_s.arg(label)
+            .arg(rows[0].size()));
+}
+
+CommandFigure timePurchase(Station &s, int runs)
+{
+    Database &db = s.db();
+    const StockRow target = rowAt(db, s.rows / 2);
+    const PurchaseStore::Draft d = purchaseOf(target);
     const bool pg = db.engine() == Engine::PostgreSQL;
     BareStatements b(db.connection());
-    const QString columns
-        = u"ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码"_s;
-
-    // The purchase's statements, with the same values, in one transaction and nothing else.
-    auto bare = [&] {
-        const double quantity = *StockLedger::quantityOf(d.quantity);
-        const Money price = *Money::parse(d.unitPrice), amount = *Money::parse(d.amount),
-                    paid = *Money::parse(d.payment);
-        b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
-        if (b.value(u"select count(*) from 库房 where trim(库房名) = ?"_s, {d.warehouse}).toInt() == 0)
-            fail(u"bare purchase: no warehouse"_s);
-        const qint64 purchase = b.value(u"insert into 物品入库 (物品, 物品类型, 库房, 单位, 数量, 单价, 总金额, "
-                                        u"已付金额, 赊欠金额, 供货商ID, "
-                                        u"经手人, 入库日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                                        {text(d.goods), text(d.goodsType), text(d.warehouse), text(d.unit), quantity,
-                                         price.toVariant(), amount.toVariant(), paid.toVariant(),
-                                         (amount - paid).toVariant(), d.supplierId, text(d.handler), d.date})
-                                    .toLongLong();
-        const QString code = StockLedger::shortCode(d.goods);
-        const QVariant id = b.value(u"select min(ID) from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ?"_s,
-                                    {d.goods, d.unit, d.warehouse});
-        b.run(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {id});
-        QSqlQuery &row = b.run(u"select "_s + columns + u" from 库存表 where ID = ?"_s, {id});
-        if (!row.next())
-            fail(u"bare purchase: the row is gone"_s);
-        const StockLedger::Average avg
-            = StockLedger::averageCost(row.value(5).toDouble(), Money::fromVariant(row.value(7)), quantity, amount);
-        b.run(
-            u"update 库存表 set 进货单价 = ?, 存货数量 = ?, 总价值 = ?, 入库时间 = ?, 进货ID = ?, 简码 = ? where ID = ?"_s,
-            {Money::parse(avg.cost).value_or(Money()).toVariant(), avg.quantity,
-             Money::parse(avg.value).value_or(Money()).toVariant(), d.date, purchase, code, id});
-        b.finish();
-        b.control(u"COMMIT"_s);
-    };
-
-    CommandFigure f;
-    // Interleaved, so that a slow phase of the machine touches both alike; the first round warms up.
-    for (int r = 0; r <= runs * 2; ++r) {
-        const qint64 before = db.statementCount(), tripsBefore = db.roundTrips();
-        QElapsedTimer t;
-        t.start();
-        const PurchaseStore::BuyResult bought = PurchaseStore(db).buy(d);
-        const double ours = double(t.nsecsElapsed()) / 1e6;
-        if (bought.refusal || bought.bought.stockRowId != target.id)
-            fail(u"the purchase on %1 was refused or made a new row"_s.arg(s.label));
-        f.statements = db.statementCount() - before;
-        f.trips = db.roundTrips() - tripsBefore;
-        t.restart();
-        bare();
-        const double bareMs = double(t.nsecsElapsed()) / 1e6;
-        if (r == 0)
-            continue;
-        f.ours = std::min(f.ours, ours);
-        f.bare = std::min(f.bare, bareMs);
-    }
+    // Interleaved, so that a slow phase of the machine touches both alike.
+    const CommandFigure f = timeCommand(s, runs, {{}, [&] { purchase(db, d); }, [&] { barePurchase(b, pg, d); }}, b);
     s.checkQuiet(u"the purchases"_s);
     return f;
 }
 
-// A transfer of part of a row to another warehouse, where stock of that cost already lies.
+// A transfer of part of a row to another warehouse; the first round makes the target row, the rounds
+// measured add to it.
 CommandFigure timeTransfer(Station &s, int runs)
 {
     Database &db = s.db();
     const StockRow source = rowAt(db, s.rows / 3);
-    // Enough for every transfer of the run.
-    db.exec(u"update 库存表 set 存货数量 = ?, 总价值 = ? where ID = ?"_s,
-            {100000.0, source.unitCost.times(100000).toVariant(), source.id});
-    const QString target = Warehouses[(Warehouses.indexOf(source.warehouse) + 3) % Warehouses.size()];
-    const StockMoves::Request request{source.id, target, u"2.5"_s, u"厨师长"_s};
+    fill(db, source);
+    const StockMoves::Request request{source.id, otherWarehouse(source.warehouse), u"2.5"_s, u"厨师长"_s};
     const bool pg = db.engine() == Engine::PostgreSQL;
     BareStatements b(db.connection());
-    const QString columns
-        = u"ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码"_s;
-
-    // The transfer's statements, with the same values, in one transaction and nothing else.
-    auto bare = [&] {
-        const double quantity = *StockLedger::quantityOf(request.quantity);
-        b.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
-        if (b.value(u"select count(*) from 库房 where trim(库房名) = ?"_s, {target}).toInt() == 0)
-            fail(u"bare transfer: no warehouse"_s);
-        b.run(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {source.id});
-        QSqlQuery &row = b.run(u"select "_s + columns + u" from 库存表 where ID = ?"_s, {source.id});
-        if (!row.next())
-            fail(u"bare transfer: the row is gone"_s);
-        const QString goods = row.value(1).toString(), goodsType = row.value(2).toString(),
-                      from = row.value(3).toString();
-        const QString unit = row.value(4).toString();
-        const double held = row.value(5).toDouble();
-        const Money cost = Money::fromVariant(row.value(6));
-        const qint64 purchase = row.value(9).toLongLong();
-        if (from.trimmed() == target || StockLedger::exceeds(quantity, held))
-            fail(u"bare transfer refused"_s);
-        const Money value = StockLedger::valueMoved(quantity, cost);
-        const QVariant targetId
-            = b.value(u"select min(ID) from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ? and 进货单价 = ?"_s,
-                      {goods, unit, target, cost.toVariant()});
-        if (targetId.isValid() && !targetId.isNull())
-            b.run(u"update 库存表 set 存货数量 = 存货数量 + ?, 总价值 = 总价值 + ?, 入库时间 = ? where ID = ?"_s,
-                  {quantity, value.toVariant(), Today, targetId});
-        else
-            b.value(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
-                    u"进货ID) "
-                    u"values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                    {goods, goodsType, target, unit, quantity, cost.toVariant(), value.toVariant(), Today, purchase});
-        b.run(u"update 库存表 set 存货数量 = 存货数量 - ?, 总价值 = 总价值 - ? where ID = ?"_s,
-              {quantity, value.toVariant(), source.id});
-        b.run(
-            u"insert into 调拨表 (货名, 货品类型, 存货单位, 存货库房, 存货数量, 进货单价, 总价值, 入库时间, 调入库房) "
-            u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {goods, goodsType, unit, from, quantity, cost.toVariant(), value.toVariant(), Today, target});
-        b.finish();
-        b.control(u"COMMIT"_s);
-    };
-
-    CommandFigure f;
-    // The first round creates the target row and warms up; the rounds measured fill it.
-    for (int r = 0; r <= runs * 2; ++r) {
-        const qint64 before = db.statementCount(), tripsBefore = db.roundTrips();
-        QElapsedTimer t;
-        t.start();
-        const StockMoves::Result moved = StockMoves(db).transfer(request, Today);
-        const double ours = double(t.nsecsElapsed()) / 1e6;
-        if (moved.refusal)
-            fail(u"the transfer on %1 was refused: %2"_s.arg(s.label, moved.refusal->message.text));
-        f.statements = db.statementCount() - before;
-        f.trips = db.roundTrips() - tripsBefore;
-        t.restart();
-        bare();
-        const double bareMs = double(t.nsecsElapsed()) / 1e6;
-        if (r == 0)
-            continue;
-        f.ours = std::min(f.ours, ours);
-        f.bare = std::min(f.bare, bareMs);
-    }
+    const CommandFigure f
+        = timeCommand(s, runs, {{}, [&] { move(db, request, true); }, [&] { bareTransfer(b, pg, request, Today); }}, b);
     s.checkQuiet(u"the transfers"_s);
     return f;
 }
@@ -869,6 +1076,46 @@ public:
 private:
     std::unique_ptr<Station> m_s;
 };
+
+// An issue of part of a row to the kitchen, ours and bare each from a row of its own.
+CommandFigure timeIssue(Station &s, int runs)
+{
+    Database &db = s.db();
+    const StockRow a = rowAt(db, s.rows / 5), b = rowAt(db, s.rows / 5 + 1);
+    fill(db, a);
+    fill(db, b);
+    const StockMoves::Request ours{a.id, QString(), u"3.25"_s, u"厨师长"_s},
+        bare{b.id, QString(), u"3.25"_s, u"厨师长"_s};
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    BareStatements statements(db.connection());
+    const CommandFigure f = timeCommand(
+        s, runs, {{}, [&] { move(db, ours, false); }, [&] { bareIssue(statements, pg, bare, Today); }}, statements);
+    s.checkQuiet(u"the issues"_s);
+    return f;
+}
+
+// A correction of a row as the editor showed it, ours and bare each on a row of its own.
+CommandFigure timeCorrection(Station &s, int runs)
+{
+    Database &db = s.db();
+    const qint64 ids[2] = {rowAt(db, s.rows / 7).id, rowAt(db, s.rows / 7 + 1).id};
+    StockRow shown[2];
+    int round = 0;
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    BareStatements b(db.connection());
+    const CommandFigure f
+        = timeCommand(s, runs,
+                      {[&](int r) {
+                           round = r;
+                           for (int i = 0; i < 2; ++i)
+                               shown[i] = *StockLedger(db).row(ids[i]);
+                       },
+                       [&] { correct(db, shown[0], correctionOf(shown[0], round)); },
+                       [&] { bareCorrection(b, pg, shown[1], correctionOf(shown[1], round), Storekeeper); }},
+                      b);
+    s.checkQuiet(u"the corrections"_s);
+    return f;
+}
 
 } // namespace
 
@@ -963,18 +1210,30 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(verdict(reminder.ours / reminder.bare <= AlarmGoal)));
     }
 
-    const CommandFigure purchase = timePurchase(*big, runs);
-    met = ratioAgainstBare(
-              u"purchase into an existing stock row PurchaseStore::buy %1 (%2 stock rows)"_s.arg(label).arg(big->rows),
-              purchase.ours, purchase.bare, CommandGoal, u"purchase"_s, purchase.statements)
-        && met;
-    out(u"  %1 round trips"_s.arg(purchase.trips));
-    const CommandFigure transfer = timeTransfer(*big, runs);
-    met = ratioAgainstBare(
-              u"transfer to another warehouse StockMoves::transfer %1 (%2 stock rows)"_s.arg(label).arg(big->rows),
-              transfer.ours, transfer.bare, CommandGoal, u"transfer"_s, transfer.statements)
-        && met;
-    out(u"  %1 round trips"_s.arg(transfer.trips));
+    checkSameRows(label, small, home + u"/twins"_s);
+    struct Command {
+        QString figure, name;
+        std::function<CommandFigure(Station &, int)> time;
+        QString bare;
+    };
+    const QString readOnce = u"the row read once with every check, then a statement a table written"_s;
+    const Command commands[] = {
+        {u"purchase into an existing stock row PurchaseStore::buy"_s, u"purchase"_s, timePurchase, readOnce},
+        {u"transfer to another warehouse StockMoves::transfer"_s, u"transfer"_s, timeTransfer,
+         readOnce + u", both stock rows in one"_s},
+        {u"issue to the kitchen StockMoves::issue"_s, u"issue"_s, timeIssue, readOnce},
+        {u"correction of a stock row StockCorrection::save"_s, u"correction"_s, timeCorrection,
+         u"no read: the right, the warehouse and the row as shown in the first write's condition"_s},
+    };
+    for (const Command &c : commands) {
+        const CommandFigure f = c.time(*big, runs);
+        met = ratioAgainstBare(u"%1 %2 (%3 stock rows)"_s.arg(c.figure, label).arg(big->rows), f.ours, f.bare,
+                               CommandGoal, c.name, f.statements)
+            && met;
+        out(u"  %1 round trips; bare: %2 statements, the transaction included (%3)"_s.arg(f.trips)
+                .arg(f.bareStatements)
+                .arg(c.bare));
+    }
     return met;
 }
 

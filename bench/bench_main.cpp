@@ -4,31 +4,33 @@
 
 #include "AttendanceBench.h"
 #include "Bast.h"
-#include "BoardBench.h"
 #include "BenchOutput.h"
+#include "BoardBench.h"
+#include "CreditBench.h"
+#include "CustomerBench.h"
 #include "Database.h"
 #include "Errors.h"
+#include "FirstWindow.h"
 #include "IniIo.h"
 #include "MaintenanceBench.h"
 #include "Operators.h"
+#include "OrderBench.h"
+#include "PaymentBench.h"
 #include "Prompter.h"
+#include "ReservationBench.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
-#include "OrderBench.h"
-#include "CustomerBench.h"
-#include "CreditBench.h"
+#include "ServerDatabaseDrop.h"
+#include "Services.h"
 #include "ServicesBench.h"
+#include "SettingsKeys.h"
 #include "ShiftBench.h"
-#include "PaymentBench.h"
 #include "ReportBench.h"
-#include "ReservationBench.h"
+#include "Startup.h"
 #include "StatisticsBench.h"
 #include "StoredValueBench.h"
-#include "WarehouseBench.h"
-#include "Services.h"
-#include "Startup.h"
 #include "Transaction.h"
-#include "SettingsKeys.h"
+#include "WarehouseBench.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,6 +38,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -501,6 +504,43 @@ bool measure(const DataSet &full, const DataSet &small, const DataSet &least, co
             .arg(small.bills)
             .arg(small.lines)
             .arg(ratioText(rowsRatio), verdict(flat(rowsRatio))));
+    // What the user waits for: hotel from its start to its login window painted, against the bare
+    // program's plain login window over the same connection and operator query.
+    {
+        double window = std::numeric_limits<double>::max(), bareWindow = window;
+        QString shown;
+        QProcessEnvironment bareEnvironment;
+        const QStringList bareArguments = FirstWindow::bareArguments(u"hotel"_s, full.params, bareEnvironment);
+        // Taking turns at going first; the first round warms up.
+        for (int r = 0; r <= o.runs; ++r) {
+            FirstWindow::Run hotel, plain;
+            const auto timeOurs = [&] {
+                hotel = FirstWindow::time(QString::fromUtf8(HOTEL_PROGRAM), {u"--home"_s, full.home});
+            };
+            const auto timeBare = [&] {
+                plain = FirstWindow::time(QString::fromUtf8(BARE_WINDOW_PROGRAM), bareArguments, bareEnvironment);
+            };
+            if (r % 2) {
+                timeBare();
+                timeOurs();
+            } else {
+                timeOurs();
+                timeBare();
+            }
+            shown = hotel.window;
+            if (r == 0)
+                continue;
+            window = std::min(window, hotel.ms);
+            bareWindow = std::min(bareWindow, plain.ms);
+        }
+        const double windowRatio = window / bareWindow;
+        out(u"hotel start-up to its first window %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s
+                .arg(full.label, ms(window), ms(bareWindow), ratioText(windowRatio))
+                .arg(StartupGoal, 0, 'f', 0)
+                .arg(verdict(windowRatio <= StartupGoal)));
+        out(u"  a process started offscreen until its first window (%1) says it is painted; bare = a plain Qt "
+            u"program: open + \"%2\" + a plain login window painted"_s.arg(shown, OperatorQuery));
+    }
     const double checkRatio = check.ms / checkSmall.ms;
     out(u"upgrade check by rows %1: %2 vs %3 = %4 (goal ~1x, flat) %5"_s
             .arg(full.label, ms(check.ms), ms(checkSmall.ms), ratioText(checkRatio), verdict(flat(checkRatio))));
@@ -575,15 +615,25 @@ bool measure(const DataSet &full, const DataSet &small, const DataSet &least, co
 // A database of its own on the server, dropped again however the run ends.
 class ServerDatabase {
 public:
-    ServerDatabase(const ConnectionParams &server, const QString &name) : m_server(server), m_name(name)
+    // `fresh`: the name must not be taken yet; it is not the bench's to drop (the programs' own "food").
+    ServerDatabase(const ConnectionParams &server, const QString &name, bool fresh = false)
+        : m_server(server), m_name(name)
     {
-        admin(u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s);
+        if (fresh) {
+            Database db;
+            db.open(m_server);
+            if (db.scalar(u"select count(*) from pg_database where datname = ?"_s, {m_name}).toInt() > 0) {
+                fail(u"the server already has a database %1, which hotel and velmar open; the start-up figures "
+                     u"need a server without it"_s.arg(name));
+            }
+        }
+        ServerDatabaseDrop::drop(m_server, m_name);
         admin(u"CREATE DATABASE "_s + m_name + u" ENCODING 'UTF8' TEMPLATE template0"_s);
     }
     ~ServerDatabase()
     {
         try {
-            admin(u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s);
+            ServerDatabaseDrop::drop(m_server, m_name);
         } catch (const DbError &e) {
             std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(m_name), qPrintable(e.driverText()));
         }
@@ -632,8 +682,9 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                 set.params.engine = Engine::SQLite;
                 set.params.sqlitePath = set.home + u"/database/food.db"_s;
             } else {
-                owned[i] = std::make_unique<ServerDatabase>(server,
-                                                            i == 0 ? u"lunet_bench"_s : u"lunet_bench_"_s + names[i]);
+                // The full set under the name the programs open, for their start-ups to the first window.
+                owned[i] = i == 0 ? std::make_unique<ServerDatabase>(server, FirstWindow::ProgramsDatabase, true)
+                                  : std::make_unique<ServerDatabase>(server, u"lunet_bench_"_s + names[i]);
                 set.params = owned[i]->params();
             }
             writeSettings(set);
@@ -712,7 +763,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
     if (o.wants(u"attendance"_s)) {
         std::unique_ptr<ServerDatabase> fullDb, smallDb;
         if (engine == Engine::PostgreSQL) {
-            fullDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_attendance"_s);
+            fullDb = std::make_unique<ServerDatabase>(server, FirstWindow::ProgramsDatabase, true);
             smallDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_attendance_small"_s);
         }
         met = AttendanceBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},

@@ -182,7 +182,7 @@ void TestDatabaseRestore::cleanup()
         Database admin;
         admin.open(TestEngine::serverParams());
         for (const QString &name : left)
-            admin.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+            ServerDatabaseDrop::drop(admin, name);
     }
     m_ini.reset();
     m_fx.reset();

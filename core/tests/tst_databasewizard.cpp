@@ -67,7 +67,7 @@ struct ServerDatabase {
         try {
             Database a;
             a.open(admin);
-            a.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+            ServerDatabaseDrop::drop(a, name);
         } catch (const DbError &e) {
             qWarning("could not drop %s: %s", qPrintable(name), qPrintable(e.driverText()));
         }

@@ -170,7 +170,7 @@ void TestNetsetdlg::serverPagesThroughTheWindow()
         try {
             Database admin;
             admin.open(server);
-            admin.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+            ServerDatabaseDrop::drop(admin, name);
         } catch (const DbError &e) {
             qWarning("could not drop %s: %s", qPrintable(name), qPrintable(e.driverText()));
         }

@@ -112,7 +112,7 @@ private:
         admin.open(TestEngine::serverParams());
         for (const QSqlRecord &r : admin.rows(u"select datname from pg_database where strpos(datname, ?) = 1"_s,
                                               {QString(m_win->fx().databaseName() + u'_')}))
-            admin.exec(u"DROP DATABASE IF EXISTS "_s + r.value(0).toString() + u" WITH (FORCE)"_s);
+            ServerDatabaseDrop::drop(admin, r.value(0).toString());
     }
 
     std::unique_ptr<WindowFixture> m_win;

@@ -3,6 +3,7 @@
 #include "SchemaSql.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
+#include "ServerDatabaseDrop.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ QString serverTemplate()
         try {
             if (admin.scalar(u"select count(*) from pg_database where datname = ?"_s, {wanted}).toInt() == 0) {
                 const QString building = wanted + u"_new"_s;
-                admin.exec(u"DROP DATABASE IF EXISTS "_s + building + u" WITH (FORCE)"_s);
+                ServerDatabaseDrop::drop(admin, building);
                 admin.exec(u"CREATE DATABASE "_s + building + u" ENCODING 'UTF8' TEMPLATE template0"_s);
                 {
                     ConnectionParams p = TestEngine::serverParams();
@@ -150,7 +151,7 @@ public:
     static void dropQuietly(const QString &name)
     {
         try {
-            adminExec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+            ServerDatabaseDrop::drop(TestEngine::serverParams(), name);
         } catch (const DbError &e) {
             std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(name), qPrintable(e.driverText()));
         }
@@ -245,10 +246,10 @@ private:
     {
         Database db;
         db.open(params);
-        // Whatever the test left connected (a program's connection, a worker) goes first; the server's
-        // own vacuuming gives way to the emptying by itself.
-        db.exec(u"select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
-                u"and pid <> pg_backend_pid() and backend_type = 'client backend'"_s);
+        // Whatever the test left connected (a program's connection, a worker) goes first, as far as this
+        // role may end it; the server's own vacuuming gives way to the emptying by itself.
+        db.exec(u"select pg_terminate_backend(pid) from ("_s + ServerDatabaseDrop::endableSessions() + u") s"_s,
+                {params.database});
         for (int i = 0;; ++i) {
             if (db.scalar(u"select count(*) from pg_stat_activity where datname = current_database() "
                           u"and pid <> pg_backend_pid() and backend_type = 'client backend'"_s).toInt() == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "ServerDatabaseDrop.h"
 
 #include <QObject>
 #include <QString>

@@ -6,9 +6,12 @@
 #include "StopRequest.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -39,6 +42,7 @@ const QList<int> &GuardedApplication::endingSignals()
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     ChineseQt::install(*this);
+    m_reportFirstWindow = qEnvironmentVariable(StartupTimingVariable) == u"1"_s;
     // A signal handler may do next to nothing: it wakes the event loop through a socket pair.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPair) != 0) {
         qWarning("no socket pair for the signals: %s", std::strerror(errno));
@@ -88,7 +92,11 @@ void GuardedApplication::endOnSignal()
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        if (!m_reportFirstWindow || event->type() != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        const bool done = QApplication::notify(receiver, event);
+        painted(receiver);
+        return done;
     } catch (const AppError &e) {
         report(e.text());
     } catch (const std::exception &e) {
@@ -97,6 +105,29 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
         report(u"操作失败：未知的错误"_s);
     }
     return false;
+}
+
+void GuardedApplication::painted(QObject *receiver)
+{
+    const auto *window = qobject_cast<QWidget *>(receiver);
+    if (!window || !window->isWindow() || !window->isVisible())
+        return;
+    m_reportFirstWindow = false;
+    const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                        : window->objectName();
+    // The window's children paint after it in the same pass; the line goes out once the pass is over.
+    // Then every event loop is left, the one running and any the program enters on its way out (the
+    // window after a first message), until main returns.
+    QMetaObject::invokeMethod(
+        this,
+        [this, name] {
+            std::printf("first window painted: %s\n", qUtf8Printable(name));
+            std::fflush(stdout);
+            auto *ending = new QTimer(this);
+            connect(ending, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+            ending->start(0);
+        },
+        Qt::QueuedConnection);
 }
 
 void GuardedApplication::report(const QString &text)

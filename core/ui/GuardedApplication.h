@@ -28,13 +28,20 @@ public:
     // The failures caught so far.
     int failures() const { return m_failures; }
 
+    // With LUNET_STARTUP_TIMING=1 in the environment, the program prints "first window painted: <name>"
+    // on stdout once its first window has been shown and painted whole, and ends: what a start-up
+    // timing waits for, on the program's own start-up path.
+    static constexpr const char *StartupTimingVariable = "LUNET_STARTUP_TIMING";
+
 private:
     void report(const QString &text);
     void endOnSignal();
+    void painted(QObject *receiver);
 
     QSocketNotifier *m_signalNotifier = nullptr;
     int m_endingSignal = 0;
 
     Prompter *m_prompter = nullptr;
     int m_failures = 0;
+    bool m_reportFirstWindow = false;
 };

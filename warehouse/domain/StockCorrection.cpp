@@ -94,20 +94,18 @@ std::optional<QString> StockCorrection::proposedValue(const QString &quantity, c
 
 std::optional<StockRow> StockCorrection::lockRow(qint64 id)
 {
-    // An update that changes nothing locks the row on both engines until the command ends.
-    if (m_db.write(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {id}) == 0)
-        return std::nullopt;
-    return StockLedger(m_db).row(id);
+    // Locked on both engines until the command ends, and read in the same statement.
+    return StockLedger(m_db).lockRow(id);
 }
 
 void StockCorrection::logImage(const QString &state, const StockRow &r)
 {
-    m_db.exec(u"insert into 库存修改表 (状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
-              u"入库时间, 进货ID) "
-              u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {state, r.goods, r.goodsType, r.warehouse, r.unit, StockLedger::fourDecimals(r.quantity),
-               r.unitCost.toVariant(), r.value.toVariant(), r.inDate.isValid() ? QVariant(r.inDate) : QVariant(),
-               r.purchaseId});
+    m_db.write(u"insert into 库存修改表 (状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
+               u"入库时间, 进货ID) "
+               u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               {state, r.goods, r.goodsType, r.warehouse, r.unit, StockLedger::fourDecimals(r.quantity),
+                r.unitCost.toVariant(), r.value.toVariant(), r.inDate.isValid() ? QVariant(r.inDate) : QVariant(),
+                r.purchaseId});
 }
 
 StockCorrection::Result StockCorrection::save(const StockRow &shown, const Typed &typed, const QString &operatorName)
@@ -160,10 +158,11 @@ StockCorrection::Result StockCorrection::save(const StockRow &shown, const Typed
         saved.quantity = *quantity;
         saved.unitCost = *cost;
         saved.value = *value;
-        m_db.exec(u"update 库存表 set 货名 = ?, 简码 = ?, 存货数量 = ?, 进货单价 = ?, 总价值 = ?, 货品类型 = ?, 存货库房 = ?, "
-                  u"存货单位 = ? where ID = ?"_s,
-                  {saved.goods, StockLedger::shortCode(saved.goods), saved.quantity, saved.unitCost.toVariant(),
-                   saved.value.toVariant(), saved.goodsType, saved.warehouse, saved.unit, saved.id});
+        m_db.write(u"update 库存表 set 货名 = ?, 简码 = ?, 存货数量 = ?, 进货单价 = ?, 总价值 = ?, 货品类型 = ?, "
+                   u"存货库房 = ?, "
+                   u"存货单位 = ? where ID = ?"_s,
+                   {saved.goods, StockLedger::shortCode(saved.goods), saved.quantity, saved.unitCost.toVariant(),
+                    saved.value.toVariant(), saved.goodsType, saved.warehouse, saved.unit, saved.id});
         logImage(After, saved);
         tx.commit();
         return r;

@@ -199,10 +199,12 @@ std::vector<StockRow> StockLedger::rowsOf(const StockKey &key)
 
 std::optional<StockRow> StockLedger::lockRow(qint64 id)
 {
-    // An update that changes nothing: the one way to lock a row that both engines share.
-    if (m_db.write(u"update 库存表 set 货名 = 货名 where ID = ?"_s, {id}) == 0)
+    // An update that changes nothing: the one way to lock a row that both engines share. It hands the
+    // row back as it stands, so the lock and the read are one statement.
+    const auto rows = m_db.rows(u"update 库存表 set 货名 = 货名 where ID = ? returning "_s + Columns, {id});
+    if (rows.empty())
         return std::nullopt;
-    return row(id);
+    return readRow(rows.front());
 }
 
 std::optional<qint64> StockLedger::receive(const Receipt &r)

@@ -144,10 +144,11 @@ public:
     // from loses their sum. Returns the row each deduction changed, in the same order.
     std::vector<std::optional<qint64>> deductSold(const std::vector<Sold> &sold, const QString &warehouse);
 
-private:
     // Takes the row's write lock for the rest of the transaction and reads it afresh, so that two
     // workstations changing one row cannot both start from the same figures.
     std::optional<StockRow> lockRow(qint64 id);
+
+private:
     std::optional<qint64> firstId(const StockKey &key);
 
     Database &m_db;

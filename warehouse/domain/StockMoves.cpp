@@ -94,10 +94,11 @@ StockMoves::Result StockMoves::transfer(const Request &r, const QDate &today)
                                  Field::Quantity);
             return out;
         }
-        m_db.exec(u"insert into 调拨表 (货名, 货品类型, 存货单位, 存货库房, 存货数量, 进货单价, 总价值, 入库时间, 调入库房) "
-                  u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {source.goods, source.goodsType, source.unit, source.warehouse, quantity, source.unitCost.toVariant(),
-                   out.movement.value.toVariant(), today, target});
+        m_db.write(
+            u"insert into 调拨表 (货名, 货品类型, 存货单位, 存货库房, 存货数量, 进货单价, 总价值, 入库时间, 调入库房) "
+            u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {source.goods, source.goodsType, source.unit, source.warehouse, quantity, source.unitCost.toVariant(),
+             out.movement.value.toVariant(), today, target});
         tx.commit();
         return out;
     });
@@ -137,10 +138,11 @@ StockMoves::Result StockMoves::issue(const Request &r, const QDate &today)
                                  Field::Quantity);
             return out;
         }
-        m_db.exec(u"insert into 出库表 (货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, 经手人) "
-                  u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {source.goods, source.goodsType, source.warehouse, source.unit, quantity, source.unitCost.toVariant(),
-                   out.movement.value.toVariant(), today, handler});
+        m_db.write(u"insert into 出库表 (货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, "
+                   u"经手人) "
+                   u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                   {source.goods, source.goodsType, source.warehouse, source.unit, quantity,
+                    source.unitCost.toVariant(), out.movement.value.toVariant(), today, handler});
         tx.commit();
         return out;
     });

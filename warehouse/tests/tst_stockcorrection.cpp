@@ -52,6 +52,7 @@ private Q_SLOTS:
     void cleanup();
 
     void savedCorrectionLogsBothImages();
+    void correctionsKeepTheirStatementsPrepared();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void correctionIntoNoWarehouseWritesNothing_data();
@@ -346,6 +347,29 @@ void TestStockCorrection::saveFailingAtEveryStatement()
         },
         [&] { return snapshot(); });
     QCOMPARE(logRows(), 2);
+}
+
+// Once a correction's statements have run on the connection, the next corrections send no prepares
+// (on the server each would be a round trip of its own).
+void TestStockCorrection::correctionsKeepTheirStatementsPrepared()
+{
+    const qint64 id = addRow(10, Money::fromYuan(20));
+    qint64 prepared = -1; // by the last correction
+    const auto correct = [&](const QString &quantity) {
+        const StockRow shown = stored(id);
+        const qint64 before = db().prepareCount();
+        const auto r = StockCorrection(db()).save(shown, typedOf(u"羊肉"_s, quantity, u"2.5"_s, u"10.5"_s), Manager);
+        prepared = db().prepareCount() - before;
+        QVERIFY(!r.refusal);
+    };
+    correct(u"4"_s);
+    QVERIFY(prepared > 0);
+    correct(u"5"_s);
+    QCOMPARE(prepared, 0);
+    correct(u"6"_s);
+    QCOMPARE(prepared, 0);
+    QCOMPARE(stored(id).quantity, 6.0);
+    QCOMPARE(logRows(), 6);
 }
 
 void TestStockCorrection::deleteByIdChecksTheRow()

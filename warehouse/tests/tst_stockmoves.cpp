@@ -48,6 +48,8 @@ private Q_SLOTS:
     void issueRefusals();
     void issueFailingAtEveryStatement();
     void logDeletesLeaveTheStock();
+    void movementsKeepTheirStatementsPrepared_data();
+    void movementsKeepTheirStatementsPrepared();
     void quantityText_data();
     void quantityText();
 
@@ -287,6 +289,34 @@ void TestStockMoves::issueFailingAtEveryStatement()
         return;
     QCOMPARE(stock(row).quantity, 7.5);
     QCOMPARE(db().scalar(u"select count(*) from 出库表"_s).toInt(), 1);
+}
+
+void TestStockMoves::movementsKeepTheirStatementsPrepared_data()
+{
+    QTest::addColumn<bool>("transfer");
+    QTest::newRow("transfer") << true;
+    QTest::newRow("issue") << false;
+}
+
+// A workstation moves stock all day on one connection: once each statement has run, the next
+// movements send no prepares (on the server each would be a round trip of its own).
+void TestStockMoves::movementsKeepTheirStatementsPrepared()
+{
+    QFETCH(bool, transfer);
+    const qint64 row = addRow(u"一号库"_s, 100, u"3.2"_s, u"320"_s);
+    const auto move = [&] {
+        StockMoves moves(db());
+        const StockMoves::Request r{row, transfer ? u"二号库"_s : QString(), u"2.5"_s, u"老张"_s};
+        QVERIFY(!(transfer ? moves.transfer(r, Today) : moves.issue(r, Today)).refusal);
+    };
+    // The first transfer makes the row in the target, the second adds to it.
+    move();
+    move();
+    const qint64 prepared = db().prepareCount();
+    move();
+    move();
+    QCOMPARE(db().prepareCount(), prepared);
+    QCOMPARE(stock(row).quantity, 90.0);
 }
 
 void TestStockMoves::logDeletesLeaveTheStock()
