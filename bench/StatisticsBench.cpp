@@ -18,8 +18,8 @@
 #include "SearchFilter.h"
 #include "Secrets.h"
 #include "SettingsKeys.h"
-#include "Tlistdlg.h"
 #include "Startup.h"
+#include "Tlistdlg.h"
 #include "Tmtotaldlg.h"
 #include "Transaction.h"
 #include "UsageStatistics.h"
@@ -36,12 +36,12 @@
 #include <QTime>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <random>
-#include <ctime>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -65,8 +65,8 @@ constexpr int Members = 2000;
 constexpr int Tables = 40;
 constexpr int OpenBills = 8; // still on their tables at the end of the year
 constexpr double StatisticGoal = 1.5; // a statistic against its statements run bare in one snapshot
-constexpr double ReviewGoal = 2.0;    // the review's totals, count and first page against their statements
-constexpr double CleanUpGoal = 1.5;   // the clean-up of a month against its bare deletes
+constexpr double ReviewGoal = 2.0; // the review's totals, count and first page against their statements
+constexpr double CleanUpGoal = 1.5; // the clean-up of a month against its bare deletes
 constexpr double YearRankingGoalMs = 1000; // the dish ranking of a year on SQLite
 // full/small within these counts as flat (per row: linear), as for the other figures by rows
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
@@ -77,9 +77,9 @@ const QDate CleanFrom(2023, 11, 1), CleanTo(2023, 11, 30);
 
 const QStringList Areas{u"大厅"_s, u"包间"_s, u"雅座"_s, u"外卖"_s};
 const QStringList BigCategories{u"热菜"_s, u"凉菜"_s, u"海鲜"_s, u"汤羹"_s, u"主食"_s, u"酒水"_s, u"甜品"_s, u"小吃"_s};
-const QStringList DishBases{u"红烧鱼"_s, u"宫保鸡丁"_s, u"麻婆豆腐"_s, u"回锅肉"_s, u"酸菜鱼"_s, u"鱼香肉丝"_s,
-                            u"清蒸鲈鱼"_s, u"水煮牛肉"_s, u"糖醋排骨"_s, u"干煸豆角"_s, u"蒜蓉西兰花"_s, u"东坡肉"_s,
-                            u"剁椒鱼头"_s, u"白切鸡"_s, u"扬州炒饭"_s};
+const QStringList DishBases{u"红烧鱼"_s,     u"宫保鸡丁"_s, u"麻婆豆腐"_s, u"回锅肉"_s,   u"酸菜鱼"_s,
+                            u"鱼香肉丝"_s,   u"清蒸鲈鱼"_s, u"水煮牛肉"_s, u"糖醋排骨"_s, u"干煸豆角"_s,
+                            u"蒜蓉西兰花"_s, u"东坡肉"_s,   u"剁椒鱼头"_s, u"白切鸡"_s,   u"扬州炒饭"_s};
 const QStringList Reasons{u"菜品质量问题"_s, u"上菜太慢"_s, u"顾客不要了"_s, u"点错菜"_s, u"口味不合"_s, u"重复点菜"_s};
 const QStringList MemberTypes{u"普通会员"_s, u"银卡会员"_s, u"金卡会员"_s};
 
@@ -226,8 +226,9 @@ void buildData(Database &db, int bills)
         dishes.finish();
     }
     {
-        Bulk members(db, u"顾客信息"_s, {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"类型"_s, u"联系电话"_s, u"积分"_s,
-                                        u"可用积分"_s, u"已用积分"_s, u"储蓄金额"_s});
+        Bulk members(db, u"顾客信息"_s,
+                     {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"类型"_s, u"联系电话"_s, u"积分"_s, u"可用积分"_s,
+                      u"已用积分"_s, u"储蓄金额"_s});
         for (int m = 1; m <= Members; ++m)
             members.add({memberNumber(m), u"会员%1"_s.arg(m), m % 2 ? u"男"_s : u"女"_s,
                          MemberTypes[m % MemberTypes.size()], u"139%1"_s.arg(padded(m, 8)), 0, 0, 0,
@@ -238,11 +239,11 @@ void buildData(Database &db, int bills)
     const int openFrom = bills - OpenBills;
     {
         Bulk billRows(db, u"消费单"_s,
-                      {u"单号"_s,     u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s,
+                      {u"单号"_s,       u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s,
                        u"开单服务员"_s, u"开单机器"_s, u"备注"_s,     u"结帐时间"_s, u"收银员"_s,   u"当班编号"_s,
-                       u"应付金额"_s, u"折扣"_s,     u"折后金额"_s, u"抹零金额"_s, u"代金券"_s,   u"服务费"_s,
-                       u"实付金额"_s, u"是否挂帐"_s, u"是否刷卡"_s, u"支票结帐"_s, u"卡内扣除"_s, u"客户编号"_s,
-                       u"占用时间"_s, u"开单标识"_s});
+                       u"应付金额"_s,   u"折扣"_s,     u"折后金额"_s, u"抹零金额"_s, u"代金券"_s,   u"服务费"_s,
+                       u"实付金额"_s,   u"是否挂帐"_s, u"是否刷卡"_s, u"支票结帐"_s, u"卡内扣除"_s, u"客户编号"_s,
+                       u"占用时间"_s,   u"开单标识"_s});
         Bulk lineRows(db, u"消费菜品明细"_s, {u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s});
         Bulk liveRows(db, u"消费菜品"_s, {u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s});
         Bulk credit(db, u"挂帐信息"_s, {u"消费单号"_s, u"顾客编号"_s, u"挂帐日期"_s, u"挂帐金额"_s});
@@ -282,8 +283,7 @@ void buildData(Database &db, int bills)
             const qint64 roundedOff = cash ? afterDiscount % 100 : 0;
             const qint64 due = afterDiscount - roundedOff;
             const qint64 paid = open || stored || (onCredit && !settled) ? 0 : due;
-            const QString checkedOut
-                = open ? QString() : ordered.addSecs(minutes * 60).toString(u"hh:mm:ss"_s);
+            const QString checkedOut = open ? QString() : ordered.addSecs(minutes * 60).toString(u"hh:mm:ss"_s);
             billRows.add({number,
                           date,
                           ordered.toString(u"hh:mm:ss"_s),
@@ -320,17 +320,19 @@ void buildData(Database &db, int bills)
     }
     for (int t = 1; t <= Tables; ++t) {
         const bool open = t <= OpenBills;
-        db.exec(u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                {tableName(t), 8, areaOf(t), open ? u"占用"_s : u"空闲"_s,
-                 open ? db.scalar(u"select 单号 from 消费单 order by 单号 desc limit 1 offset ?"_s, {OpenBills - t})
-                      : QVariant(u""_s),
-                 false, u"普通"_s, 0});
+        db.exec(
+            u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {tableName(t), 8, areaOf(t), open ? u"占用"_s : u"空闲"_s,
+             open ? db.scalar(u"select 单号 from 消费单 order by 单号 desc limit 1 offset ?"_s, {OpenBills - t})
+                  : QVariant(u""_s),
+             false, u"普通"_s, 0});
     }
 
     {
         // Expenses of both sources, a few a day.
-        Bulk expenses(db, u"支出入帐"_s, {u"入帐编号"_s, u"支出日期"_s, u"支出金额"_s, u"支出说明"_s, u"提款出处"_s,
-                                          u"提款人"_s, u"提款机号"_s, u"当班收银员"_s});
+        Bulk expenses(db, u"支出入帐"_s,
+                      {u"入帐编号"_s, u"支出日期"_s, u"支出金额"_s, u"支出说明"_s, u"提款出处"_s, u"提款人"_s,
+                       u"提款机号"_s, u"当班收银员"_s});
         const int count = std::max(1, int(1500 * scale));
         for (int i = 0; i < count; ++i)
             expenses.add({padded(i + 1, 4), FirstDay.addDays(int(qint64(i) * days / count)),
@@ -364,8 +366,9 @@ void buildData(Database &db, int bills)
     }
     {
         // Stock consumed: a row per day, goods item and area, as the checkout posts them.
-        Bulk consumed(db, u"前台销售"_s, {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s, u"类型"_s, u"销售数量"_s,
-                                          u"销售单价"_s, u"实收金额"_s, u"当班收银员"_s});
+        Bulk consumed(db, u"前台销售"_s,
+                      {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s, u"类型"_s, u"销售数量"_s, u"销售单价"_s,
+                       u"实收金额"_s, u"当班收银员"_s});
         const int goods = std::max(1, int(60 * scale));
         for (int day = 0; day < days; ++day)
             for (int g = 1; g <= goods; ++g)
@@ -397,8 +400,9 @@ void buildData(Database &db, int bills)
                             Reasons[pick(0, int(Reasons.size()) - 1)]});
         }
         // Written as they happen: bill by bill.
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const QVariantList &a, const QVariantList &b) { return a[0].toString() < b[0].toString(); });
+        std::stable_sort(rows.begin(), rows.end(), [](const QVariantList &a, const QVariantList &b) {
+            return a[0].toString() < b[0].toString();
+        });
         for (const QVariantList &r : rows)
             returns.add(r);
         returns.finish();
@@ -410,9 +414,9 @@ void buildData(Database &db, int bills)
         fail(u"the statistics data set of %1 bills was not written whole"_s.arg(bills));
     // Settled as a server in use would be.
     if (db.engine() == Engine::PostgreSQL)
-        for (const QString &t : {u"消费单"_s, u"消费菜品明细"_s, u"消费菜品"_s, u"挂帐信息"_s, u"支出入帐"_s, u"充值表"_s,
-                                 u"物品入库"_s, u"前台销售"_s, u"退菜记录"_s, u"顾客信息"_s, u"菜品"_s, u"台位信息"_s,
-                                 u"管理员设置"_s, u"台位区域设置"_s})
+        for (const QString &t : {u"消费单"_s, u"消费菜品明细"_s, u"消费菜品"_s, u"挂帐信息"_s, u"支出入帐"_s,
+                                 u"充值表"_s, u"物品入库"_s, u"前台销售"_s, u"退菜记录"_s, u"顾客信息"_s, u"菜品"_s,
+                                 u"台位信息"_s, u"管理员设置"_s, u"台位区域设置"_s})
             db.exec(u"VACUUM ANALYZE "_s + t);
 }
 
@@ -467,7 +471,8 @@ struct Station {
     }
 };
 
-std::unique_ptr<Station> openStation(const QString &label, const ConnectionParams &given, const QString &home, int bills)
+std::unique_ptr<Station> openStation(const QString &label, const ConnectionParams &given, const QString &home,
+                                     int bills)
 {
     auto s = std::make_unique<Station>();
     s->label = label;
@@ -512,7 +517,7 @@ std::unique_ptr<Station> openStation(const QString &label, const ConnectionParam
 // The bare statements, also noting the texts they ran when asked.
 class Bare {
 public:
-    explicit Bare(Station &s) : m_c(s.db().connection()), m_b(m_c), m_pg(s.pg()) {}
+    explicit Bare(Station &s) : m_c(s.db().connection()), m_b(m_c), m_pg(s.pg()) { }
 
     void beginRead() { m_b.control(m_pg ? u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s : u"BEGIN DEFERRED"_s); }
     void beginWrite() { m_b.control(m_pg ? u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s : u"BEGIN IMMEDIATE"_s); }
@@ -665,11 +670,12 @@ EarningFigures bareProfit(Bare &b, const QString &area, const QDate &from, const
     b.beginRead();
     {
         QVariantList v{false, false, false, true, true, from, to};
-        QString sql = u"select count(*), coalesce(sum(实付金额), 0), "
-                      u"coalesce(sum(case when 支票结帐 = ? and 是否挂帐 = ? and 是否刷卡 = ? then 实付金额 else 0 end), 0), "
-                      u"coalesce(sum(case when 支票结帐 = ? then 实付金额 else 0 end), 0), "
-                      u"coalesce(sum(case when 是否刷卡 = ? then 实付金额 else 0 end), 0) "
-                      u"from 消费单 where 营业日期 >= ? and 营业日期 <= ?"_s;
+        QString sql
+            = u"select count(*), coalesce(sum(实付金额), 0), "
+              u"coalesce(sum(case when 支票结帐 = ? and 是否挂帐 = ? and 是否刷卡 = ? then 实付金额 else 0 end), 0), "
+              u"coalesce(sum(case when 支票结帐 = ? then 实付金额 else 0 end), 0), "
+              u"coalesce(sum(case when 是否刷卡 = ? then 实付金额 else 0 end), 0) "
+              u"from 消费单 where 营业日期 >= ? and 营业日期 <= ?"_s;
         if (restricted) {
             sql += u" and 台位区域 = ?"_s;
             v << area;
@@ -701,7 +707,8 @@ EarningFigures bareProfit(Bare &b, const QString &area, const QDate &from, const
         q.next();
         return Money::fromVariant(q.value(0));
     };
-    f.Expenses = sum(u"select coalesce(sum(支出金额), 0) from 支出入帐 where 支出日期 >= ? and 支出日期 <= ?"_s, {from, to});
+    f.Expenses
+        = sum(u"select coalesce(sum(支出金额), 0) from 支出入帐 where 支出日期 >= ? and 支出日期 <= ?"_s, {from, to});
     f.PurchasesPaid
         = sum(u"select coalesce(sum(已付金额), 0) from 物品入库 where 入库日期 >= ? and 入库日期 <= ?"_s, {from, to});
     f.StockConsumed = restricted ? sum(u"select coalesce(sum(实收金额), 0) from 前台销售 where 销售日期 >= ? and "
@@ -710,7 +717,8 @@ EarningFigures bareProfit(Bare &b, const QString &area, const QDate &from, const
                                  : sum(u"select coalesce(sum(实收金额), 0) from 前台销售 where 销售日期 >= ? and "
                                        u"销售日期 <= ?"_s,
                                        {from, to});
-    f.TopUps = sum(u"select coalesce(sum(充值金额), 0) from 充值表 where 充值日期 >= ? and 充值日期 <= ?"_s, {from, to});
+    f.TopUps
+        = sum(u"select coalesce(sum(充值金额), 0) from 充值表 where 充值日期 >= ? and 充值日期 <= ?"_s, {from, to});
     b.commit();
     f.NetIncome = f.Takings - f.Expenses - f.StockConsumed + f.TopUps;
     return f;
@@ -783,7 +791,7 @@ int bareGrouped(Bare &b, const QString &sql, const QVariantList &values)
 
 class Report {
 public:
-    explicit Report(QString label) : m_label(std::move(label)) {}
+    explicit Report(QString label) : m_label(std::move(label)) { }
     bool met = true;
 
     QString verdict(bool ok)
@@ -794,8 +802,8 @@ public:
     void ratio(const QString &figure, const Timing &t, double goal, const QString &what)
     {
         const double r = t.ours / t.bare;
-        out(u"%1 %2: %3 vs bare in one snapshot %4 = %5 (goal <= %6x) %7"_s.arg(figure, m_label, ms(t.ours), ms(t.bare),
-                                                                                ratioText(r))
+        out(u"%1 %2: %3 vs bare in one snapshot %4 = %5 (goal <= %6x) %7"_s
+                .arg(figure, m_label, ms(t.ours), ms(t.bare), ratioText(r))
                 .arg(goal, 0, 'f', 1)
                 .arg(verdict(r <= goal)));
         out(u"  %1 statements; %2"_s.arg(t.statements).arg(what));
@@ -839,8 +847,8 @@ void timeProfit(Station &s, Bare &bare, int runs, Report &report)
 void timeRanking(Station &s, Bare &bare, int runs, Report &report)
 {
     DishRanking ranking(s.db());
-    const DishRanking::Mode modes[] = {DishRanking::Mode::Today, DishRanking::Mode::Week, DishRanking::Mode::Month,
-                                       DishRanking::Mode::History};
+    const DishRanking::Mode modes[]
+        = {DishRanking::Mode::Today, DishRanking::Mode::Week, DishRanking::Mode::Month, DishRanking::Mode::History};
     for (const DishRanking::Mode mode : modes)
         for (const bool filtered : {false, true}) {
             DishRanking::Query q;
@@ -861,14 +869,14 @@ void timeRanking(Station &s, Bare &bare, int runs, Report &report)
                          .arg(ours.unsold.size())
                          .arg(bareRows.first)
                          .arg(bareRows.second));
-            report.ratio(u"ranking DishRanking::compute %1 %2 %3"_s.arg(DishRanking::modeText(mode),
-                                                                        periodName(q.period.from, q.period.to),
-                                                                        filtered ? u"大类 %1, area %2"_s.arg(BigCategories[0], Areas[1])
-                                                                                 : u"unfiltered"_s),
-                         t, StatisticGoal,
-                         u"%1 sold, %2 unsold; bare = the sold statement and the menu, every value read, the sold taken off"_s
-                             .arg(ours.sold.size())
-                             .arg(ours.unsold.size()));
+            report.ratio(
+                u"ranking DishRanking::compute %1 %2 %3"_s.arg(
+                    DishRanking::modeText(mode), periodName(q.period.from, q.period.to),
+                    filtered ? u"大类 %1, area %2"_s.arg(BigCategories[0], Areas[1]) : u"unfiltered"_s),
+                t, StatisticGoal,
+                u"%1 sold, %2 unsold; bare = the sold statement and the menu, every value read, the sold taken off"_s
+                    .arg(ours.sold.size())
+                    .arg(ours.unsold.size()));
             // A manager waits for the year's list: on the embedded engine it must come within a second.
             if (mode == DishRanking::Mode::History && !filtered && !s.pg())
                 out(u"ranking of the year %1 on %2 bills / %3 lines: %4 (goal <= %5) %6"_s.arg(s.label)
@@ -912,14 +920,15 @@ void timeUsage(Station &s, Bare &bare, int runs, Report &report)
                 [&] {
                     const auto r = UsageStatistics::staffPerformance(db, p, u"5"_s);
                     oursRows = std::holds_alternative<UsageStatistics::StaffPerformance>(r)
-                                   ? int(std::get<UsageStatistics::StaffPerformance>(r).rows.size())
-                                   : -1;
+                        ? int(std::get<UsageStatistics::StaffPerformance>(r).rows.size())
+                        : -1;
                 },
                 [&] {
-                    bareRows = bareGrouped(bare,
-                                           u"select b.开单服务员, count(b.单号), sum(b.实付金额) from 消费单 b where 1 = 1"_s
-                                               + period + u" group by b.开单服务员"_s,
-                                           v);
+                    bareRows
+                        = bareGrouped(bare,
+                                      u"select b.开单服务员, count(b.单号), sum(b.实付金额) from 消费单 b where 1 = 1"_s
+                                          + period + u" group by b.开单服务员"_s,
+                                      v);
                 });
             if (oursRows != bareRows || bareRows == 0)
                 fail(u"staff on %1: %2 rows, %3 bare"_s.arg(s.label).arg(oursRows).arg(bareRows));
@@ -942,29 +951,26 @@ void timeUsage(Station &s, Bare &bare, int runs, Report &report)
             const QString sum = u"coalesce(sum(b.折后金额), 0)"_s;
             const QString having = u" having "_s + exactCompare(sum, u">="_s) + u" and "_s + exactCompare(sum, u"<="_s)
                 + u" and count(b.单号) >= ? and count(b.单号) <= ?"_s;
-            const QVariantList rangedValues{p.from,
-                                            p.to,
-                                            exactValue(Money::fromYuan(500)),
-                                            exactValue(Money::fromYuan(100000)),
-                                            2.0,
-                                            1000.0};
+            const QVariantList rangedValues{
+                p.from, p.to, exactValue(Money::fromYuan(500)), exactValue(Money::fromYuan(100000)), 2.0, 1000.0};
             const Timing t = interleave(
                 s, bare, runs,
                 [&] {
                     const auto r = UsageStatistics::memberConsumption(db, f);
                     oursRows = std::holds_alternative<UsageStatistics::MemberConsumption>(r)
-                                   ? int(std::get<UsageStatistics::MemberConsumption>(r).rows.size())
-                                   : -1;
+                        ? int(std::get<UsageStatistics::MemberConsumption>(r).rows.size())
+                        : -1;
                 },
                 [&] {
-                    bareRows = ranged ? bareGrouped(bare, members + having, rangedValues) : bareGrouped(bare, members, v);
+                    bareRows
+                        = ranged ? bareGrouped(bare, members + having, rangedValues) : bareGrouped(bare, members, v);
                 });
             if (oursRows != bareRows || bareRows == 0)
                 fail(u"members on %1: %2 rows, %3 bare"_s.arg(s.label).arg(oursRows).arg(bareRows));
-            report.ratio(u"members UsageStatistics::memberConsumption %1 %2 %3"_s.arg(
-                             name, periodName(p.from, p.to),
-                             ranged ? u"amount 500-100000, count 2-1000"_s : u"no range"_s),
-                         t, StatisticGoal, u"%1 members; bare = the grouped select, every value read"_s.arg(bareRows));
+            report.ratio(
+                u"members UsageStatistics::memberConsumption %1 %2 %3"_s.arg(
+                    name, periodName(p.from, p.to), ranged ? u"amount 500-100000, count 2-1000"_s : u"no range"_s),
+                t, StatisticGoal, u"%1 members; bare = the grouped select, every value read"_s.arg(bareRows));
         }
     }
     s.checkQuiet(u"the usage statistics"_s);
@@ -1008,7 +1014,8 @@ void timeReturns(Station &s, Bare &bare, int runs, Report &report)
         if (oursRows != bareRows || bareRows == 0)
             fail(u"returns %1 on %2: %3 rows, %4 bare"_s.arg(c.name, s.label).arg(oursRows).arg(bareRows));
         report.ratio(u"returned dishes %1"_s.arg(c.name), t, StatisticGoal,
-                     u"%1 rows; ours = the list window's model loaded with the domain's statement in a read snapshot; bare = the "
+                     u"%1 rows; ours = the list window's model loaded with the domain's statement in a read snapshot; "
+                     u"bare = the "
                      u"same select through a scrollable query as the model runs it, every row fetched"_s.arg(bareRows));
     }
 }
@@ -1018,6 +1025,7 @@ void timeReturns(Station &s, Bare &bare, int runs, Report &report)
 struct ReviewFigures {
     Timing list;
     double pageBare = std::numeric_limits<double>::max();
+    double turnBare = std::numeric_limits<double>::max(); // the second page with the totals, in one snapshot
     int pages = 0;
 };
 
@@ -1028,9 +1036,10 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
     PageModel page;
     QString label;
     const QString sql = BillReview::listStatement(filter);
-    const QString totals = u"select count(*), coalesce(sum(人数), 0), coalesce(sum(应付金额), 0), coalesce(sum(折后金额), 0), "
-                           u"coalesce(sum(实付金额), 0), coalesce(sum(抹零金额), 0), coalesce(sum(代金券), 0), "
-                           u"coalesce(sum(服务费), 0) from 消费单"_s
+    const QString totals
+        = u"select count(*), coalesce(sum(人数), 0), coalesce(sum(应付金额), 0), coalesce(sum(折后金额), 0), "
+          u"coalesce(sum(实付金额), 0), coalesce(sum(抹零金额), 0), coalesce(sum(代金券), 0), "
+          u"coalesce(sum(服务费), 0) from 消费单"_s
         + (filter.isEmpty() ? QString() : u" where "_s + filter.where());
     const QString paged = sql + u" limit ? offset ?"_s;
     ReviewFigures f;
@@ -1067,6 +1076,18 @@ ReviewFigures timeReview(Station &s, Bare &bare, int runs, const SearchFilter &f
         bare.readAll(paged, filter.values() + QVariantList{RecordPager::PageSize, RecordPager::PageSize});
         if (r > 0)
             f.pageBare = std::min(f.pageBare, double(c.nsecsElapsed()) / 1e6);
+    }
+    // What a page turn reads: the page and, beside it in one snapshot, the totals it is shown with.
+    for (int r = 0; r <= runs; ++r) {
+        QElapsedTimer c;
+        c.start();
+        bare.beginRead();
+        QSqlQuery &t = bare.run(totals, filter.values());
+        t.next();
+        bare.readAll(paged, filter.values() + QVariantList{RecordPager::PageSize, RecordPager::PageSize});
+        bare.commit();
+        if (r > 0)
+            f.turnBare = std::min(f.turnBare, double(c.nsecsElapsed()) / 1e6);
     }
     s.checkQuiet(u"the bill review"_s);
     return f;
@@ -1136,7 +1157,8 @@ FirstPages timeFirstPages(const std::vector<Station *> &stations, Bare &bare, in
     for (std::size_t k = 0; k < n; ++k) {
         // A set of more than a page shows it before counting; one of a page has nothing left to count.
         const bool onePage = stations[k]->bills <= RecordPager::PageSize;
-        if (pages[k].rowCount() != std::min(stations[k]->bills, RecordPager::PageSize) || bills[k].settled() == !onePage)
+        if (pages[k].rowCount() != std::min(stations[k]->bills, RecordPager::PageSize)
+            || bills[k].settled() == !onePage)
             fail(u"the first page on %1 of %2 bills is not what the window shows first"_s.arg(stations[k]->label)
                      .arg(stations[k]->bills));
         stations[k]->checkQuiet(u"the first page"_s);
@@ -1153,7 +1175,8 @@ void keepMonth(Database &db)
     // Literal dates: the server prepares no "create table as" with bound values.
     db.exec(u"create table bench_bills as select * from 消费单 where 营业日期 >= '%1' and 营业日期 <= '%2'"_s.arg(
         CleanFrom.toString(Qt::ISODate), CleanTo.toString(Qt::ISODate)));
-    db.exec(u"create table bench_lines as select * from 消费菜品明细 where 消费单号 in (select 单号 from bench_bills)"_s);
+    db.exec(
+        u"create table bench_lines as select * from 消费菜品明细 where 消费单号 in (select 单号 from bench_bills)"_s);
 }
 
 void restoreMonth(Database &db)
@@ -1193,19 +1216,20 @@ CleanUpFigure timeCleanUp(Station &s, Bare &bare, int runs)
     const QString billsOf = u"消费单.营业日期 >= ? and 消费单.营业日期 <= ? and "_s + deletable;
     const QVariantList values{CleanFrom, CleanTo, false, u"占用"_s};
     auto remaining = [&] {
-        return db.scalar(u"select count(*) from 消费单 where 营业日期 >= ? and 营业日期 <= ?"_s, {CleanFrom, CleanTo}).toInt();
+        return db.scalar(u"select count(*) from 消费单 where 营业日期 >= ? and 营业日期 <= ?"_s, {CleanFrom, CleanTo})
+            .toInt();
     };
     const int before = remaining();
     const int linesBefore = db.scalar(u"select count(*) from bench_lines"_s).toInt();
     auto bareRun = [&] {
         bare.beginWrite();
-        QSqlQuery &right = bare.run(u"select "_s + BillReview::DeleteRight + u" from 管理员设置 where 姓名 = ?"_s,
-                                    {Manager});
+        QSqlQuery &right
+            = bare.run(u"select "_s + BillReview::DeleteRight + u" from 管理员设置 where 姓名 = ?"_s, {Manager});
         if (!right.next() || !right.value(0).toBool())
             fail(u"bare clean-up: no right"_s);
         for (const QString &table : {u"消费菜品明细"_s, u"消费菜品"_s})
-            bare.run(u"delete from "_s + table + u" where 消费单号 in (select 消费单.单号 from 消费单 where "_s + billsOf
-                         + u")"_s,
+            bare.run(u"delete from "_s + table + u" where 消费单号 in (select 消费单.单号 from 消费单 where "_s
+                         + billsOf + u")"_s,
                      values);
         bare.run(u"delete from 消费单 where "_s + billsOf, values);
         bare.commit();
@@ -1349,7 +1373,7 @@ private:
 
 class Lent : public BenchWorkstation {
 public:
-    explicit Lent(std::unique_ptr<Station> s) : m_s(std::move(s)) {}
+    explicit Lent(std::unique_ptr<Station> s) : m_s(std::move(s)) { }
     AppContext &context() override { return *m_s->context; }
     QStringList messages() const override { return m_s->prompter.messages; }
 
@@ -1399,20 +1423,30 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(few->bills)
                 .arg(ms(tenth.list.ours), ms(tenth.list.bare), ratioText(tenth.list.ours / tenth.list.bare)));
         const auto [nextBig, nextFew] = timeNextPages(*big, *few, runs, everything);
-        out(u"bill review page fetch BillList::show(Next) %1: %2 on %3 bills (bare %4) vs %5 on %6 bills (bare %7) = "
-            u"%8 (goal ~1x, flat) %9"_s.arg(label, ms(nextBig))
+        const double turn = nextBig / all.turnBare;
+        out(u"bill review page fetch BillList::show(Next) %1: %2 on %3 bills vs bare in one snapshot %4 = %5 (goal <= %6x) %7"_s
+                .arg(label, ms(nextBig))
                 .arg(big->bills)
-                .arg(ms(all.pageBare), ms(nextFew))
+                .arg(ms(all.turnBare), ratioText(turn))
+                .arg(ReviewGoal, 0, 'f', 1)
+                .arg(report.verdict(turn <= ReviewGoal)));
+        out(u"  a page turn reads its page and, in the same snapshot, the totals and count it is shown with, so that "
+            u"the "
+            u"footer agrees with the page; bare = the same two statements. By rows: %1 on %2 bills vs %3 on %4 bills = "
+            u"%5, "
+            u"the totals growing with the bills summed (the bare page alone: %6 vs %7)"_s.arg(ms(nextBig))
+                .arg(big->bills)
+                .arg(ms(nextFew))
                 .arg(few->bills)
-                .arg(ms(tenth.pageBare), ratioText(nextBig / nextFew), report.verdict(flat(nextBig / nextFew))));
-        out(u"  against its bare limited select on %1 bills: %2"_s.arg(big->bills).arg(ratioText(nextBig / all.pageBare)));
+                .arg(ratioText(nextBig / nextFew), ms(all.pageBare), ms(tenth.pageBare)));
         // From a thousand bills (ten thousand lines, one page, shown with its totals) to a year of them.
         const auto least = openStation(label, smallest, home + u"/least"_s, LeastBills);
         const FirstPages first = timeFirstPages({big.get(), few.get(), least.get()}, bare, runs);
         for (std::size_t k = 1; k < 3; ++k) {
             const Station &other = k == 1 ? *few : *least;
             const double r = first.best[0] / first.best[k];
-            out(u"bill review first page by rows BillList::showFirst %1: %2 on %3 bills (%4 lines) vs %5 on %6 bills (%7 "
+            out(u"bill review first page by rows BillList::showFirst %1: %2 on %3 bills (%4 lines) vs %5 on %6 bills "
+                u"(%7 "
                 u"lines) = %8 (goal <= %9x: no slower on more data) %10"_s.arg(label, ms(first.best[0]))
                     .arg(big->bills)
                     .arg(big->bills * LinesPerBill)
@@ -1475,7 +1509,8 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         };
         line(u"report"_s, b.report.mean(), f.report.mean(), u" (%1 pages)"_s.arg(b.pages),
              u" (%1 pages, the mean of %2 runs)"_s.arg(f.pages).arg(f.report.runs));
-        out(u"  the window's report: every listed bill read in a snapshot, laid out into A4 pages and printed to PDF as "
+        out(u"  the window's report: every listed bill read in a snapshot, laid out into A4 pages and printed to PDF "
+            u"as "
             u"the preview prints it"_s);
         const QString best = u" (best of %1 runs)"_s.arg(outputRuns);
         line(u"export"_s, b.exported, f.exported, best, best);
