@@ -716,10 +716,13 @@ Figure timeCount(Database &db, const QString &label, int runs)
     }
     if (listed.empty())
         fail(u"nothing listed to count on "_s + label);
-    const QString bareSql = u"select 员工编号, sum(case when 正常 = ? then 1 else 0 end), "
+    // The fewest statements that leave the same counts in 考勤统计: one transaction reading the grouped
+    // count (each employee's name with it) and refilling the scratch table with one insert.
+    const QString bareSql = u"select 员工编号, min(姓名), sum(case when 正常 = ? then 1 else 0 end), "
                             u"sum(case when 迟到 = ? then 1 else 0 end), sum(case when 早退 = ? then 1 else 0 end), "
                             u"sum(case when 旷工 = ? then 1 else 0 end), sum(case when 请假 = ? then 1 else 0 end) "
                             u"from 考勤表 where 当班日期 >= ? and 当班日期 <= ? group by 员工编号"_s;
+    const bool pg = db.engine() == Engine::PostgreSQL;
     const QVariantList values{true, true, true, true, true, listed.front().day, listed.back().day};
     BareStatements statements(db.connection());
     for (int r = 0; r <= runs; ++r) {
@@ -737,12 +740,29 @@ Figure timeCount(Database &db, const QString &label, int runs)
         auto timeBare = [&] {
             byNumber.clear();
             t.start();
-            QSqlQuery &q = statements.run(bareSql, values);
-            while (q.next())
-                byNumber[q.value(0).toString()] = {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                                                   q.value(4).toInt(), q.value(5).toInt()};
+            statements.control(pg ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+            if (pg)
+                statements.control(u"SET LOCAL synchronous_commit TO OFF"_s);
+            QStringList tuples;
+            QVariantList refill;
+            {
+                QSqlQuery &q = statements.run(bareSql, values);
+                while (q.next()) {
+                    const std::array<int, 5> n{q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(),
+                                               q.value(5).toInt(), q.value(6).toInt()};
+                    byNumber[q.value(0).toString()] = n;
+                    tuples << u"(?, ?, ?, ?, ?, ?, ?)"_s;
+                    refill << q.value(0) << q.value(1) << n[0] << n[1] << n[2] << n[3] << n[4];
+                }
+                statements.finish();
+            }
+            statements.run(u"delete from 考勤统计"_s, {});
+            if (!tuples.isEmpty())
+                statements.run(u"insert into 考勤统计 (员工编号, 姓名, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数) "
+                               u"values "_s + tuples.join(u", "_s),
+                               refill);
+            statements.control(u"COMMIT"_s);
             bare = double(t.nsecsElapsed()) / 1e6;
-            statements.finish();
         };
         // Taking turns at going first, as the punches do.
         if (r % 2) {
@@ -823,13 +843,13 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
             u"\"%2\", its rows kept, the first %1 read"_s.arg(FirstScreen)
                 .arg(AttendanceRecords::listStatement()));
         const Figure count = timeCount(hotel, label, runs);
-        out(u"attendance count AttendanceRecords::count %1: %2 listed rows in %3 vs bare grouped count %4 = %5 (goal <= "
+        out(u"attendance count AttendanceRecords::count %1: %2 listed rows in %3 vs bare in one transaction %4 = %5 (goal <= "
             u"%6x) %7"_s.arg(label)
                 .arg(count.rows)
                 .arg(ms(count.ours), ms(count.bare), ratioText(count.ours / count.bare), goal(ListGoal),
                      verdict(count.ours / count.bare <= ListGoal)));
-        out(u"  %1 statements in the count, its snapshot and the refill of 考勤统计 included; bare = one grouped count "
-            u"over the listed days; the listed rows read off the list beforehand in %2, as the window does"_s
+        out(u"  %1 statements in the count, its snapshot and the refill of 考勤统计 included; bare = the grouped "
+            u"count over the listed days with each name, the delete and one insert of the counts; the listed rows read off the list beforehand in %2, as the window does"_s
                 .arg(count.statements)
                 .arg(ms(count.gathering)));
     }
