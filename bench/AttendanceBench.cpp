@@ -384,31 +384,12 @@ std::pair<Pair, Pair> measureStartup(const DataSet &full, const DataSet &small, 
 // round warming up.
 std::tuple<double, double, QString> measureFirstWindow(const DataSet &set, int runs)
 {
-    double ours = std::numeric_limits<double>::max(), bare = ours;
-    QString window;
     QProcessEnvironment bareEnvironment;
     const QStringList bareArguments = FirstWindow::bareArguments(u"velmar"_s, set.params, bareEnvironment);
-    for (int r = 0; r <= runs; ++r) {
-        FirstWindow::Run a, b;
-        const auto timeOurs = [&] {
-            a = FirstWindow::time(QString::fromUtf8(VELMAR_PROGRAM), {u"--home"_s, set.home});
-        };
-        const auto timeBare
-            = [&] { b = FirstWindow::time(QString::fromUtf8(BARE_WINDOW_PROGRAM), bareArguments, bareEnvironment); };
-        if (r % 2) {
-            timeBare();
-            timeOurs();
-        } else {
-            timeOurs();
-            timeBare();
-        }
-        window = a.window;
-        if (r == 0)
-            continue;
-        ours = std::min(ours, a.ms);
-        bare = std::min(bare, b.ms);
-    }
-    return {ours, bare, window};
+    const FirstWindow::Figure f
+        = FirstWindow::timeInTurns(QString::fromUtf8(VELMAR_PROGRAM), {u"--home"_s, set.home},
+                                   QString::fromUtf8(BARE_WINDOW_PROGRAM), bareArguments, bareEnvironment, runs);
+    return {f.ours, f.bare, f.window};
 }
 
 // velmar, opened as it opens, for the punches.

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 // A start-up as the user waits for it: a program started as a process of its own on the offscreen
@@ -81,6 +83,39 @@ inline QStringList bareArguments(const QString &mode, const ConnectionParams &pa
             params.user,
             QStringLiteral("--database"),
             params.database};
+}
+
+// A program's start-ups to its first window against the bare program's, best of `runs` each, taking
+// turns at going first; the first round warms up.
+struct Figure {
+    double ours = 0;
+    double bare = 0;
+    QString window; // what the program said it painted
+};
+
+inline Figure timeInTurns(const QString &program, const QStringList &arguments, const QString &bareProgram,
+                          const QStringList &bareArguments, const QProcessEnvironment &bareEnvironment, int runs)
+{
+    Figure f;
+    f.ours = f.bare = std::numeric_limits<double>::max();
+    for (int r = 0; r <= runs; ++r) {
+        Run a, b;
+        const auto timeOurs = [&] { a = time(program, arguments); };
+        const auto timeBare = [&] { b = time(bareProgram, bareArguments, bareEnvironment); };
+        if (r % 2) {
+            timeBare();
+            timeOurs();
+        } else {
+            timeOurs();
+            timeBare();
+        }
+        f.window = a.window;
+        if (r == 0)
+            continue;
+        f.ours = std::min(f.ours, a.ms);
+        f.bare = std::min(f.bare, b.ms);
+    }
+    return f;
 }
 
 } // namespace FirstWindow

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Bast.h"
 #include "BenchOutput.h"
+#include "FirstPaint.h"
 #include "Clock.h"
 #include "Operators.h"
 #include "Prompter.h"
@@ -128,39 +129,8 @@ double bareCount(const ConnectionParams &params, int runs)
     });
 }
 
-namespace {
-// Notes when a widget's first paint is done: on the first turn of the event loop after it, before
-// work queued behind it (the count of the bills).
-class PaintedAt : public QObject {
-public:
-    PaintedAt(QWidget *widget, const QElapsedTimer &clock) : m_clock(clock) { widget->installEventFilter(this); }
-    bool painted = false;
-    double ms = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_queued) {
-            m_queued = true;
-            QTimer::singleShot(0, this, [this] {
-                ms = double(m_clock.nsecsElapsed()) / 1e6;
-                painted = true;
-            });
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    bool m_queued = false;
-};
-
-qint64 residentInUseKb()
-{
-    malloc_trim(0);
-    return BenchOutput::residentKb();
-}
-} // namespace
+using BenchOutput::PaintedAt;
+using BenchOutput::residentInUseKb;
 
 WindowFigure billReviewFirstPaint(const QString &home, const ConnectionParams &params, int runs)
 {

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BareStatements.h"
 #include "BenchOutput.h"
+#include "FirstPaint.h"
 #include "Clock.h"
 #include "DisplayFormat.h"
 #include "Frontselltotaldlg.h"
@@ -431,12 +432,6 @@ struct ListFigure {
     qint64 residentKb = 0; // the process's growth while the list is open
 };
 
-// Resident memory with what the allocator holds free given back, so that it is what is in use.
-qint64 residentInUseKb()
-{
-    malloc_trim(0);
-    return residentKb();
-}
 
 // What a minimal client reads to show the same: the first page's rows kept and the first screen's
 // values read, then the count and the sums of the footers' columns in one statement.
@@ -481,31 +476,6 @@ BareFooters barePageAndFooters(const QSqlDatabase &c, const QString &sql, const 
 
 // Opens the list made by `make` `runs` times after a warm-up. `footers` gives the footers' texts,
 // `expected` those of the bare reads, which `bare` runs untimed in the window's absence.
-// Notes when a widget's first paint is done: on the first turn of the event loop after it, before
-// work queued behind it (a list's count).
-class PaintedAt : public QObject {
-public:
-    PaintedAt(QWidget *widget, const QElapsedTimer &clock) : m_clock(clock) { widget->installEventFilter(this); }
-    bool painted = false;
-    double ms = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_queued) {
-            m_queued = true;
-            QTimer::singleShot(0, this, [this] {
-                ms = double(m_clock.nsecsElapsed()) / 1e6;
-                painted = true;
-            });
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    bool m_queued = false;
-};
 
 // The reads of a paged list as the window makes them: the first page, then the count and the sums
 // with the page read again beside them, into the list's own model.

@@ -507,32 +507,13 @@ bool measure(const DataSet &full, const DataSet &small, const DataSet &least, co
     // What the user waits for: hotel from its start to its login window painted, against the bare
     // program's plain login window over the same connection and operator query.
     {
-        double window = std::numeric_limits<double>::max(), bareWindow = window;
-        QString shown;
         QProcessEnvironment bareEnvironment;
         const QStringList bareArguments = FirstWindow::bareArguments(u"hotel"_s, full.params, bareEnvironment);
-        // Taking turns at going first; the first round warms up.
-        for (int r = 0; r <= o.runs; ++r) {
-            FirstWindow::Run hotel, plain;
-            const auto timeOurs = [&] {
-                hotel = FirstWindow::time(QString::fromUtf8(HOTEL_PROGRAM), {u"--home"_s, full.home});
-            };
-            const auto timeBare = [&] {
-                plain = FirstWindow::time(QString::fromUtf8(BARE_WINDOW_PROGRAM), bareArguments, bareEnvironment);
-            };
-            if (r % 2) {
-                timeBare();
-                timeOurs();
-            } else {
-                timeOurs();
-                timeBare();
-            }
-            shown = hotel.window;
-            if (r == 0)
-                continue;
-            window = std::min(window, hotel.ms);
-            bareWindow = std::min(bareWindow, plain.ms);
-        }
+        const FirstWindow::Figure f
+            = FirstWindow::timeInTurns(QString::fromUtf8(HOTEL_PROGRAM), {u"--home"_s, full.home},
+                                       QString::fromUtf8(BARE_WINDOW_PROGRAM), bareArguments, bareEnvironment, o.runs);
+        const double window = f.ours, bareWindow = f.bare;
+        const QString shown = f.window;
         const double windowRatio = window / bareWindow;
         out(u"hotel start-up to its first window %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s
                 .arg(full.label, ms(window), ms(bareWindow), ratioText(windowRatio))

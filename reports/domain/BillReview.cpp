@@ -77,6 +77,22 @@ QString listStatement(const SearchFilter &filter)
 }
 
 namespace {
+// The sums of 人数, 应付金额, 折后金额, 实付金额, 抹零金额, 代金券 and 服务费, in that order.
+Totals totalsOf(const QVariantList &sums)
+{
+    Totals t;
+    bool ok = false;
+    const double guests = sums.value(0).toDouble(&ok);
+    t.guests = ok ? qint64(guests) : 0;
+    t.due = Money::fromVariant(sums.value(1));
+    t.discounted = Money::fromVariant(sums.value(2));
+    t.paid = Money::fromVariant(sums.value(3));
+    t.roundedOff = Money::fromVariant(sums.value(4));
+    t.voucher = Money::fromVariant(sums.value(5));
+    t.serviceCharge = Money::fromVariant(sums.value(6));
+    return t;
+}
+
 // The totals and the number of bills in one scan; the count is what the pages are counted by.
 Totals readTotals(Database &db, const SearchFilter &filter, qint64 *count = nullptr)
 {
@@ -85,24 +101,17 @@ Totals readTotals(Database &db, const SearchFilter &filter, qint64 *count = null
                               "coalesce(sum(代金券), 0), coalesce(sum(服务费), 0) from 消费单"_s
                                   + where(filter),
                               filter.values());
-    Totals t;
     if (count)
         *count = 0;
     if (rows.empty())
-        return t;
+        return {};
     const QSqlRecord &r = rows.front();
     if (count)
         *count = r.value(0).toLongLong();
-    bool ok = false;
-    const double guests = r.value(1).toDouble(&ok);
-    t.guests = ok ? qint64(guests) : 0;
-    t.due = Money::fromVariant(r.value(2));
-    t.discounted = Money::fromVariant(r.value(3));
-    t.paid = Money::fromVariant(r.value(4));
-    t.roundedOff = Money::fromVariant(r.value(5));
-    t.voucher = Money::fromVariant(r.value(6));
-    t.serviceCharge = Money::fromVariant(r.value(7));
-    return t;
+    QVariantList sums;
+    for (int i = 1; i < r.count(); ++i)
+        sums << r.value(i);
+    return totalsOf(sums);
 }
 } // namespace
 
@@ -119,20 +128,7 @@ BillList::BillList(Database &db)
 
 void BillList::takeTotals()
 {
-    Totals t;
-    if (m_list.settled() && m_list.isOpen()) {
-        const QVariantList &sums = m_list.sums();
-        bool ok = false;
-        const double guests = sums.value(0).toDouble(&ok);
-        t.guests = ok ? qint64(guests) : 0;
-        t.due = Money::fromVariant(sums.value(1));
-        t.discounted = Money::fromVariant(sums.value(2));
-        t.paid = Money::fromVariant(sums.value(3));
-        t.roundedOff = Money::fromVariant(sums.value(4));
-        t.voucher = Money::fromVariant(sums.value(5));
-        t.serviceCharge = Money::fromVariant(sums.value(6));
-    }
-    m_totals = t;
+    m_totals = m_list.settled() && m_list.isOpen() ? totalsOf(m_list.sums()) : Totals{};
 }
 
 RecordPager::Outcome BillList::list(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
