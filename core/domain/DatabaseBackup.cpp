@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
