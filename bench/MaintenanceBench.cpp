@@ -35,6 +35,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <fcntl.h>
+
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
 using namespace BenchOutput;
@@ -396,6 +398,14 @@ void runProgram(const QString &program, const QStringList &arguments, const QPro
     p.setProgram(program);
     p.setArguments(arguments);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The session's password is an anonymous file closed on exec: the client must keep it open.
+    int passFd = -1;
+    if (const QString passFile = environment.value(u"PGPASSFILE"_s); passFile.startsWith(u"/dev/fd/"_s))
+        passFd = passFile.mid(8).toInt();
+    p.setChildProcessModifier([passFd] {
+        if (passFd >= 0)
+            ::fcntl(passFd, F_SETFD, ::fcntl(passFd, F_GETFD) & ~FD_CLOEXEC);
+    });
     p.start();
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         fail(u"%1 failed (%2)"_s.arg(program).arg(p.exitCode()));

@@ -4,18 +4,20 @@
 #include "IniIo.h"
 #include "SettingsKeys.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -185,14 +187,40 @@ QString DatabaseBackup::settingsCopyPath(const QString &databaseCopy)
 
 QByteArray DatabaseBackup::fingerprint(const QString &file, QString *error)
 {
+    // libcrypto's SHA-256 uses the processor's SHA instructions: a backup of a year's data is hashed
+    // in a fraction of the time the copy takes, where Qt's portable code took longer than the copy.
     QFile f(file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) {
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = f.errorString();
         return {};
     }
-    return hash.result().toHex();
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        if (error)
+            *error = u"SHA-256不可用"_s;
+        return {};
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) {
+            if (error)
+                *error = f.errorString();
+            return {};
+        }
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(context.get(), buffer.data(), size_t(n));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
+        if (error)
+            *error = u"SHA-256不可用"_s;
+        return {};
+    }
+    return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
 }
 
 QByteArray DatabaseBackup::markedSettings(const QByteArray &fingerprint, const QByteArray &settings)
@@ -345,7 +373,29 @@ DatabaseBackup::Outcome DatabaseBackup::run(const Progress &progress) const
         return {false, u"无法在%1中写入文件：%2"_s.arg(shown(folder), database.error())};
     if (Outcome copied = copyDatabase(database.path(), progress); !copied.ok)
         return copied;
-    if (!database.sync())
+    // The copy is whole once SQLite has closed it: it is hashed while it goes to the disk.
+    struct Print {
+        QByteArray hex;
+        QString error;
+    };
+    std::future<Print> printing;
+    if (!m_settingsCopy.isEmpty()) {
+        const QString path = database.path();
+        const auto hash = [path] {
+            Print p;
+            p.hex = fingerprint(path, &p.error);
+            return p;
+        };
+        try {
+            printing = std::async(std::launch::async, hash);
+        } catch (const std::system_error &) {
+            // No thread to be had: the hash after the sync.
+            printing = std::async(std::launch::deferred, hash);
+        }
+    }
+    const bool synced = database.sync();
+    const Print print = printing.valid() ? printing.get() : Print{};
+    if (!synced)
         return {false, u"无法写入备份文件：%1"_s.arg(database.error())};
 
     std::unique_ptr<TempFile> settings;
@@ -357,11 +407,9 @@ DatabaseBackup::Outcome DatabaseBackup::run(const Progress &progress) const
             return {false, e.text()};
         }
         // The copy names its database copy's content: a copy beside another backup's is told apart.
-        QString why;
-        const QByteArray print = fingerprint(database.path(), &why);
-        if (print.isEmpty())
-            return {false, u"无法读取备份文件：%1"_s.arg(why)};
-        content = markedSettings(print, content);
+        if (print.hex.isEmpty())
+            return {false, u"无法读取备份文件：%1"_s.arg(print.error)};
+        content = markedSettings(print.hex, content);
         settings = std::make_unique<TempFile>(m_settingsCopy);
         if (!settings->valid())
             return {false, u"无法在%1中写入文件：%2"_s.arg(shown(settingsFolder), settings->error())};

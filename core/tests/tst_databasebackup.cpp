@@ -7,6 +7,7 @@
 #include "TempHome.h"
 #include "TestData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void namesCarryTheDayAsYearMonthDay_data();
     void namesCarryTheDayAsYearMonthDay();
     void theBackupHoldsTheRowsOfItsMoment();
+    void theFingerprintIsTheFilesSha256_data();
+    void theFingerprintIsTheFilesSha256();
+    void anUnreadableFileHasNoFingerprint();
     void aNewFolderIsTheOwnersAlone();
     void failuresSayWhyAndWriteNothing_data();
     void failuresSayWhyAndWriteNothing();
@@ -214,6 +218,42 @@ void TestDatabaseBackup::theBackupHoldsTheRowsOfItsMoment()
     QCOMPARE(modeOf(copyPath()), 0600);
     QCOMPARE(filesIn(m_home->path() + u"/backup"_s),
              (QStringList{u"2026-05-05备份文件"_s, u"2026-05-05备份文件.collocate"_s}));
+}
+
+void TestDatabaseBackup::theFingerprintIsTheFilesSha256_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty") << QByteArray()
+                           << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QTest::newRow("abc") << QByteArray("abc")
+                         << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Longer than one read, ending part-way through one: the marks of earlier backups still match.
+    QByteArray large(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 31) ^ (i >> 11));
+    QTest::newRow("several reads") << large << QCryptographicHash::hash(large, QCryptographicHash::Sha256).toHex();
+}
+
+void TestDatabaseBackup::theFingerprintIsTheFilesSha256()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expected);
+    const QString path = m_scratch.filePath(u"content"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
+    f.close();
+    QString error = u"untouched"_s;
+    QCOMPARE(DatabaseBackup::fingerprint(path, &error), expected);
+    QCOMPARE(error, u"untouched"_s);
+}
+
+void TestDatabaseBackup::anUnreadableFileHasNoFingerprint()
+{
+    QString error;
+    QVERIFY(DatabaseBackup::fingerprint(m_scratch.filePath(u"missing"_s), &error).isEmpty());
+    QVERIFY(!error.isEmpty());
 }
 
 void TestDatabaseBackup::aNewFolderIsTheOwnersAlone()
