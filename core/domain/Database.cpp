@@ -358,8 +358,9 @@ QStringList Database::tableNames()
         : u"select c.relname as name from pg_class c join pg_namespace n on n.oid = c.relnamespace "
           u"where n.nspname = current_schema() and c.relkind in ('r', 'p') order by c.relname"_s;
     QSqlQuery q = exec(sql);
+    const int nameAt = q.record().indexOf(u"name"_s);
     while (q.next())
-        names << q.value(u"name"_s).toString();
+        names << q.value(nameAt).toString();
     return names;
 }
 
@@ -402,8 +403,10 @@ QHash<QString, QStringList> Database::columnsByTable(const QStringList &tables)
             + only + u" order by c.relname, a.attnum"_s;
     QHash<QString, QStringList> out;
     QSqlQuery q = exec(sql, values);
+    const QSqlRecord layout = q.record();
+    const int tableAt = layout.indexOf(u"table_name"_s), columnAt = layout.indexOf(u"column_name"_s);
     while (q.next())
-        out[q.value(u"table_name"_s).toString()] << q.value(u"column_name"_s).toString();
+        out[q.value(tableAt).toString()] << q.value(columnAt).toString();
     return out;
 }
 
@@ -414,12 +417,13 @@ QHash<QString, QHash<QString, QStringList>> Database::indexesByTable()
 
 Database::IndexCatalogue Database::indexCatalogue()
 {
-    // On SQLite the index list of each table says which are unique; it names the indexes a UNIQUE
-    // or PRIMARY KEY clause made as well.
+    // On SQLite an index a UNIQUE or PRIMARY KEY clause made has no text of its own, and one made by
+    // a statement keeps that statement's text, its leading keywords spaced singly.
     const QString sql = engine() == Engine::SQLite
-        ? u"select m.name as table_name, l.name as index_name, l.\"unique\" as is_unique, i.name as column_name "
-          u"from sqlite_master m join pragma_index_list(m.name) l join pragma_index_info(l.name) i "
-          u"where m.type = 'table' order by m.name, l.name, i.seqno"_s
+        ? u"select m.tbl_name as table_name, m.name as index_name, "
+          u"(m.sql is null or upper(substr(m.sql, 1, 14)) = 'CREATE UNIQUE ') as is_unique, i.name as column_name "
+          u"from sqlite_master m join pragma_index_info(m.name) i "
+          u"where m.type = 'index' order by m.tbl_name, m.name, i.seqno"_s
         : u"select t.relname as table_name, c.relname as index_name, x.indisunique as is_unique, "
           u"a.attname as column_name "
           u"from pg_index x join pg_class c on c.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
@@ -429,12 +433,24 @@ Database::IndexCatalogue Database::indexCatalogue()
           u"where n.nspname = current_schema() order by t.relname, c.relname, k.place"_s;
     IndexCatalogue out;
     QSqlQuery q = exec(sql);
+    // Columns found by name once: the driver describes every column again for each lookup by name.
+    const QSqlRecord layout = q.record();
+    const int tableAt = layout.indexOf(u"table_name"_s), indexAt = layout.indexOf(u"index_name"_s),
+              uniqueAt = layout.indexOf(u"is_unique"_s), columnAt = layout.indexOf(u"column_name"_s);
+    // The rows come index by index: each index is looked up once, not once per column.
+    QString table, index;
+    QStringList *columns = nullptr;
     while (q.next()) {
-        const QString table = q.value(u"table_name"_s).toString().toLower();
-        const QString index = q.value(u"index_name"_s).toString().toLower();
-        out.byTable[table][index] << q.value(u"column_name"_s).toString().toLower();
-        if (q.value(u"is_unique"_s).toBool())
-            out.unique[table].insert(index);
+        QString t = q.value(tableAt).toString().toLower();
+        QString i = q.value(indexAt).toString().toLower();
+        if (!columns || t != table || i != index) {
+            table = std::move(t);
+            index = std::move(i);
+            columns = &out.byTable[table][index];
+            if (q.value(uniqueAt).toBool())
+                out.unique[table].insert(index);
+        }
+        *columns << q.value(columnAt).toString().toLower();
     }
     return out;
 }
