@@ -32,7 +32,7 @@ QString firstLine(const QString &text)
 }
 } // namespace
 
-Database::Database() : m_name(u"lunet-%1"_s.arg(++connectionCounter)) {}
+Database::Database() : m_name(u"lunet-%1"_s.arg(++connectionCounter)) { }
 
 Database::~Database()
 {
@@ -64,6 +64,7 @@ void Database::release()
 
 void Database::close()
 {
+    m_tablesAtOpen.reset();
     release();
     m_opened = false;
     m_lost = false;
@@ -132,6 +133,8 @@ void Database::connectNow()
             if (m_params.createIfMissing && SchemaUpgrade::mayChange(tables))
                 exec(u"PRAGMA journal_mode=WAL"_s);
             exec(u"PRAGMA synchronous=NORMAL"_s);
+            m_tablesAtOpen = tables;
+            m_statementsAtOpen = m_statements;
         } else {
             exec(u"SET client_min_messages TO warning"_s);
         }
@@ -153,9 +156,9 @@ bool Database::connectionBroken(const QSqlError &error) const
     if (code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s)
         return true;
     const QString text = error.text();
-    for (const QString &sign : {u"server closed the connection"_s, u"no connection to the server"_s,
-                                u"connection to server was lost"_s, u"could not send data to server"_s,
-                                u"could not receive data from server"_s, u"terminating connection"_s})
+    for (const QString &sign :
+         {u"server closed the connection"_s, u"no connection to the server"_s, u"connection to server was lost"_s,
+          u"could not send data to server"_s, u"could not receive data from server"_s, u"terminating connection"_s})
         if (text.contains(sign, Qt::CaseInsensitive))
             return true;
     return false;
@@ -165,7 +168,8 @@ bool Database::connectionBroken(const QSqlError &error) const
 void Database::reconnect(const QString &sql)
 {
     if (m_depth > 0)
-        throw DbError(u"与数据库服务器的连接中断，本次操作没有完成，请重试。"_s, u"connection lost in a transaction"_s, sql);
+        throw DbError(u"与数据库服务器的连接中断，本次操作没有完成，请重试。"_s, u"connection lost in a transaction"_s,
+                      sql);
     const QString failed = u"与数据库服务器的连接已中断，重新连接没有成功。请检查网络和数据库服务器后重试。"_s;
     // Once per statement: a connection that dies again while it is being set up is not chased.
     thread_local bool reconnecting = false;
@@ -354,8 +358,9 @@ QStringList Database::tableNames()
         : u"select c.relname as name from pg_class c join pg_namespace n on n.oid = c.relnamespace "
           u"where n.nspname = current_schema() and c.relkind in ('r', 'p') order by c.relname"_s;
     QSqlQuery q = exec(sql);
+    const int nameAt = q.record().indexOf(u"name"_s);
     while (q.next())
-        names << q.value(u"name"_s).toString();
+        names << q.value(nameAt).toString();
     return names;
 }
 
@@ -383,41 +388,80 @@ QHash<QString, QStringList> Database::columnsByTable(const QStringList &tables)
             marks << u"?"_s;
             values << QVariant(engine() == Engine::SQLite ? t : t.toLower());
         }
-        only = (engine() == Engine::SQLite ? u" and m.name in ("_s : u" and c.relname in ("_s) + marks.join(u", "_s) + u')';
+        only = (engine() == Engine::SQLite ? u" and m.name in ("_s : u" and c.relname in ("_s) + marks.join(u", "_s)
+            + u')';
     }
     const QString sql = engine() == Engine::SQLite
         ? u"select m.name as table_name, p.name as column_name "
           u"from sqlite_master m join pragma_table_info(m.name) p "
-          u"where m.type = 'table' and m.name not like 'sqlite_%'"_s + only + u" order by m.name, p.cid"_s
+          u"where m.type = 'table' and m.name not like 'sqlite_%'"_s
+            + only + u" order by m.name, p.cid"_s
         : u"select c.relname as table_name, a.attname as column_name "
           u"from pg_class c join pg_namespace n on n.oid = c.relnamespace "
           u"join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
-          u"where n.nspname = current_schema() and c.relkind in ('r', 'p')"_s + only + u" order by c.relname, a.attnum"_s;
+          u"where n.nspname = current_schema() and c.relkind in ('r', 'p')"_s
+            + only + u" order by c.relname, a.attnum"_s;
     QHash<QString, QStringList> out;
     QSqlQuery q = exec(sql, values);
+    const QSqlRecord layout = q.record();
+    const int tableAt = layout.indexOf(u"table_name"_s), columnAt = layout.indexOf(u"column_name"_s);
     while (q.next())
-        out[q.value(u"table_name"_s).toString()] << q.value(u"column_name"_s).toString();
+        out[q.value(tableAt).toString()] << q.value(columnAt).toString();
     return out;
 }
 
 QHash<QString, QHash<QString, QStringList>> Database::indexesByTable()
 {
+    return indexCatalogue().byTable;
+}
+
+Database::IndexCatalogue Database::indexCatalogue()
+{
+    // On SQLite an index a UNIQUE or PRIMARY KEY clause made has no text of its own, and one made by
+    // a statement keeps that statement's text, its leading keywords spaced singly.
     const QString sql = engine() == Engine::SQLite
-        ? u"select m.tbl_name as table_name, m.name as index_name, i.name as column_name "
+        ? u"select m.tbl_name as table_name, m.name as index_name, "
+          u"(m.sql is null or upper(substr(m.sql, 1, 14)) = 'CREATE UNIQUE ') as is_unique, i.name as column_name "
           u"from sqlite_master m join pragma_index_info(m.name) i "
           u"where m.type = 'index' order by m.tbl_name, m.name, i.seqno"_s
-        : u"select t.relname as table_name, c.relname as index_name, a.attname as column_name "
+        : u"select t.relname as table_name, c.relname as index_name, x.indisunique as is_unique, "
+          u"a.attname as column_name "
           u"from pg_index x join pg_class c on c.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
           u"join pg_namespace n on n.oid = t.relnamespace "
           u"cross join lateral unnest(x.indkey::smallint[]) with ordinality k(attnum, place) "
           u"left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum and k.attnum > 0 "
           u"where n.nspname = current_schema() order by t.relname, c.relname, k.place"_s;
-    QHash<QString, QHash<QString, QStringList>> out;
+    IndexCatalogue out;
     QSqlQuery q = exec(sql);
-    while (q.next())
-        out[q.value(u"table_name"_s).toString().toLower()][q.value(u"index_name"_s).toString().toLower()]
-            << q.value(u"column_name"_s).toString().toLower();
+    // Columns found by name once: the driver describes every column again for each lookup by name.
+    const QSqlRecord layout = q.record();
+    const int tableAt = layout.indexOf(u"table_name"_s), indexAt = layout.indexOf(u"index_name"_s),
+              uniqueAt = layout.indexOf(u"is_unique"_s), columnAt = layout.indexOf(u"column_name"_s);
+    // The rows come index by index: each index is looked up once, not once per column.
+    QString table, index;
+    QStringList *columns = nullptr;
+    while (q.next()) {
+        QString t = q.value(tableAt).toString().toLower();
+        QString i = q.value(indexAt).toString().toLower();
+        if (!columns || t != table || i != index) {
+            table = std::move(t);
+            index = std::move(i);
+            columns = &out.byTable[table][index];
+            if (q.value(uniqueAt).toBool())
+                out.unique[table].insert(index);
+        }
+        *columns << q.value(columnAt).toString().toLower();
+    }
     return out;
+}
+
+std::optional<QStringList> Database::takeTablesReadAtOpen()
+{
+    std::optional<QStringList> tables;
+    if (m_statements == m_statementsAtOpen)
+        tables = std::move(m_tablesAtOpen);
+    m_tablesAtOpen.reset();
+    return tables;
 }
 
 bool Database::hasTable(const QString &table)

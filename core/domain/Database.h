@@ -3,24 +3,26 @@
 #include "Errors.h"
 #include "Money.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QHash>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 enum class Engine { SQLite, PostgreSQL };
 
 struct ConnectionParams {
     Engine engine = Engine::SQLite;
-    QString sqlitePath;              // embedded: the database file
-    QString host;                    // server: host name, address or socket folder; empty: local socket
-    int port = 0;                    // 0: the driver's default
+    QString sqlitePath; // embedded: the database file
+    QString host; // server: host name, address or socket folder; empty: local socket
+    int port = 0; // 0: the driver's default
     QString database = QStringLiteral("food");
     QString user;
     QString password;
@@ -68,9 +70,19 @@ public:
     bool hasTable(const QString &table);
     // The columns of the named tables (all tables when none are named), in one query.
     QHash<QString, QStringList> columnsByTable(const QStringList &tables = {});
+    // The tables open() read (the embedded engine reads them to choose its journal mode), given once
+    // and only while no statement ran since: the caller that looks at the database right after
+    // opening it need not read them again.
+    std::optional<QStringList> takeTablesReadAtOpen();
     // Every index, unique ones too, in one query: table -> index name -> its columns in order, all
     // in lower case; a column computed by an expression is an empty name.
     QHash<QString, QHash<QString, QStringList>> indexesByTable();
+    struct IndexCatalogue {
+        QHash<QString, QHash<QString, QStringList>> byTable; // as indexesByTable()
+        QHash<QString, QSet<QString>> unique; // table -> its unique indexes, lower case
+    };
+    // The same, with which indexes are unique (a unique constraint's index among them), in one query.
+    IndexCatalogue indexCatalogue();
 
     // Counting and fault injection for tests.
     qint64 statementCount() const { return m_statements; }
@@ -108,6 +120,8 @@ private:
     QString m_name;
     ConnectionParams m_params;
     qint64 m_statements = 0;
+    std::optional<QStringList> m_tablesAtOpen;
+    qint64 m_statementsAtOpen = 0;
     qint64 m_failAt = 0;
     qint64 m_roundTrips = 0;
     qint64 m_prepares = 0;
@@ -118,7 +132,7 @@ private:
     int m_depth = 0;
     bool m_readSnapshot = false;
     bool m_opened = false; // opened by open() and not closed since: a lost connection may come back
-    bool m_lost = false;   // the server ended the connection
+    bool m_lost = false; // the server ended the connection
     std::function<void(const QString &)> m_observer;
 };
 

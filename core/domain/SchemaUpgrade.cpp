@@ -9,9 +9,9 @@
 
 #include <QRegularExpression>
 
-#include <optional>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +58,23 @@ bool hasUniqueKey(Database &db, const QString &table, const QStringList &columns
         > 0;
 }
 
+// The same, answered from a catalogue read before.
+bool hasUniqueKey(const Database::IndexCatalogue &catalogue, const QString &table, const QStringList &columns)
+{
+    QStringList wanted;
+    for (const QString &c : columns)
+        wanted << c.toLower();
+    wanted.sort();
+    const QHash<QString, QStringList> indexes = catalogue.byTable.value(table.toLower());
+    for (const QString &name : catalogue.unique.value(table.toLower())) {
+        QStringList covered = indexes.value(name);
+        covered.sort();
+        if (covered == wanted)
+            return true;
+    }
+    return false;
+}
+
 // Rows that repeat a key agree in it, so only their place in the table tells them apart.
 QString placeColumn(Database &db)
 {
@@ -74,9 +91,10 @@ QString firstStored(Database &db, const QString &table, const QString &where, co
 {
     const TableDef *def = schemaTable(table);
     const QString place = placeColumn(db);
-    return db.rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
-                       + (def && def->column(u"ID"_s) ? u"ID"_s : place),
-                   key)
+    return db
+        .rows(u"select "_s + place + u" from "_s + table + u" where "_s + where + u" order by "_s
+                  + (def && def->column(u"ID"_s) ? u"ID"_s : place),
+              key)
         .front()
         .value(0)
         .toString();
@@ -85,8 +103,8 @@ QString firstStored(Database &db, const QString &table, const QString &where, co
 // Deletes the rows `where` finds with `key` but the one at `keep`; returns how many.
 int deleteAllBut(Database &db, const QString &table, const QString &where, const QVariantList &key, const QString &keep)
 {
-    return db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + placeColumn(db) + u" <> cast(? as "_s
-                        + placeType(db) + u')',
+    return db.write(u"delete from "_s + table + u" where "_s + where + u" and "_s + placeColumn(db)
+                        + u" <> cast(? as "_s + placeType(db) + u')',
                     QVariantList(key) << keep);
 }
 
@@ -116,8 +134,8 @@ int mergeIntoKey(Database &db, const QString &table, const QStringList &columns,
             key << group.value(i);
         const QString keep = firstStored(db, table, where, key);
         // Summed before the others go; an update moves a PostgreSQL row, so the kept row is written last.
-        const QSqlRecord totals = db.rows(u"select "_s + sumOf.join(u", "_s) + u" from "_s + table + u" where "_s + where, key)
-                                      .front();
+        const QSqlRecord totals
+            = db.rows(u"select "_s + sumOf.join(u", "_s) + u" from "_s + table + u" where "_s + where, key).front();
         QVariantList values;
         for (int i = 0; i < sums.size(); ++i) {
             const ColumnDef *c = def ? def->column(sums[i]) : nullptr;
@@ -149,13 +167,14 @@ std::optional<int> dropRepeatsIntoKey(Database &db, const QString &table, const 
         const ColumnDef *column = def ? def->column(c) : nullptr;
         const bool money = column && column->kind == ColumnKind::Money;
         differ << u"count(distinct "_s
-                      + (money ? u"coalesce(round("_s + c + u", 4), 0)"_s : u"coalesce(trim("_s + c + u"), '')"_s)
-                      + u") > 1"_s;
+                + (money ? u"coalesce(round("_s + c + u", 4), 0)"_s : u"coalesce(trim("_s + c + u"), '')"_s)
+                + u") > 1"_s;
     }
     const QString keyList = columns.join(u", "_s);
     const QString repeated = u" from "_s + table + u" where "_s + notNull.join(u" and "_s) + u" group by "_s + keyList
-                             + u" having count(*) > 1"_s;
-    if (!differ.isEmpty() && !db.rows(u"select "_s + keyList + repeated + u" and ("_s + differ.join(u" or "_s) + u')').empty())
+        + u" having count(*) > 1"_s;
+    if (!differ.isEmpty()
+        && !db.rows(u"select "_s + keyList + repeated + u" and ("_s + differ.join(u" or "_s) + u')').empty())
         return std::nullopt;
     int dropped = 0;
     for (const QSqlRecord &group : db.rows(u"select "_s + keyList + repeated)) {
@@ -177,7 +196,8 @@ int addNumberKey(Database &db, const QString &table, const QString &column, int 
     // Counted on from the greatest whole number stored; others ("A1") are passed over.
     static const QRegularExpression whole(u"^[0-9]+$"_s);
     QString last = u"0"_s;
-    for (const QSqlRecord &r : db.rows(u"select "_s + column + u" from "_s + table + u" where "_s + column + u" is not null"_s)) {
+    for (const QSqlRecord &r :
+         db.rows(u"select "_s + column + u" from "_s + table + u" where "_s + column + u" is not null"_s)) {
         QString digits = r.value(column).toString().trimmed();
         if (!whole.match(digits).hasMatch())
             continue;
@@ -199,8 +219,8 @@ int addNumberKey(Database &db, const QString &table, const QString &column, int 
         const QVariant number = row.value(column);
         if (number == previous) {
             last = paddedNext(last, width);
-            db.exec(u"update "_s + table + u" set "_s + column + u" = ? where "_s + place + u" = cast(? as "_s + placeType
-                        + u')',
+            db.exec(u"update "_s + table + u" set "_s + column + u" = ? where "_s + place + u" = cast(? as "_s
+                        + placeType + u')',
                     {last, row.value(u"place"_s).toString()});
             ++renumbered;
         }
@@ -236,13 +256,15 @@ int runStep(Database &db, const std::function<int()> &work, const std::function<
 bool hasAll(Database &db, const QString &table, const QStringList &columns)
 {
     const QStringList have = db.columnNames(table);
-    return std::all_of(columns.begin(), columns.end(), [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
+    return std::all_of(columns.begin(), columns.end(),
+                       [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
 }
 
 bool hasNone(Database &db, const QString &table, const QStringList &columns)
 {
     const QStringList have = db.columnNames(table);
-    return std::none_of(columns.begin(), columns.end(), [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
+    return std::none_of(columns.begin(), columns.end(),
+                        [&](const QString &c) { return have.contains(c, Qt::CaseInsensitive); });
 }
 
 // The declared plain indexes of `t` that no index of the table covers, under whatever name: an index
@@ -323,8 +345,18 @@ bool mayChange(const QStringList &tables)
 
 State inspect(Database &db)
 {
-    int version = 0;
-    return inspect(db, db.tableNames(), version);
+    return inspectFully(db).state;
+}
+
+Inspection inspectFully(Database &db)
+{
+    Inspection found;
+    if (std::optional<QStringList> atOpen = db.takeTablesReadAtOpen())
+        found.tables = std::move(*atOpen);
+    else
+        found.tables = db.tableNames();
+    found.state = inspect(db, found.tables, found.version);
+    return found;
 }
 
 void createNew(Database &db)
@@ -366,7 +398,11 @@ const std::vector<Step> &steps()
         {Step::AddColumns, u"消费单"_s, {u"备注"_s}},
         {Step::AddColumns, u"消费单"_s, {u"开单标识"_s}},
         {Step::AddNumberKey, OperatorTable, {u"编号"_s}, 4},
-        {Step::MergeIntoKey, u"前台销售"_s, {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s}, 0, {u"销售数量"_s, u"实收金额"_s}},
+        {Step::MergeIntoKey,
+         u"前台销售"_s,
+         {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s},
+         0,
+         {u"销售数量"_s, u"实收金额"_s}},
         {Step::MergeIntoKey, u"菜品销售排名"_s, {u"日期"_s, u"菜品编号"_s, u"所属区域"_s}, 0, {u"数量"_s}},
         // A bill put on credit twice by two workstations at once: one debt, unless the rows disagree.
         {Step::DropRepeatsIntoKey, u"挂帐信息"_s, {u"消费单号"_s}, 0, {}, {u"顾客编号"_s, u"挂帐金额"_s}},
@@ -376,9 +412,14 @@ const std::vector<Step> &steps()
 
 Report run(Database &db, TBast &bast)
 {
-    const QStringList tables = db.tableNames();
-    int version = 0;
-    switch (inspect(db, tables, version)) {
+    return run(db, bast, inspectFully(db));
+}
+
+Report run(Database &db, TBast &bast, const Inspection &found)
+{
+    const QStringList &tables = found.tables;
+    const int version = found.version;
+    switch (found.state) {
     case State::Foreign:
         throw AppError(u"数据库中没有本系统的数据表，程序不会改动它。请检查数据库设置。"_s);
     case State::Newer:
@@ -414,6 +455,14 @@ Report run(Database &db, TBast &bast)
         return false;
     };
 
+    // Read once for the keys and the plain indexes; read again once a step may have changed them.
+    std::optional<Database::IndexCatalogue> catalogue;
+    auto indexes = [&]() -> const Database::IndexCatalogue & {
+        if (!catalogue)
+            catalogue = db.indexCatalogue();
+        return *catalogue;
+    };
+
     Report report;
     std::vector<const TableDef *> missing;
     for (const TableDef &t : schemaTables())
@@ -421,6 +470,7 @@ Report run(Database &db, TBast &bast)
             missing.push_back(&t);
     if (!missing.empty()) {
         // Tables that a database of an older layout may lack entirely.
+        catalogue.reset();
         report.tablesCreated += runStep(
             db,
             [&] {
@@ -444,29 +494,36 @@ Report run(Database &db, TBast &bast)
     for (const Step &step : steps()) {
         switch (step.kind) {
         case Step::AddColumns:
-            if (lacksAny(step.table, step.columns))
+            if (lacksAny(step.table, step.columns)) {
+                catalogue.reset();
                 report.columnsAdded += runStep(
                     db, [&] { return bast.AddMissingColumns(step.table, step.columns); },
                     [&] { return hasAll(db, step.table, step.columns); });
+            }
             break;
         case Step::CreateTable:
-            if (!hasTable(step.table))
+            if (!hasTable(step.table)) {
+                catalogue.reset();
                 report.tablesCreated += runStep(
                     db, [&] { return bast.CreateTableIfMissing(step.table) ? 1 : 0; },
                     [&] { return db.hasTable(step.table); });
+            }
             break;
         case Step::DropColumns:
-            if (hasAny(step.table, step.columns))
+            if (hasAny(step.table, step.columns)) {
+                catalogue.reset();
                 report.columnsDropped += runStep(
                     db, [&] { return bast.DropColumnsIfPresent(step.table, step.columns); },
                     [&] { return hasNone(db, step.table, step.columns); });
+            }
             break;
         case Step::AddNumberKey:
         case Step::MergeIntoKey:
         case Step::DropRepeatsIntoKey: {
             const bool numbers = step.kind == Step::AddNumberKey;
-            if (hasUniqueKey(db, step.table, step.columns))
+            if (hasUniqueKey(indexes(), step.table, step.columns))
                 break;
+            catalogue.reset();
             try {
                 bool deferred = false;
                 const std::optional<int> changed = runCommand(db, [&](Transaction &tx) -> std::optional<int> {
@@ -506,6 +563,7 @@ Report run(Database &db, TBast &bast)
             const QString &right = step.columns.front();
             if (lacksAny(step.table, step.columns)) {
                 // The new column starts false for everyone; the operators who exist now receive the right.
+                catalogue.reset();
                 report.columnsAdded += runStep(
                     db,
                     [&] {
@@ -526,7 +584,7 @@ Report run(Database &db, TBast &bast)
 
     // Plain indexes come last: they may be on columns the steps added. One look at the catalogue
     // tells whether any is missing.
-    if (lacksAnyIndex(db.indexesByTable()))
+    if (lacksAnyIndex(indexes().byTable))
         report.indexesAdded += runStep(
             db, [&] { return addMissingIndexes(db); }, [&] { return !lacksAnyIndex(db.indexesByTable()); });
 

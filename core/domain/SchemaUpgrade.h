@@ -15,13 +15,21 @@ constexpr int CurrentVersion = 2;
 extern const QString VersionTable; // "数据库版本"
 
 enum class State {
-    Empty,   // no tables at all: a new database, to be created whole
-    Ours,    // holds the operator table: ours, of this or an older layout
-    Newer,   // ours, written by a newer program
+    Empty, // no tables at all: a new database, to be created whole
+    Ours, // holds the operator table: ours, of this or an older layout
+    Newer, // ours, written by a newer program
     Foreign, // tables, but none of ours: never touched
 };
 
 State inspect(Database &db);
+// What inspect() finds, with the tables and the stored version it read on the way, for run() to go
+// on from without reading them again.
+struct Inspection {
+    State state = State::Empty;
+    QStringList tables;
+    int version = 0;
+};
+Inspection inspectFully(Database &db);
 // Whether a database holding these tables may be changed at all: a new one, or one of ours.
 bool mayChange(const QStringList &tables);
 
@@ -60,7 +68,10 @@ struct Report {
 
 // Runs every step, each in its own transaction; a failing statement throws DbError and ends the
 // upgrade at that step (what earlier steps did stays). Tables of the layout that the database lacks
-// are created first, and the declared plain indexes it lacks after the steps. Throws AppError for a Newer or Foreign database without changing it.
+// are created first, and the declared plain indexes it lacks after the steps. Throws AppError for a Newer or Foreign
+// database without changing it.
 Report run(Database &db, TBast &bast);
+// The same, going on from what inspectFully() found just before.
+Report run(Database &db, TBast &bast, const Inspection &found);
 
 } // namespace SchemaUpgrade

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
@@ -44,7 +45,8 @@ void protectPassword(Services &s)
     }
 }
 
-bool connect(Services &s, const ConnectionParams &params)
+// `found` keeps what the look at the database read, for the upgrade check to go on from.
+bool connect(Services &s, const ConnectionParams &params, std::optional<SchemaUpgrade::Inspection> &found)
 {
     try {
         if (params.engine == Engine::SQLite) {
@@ -57,9 +59,11 @@ bool connect(Services &s, const ConnectionParams &params)
         }
         s.ADOConnection1.open(params);
         // A new database is created whole, as the program once shipped its empty database.
-        switch (SchemaUpgrade::inspect(s.ADOConnection1)) {
+        found = SchemaUpgrade::inspectFully(s.ADOConnection1);
+        switch (found->state) {
         case SchemaUpgrade::State::Empty:
             SchemaUpgrade::createNew(s.ADOConnection1);
+            found.reset();
             break;
         case SchemaUpgrade::State::Foreign:
             throw AppError(u"数据库中没有本系统的数据表，程序没有改动它。"_s);
@@ -198,7 +202,8 @@ StartupResult runStartup(Services &s)
     s.StrDelimText = s.Bast1.StrDelim();
     s.DateDelimText = s.Bast1.DateDelim();
 
-    if (!settingsUsable || !connect(s, params)) {
+    std::optional<SchemaUpgrade::Inspection> found;
+    if (!settingsUsable || !connect(s, params, found)) {
         const bool quit = s.prompter.yesNo(Prompter::Icon::Warning, u"警告"_s,
                                            u"数据库连接失败!退出检查设备请点[Yes],重新配置数据库请点[No]!"_s);
         result.outcome = quit ? StartupOutcome::Quit : StartupOutcome::Wizard;
@@ -210,7 +215,10 @@ StartupResult runStartup(Services &s)
         protectPassword(s);
 
     try {
-        SchemaUpgrade::run(s.ADOConnection1, s.Bast1);
+        if (found)
+            SchemaUpgrade::run(s.ADOConnection1, s.Bast1, *found);
+        else
+            SchemaUpgrade::run(s.ADOConnection1, s.Bast1);
     } catch (const AppError &e) {
         result.upgradeFailed = true;
         s.prompter.error(u"错误"_s, e.text());

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void leftoversOfBrokenSettingsWritesAreRemovedAtStart();
     void anOversizedSettingsFileIsDamagedAndNotParsed();
     void connectsAndUpgradesOnTheEngine();
+    void upToDateStartReadsEachCatalogueOnce();
     void newEmbeddedDatabaseIsCreatedWhole();
     void embeddedFileThatIsNotADatabaseIsLeftAlone();
     void embeddedPathThatIsAFolderFails();
@@ -266,6 +268,29 @@ void TestStartup::connectsAndUpgradesOnTheEngine()
     QCOMPARE(s.DatabasePath, QDir(home.path()).absolutePath() + u"/database/food.db"_s);
     QCOMPARE(SchemaUpgrade::inspect(s.ADOConnection1), SchemaUpgrade::State::Ours);
     QCOMPARE(Operators::count(s.ADOConnection1), 0);
+}
+
+void TestStartup::upToDateStartReadsEachCatalogueOnce()
+{
+    TempHome home;
+    DbFixture fx(&home);
+    SchemaUpgrade::createNew(fx.db());
+    home.writeSettings(fx.settingsText());
+    ScriptedPrompter prompter;
+    Services s(home.path(), prompter);
+    s.serverDatabaseName = fx.databaseName();
+    QStringList catalogueReads;
+    s.ADOConnection1.setStatementObserver([&](const QString &sql) {
+        static const QRegularExpression catalogue(u"sqlite_master|pragma_|pg_class|pg_index|pg_attribute"_s);
+        if (sql.contains(catalogue))
+            catalogueReads << sql;
+    });
+    const StartupResult r = runStartup(s);
+    s.ADOConnection1.setStatementObserver({});
+    QCOMPARE(r.outcome, StartupOutcome::Ready);
+    QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    // The tables, the columns of the tables the steps change, and every index with its uniqueness.
+    QVERIFY2(catalogueReads.size() == 3, qPrintable(catalogueReads.join(u'\n')));
 }
 
 void TestStartup::newEmbeddedDatabaseIsCreatedWhole()

@@ -54,11 +54,13 @@ std::vector<Table> tables(Database &db, const QString &area, const QString &stat
     sql += u" order by 编号"_s;
     std::vector<Table> out;
     QSqlQuery q = db.exec(sql, values);
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        out.push_back({r.value(u"名称"_s).toString().trimmed(), r.value(u"状态"_s).toString(),
-                       r.value(u"位置"_s).toString(), r.value(u"单号"_s).toString()});
-    }
+    // The columns found by name once: a record asked of the driver for every row costs more than the row.
+    const QSqlRecord layout = q.record();
+    const int nameAt = layout.indexOf(u"名称"_s), stateAt = layout.indexOf(u"状态"_s),
+              placeAt = layout.indexOf(u"位置"_s), billAt = layout.indexOf(u"单号"_s);
+    while (q.next())
+        out.push_back({q.value(nameAt).toString().trimmed(), q.value(stateAt).toString(), q.value(placeAt).toString(),
+                       q.value(billAt).toString()});
     return out;
 }
 
@@ -75,14 +77,13 @@ std::optional<Table> tableByName(Database &db, const QString &name)
 std::vector<DishLine> dishLines(Database &db, const QString &billNo)
 {
     std::vector<DishLine> out;
-    QSqlQuery q = db.exec(u"select 菜品.大类, 菜品.菜品全名, 消费菜品明细.数量, 消费菜品明细.价格 from 消费菜品明细, 菜品 "
-                          u"where 菜品.菜品编号 = 消费菜品明细.菜品编号 and 消费菜品明细.消费单号 = ? order by 菜品.大类"_s,
-                          {billNo});
-    while (q.next()) {
-        const QSqlRecord r = q.record();
+    // Kept prepared: the board reads the selected bill again at every rebuild.
+    for (const QSqlRecord &r :
+         db.rows(u"select 菜品.大类, 菜品.菜品全名, 消费菜品明细.数量, 消费菜品明细.价格 from 消费菜品明细, 菜品 "
+                 u"where 菜品.菜品编号 = 消费菜品明细.菜品编号 and 消费菜品明细.消费单号 = ? order by 菜品.大类"_s,
+                 {billNo}))
         out.push_back({r.value(u"大类"_s).toString(), r.value(u"菜品全名"_s).toString(), r.value(u"数量"_s).toDouble(),
                        Money::fromVariant(r.value(u"价格"_s))});
-    }
     return out;
 }
 

@@ -15,14 +15,14 @@ class Database;
 namespace TableBoard {
 
 extern const QString AllTables; // "所有台位"
-extern const QString Free;      // "空闲"
-extern const QString Occupied;  // "占用"
-extern const QString Reserved;  // "预定"
+extern const QString Free; // "空闲"
+extern const QString Occupied; // "占用"
+extern const QString Reserved; // "预定"
 
 struct Table {
-    QString name;   // 台位信息.名称, trimmed
-    QString state;  // 台位信息.状态
-    QString area;   // 台位信息.位置
+    QString name; // 台位信息.名称, trimmed
+    QString state; // 台位信息.状态
+    QString area; // 台位信息.位置
     QString billNo; // 台位信息.单号
 };
 
@@ -37,9 +37,10 @@ std::optional<Table> tableByName(Database &db, const QString &name);
 
 struct DishLine {
     QString category; // 菜品.大类
-    QString dish;     // 菜品.菜品全名
+    QString dish; // 菜品.菜品全名
     double quantity = 0;
-    Money amount;     // the line amount
+    Money amount; // the line amount
+    bool operator==(const DishLine &) const = default;
 };
 // The kept dish lines of a bill, grouped by big category.
 std::vector<DishLine> dishLines(Database &db, const QString &billNo);

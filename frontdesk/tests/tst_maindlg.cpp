@@ -17,10 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,9 +28,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +59,7 @@ private Q_SLOTS:
     void withoutOperationsTheBoardIsClosed();
     void rebuildWhileAModalWindowIsOpen();
     void rebuildKeepsTheSelectionOnlyIfListed();
+    void rebuildOfAnUnchangedBillKeepsThePanel();
     void firstActivationRunsRemindersOnce();
     void lowStockReminderOpensTheAlarm_data();
     void lowStockReminderOpensTheAlarm();
@@ -111,14 +112,18 @@ void TestMaindlg::init()
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values "
               u"('A01', '大厅', '空闲', ''), ('A02', '大厅', '占用', '202612160001'), ('B01', '包间', '预定', ''), "
               u"('A03', '大厅', '维修', '')"_s);
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间) values ('202612160001', ?, '09:54:50')"_s, {QDate(2026, 12, 16)});
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间) values ('202612160001', ?, '09:54:50')"_s,
+              {QDate(2026, 12, 16)});
     db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 大类, 单价) values ('000001', '宫保鸡丁', '热菜', 28), "
               u"('000002', '拍黄瓜', '凉菜', 12), ('000003', '青岛啤酒', '酒水', 8)"_s);
     db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('202612160001', '000001', 1, 28), "
               u"('202612160001', '000002', 2, 24), ('202612160001', '000003', 3, 1234.5)"_s);
-    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', ?)"_s, {Secrets::hashPassword(u"1"_s)});
+    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', ?)"_s,
+              {Secrets::hashPassword(u"1"_s)});
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
-    QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s, m_clock));
+    QVERIFY(m_win->start(m_prompter,
+                         u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n[INFO]\nNAME=龙门酒家\n"_s,
+                         m_clock));
 }
 
 void TestMaindlg::cleanup()
@@ -354,12 +359,12 @@ void TestMaindlg::rights_data()
 {
     QTest::addColumn<QString>("right");
     QTest::addColumn<QStringList>("disabled"); // menus or items
-    QTest::addColumn<QStringList>("hidden");   // tool buttons
+    QTest::addColumn<QStringList>("hidden"); // tool buttons
     QTest::newRow("系统管理") << u"系统管理"_s << QStringList{u"N1"_s} << QStringList();
     QTest::newRow("菜品管理") << u"菜品管理"_s << QStringList{u"N11"_s} << QStringList();
     QTest::newRow("运营管理") << u"运营管理"_s << QStringList{u"N14"_s, u"Action1"_s, u"Action7"_s}
-                          << QStringList{u"ToolButton16"_s, u"ToolButton2"_s, u"ToolButton10"_s, u"ToolButton5"_s,
-                                         u"ToolButton3"_s, u"ToolButton4"_s};
+                              << QStringList{u"ToolButton16"_s, u"ToolButton2"_s, u"ToolButton10"_s,
+                                             u"ToolButton5"_s,  u"ToolButton3"_s, u"ToolButton4"_s};
     QTest::newRow("库房管理") << u"库房管理"_s << QStringList{u"N106"_s} << QStringList();
     QTest::newRow("查询统计") << u"查询统计"_s << QStringList{u"N17"_s} << QStringList{u"ToolButton6"_s};
     QTest::newRow("顾客管理") << u"顾客管理"_s << QStringList{u"N21"_s} << QStringList{u"ToolButton7"_s};
@@ -395,7 +400,8 @@ void TestMaindlg::rights()
         QVERIFY2(full->findChild<QAction *>(name + u"Action"_s)->isVisible(), qPrintable(name));
     }
     // Everything else stays as it was for an operator with every right.
-    for (const QString &menu : {u"N1"_s, u"N11"_s, u"N14"_s, u"N106"_s, u"N17"_s, u"N21"_s, u"N2"_s, u"POS1"_s, u"N27"_s})
+    for (const QString &menu :
+         {u"N1"_s, u"N11"_s, u"N14"_s, u"N106"_s, u"N17"_s, u"N21"_s, u"N2"_s, u"POS1"_s, u"N27"_s})
         if (!disabled.contains(menu))
             QVERIFY2(enabled(*denied, menu), qPrintable(menu));
     QCOMPARE(denied->Panel1->isHidden(), right == u"运营管理"_s);
@@ -446,6 +452,26 @@ void TestMaindlg::rebuildKeepsTheSelectionOnlyIfListed()
     m->RebuildTableBoard();
     QCOMPARE(m->selectedTableName(), QString());
     QVERIFY(!m->dxDBGrid1->isVisible());
+}
+
+void TestMaindlg::rebuildOfAnUnchangedBillKeepsThePanel()
+{
+    auto m = makeMain();
+    m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
+    m->RebuildTableBoard();
+    const QTableWidgetItem *first = m->dxDBGrid1->item(0, 1);
+    const QString text = first->text();
+    const QString footer = m->GridFooter->text();
+    Database &conn = m_win->context().ADOConnection1();
+    const qint64 prepared = conn.prepareCount();
+    m_clock.set(m_clock.now().addSecs(1));
+    m->RebuildTableBoard();
+    // The same lines read again: the grid keeps its cells, and no statement is prepared anew.
+    QCOMPARE(m->dxDBGrid1->item(0, 1), first);
+    QCOMPARE(first->text(), text);
+    QCOMPARE(m->GridFooter->text(), footer);
+    QCOMPARE(m->Label9->text(), u"A02当前占用时间为: 2小时5分11秒"_s);
+    QCOMPARE(conn.prepareCount(), prepared);
 }
 
 void TestMaindlg::firstActivationRunsRemindersOnce()
@@ -587,9 +613,11 @@ void TestMaindlg::exitEntriesFollowTheCloseRule_data()
     QTest::newRow("退出 while a shift is open") << u"N1_退出"_s << true << QString() << QStringList() << false;
     QTest::newRow("退出系统 while a shift is open") << u"ToolButton11"_s << true << QString() << QStringList() << false;
     QTest::newRow("退出, 备份退出") << u"N1_退出"_s << false << u"BitBtn1"_s << QStringList{u"backup"_s} << true;
-    QTest::newRow("退出系统, 备份退出") << u"ToolButton11"_s << false << u"BitBtn1"_s << QStringList{u"backup"_s} << true;
+    QTest::newRow("退出系统, 备份退出") << u"ToolButton11"_s << false << u"BitBtn1"_s << QStringList{u"backup"_s}
+                                        << true;
     QTest::newRow("退出, 切换用户") << u"N1_退出"_s << false << u"BitBtn2"_s << QStringList{u"restart"_s} << true;
-    QTest::newRow("退出系统, 切换用户") << u"ToolButton11"_s << false << u"BitBtn2"_s << QStringList{u"restart"_s} << true;
+    QTest::newRow("退出系统, 切换用户") << u"ToolButton11"_s << false << u"BitBtn2"_s << QStringList{u"restart"_s}
+                                        << true;
     QTest::newRow("退出系统, 直接退出") << u"ToolButton11"_s << false << u"BitBtn3"_s << QStringList() << true;
     QTest::newRow("退出, 取消返回") << u"N1_退出"_s << false << u"BitBtn4"_s << QStringList() << false;
 }
@@ -635,7 +663,8 @@ void TestMaindlg::exitEntriesFollowTheCloseRule()
         a->trigger();
     }
     QTRY_COMPARE(seen, QStringList{button.isEmpty() ? u"<none>"_s : u"exitdlg"_s});
-    QCOMPARE(m_prompter.texts(), shiftOpen ? QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s} : QStringList());
+    QCOMPARE(m_prompter.texts(),
+             shiftOpen ? QStringList{u"尚未交班或者结款，无法退出！请您交班或结款！"_s} : QStringList());
     QCOMPARE(done, effects);
     QCOMPARE(m->isVisible(), !closes);
     QCOMPARE(closed.count(), closes ? 1 : 0);
@@ -671,7 +700,9 @@ void TestMaindlg::handoverClosesTheWindowForTheNextLogin()
     TIniIo &ini = m_win->context().IniIo1();
     ini.WriteBool(u"TAVRO"_s, u"OPENSHIFT"_s, true);
     ini.WriteString(u"TAVRO"_s, u"COMPUTERNAME"_s, u"前台一"_s);
-    m_win->db().exec(u"insert into 交班表 (编号, 客户机编号, 当班时钱箱初始金额, 是否交班) values ('0001', '前台一', 100, ?)"_s, {false});
+    m_win->db().exec(
+        u"insert into 交班表 (编号, 客户机编号, 当班时钱箱初始金额, 是否交班) values ('0001', '前台一', 100, ?)"_s,
+        {false});
     auto m = makeMain();
     m_prompter.clear();
     bool seen = false;
@@ -719,9 +750,8 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     QTimer::singleShot(200, this, [&] {
         sawMain = Maindlg && Maindlg->isVisible() && !login->isVisible();
         if (Maindlg) {
-            WindowTesting::onModal(this, [](QWidget *w) {
-                QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn3"_s), Qt::LeftButton);
-            });
+            WindowTesting::onModal(
+                this, [](QWidget *w) { QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn3"_s), Qt::LeftButton); });
             Maindlg->close();
         }
     });
@@ -765,7 +795,8 @@ void TestMaindlg::passwordChangeAndLockFromTheMenus()
         QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
     });
     QTest::mouseClick(m->findChild<QToolButton *>(u"ToolButton10"_s), Qt::LeftButton);
-    QVERIFY2(m_prompter.texts().contains(u"系统已经成功挂起，您可以放心离开！"_s), qPrintable(m_prompter.texts().join(u'|')));
+    QVERIFY2(m_prompter.texts().contains(u"系统已经成功挂起，您可以放心离开！"_s),
+             qPrintable(m_prompter.texts().join(u'|')));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -785,7 +816,8 @@ void TestMaindlg::secondWorkstationFollowsAChange()
     TempHome clientHome;
     clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
     ScriptedPrompter clientPrompter;
-    const std::unique_ptr<AppContext> client = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
+    const std::unique_ptr<AppContext> client
+        = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
     QVERIFY(client);
 
     auto server = makeMain();
@@ -991,8 +1023,9 @@ void TestMaindlg::initialisationFromTheMenu()
     entry->trigger();
     m_prompter.answer(Prompter::Yes);
     entry->trigger();
-    QCOMPARE(m_prompter.texts(), QStringList({question, question,
-                                              u"尚有台位正在使用（A02），不能进行系统初始化！请先为这些台位结帐或退单。"_s}));
+    QCOMPARE(m_prompter.texts(),
+             QStringList(
+                 {question, question, u"尚有台位正在使用（A02），不能进行系统初始化！请先为这些台位结帐或退单。"_s}));
     QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 3);
     QCOMPARE(m->PageControl1->count(), 3);
     m->ListView1->setCurrentItem(m->ListView1->findItems(u"A02"_s, Qt::MatchExactly).front());
@@ -1004,8 +1037,9 @@ void TestMaindlg::initialisationFromTheMenu()
     m_prompter.answer(Prompter::Yes);
     entry->trigger();
     QCOMPARE(m_prompter.texts(),
-             QStringList({question, u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
-                                    u"修改和删除！其他数据已经被清空！"_s}));
+             QStringList({question,
+                          u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
+                          u"修改和删除！其他数据已经被清空！"_s}));
     QCOMPARE(m_prompter.messages().back().caption, u"完成"_s);
     QCOMPARE(m->PageControl1->count(), 1);
     QCOMPARE(m->PageControl1->tabText(0), u"所有台位"_s);
@@ -1039,7 +1073,8 @@ void TestMaindlg::initialisationEmptiesTheOtherBoards()
     TempHome clientHome;
     clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
     ScriptedPrompter clientPrompter;
-    const std::unique_ptr<AppContext> client = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
+    const std::unique_ptr<AppContext> client
+        = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
     QVERIFY(client);
     auto server = makeMain();
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));

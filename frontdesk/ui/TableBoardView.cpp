@@ -37,8 +37,8 @@ struct PopupItem {
     const char16_t *caption;
     int button;
 };
-constexpr PopupItem popupItems[] = {{u"开单", 1}, {u"加菜/退菜", 5}, {u"换台", 6}, {u"买单", 2},
-                                    {u"退单", 7}, {u"台位预定", 3}, {u"预定入座", 4}, {u"预定撤消", 8}};
+constexpr PopupItem popupItems[] = {{u"开单", 1}, {u"加菜/退菜", 5}, {u"换台", 6},     {u"买单", 2},
+                                    {u"退单", 7}, {u"台位预定", 3},  {u"预定入座", 4}, {u"预定撤消", 8}};
 } // namespace
 
 TableBoardView::TableBoardView(AppContext &context, bool &largeIcons, const QString &quantityFormat, QWidget *parent)
@@ -115,8 +115,8 @@ TableBoardView::TableBoardView(AppContext &context, bool &largeIcons, const QStr
 
     FilterMenu = new QMenu(this);
     FilterMenu->setObjectName(u"PopupMenu2"_s);
-    const std::pair<const char16_t *, QString> filters[] = {
-        {u"N89", u"显示空闲"_s}, {u"N90", u"现实占用"_s}, {u"N91", u"现实预定"_s}};
+    const std::pair<const char16_t *, QString> filters[]
+        = {{u"N89", u"显示空闲"_s}, {u"N90", u"现实占用"_s}, {u"N91", u"现实预定"_s}};
     const QString states[] = {TableBoard::Free, TableBoard::Occupied, TableBoard::Reserved};
     for (int i = 0; i < 3; ++i) {
         QAction *a = FilterMenu->addAction(filters[i].second);
@@ -174,7 +174,8 @@ bool TableBoardView::eventFilter(QObject *watched, QEvent *event)
 void TableBoardView::RebuildTableBoard()
 {
     // The board keeps what it showed when the areas cannot be read.
-    const auto areas = runGuardedFor(m_context.prompter(), [&] { return TableBoard::areas(m_context.ADOConnection1()); });
+    const auto areas
+        = runGuardedFor(m_context.prompter(), [&] { return TableBoard::areas(m_context.ADOConnection1()); });
     if (!areas)
         return;
     {
@@ -197,18 +198,19 @@ void TableBoardView::RebuildTableBoard()
 
 void TableBoardView::listTables(const QString &state)
 {
-    const QString area = PageControl1->currentIndex() >= 0 ? PageControl1->tabText(PageControl1->currentIndex()).trimmed()
-                                                           : TableBoard::AllTables;
-    const auto found =
-        runGuardedFor(m_context.prompter(), [&] { return TableBoard::tables(m_context.ADOConnection1(), area, state); });
+    const QString area = PageControl1->currentIndex() >= 0
+        ? PageControl1->tabText(PageControl1->currentIndex()).trimmed()
+        : TableBoard::AllTables;
+    const auto found = runGuardedFor(m_context.prompter(),
+                                     [&] { return TableBoard::tables(m_context.ADOConnection1(), area, state); });
     if (!found)
         return;
     const std::vector<TableBoard::Table> &tables = *found;
     const int size = m_largeIcons ? 64 : 32;
-    static const QIcon large[] = {BoardIcons::table(0, 64), BoardIcons::table(1, 64), BoardIcons::table(2, 64),
-                                  BoardIcons::table(-1, 64)};
-    static const QIcon small[] = {BoardIcons::table(0, 32), BoardIcons::table(1, 32), BoardIcons::table(2, 32),
-                                  BoardIcons::table(-1, 32)};
+    static const QIcon large[]
+        = {BoardIcons::table(0, 64), BoardIcons::table(1, 64), BoardIcons::table(2, 64), BoardIcons::table(-1, 64)};
+    static const QIcon small[]
+        = {BoardIcons::table(0, 32), BoardIcons::table(1, 32), BoardIcons::table(2, 32), BoardIcons::table(-1, 32)};
     auto iconOf = [&](const QString &s) {
         const int icon = TableBoard::stateIcon(s);
         return (m_largeIcons ? large : small)[icon < 0 ? 3 : icon];
@@ -300,9 +302,10 @@ void TableBoardView::ListView1Change()
     if (!items.isEmpty())
         state = items.front()->data(Qt::UserRole).toString();
     const TableBoard::PopupItems p = TableBoard::popupItemsFor(state);
-    const std::pair<QString, bool> enabled[] = {
-        {u"开单"_s, p.open}, {u"加菜/退菜"_s, p.addReturn}, {u"换台"_s, p.change}, {u"买单"_s, p.pay},
-        {u"退单"_s, p.cancelBill}, {u"台位预定"_s, p.reserve}, {u"预定入座"_s, p.seat}, {u"预定撤消"_s, p.cancelReservation}};
+    const std::pair<QString, bool> enabled[]
+        = {{u"开单"_s, p.open},     {u"加菜/退菜"_s, p.addReturn},       {u"换台"_s, p.change},
+           {u"买单"_s, p.pay},      {u"退单"_s, p.cancelBill},           {u"台位预定"_s, p.reserve},
+           {u"预定入座"_s, p.seat}, {u"预定撤消"_s, p.cancelReservation}};
     for (const auto &[caption, on] : enabled)
         if (auto *a = PopupMenu1->findChild<QAction *>(u"Popup_"_s + caption))
             a->setEnabled(on && a->property("available").toBool());
@@ -311,6 +314,7 @@ void TableBoardView::ListView1Change()
 void TableBoardView::clearDishGrid()
 {
     m_occupiedSince.reset();
+    m_gridLines.clear();
     dxDBGrid1->setRowCount(0);
     dxDBGrid1->hide();
     GridFooter->hide();
@@ -334,24 +338,32 @@ void TableBoardView::ListView1Click()
         }
         dxDBGrid1->horizontalHeader()->setSortIndicatorShown(false);
         GridBand->setText(name + u"消费清单"_s);
-        const auto lines = TableBoard::dishLines(db, table->billNo);
-        dxDBGrid1->setRowCount(int(lines.size()));
+        auto lines = TableBoard::dishLines(db, table->billNo);
         double quantity = 0;
         Money amount;
-        const QString mask = m_quantityFormat == u"NULL"_s ? u"0"_s : m_quantityFormat;
-        for (int r = 0; r < int(lines.size()); ++r) {
-            const TableBoard::DishLine &l = lines[size_t(r)];
-            auto cell = [&](int c, const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-                auto *it = new QTableWidgetItem(text);
-                it->setTextAlignment(align);
-                dxDBGrid1->setItem(r, c, it);
-            };
-            cell(0, l.category);
-            cell(1, l.dish);
-            cell(2, Money::fromDouble(l.quantity).value_or(Money()).format(mask), Qt::AlignRight | Qt::AlignVCenter);
-            cell(3, yuan(l.amount), Qt::AlignRight | Qt::AlignVCenter);
+        for (const TableBoard::DishLine &l : lines) {
             quantity += l.quantity;
             amount += l.amount;
+        }
+        const QString mask = m_quantityFormat == u"NULL"_s ? u"0"_s : m_quantityFormat;
+        // A rebuild reads the bill again; lines as shown keep their cells (no new items, no new layout).
+        if (lines != m_gridLines || mask != m_gridMask || dxDBGrid1->rowCount() != int(lines.size())) {
+            dxDBGrid1->setRowCount(int(lines.size()));
+            for (int r = 0; r < int(lines.size()); ++r) {
+                const TableBoard::DishLine &l = lines[size_t(r)];
+                auto cell = [&](int c, const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+                    auto *it = new QTableWidgetItem(text);
+                    it->setTextAlignment(align);
+                    dxDBGrid1->setItem(r, c, it);
+                };
+                cell(0, l.category);
+                cell(1, l.dish);
+                cell(2, Money::fromDouble(l.quantity).value_or(Money()).format(mask),
+                     Qt::AlignRight | Qt::AlignVCenter);
+                cell(3, yuan(l.amount), Qt::AlignRight | Qt::AlignVCenter);
+            }
+            m_gridLines = std::move(lines);
+            m_gridMask = mask;
         }
         GridFooter->setText(u"总计：    数量 "_s + QString::number(quantity, 'f', 2) + u"    金额 "_s + yuan(amount));
         const std::optional<QDateTime> since = TableBoard::occupiedSince(db, table->billNo);

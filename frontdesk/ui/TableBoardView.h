@@ -19,7 +19,7 @@ class QTableWidget;
 struct TableBoardWidgets {
     QTabBar *PageControl1 = nullptr;
     QListWidget *ListView1 = nullptr;
-    QPushButton *SpeedButton9 = nullptr;  // 当前全部(A)
+    QPushButton *SpeedButton9 = nullptr; // 当前全部(A)
     QPushButton *SpeedButton10 = nullptr; // 过滤显示(C)
     QPushButton *SpeedButton11 = nullptr; // 切换小图标(T)
     QTableWidget *dxDBGrid1 = nullptr;
@@ -80,4 +80,7 @@ private:
     // The table whose bill the panel shows, and since when that bill is ordered.
     QString m_panelTable;
     std::optional<QDateTime> m_occupiedSince;
+    // The dish lines the grid shows, so that reading the same lines again leaves the grid alone.
+    std::vector<TableBoard::DishLine> m_gridLines;
+    QString m_gridMask;
 };
