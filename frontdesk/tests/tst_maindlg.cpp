@@ -851,6 +851,9 @@ QString TestMaindlg::stateOn(TMaindlg &m, const QString &table)
     return items.isEmpty() ? QString() : items.front()->data(Qt::UserRole).toString();
 }
 
+// A loaded machine may take its time to connect two workstations; the waits end as soon as they are.
+constexpr int PeerWaitMs = 30000;
+
 std::unique_ptr<TestMaindlg::Client> TestMaindlg::connectClient(std::unique_ptr<TMaindlg> &server)
 {
     quint16 port = 0;
@@ -868,19 +871,19 @@ std::unique_ptr<TestMaindlg::Client> TestMaindlg::connectClient(std::unique_ptr<
     if (!client->context)
         return nullptr;
     server = makeMain();
-    if (!QTest::qWaitFor([&] { return m_prompter.texts().contains(u"服务器成功打开！"_s); }))
+    if (!QTest::qWaitFor([&] { return m_prompter.texts().contains(u"服务器成功打开！"_s); }, PeerWaitMs))
         return nullptr;
     client->main = std::make_unique<TMaindlg>(*client->context);
     client->main->applyRights(TestData::rightsWithout());
     client->main->show();
-    if (!QTest::qWaitFor([&] { return client->prompter.texts().contains(u"客户端连接成功！"_s); }))
+    if (!QTest::qWaitFor([&] { return client->prompter.texts().contains(u"客户端连接成功！"_s); }, PeerWaitMs))
         return nullptr;
     // The server has heard the client once it relays the client's own notice, and nothing is left
     // pending once the client has heard it back.
     db().exec(u"update 台位信息 set 状态 = '维修' where 名称 = 'A01'"_s);
     client->main->NotifyPeers();
     if (!QTest::qWaitFor(
-            [&] { return stateOn(*server, u"A01"_s) == u"维修"_s && stateOn(*client->main, u"A01"_s) == u"维修"_s; }))
+            [&] { return stateOn(*server, u"A01"_s) == u"维修"_s && stateOn(*client->main, u"A01"_s) == u"维修"_s; }, PeerWaitMs))
         return nullptr;
     m_prompter.clear();
     return client;
