@@ -167,13 +167,7 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
         connect(this, &TListWindow::totalsChanged, this, &TListWindow::updateMoneyTotal);
     }
     if (m_list)
-        afterEachPaint(*m_grid->viewport(), [this] {
-            m_pagePainted = true;
-            if (m_settleAfterPaint) {
-                m_settleAfterPaint = false;
-                settleTotals();
-            }
-        });
+        m_afterPage = new AfterPagePainted(*this, *m_grid->viewport(), [this] { settleTotals(); });
     resize(900, 600);
     if (m_config.maximised)
         maximise(*this);
@@ -289,7 +283,7 @@ int TListWindow::showStatement(const QString &sql, const QVariantList &values)
         m_grid->applyColumns();
         m_grid->moveTo(0);
         Q_EMIT totalsChanged();
-        m_pagePainted = false;
+        m_afterPage->pageShown();
         postSettle();
         return rowCount();
     }
@@ -329,19 +323,9 @@ RecordPager::PageSink TListWindow::pageSink()
 
 void TListWindow::postSettle()
 {
-    if (!m_list || m_list->settled() || m_settlePosted)
+    if (!m_list || m_list->settled())
         return;
-    m_settlePosted = true;
-    QTimer::singleShot(0, this, [this] {
-        m_settlePosted = false;
-        // The page on the screen first: a window shown but not yet painted (not yet exposed, say)
-        // is counted once its grid has painted.
-        if (isVisible() && !m_pagePainted) {
-            m_settleAfterPaint = true;
-            return;
-        }
-        settleTotals();
-    });
+    m_afterPage->post();
 }
 
 bool TListWindow::settleTotals()
@@ -349,7 +333,7 @@ bool TListWindow::settleTotals()
     if (totalsKnown())
         return true;
     // The first page on the screen before the list is counted.
-    if (isVisible() && !m_pagePainted)
+    if (isVisible() && m_afterPage && !m_afterPage->painted())
         repaint();
     const int row = currentRow();
     QString label;

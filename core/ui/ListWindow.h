@@ -22,6 +22,7 @@ class QToolButton;
 class RecordGrid;
 class RecordListModel;
 class TListWindow;
+class AfterPagePainted;
 class AppContext;
 
 // A toolbar command of a list window. The standard roles do the pattern's work unless a handler is
@@ -232,7 +233,5 @@ private:
     QVariantList m_values;
     std::function<void(ReportDocument &)> m_viewer;
     std::unique_ptr<PagedList> m_list; // paged lists only
-    bool m_settlePosted = false;
-    bool m_pagePainted = false; // the grid painted since the list was shown
-    bool m_settleAfterPaint = false; // the count waits for that paint
+    AfterPagePainted *m_afterPage = nullptr; // the count after the page shown is painted
 };

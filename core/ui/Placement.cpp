@@ -62,6 +62,34 @@ void afterEachPaint(QWidget &widget, std::function<void()> painted)
     new PaintHook(widget, std::move(painted));
 }
 
+AfterPagePainted::AfterPagePainted(QWidget &window, QWidget &grid, std::function<void()> work)
+    : QObject(&window), m_window(window), m_work(std::move(work))
+{
+    afterEachPaint(grid, [this] {
+        m_painted = true;
+        if (m_waiting) {
+            m_waiting = false;
+            m_work();
+        }
+    });
+}
+
+void AfterPagePainted::post()
+{
+    if (m_posted)
+        return;
+    m_posted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_posted = false;
+        // A window shown but not yet painted (not yet exposed, say) waits for its grid's paint.
+        if (m_window.isVisible() && !m_painted) {
+            m_waiting = true;
+            return;
+        }
+        m_work();
+    });
+}
+
 void maximise(QWidget &window)
 {
     if (QScreen *s = window.screen())

@@ -29,3 +29,22 @@ void onShow(QWidget &window, std::function<void()> action, ShowOptions options =
 // Runs `painted` after each paint of the widget: work that may wait until what the widget shows is on
 // the screen (a count after the first page of a list).
 void afterEachPaint(QWidget &widget, std::function<void()> painted);
+
+// Work that follows a page shown in `grid` (a list's count after its first page): posted, it runs on a
+// later turn of the event loop, and, while `window` is on the screen, only once the grid has painted
+// the page shown since.
+class AfterPagePainted : public QObject {
+public:
+    AfterPagePainted(QWidget &window, QWidget &grid, std::function<void()> work);
+    // A new page is in the grid, not yet painted.
+    void pageShown() { m_painted = false; }
+    bool painted() const { return m_painted; }
+    void post();
+
+private:
+    QWidget &m_window;
+    std::function<void()> m_work;
+    bool m_posted = false;
+    bool m_painted = false;
+    bool m_waiting = false; // the work waits for the grid's paint
+};

@@ -157,13 +157,7 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
     auto *view = new BillPageView(this);
     view->setSourceModel(m_page);
     dxDBGrid1->setModel(view);
-    afterEachPaint(*dxDBGrid1->viewport(), [this] {
-        m_pagePainted = true;
-        if (m_settleAfterPaint) {
-            m_settleAfterPaint = false;
-            settleTotals();
-        }
-    });
+    m_afterPage = new AfterPagePainted(*this, *dxDBGrid1->viewport(), [this] { settleTotals(); });
     billPanel->addWidget(dxDBGrid1, 1);
 
     auto *panel2 = new QWidget(this);
@@ -358,20 +352,9 @@ int Ttmtotaldlg::showBills(const SearchFilter &filter)
     showTotals();
     if (billCount() > 0)
         dxDBGrid1->setCurrentIndex(dxDBGrid1->model()->index(0, 0));
-    m_pagePainted = false;
-    if (!m_bills.settled() && !m_settlePosted) {
-        m_settlePosted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_settlePosted = false;
-            // The page on the screen first: a window shown but not yet painted (not yet exposed,
-            // say) is counted once its grid has painted.
-            if (isVisible() && !m_pagePainted) {
-                m_settleAfterPaint = true;
-                return;
-            }
-            settleTotals();
-        });
-    }
+    m_afterPage->pageShown();
+    if (!m_bills.settled())
+        m_afterPage->post();
     return billCount();
 }
 
@@ -380,7 +363,7 @@ bool Ttmtotaldlg::settleTotals()
     if (m_bills.settled())
         return true;
     // The first page on the screen before the bills are counted.
-    if (isVisible() && !m_pagePainted)
+    if (isVisible() && !m_afterPage->painted())
         repaint();
     Prompter &p = m_context.prompter();
     const Place was = place();

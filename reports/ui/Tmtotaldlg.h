@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AfterPagePainted;
 class AppContext;
 class PageModel;
 class QGroupBox;
@@ -105,9 +106,7 @@ private:
     BillReview::BillList m_bills;
     PageModel *m_page = nullptr;
     bool m_shown = false;
-    bool m_settlePosted = false;
-    bool m_pagePainted = false; // the grid painted since the bills were listed
-    bool m_settleAfterPaint = false; // the count waits for that paint
+    AfterPagePainted *m_afterPage = nullptr; // the count after the page listed is painted
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     std::function<void(ReportDocument &)> m_viewer;
