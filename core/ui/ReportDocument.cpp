@@ -86,20 +86,13 @@ QString ReportDocument::footerText(int page) const
 
 QString ReportDocument::html() const
 {
-    return html(true, 0, m_rows.size(), true);
-}
-
-QString ReportDocument::html(bool opening, size_t from, size_t to, bool closing) const
-{
     QString h = u"<html><body>"_s;
-    if (opening) {
-        const QString titleFont
-            = m_def.titleFont.isEmpty() ? QString() : u"font-family:'"_s + m_def.titleFont.toHtmlEscaped() + u"';"_s;
-        h += u"<p align=\"center\" style=\""_s + titleFont + u"font-size:18pt;font-weight:bold;\">"_s
-            + m_def.title.toHtmlEscaped() + u"</p>"_s;
-        for (const QString &line : m_def.headerLines)
-            h += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
-    }
+    const QString titleFont
+        = m_def.titleFont.isEmpty() ? QString() : u"font-family:'"_s + m_def.titleFont.toHtmlEscaped() + u"';"_s;
+    h += u"<p align=\"center\" style=\""_s + titleFont + u"font-size:18pt;font-weight:bold;\">"_s
+        + m_def.title.toHtmlEscaped() + u"</p>"_s;
+    for (const QString &line : m_def.headerLines)
+        h += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
 
     int stretchSum = 0;
     for (const ReportColumn &c : m_def.columns)
@@ -115,7 +108,7 @@ QString ReportDocument::html(bool opening, size_t from, size_t to, bool closing)
             h += u"<th width=\""_s + QString::number(100 * std::max(1, c.stretch) / std::max(1, stretchSum)) + u"%\">"_s
                 + c.caption.toHtmlEscaped() + u"</th>"_s;
         h += u"</tr></thead>"_s;
-        for (size_t row = from; row < to; ++row) {
+        for (size_t row = 0; row < m_rows.size(); ++row) {
             const QStringList values = cells(m_rows[row]);
             h += u"<tr>"_s;
             for (qsizetype i = 0; i < values.size(); ++i)
@@ -123,7 +116,7 @@ QString ReportDocument::html(bool opening, size_t from, size_t to, bool closing)
                     + u"</td>"_s;
             h += u"</tr>"_s;
         }
-        if (closing && !m_def.totals.empty()) {
+        if (!m_def.totals.empty()) {
             QStringList under(qsizetype(m_def.columns.size()));
             for (const ReportTotal &t : m_def.totals)
                 if (t.column >= 0 && size_t(t.column) < m_def.columns.size())
@@ -151,12 +144,10 @@ QString ReportDocument::html(bool opening, size_t from, size_t to, bool closing)
         for (const ReportTotal &t : m_def.totals)
             h += u"<p><b>"_s + totalText(t).toHtmlEscaped() + u"</b></p>"_s;
     }
-    if (closing) {
-        for (const QString &line : m_def.footerLines)
-            h += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
-        if (m_def.printTime)
-            h += u"<p align=\"right\">打印时间："_s + m_printed.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"</p>"_s;
-    }
+    for (const QString &line : m_def.footerLines)
+        h += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
+    if (m_def.printTime)
+        h += u"<p align=\"right\">打印时间："_s + m_printed.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"</p>"_s;
     h += u"</body></html>"_s;
     return h;
 }

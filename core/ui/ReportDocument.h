@@ -107,9 +107,6 @@ public:
 
 private:
     QString html() const;
-    // The title and headings when `opening`, the rows from `from` up to `to`, the totals and closing
-    // lines when `closing`.
-    QString html(bool opening, size_t from, size_t to, bool closing) const;
     ReportForm m_def;
     std::vector<QSqlRecord> m_rows;
     QDateTime m_printed;
