@@ -121,7 +121,7 @@ bool opensDrawer(const TIniIo &ini)
     try {
         return ini.ReadBool(Settings::Pos::Section, Settings::Pos::CashBox);
     } catch (const IniError &) {
-        return false;
+        return false; // an unreadable file keeps the drawer shut, as a missing key does
     }
 }
 

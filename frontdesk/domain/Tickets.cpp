@@ -144,12 +144,13 @@ Settings Settings::read(const TIniIo &ini)
         s.lineFlag = ini.ReadBool(Pos::Section, Pos::LineFlag);
         s.lineControl = feedsOf(ini.ReadInteger(Pos::Section, Pos::LineControl));
     } catch (const IniError &) {
+        // Unreadable, the defaults: the ticket goes to the printers, none of the port's settings apply.
         s = Settings{};
     }
     try {
         s.pageLength = ini.ReadInteger(Tavro::Section, Tavro::LCount);
     } catch (const IniError &) {
-        s.pageLength = 0;
+        s.pageLength = 0; // out of range: the default length below
     }
     s.pageLength = linesPerJobOf(s.pageLength);
     return s;

@@ -236,6 +236,7 @@ void TMaindlg::FormShow()
     try {
         shop = ini.ReadString(Info::Section, Info::Name);
     } catch (const IniError &) {
+        // The unreadable file was reported with the masks above; the title then names no shop.
     }
     m_shopName = shop == u"NULL"_s ? QString() : shop;
     setWindowTitle(m_shopName + u"------"_s + m_context.operatorName());
@@ -641,6 +642,7 @@ void TMaindlg::closeEvent(QCloseEvent *event)
     try {
         shiftDone = Shifts::mayExit(m_context.ADOConnection1(), m_context.IniIo1());
     } catch (const IniError &) {
+        // Unreadable settings never lock the cashier in, as an unreadable database does not.
     }
     if (!shiftDone) {
         prompter.information(u"提示"_s, u"尚未交班或者结款，无法退出！请您交班或结款！"_s);
