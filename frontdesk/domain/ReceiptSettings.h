@@ -21,7 +21,7 @@ void replaceReceiptPrinters(Database &db, const QString &workstation, const QLis
 
 // The test print's lines for 58 mm paper (or 76 mm when `wide`).
 QStringList testPrintLines(Tickets::Output output, bool wide);
-// Writes the port test print, each line ended by CR LF; `message` is the port-not-ready text.
+// Writes the port test print, each line ended by CR LF; PortNotReady, with its text, when the port cannot take it.
 Tickets::SendResult printPortTest(const QString &port, bool wide);
 
 struct Texts {

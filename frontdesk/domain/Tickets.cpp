@@ -265,6 +265,7 @@ SendResult sendToPort(Database &db, const Ticket &ticket, const Settings &settin
     const QByteArray bytes = portBytes(layout(ticket, Output::Port, bigCategories(db), settings), settings.lineControl);
     const Devices::Result written = Devices::write(settings.port, bytes);
     if (!written.ok()) {
+        result.failure = Failure::PortNotReady;
         result.message = QStringView(PortNotReadyText).toString();
         result.detail = written.describe();
         return result;
@@ -330,6 +331,7 @@ SendResult sendToPrinters(Database &db, const QString &workstation, const Ticket
         }
     } catch (const AppError &e) {
         printer.Abort();
+        result.failure = Failure::PrinterFailed;
         result.message = ticket.kind == Kind::Order ? QStringView(NoPrinterText).toString() : e.text();
         result.detail = e.text();
         return result;
@@ -345,6 +347,7 @@ SendResult send(Database &db, const QString &workstation, const Ticket &ticket, 
 {
     if (ticket.kind == Kind::AddReturn && ticket.lines.isEmpty()) {
         SendResult result;
+        result.failure = Failure::NothingToPrint;
         result.message = QStringView(NothingToPrintText).toString();
         return result;
     }
@@ -390,6 +393,7 @@ SendResult printPortTest(const QString &port, bool wide)
     SendResult result;
     const Devices::Result written = Devices::write(port, portTestBytes(wide));
     if (!written.ok()) {
+        result.failure = Failure::PortNotReady;
         result.message = QStringView(PortNotReadyText).toString();
         result.detail = written.describe();
         return result;
@@ -414,6 +418,7 @@ SendResult printOnEach(TCustPrinter &printer, const QList<PrinterChoice> &printe
         }
     } catch (const AppError &e) {
         printer.Abort();
+        result.failure = Failure::PrinterFailed;
         result.message = QStringView(NoPrinterText).toString();
         result.detail = e.text();
         return result;

@@ -110,8 +110,17 @@ QStringList bigCategories(Database &db);
 
 // ---- Sending --------------------------------------------------------------------------------
 
+// Why a ticket did not print: how the caller shows it depends on this, never on the message's text.
+enum class Failure {
+    None,
+    PortNotReady,   // the raw port would not take the bytes
+    PrinterFailed,  // a ticket printer failed; the jobs after it were skipped
+    NothingToPrint, // an add/return ticket without lines
+};
+
 struct SendResult {
     bool printed = false; // only then may the caller count the ticket as printed
+    Failure failure = Failure::None;
     QString message;      // for the user when not printed
     QString detail;       // for the log
     QStringList printers; // printers that received a ticket
@@ -134,7 +143,7 @@ QStringList testPrintLines(Output output, bool wide);
 QByteArray portTestBytes(bool wide);
 // The page length test: the numbers 1 to 100, one a line.
 QStringList pageLengthLines();
-// Sends the port test print; `message` is PortNotReadyText when the port cannot take it.
+// Sends the port test print; PortNotReady, with its text, when the port cannot take it.
 SendResult printPortTest(const QString &port, bool wide);
 // Prints `lines` as one job on each printer, in order. A failure aborts that job, skips the rest and
 // gives NoPrinterText; the printers done before it keep their pages.

@@ -3,6 +3,7 @@
 #include "Race.h"
 #include "Devices.h"
 #include "Gbk.h"
+#include "ReceiptSettings.h"
 #include "RecordingPrinter.h"
 #include "SchemaUpgrade.h"
 #include "Tickets.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void failingPortIsNotPrinted();
     void failingPrinterStopsAndIsNotPrinted();
     void addReturnWithoutScratchRows();
+    void failureSaysWhy_data();
+    void failureSaysWhy();
     void nameWinsOverIndex();
     void replacingPrintersDropsTheirRouting();
     void timeLineIgnoresTheLocale_data();
@@ -338,6 +341,58 @@ void TestTickets::addReturnWithoutScratchRows()
     // No ticket printer here: nothing prints and the ticket counts as printed.
     QVERIFY(send(db(), u"WS9"_s, orderTicket(), Settings{}, printer).printed);
     QVERIFY(rec.jobs().isEmpty());
+}
+
+void TestTickets::failureSaysWhy_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("message");
+    const auto row = [](const char *tag, const QString &send, Failure failure, const QString &message) {
+        QTest::newRow(tag) << send << int(failure) << message;
+    };
+    row("printed", u"order"_s, Failure::None, QString());
+    row("port not ready", u"port"_s, Failure::PortNotReady, QStringView(PortNotReadyText).toString());
+    row("port test print", u"port test"_s, Failure::PortNotReady, QStringView(PortNotReadyText).toString());
+    row("receipt port test print", u"receipt port test"_s, Failure::PortNotReady,
+        QStringView(PortNotReadyText).toString());
+    row("order ticket, printer fails", u"order fails"_s, Failure::PrinterFailed, QStringView(NoPrinterText).toString());
+    // The printer's own words, yet the same reason.
+    row("add/return ticket, printer fails", u"add/return fails"_s, Failure::PrinterFailed, u"脱机"_s);
+    row("add/return ticket without lines", u"add/return empty"_s, Failure::NothingToPrint,
+        QStringView(NothingToPrintText).toString());
+}
+
+void TestTickets::failureSaysWhy()
+{
+    QFETCH(QString, send);
+    QFETCH(int, failure);
+    QFETCH(QString, message);
+    // A folder cannot be opened as a device.
+    qputenv("HOTEL_DEVICE_COM2", m_dir.path().toLocal8Bit());
+    routeTwoPrinters();
+    RecordingPrinter rec({u"P-Hot"_s, u"P-Drink"_s});
+    if (send.endsWith(u"fails"_s))
+        rec.failBegin(u"脱机"_s);
+    TCustPrinter printer(rec);
+    Ticket t = orderTicket();
+    if (send.startsWith(u"add/return"_s))
+        t.kind = Kind::AddReturn;
+    if (send == u"add/return empty"_s)
+        t.lines.clear();
+    Settings s;
+    s.rawPort = send == u"port"_s;
+    s.port = u"COM2"_s;
+    SendResult r;
+    if (send == u"port test"_s)
+        r = printPortTest(u"COM2"_s, false);
+    else if (send == u"receipt port test"_s)
+        r = ReceiptSettings::printPortTest(u"COM2"_s, false);
+    else
+        r = Tickets::send(db(), u"WS1"_s, t, s, printer);
+    QCOMPARE(int(r.failure), failure);
+    QCOMPARE(r.printed, failure == int(Failure::None));
+    QCOMPARE(r.message, message);
 }
 
 void TestTickets::nameWinsOverIndex()

@@ -526,7 +526,7 @@ bool printKitchenTicket(AppContext &context, const Tickets::Ticket &ticket, Prin
         return true;
     if (!result.detail.isEmpty())
         qWarning("kitchen ticket not printed: %s", qPrintable(result.detail));
-    if (result.message == QString::fromUtf16(Tickets::PortNotReadyText))
+    if (result.failure == Tickets::Failure::PortNotReady)
         prompter.warning(u"警告"_s, result.message);
     else if (printerFailure == PrinterFailure::Notice)
         prompter.information(u"提示"_s, result.message);
