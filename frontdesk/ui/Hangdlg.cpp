@@ -57,7 +57,7 @@ QPushButton *commandButton(QWidget *parent, const QString &name, const QString &
 
 Thangdlg::Thangdlg(AppContext &context, Tpayfordlg &checkout)
     : QDialog(&checkout, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
-      m_context(context), m_checkout(checkout)
+      m_context(context), m_checkout(checkout), m_draft(checkout.creditDraft())
 {
     setObjectName(u"hangdlg"_s);
     setWindowTitle(u"挂帐"_s);
@@ -145,7 +145,7 @@ Thangdlg::~Thangdlg() = default;
 
 void Thangdlg::FormCreate()
 {
-    if (load(Credit::customers(m_checkout.Edit7->text())) && DBGrid1->rowCount() == 0)
+    if (load(Credit::customers(m_draft.memberNo)) && DBGrid1->rowCount() == 0)
         m_context.prompter().ask(Credit::noCustomerMessage());
 }
 
@@ -157,9 +157,9 @@ void Thangdlg::FormShow()
     m_filling = false;
     Edit1->setReadOnly(false);
     Edit1->setFocus();
-    Edit2->setText(m_checkout.BillNoLabel->text());
+    Edit2->setText(m_draft.billNo);
     Edit3->setText(m_context.services().clock.now().date().toString(u"yyyy-MM-dd"_s));
-    Edit4->setText(m_checkout.Edit10->text());
+    Edit4->setText(m_draft.amount);
 }
 
 bool Thangdlg::load(const Credit::Query &query)

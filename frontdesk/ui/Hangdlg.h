@@ -14,8 +14,16 @@ class RecordListModel;
 class Tpayfordlg;
 class WindowKeys;
 
+// What the checkout hands its credit window when it opens: the bill as the checkout shows it.
+struct CreditDraft {
+    QString billNo;   // 消费单号
+    QString amount;   // 挂帐金额, the total to pay as shown
+    QString memberNo; // the member entered at the checkout; only that customer may be charged then
+};
+
 // The credit window of the checkout: the customer the bill is charged to, picked from the customer
-// list (the member of the checkout only, when one was entered), a new one added on the spot.
+// list (the member of the checkout only, when one was entered), a new one added on the spot. It shows
+// the checkout's draft; the checkout makes the request and takes the outcome.
 class Thangdlg : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +56,7 @@ private:
 
     AppContext &m_context;
     Tpayfordlg &m_checkout;
+    const CreditDraft m_draft;
     RecordListModel *m_model = nullptr;
     WindowKeys *m_keys = nullptr;
     Credit::Query m_query; // the list's current statement

@@ -759,6 +759,11 @@ void Tpayfordlg::Action4Execute()
     credit->exec();
 }
 
+CreditDraft Tpayfordlg::creditDraft() const
+{
+    return {m_bill.billNo, m_model.figures().totalText, Edit7->text()};
+}
+
 Credit::Request Tpayfordlg::creditRequest(const QString &customerNo) const
 {
     Credit::Request r;

@@ -24,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class Board;
 class WindowKeys;
+struct CreditDraft;
 
 // The checkout window of one occupied table: the bill's lines with their discount ticks, full price or
 // a discount, a member, vouchers, a rounding-off, and the total to pay. Every figure comes from the
@@ -52,6 +53,8 @@ public:
     // Pay, credit and pre-bill buttons as `unpaid` says, the final receipt the other way.
     void SpeedButtonFlag(bool unpaid);
 
+    // What the credit window shows: the bill, its total and the member as they are now.
+    CreditDraft creditDraft() const;
     // What the credit window charges to `customerNo`: the bill and every figure as shown now.
     // Reads the shift settings; throws what they throw.
     Credit::Request creditRequest(const QString &customerNo) const;
