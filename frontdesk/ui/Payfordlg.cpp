@@ -115,161 +115,20 @@ Tpayfordlg::Tpayfordlg(AppContext &context, Board &main, const QString &tableNam
     layout->addWidget(GroupBox1);
 
     auto *middle = new QHBoxLayout;
-    ListView1 = named(new QTreeWidget(this), u"ListView1"_s);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setHeaderLabels({u"打折"_s, u"名称"_s, u"单价"_s, u"数量"_s, u"单位"_s, u"合计"_s, u"类型"_s});
-    ListView1->header()->setSectionsMovable(false);
-    const int widths[] = {42, 130, 62, 50, 42, 66, 60};
-    for (int c = 0; c < 7; ++c)
-        ListView1->setColumnWidth(c, widths[c]);
+    buildLines();
     middle->addWidget(ListView1, 1);
     buildMemberPanel();
     middle->addWidget(GroupBox2);
     layout->addLayout(middle, 1);
 
-    auto *bottom = new QHBoxLayout;
-    auto *amounts = named(new QGroupBox(this), u"GroupBox5"_s);
-    auto *grid = new QGridLayout(amounts);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    buildAmounts(amounts, grid);
-    bottom->addWidget(amounts, 1);
-
-    auto *choices = new QVBoxLayout;
-    GroupBox3 = named(new QGroupBox(u"是否打折"_s, this), u"GroupBox3"_s);
-    RadioButton4 = named(new QRadioButton(u"全价[F3]"_s, GroupBox3), u"RadioButton4"_s);
-    RadioButton3 = named(new QRadioButton(u"打折[F4]"_s, GroupBox3), u"RadioButton3"_s);
-    ComboBox1 = named(new QComboBox(GroupBox3), u"ComboBox1"_s);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    for (int i = 9; i >= 1; --i)
-        ComboBox1->addItem(QString::number(i));
-    ComboBox1->setMinimumWidth(60);
-    auto *mode = new QGridLayout(GroupBox3);
-    mode->setContentsMargins(8, 4, 8, 4);
-    mode->addWidget(RadioButton4, 0, 0, 1, 3);
-    mode->addWidget(RadioButton3, 1, 0, 1, 3);
-    mode->addWidget(new QLabel(u"打 折 率"_s, GroupBox3), 2, 0);
-    mode->addWidget(ComboBox1, 2, 1);
-    mode->addWidget(new QLabel(u"折"_s, GroupBox3), 2, 2);
-    choices->addWidget(GroupBox3);
-
-    GroupBox4 = named(new QGroupBox(u"结帐方式"_s, this), u"GroupBox4"_s);
-    auto *kinds = new QGridLayout(GroupBox4);
-    kinds->setContentsMargins(8, 4, 8, 4);
-    RadioButton1 = named(new QRadioButton(u"现    金"_s, GroupBox4), u"RadioButton1"_s);
-    RadioButton2 = named(new QRadioButton(u"刷    卡"_s, GroupBox4), u"RadioButton2"_s);
-    RadioButton5 = named(new QRadioButton(u"支    票"_s, GroupBox4), u"RadioButton5"_s);
-    RadioButton6 = named(new QRadioButton(u"卡内扣除"_s, GroupBox4), u"RadioButton6"_s);
-    kinds->addWidget(RadioButton1, 0, 0);
-    kinds->addWidget(RadioButton2, 0, 1);
-    kinds->addWidget(RadioButton5, 1, 0);
-    kinds->addWidget(RadioButton6, 1, 1);
-    RadioButton1->setChecked(true);
-    choices->addWidget(GroupBox4);
-    choices->addStretch();
-    bottom->addLayout(choices);
-
-    auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(4);
-    SpeedButton8 = commandButton(this, u"SpeedButton8"_s, u"帐前小票[S]"_s);
-    SpeedButton2 = commandButton(this, u"SpeedButton2"_s, u"买    单[M]"_s);
-    SpeedButton3 = commandButton(this, u"SpeedButton3"_s, u"挂    帐[H]"_s);
-    SpeedButton1 = commandButton(this, u"SpeedButton1"_s, u"结帐小票[P]"_s);
-    SpeedButton5 = commandButton(this, u"SpeedButton5"_s, u"退    出[Q]"_s);
-    for (QPushButton *b : {SpeedButton8, SpeedButton2, SpeedButton3, SpeedButton1, SpeedButton5}) {
-        b->setMinimumWidth(112);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    bottom->addLayout(buttons);
-    layout->addLayout(bottom);
+    buildBottom(layout);
 
     Timer1 = named(new QTimer(this), u"Timer1"_s);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &Tpayfordlg::Timer1Timer);
 
-    // The handlers.
-    // Selecting a mode that was not selected runs its command.
-    connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
-        if (on && !m_showing)
-            Action1Execute();
-    });
-    connect(RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
-        if (on && !m_showing)
-            Action2Execute();
-    });
-    connect(SpeedButton8, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton8Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &Tpayfordlg::Action3Execute);
-    connect(SpeedButton3, &QPushButton::clicked, this, &Tpayfordlg::Action4Execute);
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tpayfordlg::Action5Execute);
-    connect(SpeedButton5, &QPushButton::clicked, this, &Tpayfordlg::Action7Execute);
-    connect(SpeedButton7, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton7Click);
-    connect(CheckBox1, &QCheckBox::clicked, this, &Tpayfordlg::CheckBox1Click);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this](bool charged) {
-        if (m_charged)
-            return;
-        m_model.setServiceCharged(charged);
-        showModel();
-    });
-    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { ListView1Changed(item); });
-    connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        if (m_showing || m_charged)
-            return;
-        m_model.setRate(text);
-        showModel();
-    });
-    auto feed = [this](QLineEdit *box, void (CheckoutModel::*set)(const QString &)) {
-        connect(box, &QLineEdit::textChanged, this, [this, box, set](const QString &text) {
-            if (m_showing || m_charged)
-                return;
-            (m_model.*set)(text);
-            showModel();
-            // An emptied rounding-off reads "0" again, selected for the next figure.
-            if (text.isEmpty() && !box->text().isEmpty())
-                box->selectAll();
-        });
-    };
-    feed(Edit9, &CheckoutModel::setRoundingOff);
-    feed(Edit5, &CheckoutModel::setVoucherAmount);
-    feed(Edit4, &CheckoutModel::setPaid);
-    connect(Edit9, &QLineEdit::returnPressed, this, [this] { CommandGuard::focus(Edit4, true); });
-    connect(Edit5, &QLineEdit::returnPressed, this, [this] { CommandGuard::focus(Edit4, true); });
-    connect(Edit7, &QLineEdit::returnPressed, this, &Tpayfordlg::lookUpMember);
-
-    NumberKeyFilter::install(Edit4, {true, false});
-    NumberKeyFilter::install(Edit9, {true, false});
-    NumberKeyFilter::install(Edit5, {false, false});
-    NumberKeyFilter::install(ComboBox1->lineEdit(), {true, false});
-
-    // Plain keys, taken before the boxes see them; but a letter typed into the member number (which
-    // may hold letters) is part of the number, never a command on the bill.
-    m_keys = new WindowKeys(this);
-    auto whileEnabled = [](QWidget *w, std::function<void()> run) {
-        return [w, run] {
-            if (w->isEnabled())
-                run();
-        };
-    };
-    const auto notTypingANumber = [this] { return !(m_typingMember && Edit7->hasFocus() && !Edit7->isReadOnly()); };
-    // The number is being typed from the moment the box is entered or changed until it is looked up.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now == Edit7)
-            m_typingMember = true;
-    });
-    connect(Edit7, &QLineEdit::textEdited, this, [this] { m_typingMember = true; });
-    m_keys->add(Qt::Key_F3, whileEnabled(RadioButton4, [this] { Action1Execute(); }));
-    m_keys->add(Qt::Key_F4, whileEnabled(RadioButton3, [this] { Action2Execute(); }));
-    m_keys->add(Qt::Key_S, whileEnabled(SpeedButton8, [this] { SpeedButton8Click(); }), notTypingANumber);
-    m_keys->add(Qt::Key_M, whileEnabled(SpeedButton2, [this] { Action3Execute(); }), notTypingANumber);
-    m_keys->add(Qt::Key_H, whileEnabled(SpeedButton3, [this] { Action4Execute(); }), notTypingANumber);
-    m_keys->add(Qt::Key_P, whileEnabled(SpeedButton1, [this] { Action5Execute(); }), notTypingANumber);
-    m_keys->add(Qt::Key_Q, whileEnabled(SpeedButton5, [this] { Action7Execute(); }), notTypingANumber);
-    m_keys->add(Qt::Key_F, [this] { Action8Execute(); }, notTypingANumber);
-    m_keys->add(Qt::Key_N, [this] { Action9Execute(); }, notTypingANumber);
+    wireSignals();
+    bindKeys();
 
     // FormCreate: the time first, since the minimum consumption depends on it.
     Timer1Timer();
@@ -313,6 +172,20 @@ void Tpayfordlg::buildHeader()
     }
     for (int c = 1; c < 8; c += 2)
         grid->setColumnStretch(c, 1);
+}
+
+// The bill's lines with their discount ticks.
+void Tpayfordlg::buildLines()
+{
+    ListView1 = named(new QTreeWidget(this), u"ListView1"_s);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setHeaderLabels({u"打折"_s, u"名称"_s, u"单价"_s, u"数量"_s, u"单位"_s, u"合计"_s, u"类型"_s});
+    ListView1->header()->setSectionsMovable(false);
+    const int widths[] = {42, 130, 62, 50, 42, 66, 60};
+    for (int c = 0; c < 7; ++c)
+        ListView1->setColumnWidth(c, widths[c]);
 }
 
 void Tpayfordlg::buildMemberPanel()
@@ -368,6 +241,22 @@ void Tpayfordlg::buildMemberPanel()
     grid->setColumnStretch(1, 1);
 }
 
+// The amounts, the discount and payment choices, and the command buttons, under the lines.
+void Tpayfordlg::buildBottom(QVBoxLayout *layout)
+{
+    auto *bottom = new QHBoxLayout;
+    auto *amounts = named(new QGroupBox(this), u"GroupBox5"_s);
+    auto *grid = new QGridLayout(amounts);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    buildAmounts(amounts, grid);
+    bottom->addWidget(amounts, 1);
+    bottom->addLayout(buildChoices());
+    bottom->addLayout(buildButtons());
+    layout->addLayout(bottom);
+}
+
 void Tpayfordlg::buildAmounts(QWidget *parent, QGridLayout *grid)
 {
     Edit2 = amountBox(parent, u"Edit2"_s, true);
@@ -409,6 +298,145 @@ void Tpayfordlg::buildAmounts(QWidget *parent, QGridLayout *grid)
     grid->addLayout(ticks, 4, 2, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+}
+
+QVBoxLayout *Tpayfordlg::buildChoices()
+{
+    auto *choices = new QVBoxLayout;
+    GroupBox3 = named(new QGroupBox(u"是否打折"_s, this), u"GroupBox3"_s);
+    RadioButton4 = named(new QRadioButton(u"全价[F3]"_s, GroupBox3), u"RadioButton4"_s);
+    RadioButton3 = named(new QRadioButton(u"打折[F4]"_s, GroupBox3), u"RadioButton3"_s);
+    ComboBox1 = named(new QComboBox(GroupBox3), u"ComboBox1"_s);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    for (int i = 9; i >= 1; --i)
+        ComboBox1->addItem(QString::number(i));
+    ComboBox1->setMinimumWidth(60);
+    auto *mode = new QGridLayout(GroupBox3);
+    mode->setContentsMargins(8, 4, 8, 4);
+    mode->addWidget(RadioButton4, 0, 0, 1, 3);
+    mode->addWidget(RadioButton3, 1, 0, 1, 3);
+    mode->addWidget(new QLabel(u"打 折 率"_s, GroupBox3), 2, 0);
+    mode->addWidget(ComboBox1, 2, 1);
+    mode->addWidget(new QLabel(u"折"_s, GroupBox3), 2, 2);
+    choices->addWidget(GroupBox3);
+
+    GroupBox4 = named(new QGroupBox(u"结帐方式"_s, this), u"GroupBox4"_s);
+    auto *kinds = new QGridLayout(GroupBox4);
+    kinds->setContentsMargins(8, 4, 8, 4);
+    RadioButton1 = named(new QRadioButton(u"现    金"_s, GroupBox4), u"RadioButton1"_s);
+    RadioButton2 = named(new QRadioButton(u"刷    卡"_s, GroupBox4), u"RadioButton2"_s);
+    RadioButton5 = named(new QRadioButton(u"支    票"_s, GroupBox4), u"RadioButton5"_s);
+    RadioButton6 = named(new QRadioButton(u"卡内扣除"_s, GroupBox4), u"RadioButton6"_s);
+    kinds->addWidget(RadioButton1, 0, 0);
+    kinds->addWidget(RadioButton2, 0, 1);
+    kinds->addWidget(RadioButton5, 1, 0);
+    kinds->addWidget(RadioButton6, 1, 1);
+    RadioButton1->setChecked(true);
+    choices->addWidget(GroupBox4);
+    choices->addStretch();
+    return choices;
+}
+
+QVBoxLayout *Tpayfordlg::buildButtons()
+{
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    SpeedButton8 = commandButton(this, u"SpeedButton8"_s, u"帐前小票[S]"_s);
+    SpeedButton2 = commandButton(this, u"SpeedButton2"_s, u"买    单[M]"_s);
+    SpeedButton3 = commandButton(this, u"SpeedButton3"_s, u"挂    帐[H]"_s);
+    SpeedButton1 = commandButton(this, u"SpeedButton1"_s, u"结帐小票[P]"_s);
+    SpeedButton5 = commandButton(this, u"SpeedButton5"_s, u"退    出[Q]"_s);
+    for (QPushButton *b : {SpeedButton8, SpeedButton2, SpeedButton3, SpeedButton1, SpeedButton5}) {
+        b->setMinimumWidth(112);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    return buttons;
+}
+
+void Tpayfordlg::wireSignals()
+{
+    // Selecting a mode that was not selected runs its command.
+    connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && !m_showing)
+            Action1Execute();
+    });
+    connect(RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && !m_showing)
+            Action2Execute();
+    });
+    connect(SpeedButton8, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton8Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &Tpayfordlg::Action3Execute);
+    connect(SpeedButton3, &QPushButton::clicked, this, &Tpayfordlg::Action4Execute);
+    connect(SpeedButton1, &QPushButton::clicked, this, &Tpayfordlg::Action5Execute);
+    connect(SpeedButton5, &QPushButton::clicked, this, &Tpayfordlg::Action7Execute);
+    connect(SpeedButton7, &QPushButton::clicked, this, &Tpayfordlg::SpeedButton7Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, &Tpayfordlg::CheckBox1Click);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this](bool charged) {
+        if (m_charged)
+            return;
+        m_model.setServiceCharged(charged);
+        showModel();
+    });
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { ListView1Changed(item); });
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (m_showing || m_charged)
+            return;
+        m_model.setRate(text);
+        showModel();
+    });
+    auto feed = [this](QLineEdit *box, void (CheckoutModel::*set)(const QString &)) {
+        connect(box, &QLineEdit::textChanged, this, [this, box, set](const QString &text) {
+            if (m_showing || m_charged)
+                return;
+            (m_model.*set)(text);
+            showModel();
+            // An emptied rounding-off reads "0" again, selected for the next figure.
+            if (text.isEmpty() && !box->text().isEmpty())
+                box->selectAll();
+        });
+    };
+    feed(Edit9, &CheckoutModel::setRoundingOff);
+    feed(Edit5, &CheckoutModel::setVoucherAmount);
+    feed(Edit4, &CheckoutModel::setPaid);
+    connect(Edit9, &QLineEdit::returnPressed, this, [this] { CommandGuard::focus(Edit4, true); });
+    connect(Edit5, &QLineEdit::returnPressed, this, [this] { CommandGuard::focus(Edit4, true); });
+    connect(Edit7, &QLineEdit::returnPressed, this, &Tpayfordlg::lookUpMember);
+
+    NumberKeyFilter::install(Edit4, {true, false});
+    NumberKeyFilter::install(Edit9, {true, false});
+    NumberKeyFilter::install(Edit5, {false, false});
+    NumberKeyFilter::install(ComboBox1->lineEdit(), {true, false});
+}
+
+void Tpayfordlg::bindKeys()
+{
+    // Plain keys, taken before the boxes see them; but a letter typed into the member number (which
+    // may hold letters) is part of the number, never a command on the bill.
+    m_keys = new WindowKeys(this);
+    auto whileEnabled = [](QWidget *w, std::function<void()> run) {
+        return [w, run] {
+            if (w->isEnabled())
+                run();
+        };
+    };
+    const auto notTypingANumber = [this] { return !(m_typingMember && Edit7->hasFocus() && !Edit7->isReadOnly()); };
+    // The number is being typed from the moment the box is entered or changed until it is looked up.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == Edit7)
+            m_typingMember = true;
+    });
+    connect(Edit7, &QLineEdit::textEdited, this, [this] { m_typingMember = true; });
+    m_keys->add(Qt::Key_F3, whileEnabled(RadioButton4, [this] { Action1Execute(); }));
+    m_keys->add(Qt::Key_F4, whileEnabled(RadioButton3, [this] { Action2Execute(); }));
+    m_keys->add(Qt::Key_S, whileEnabled(SpeedButton8, [this] { SpeedButton8Click(); }), notTypingANumber);
+    m_keys->add(Qt::Key_M, whileEnabled(SpeedButton2, [this] { Action3Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_H, whileEnabled(SpeedButton3, [this] { Action4Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_P, whileEnabled(SpeedButton1, [this] { Action5Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_Q, whileEnabled(SpeedButton5, [this] { Action7Execute(); }), notTypingANumber);
+    m_keys->add(Qt::Key_F, [this] { Action8Execute(); }, notTypingANumber);
+    m_keys->add(Qt::Key_N, [this] { Action9Execute(); }, notTypingANumber);
 }
 
 void Tpayfordlg::fill()

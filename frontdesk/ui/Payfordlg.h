@@ -22,6 +22,7 @@ class QSpinBox;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class Board;
 class WindowKeys;
 struct CreditDraft;
@@ -106,8 +107,14 @@ protected:
 
 private:
     void buildHeader();
+    void buildLines();
     void buildMemberPanel();
+    void buildBottom(QVBoxLayout *layout);
     void buildAmounts(QWidget *parent, class QGridLayout *grid);
+    QVBoxLayout *buildChoices();
+    QVBoxLayout *buildButtons();
+    void wireSignals();
+    void bindKeys();
     void fill();
     void FormShow();
     void Timer1Timer();
