@@ -97,6 +97,8 @@ private:
     }
 };
 
+const QString BandStyle = u"background:#dfe6f0;border:1px solid #a0a8b8;padding:3px;font-weight:bold;"_s;
+
 int fieldIndex(const PageModel &page, const QString &field)
 {
     const QStringList &fields = page.fields();
@@ -119,6 +121,20 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
+    buildToolBar();
+    outer->addWidget(ToolBar1);
+
+    auto *body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+    buildBillPanel(body);
+    buildLinePanel(body);
+    wireSignals();
+    clearLines();
+    onShow(*this, [this] { FormShow(); }, {.once = true});
+}
+
+void Ttmtotaldlg::buildToolBar()
+{
     ToolBar1 = new CommandBar(u"ToolBar1"_s, this);
     using SP = QStyle::StandardPixmap;
     ToolButton5 = ToolBar1->addCommand(u"ToolButton5"_s, u"查找"_s, SP::SP_FileDialogContentsView);
@@ -134,18 +150,17 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
     ToolButton8 = ToolBar1->addCommand(u"ToolButton8"_s, u"Excel"_s, SP::SP_DialogSaveButton);
     ToolButton9 = ToolBar1->addCommand(u"ToolButton9"_s, u"打印报表"_s, SP::SP_FileIcon);
     ToolButton11 = ToolBar1->addCommand(u"ToolButton11"_s, u"退出"_s, SP::SP_DialogCloseButton);
-    outer->addWidget(ToolBar1);
+}
 
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
-
-    // The bill panel: band, grid, page bar, totals.
+// The bill panel: band, grid, page bar, totals.
+void Ttmtotaldlg::buildBillPanel(QHBoxLayout *body)
+{
     auto *billPanel = new QVBoxLayout;
     body->addLayout(billPanel, 1);
     auto *band1 = new QLabel(u"开单一览表"_s, this);
     band1->setObjectName(u"Band1"_s);
     band1->setAlignment(Qt::AlignCenter);
-    band1->setStyleSheet(u"background:#dfe6f0;border:1px solid #a0a8b8;padding:3px;font-weight:bold;"_s);
+    band1->setStyleSheet(BandStyle);
     billPanel->addWidget(band1);
     dxDBGrid1 = new QTableView(this);
     dxDBGrid1->setObjectName(u"dxDBGrid1"_s);
@@ -209,14 +224,17 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
     Label15->hide();
     grid->setColumnStretch(6, 1);
     billPanel->addWidget(GroupBox1);
+}
 
-    // The lines of the selected bill, full height at the right.
+// The lines of the selected bill, full height at the right.
+void Ttmtotaldlg::buildLinePanel(QHBoxLayout *body)
+{
     auto *linePanel = new QVBoxLayout;
     body->addLayout(linePanel);
     auto *band2 = new QLabel(u"消费清单"_s, this);
     band2->setObjectName(u"Band2"_s);
     band2->setAlignment(Qt::AlignCenter);
-    band2->setStyleSheet(band1->styleSheet());
+    band2->setStyleSheet(BandStyle);
     linePanel->addWidget(band2);
     dxDBGrid2 = new QTableWidget(0, 4, this);
     dxDBGrid2->setObjectName(u"dxDBGrid2"_s);
@@ -246,7 +264,10 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
     linePanel->addWidget(footer);
     connect(dxDBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, &Ttmtotaldlg::placeFooter);
     connect(dxDBGrid2->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Ttmtotaldlg::placeFooter);
+}
 
+void Ttmtotaldlg::wireSignals()
+{
     connect(ToolButton5, &QToolButton::clicked, this, &Ttmtotaldlg::find);
     connect(ToolButton6, &QToolButton::clicked, this, &Ttmtotaldlg::refresh);
     connect(ToolButton2, &QToolButton::clicked, this, &Ttmtotaldlg::deleteCurrent);
@@ -287,15 +308,10 @@ Ttmtotaldlg::Ttmtotaldlg(AppContext &context, QWidget *parent)
             dxDBGrid1->setColumnHidden(int(i), !shown);
         }
     });
-    clearLines();
 }
 
-void Ttmtotaldlg::showEvent(QShowEvent *event)
+void Ttmtotaldlg::FormShow()
 {
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     const bool mayDelete = m_context.CanDeleteBillData;
     // A tool bar shows its buttons through their actions.
     for (QAction *a : ToolBar1->actions())

@@ -11,6 +11,7 @@ class AfterPagePainted;
 class AppContext;
 class PageModel;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -81,10 +82,13 @@ public:
     BillReview::BillList &bills() { return m_bills; }
     PageModel &page() { return *m_page; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    void buildToolBar();
+    void buildBillPanel(QHBoxLayout *body);
+    void buildLinePanel(QHBoxLayout *body);
+    void wireSignals();
+    // The first show: the deletion commands as the operator's rights say, the settings, the first page.
+    void FormShow();
     // Where the cashier is on the page: its order and the bill selected.
     struct Place {
         int sortColumn = -1;
@@ -105,7 +109,6 @@ private:
     AppContext &m_context;
     BillReview::BillList m_bills;
     PageModel *m_page = nullptr;
-    bool m_shown = false;
     AfterPagePainted *m_afterPage = nullptr; // the count after the page listed is painted
     int m_sortColumn = -1;
     bool m_sortDescending = false;
