@@ -6,6 +6,7 @@
 #include "CommandGuard.h"
 #include "DateEntry.h"
 #include "MoneyMask.h"
+#include "Placement.h"
 #include "ProgressWindow.h"
 #include "ReportDocument.h"
 #include "ReportPreview.h"
@@ -28,8 +29,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -152,6 +151,28 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     resize(960, 640);
     Mode = DishRanking::modeText(m_mode);
 
+    buildToolBar();
+    QGroupBox *periodBox = buildPeriodBox();
+    QGroupBox *conditionBox = buildConditionBox();
+    QHBoxLayout *lineRow = buildPeriodLine();
+    buildPages();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 6);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(periodBox);
+    layout->addWidget(conditionBox);
+    layout->addLayout(lineRow);
+    layout->addWidget(PageControl1, 1);
+
+    wireSignals();
+    fillFilters();
+    switchTimeWindowOff();
+    onShow(*this, [this] { FormShow(); }, {.once = true});
+}
+
+void Tpaimingdlg::buildToolBar()
+{
     ToolBar1 = new CommandBar(u"ToolBar1"_s, this);
     ToolButton6 = ToolBar1->addCommand(u"ToolButton6"_s, u"列表"_s, QStyle::SP_FileDialogDetailedView);
     ToolButton1 = ToolBar1->addCommand(u"ToolButton1"_s, u"图示"_s, QStyle::SP_FileDialogContentsView);
@@ -169,8 +190,11 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     ToolButton9->setPopupMode(QToolButton::InstantPopup);
     ToolBar1->addGap();
     ToolButton11 = ToolBar1->addCommand(u"ToolButton11"_s, u"退出"_s, QStyle::SP_DialogCloseButton);
+}
 
-    // ---- The period ----
+// "统计时段": today, this week, this month, or the dates chosen.
+QGroupBox *Tpaimingdlg::buildPeriodBox()
+{
     auto *periodBox = new QGroupBox(u"统计时段"_s, this);
     periodBox->setObjectName(u"GroupBox1"_s);
     auto *periodRow = new QHBoxLayout(periodBox);
@@ -199,8 +223,12 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     periodRow->addWidget(dxDateEdit2);
     SpeedButton4 = periodButton(u"SpeedButton4"_s, u"统计历史明细"_s);
     periodRow->addStretch(1);
+    return periodBox;
+}
 
-    // ---- The time window and the filters ----
+// "查询条件": the time window and the filters.
+QGroupBox *Tpaimingdlg::buildConditionBox()
+{
     auto *conditionBox = new QGroupBox(u"查询条件"_s, this);
     conditionBox->setObjectName(u"GroupBox2"_s);
     auto *conditionRow = new QHBoxLayout(conditionBox);
@@ -230,8 +258,12 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     ComboBox2 = filterBox(u"ComboBox2"_s, conditionBox);
     conditionRow->addWidget(ComboBox2);
     conditionRow->addStretch(1);
+    return conditionBox;
+}
 
-    // ---- The period line ----
+// The period the lists show.
+QHBoxLayout *Tpaimingdlg::buildPeriodLine()
+{
     auto *lineRow = new QHBoxLayout;
     auto *lineCaption = new QLabel(u"统计日期："_s, this);
     lineCaption->setObjectName(u"Label10"_s);
@@ -248,8 +280,12 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
         lineRow->addWidget(l);
     }
     lineRow->addStretch(1);
+    return lineRow;
+}
 
-    // ---- The pages ----
+// The pages: the dishes sold, their chart, the dishes not sold.
+void Tpaimingdlg::buildPages()
+{
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(u"PageControl1"_s);
     PageControl1->setDocumentMode(true);
@@ -274,15 +310,10 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     PageControl1->addTab(TabSheet1, captions[0]);
     PageControl1->addTab(TabSheet2, captions[1]);
     PageControl1->addTab(TabSheet3, captions[2]);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 0, 6, 6);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(periodBox);
-    layout->addWidget(conditionBox);
-    layout->addLayout(lineRow);
-    layout->addWidget(PageControl1, 1);
-
+void Tpaimingdlg::wireSignals()
+{
     connect(ToolButton6, &QToolButton::clicked, this, [this] { PageControl1->setCurrentWidget(TabSheet1); });
     connect(ToolButton1, &QToolButton::clicked, this, [this] { PageControl1->setCurrentWidget(TabSheet2); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { PageControl1->setCurrentWidget(TabSheet3); });
@@ -295,7 +326,10 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     connect(SpeedButton3, &QPushButton::clicked, this, &Tpaimingdlg::SpeedButton3Click);
     connect(SpeedButton4, &QPushButton::clicked, this, &Tpaimingdlg::SpeedButton4Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &Tpaimingdlg::CheckBox1Click);
+}
 
+void Tpaimingdlg::fillFilters()
+{
     // The filter lists; a failure leaves "全部" alone in them.
     if (const auto lists = runGuardedFor(m_context.prompter(), [&] { return DishRanking(m_context.ADOConnection1()).filterLists(); })) {
         ComboBox1->clear();
@@ -315,17 +349,12 @@ Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
                 FilterChange();
         });
     }
-    switchTimeWindowOff();
 }
 
 Tpaimingdlg::~Tpaimingdlg() = default;
 
-void Tpaimingdlg::showEvent(QShowEvent *event)
+void Tpaimingdlg::FormShow()
 {
-    QDialog::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     try {
         MoneyFormat = MoneyMask::read(m_context.IniIo1());
     } catch (const IniError &) {
@@ -464,27 +493,15 @@ void Tpaimingdlg::clearLists()
 void Tpaimingdlg::build(DishRanking::Query query, bool filtered)
 {
     clearLists();
-    std::optional<DishRanking::Result> result;
-    std::exception_ptr failure;
-    {
-        // On screen before the statements run, gone however they end.
+    auto result = runGuardedFor(m_context.prompter(), [&] {
+        // On screen before the statements run, gone however they end: a failure shows after it.
         ProgressScope progress(Caption, DishRanking::soldProgress(), 0, this);
-        try {
-            result = DishRanking(m_context.ADOConnection1()).compute(query);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (result)
-            fillSold(result->sold, filtered, *progress.window());
-    }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            CommandGuard::showFailure(m_context.prompter(), e);
-        }
+        DishRanking::Result computed = DishRanking(m_context.ADOConnection1()).compute(query);
+        fillSold(computed.sold, filtered, *progress.window());
+        return computed;
+    });
+    if (!result)
         return;
-    }
     {
         ProgressScope progress(Caption, DishRanking::unsoldProgress(), int(result->unsold.size()), this);
         fillUnsold(result->unsold, *progress.window());

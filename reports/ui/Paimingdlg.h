@@ -13,6 +13,8 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -98,10 +100,17 @@ public Q_SLOTS:
     void N2Click();
     void ToolButton8Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    void buildToolBar();
+    QGroupBox *buildPeriodBox();
+    QGroupBox *buildConditionBox();
+    QHBoxLayout *buildPeriodLine();
+    void buildPages();
+    void wireSignals();
+    // The filter lists from the records, and how a choice in them is taken.
+    void fillFilters();
+    // The first show: the settings, then today's ranking.
+    void FormShow();
     void setMode(DishRanking::Mode mode);
     void showPeriodLine(const DishRanking::Period &period, bool oneDay);
     void switchTimeWindowOff();
@@ -117,6 +126,5 @@ private:
     DishRanking::Mode m_mode = DishRanking::Mode::Today;
     std::optional<DishRanking::Result> m_shown;
     DishRanking::Query m_shownQuery;
-    bool m_firstShow = true;
     std::function<void(ReportDocument &)> m_viewer;
 };
