@@ -5,6 +5,7 @@
 #include "DateEntry.h"
 #include "IniIo.h"
 #include "MoneyMask.h"
+#include "Placement.h"
 #include "ProgressWindow.h"
 #include "ReportPreview.h"
 
@@ -146,6 +147,7 @@ TUsageWindow::TUsageWindow(AppContext &context, const QString &objectName, const
     connect(BitBtn3, &QPushButton::clicked, this, &TUsageWindow::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::clicked, this, &TUsageWindow::CheckBox1Click);
+    onShow(*this, [this] { FormShow(); }, {.once = true});
 }
 
 TUsageWindow::~TUsageWindow() = default;
@@ -197,12 +199,8 @@ QList<QStringList> TUsageWindow::listTexts() const
     return out;
 }
 
-void TUsageWindow::showEvent(QShowEvent *event)
+void TUsageWindow::FormShow()
 {
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     runGuarded(prompter(), [this] { MoneyFormat = MoneyMask::read(m_context.IniIo1()); });
     CheckBox1->setChecked(false);
     dxTimeEdit1->setEnabled(false);

@@ -67,7 +67,6 @@ public Q_SLOTS:
     void CheckBox1Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     // Sets the boxes as the window opens and runs the first statistic.
     virtual void prepareOnShow() = 0;
     // True while figures are shown.
@@ -98,10 +97,12 @@ protected:
     bool m_focusTimeOnTick = true;
 
 private:
+    // The first show: the settings, the boxes, then the window's own preparation.
+    void FormShow();
+
     QGridLayout *m_conditions = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     std::function<void(ReportDocument &)> m_viewer;
-    bool m_shown = false;
 };
 
 // A record of text fields (and values) for a report line.
