@@ -110,7 +110,7 @@ QStringList bigCategories(Database &db);
 
 // ---- Sending --------------------------------------------------------------------------------
 
-// Why a ticket did not print: how the caller shows it depends on this, never on the message's text.
+// Why a ticket did not print: what the caller shows follows this, never the message's wording.
 enum class Failure {
     None,
     PortNotReady,   // the raw port would not take the bytes
@@ -120,7 +120,7 @@ enum class Failure {
 
 struct SendResult {
     bool printed = false; // only then may the caller count the ticket as printed
-    Failure failure = Failure::None;
+    Failure failure = Failure::None; // None exactly when printed
     QString message;      // for the user when not printed
     QString detail;       // for the log
     QStringList printers; // printers that received a ticket
