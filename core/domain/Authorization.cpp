@@ -1,6 +1,7 @@
 #include "Authorization.h"
 
 #include "Database.h"
+#include "Operators.h"
 #include "Secrets.h"
 
 using namespace Qt::StringLiterals;
@@ -73,7 +74,7 @@ Outcome check(Database &db, const QString &mode, const QString &name, const QStr
     }
 
     const std::optional<ModeRule> rule = ruleOf(mode);
-    if (!rule || !row.value(rule->right).toBool()) {
+    if (!rule || !Operators::holdsRight(db, typedName, rule->right)) {
         Outcome o = refused(rule ? rule->refusal : QString(), Field::Name);
         o.select = true;
         o.clearPassword = true;
@@ -115,8 +116,5 @@ bool OneShotAuthorization::allows(Database &db, const QString &operatorName) con
 {
     if (held())
         return true;
-    // The column is one of the two fixed rights above, never text from the user.
-    const QVariant right =
-        db.scalar(u"select "_s + m_right + u" from 管理员设置 where 姓名 = ?"_s, {operatorName.trimmed()});
-    return right.isValid() && right.toBool();
+    return Operators::holdsRight(db, operatorName, m_right);
 }

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void authorisationCancelled();
     void oneShotAuthorizationUsedOnce_data();
     void oneShotAuthorizationUsedOnce();
+    void oneShotAuthorizationTakesTheNameAsAKey();
     void mayRunNowAsksForAnAuthorisation_data();
     void mayRunNowAsksForAnAuthorisation();
 
@@ -1380,6 +1381,17 @@ void TestOperators::oneShotAuthorizationUsedOnce()
     QVERIFY(!auth.held());
     QCOMPARE(auth.take(), QString());
     QCOMPARE(auth.allows(m_win->db(), u"小张"_s), ownRight);
+}
+
+void TestOperators::oneShotAuthorizationTakesTheNameAsAKey()
+{
+    // No name is the empty name, as for every other right: an older file may hold an operator without one.
+    addOperator(u"0003"_s, u""_s, u"x"_s, {u"退单"_s});
+    const OneShotAuthorization auth = OneShotAuthorization::cancel();
+    for (const QString &name : {QString(), u""_s, u"  "_s})
+        QCOMPARE(auth.allows(m_win->db(), name), Operators::holdsRight(m_win->db(), name, auth.right()));
+    QVERIFY(auth.allows(m_win->db(), QString()));
+    QVERIFY(!OneShotAuthorization::checkout().allows(m_win->db(), QString()));
 }
 
 void TestOperators::mayRunNowAsksForAnAuthorisation_data()

@@ -218,7 +218,7 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const std::opti
             out.refusal = changedElsewhere(tableName);
             return out;
         }
-        BillRecords::deleteWholeBill(db, billNo);
+        BillRecords::remove(db, BillRecords::Bills::number(billNo), BillRecords::Cancelled);
         tx.commit();
         out.billNo = billNo;
         out.done = Prompter::Message::info(u"“"_s + tableName + u"”上“"_s + billNo + u"”号单成功退掉！"_s);

@@ -1,6 +1,8 @@
 #include "DataPurge.h"
 
+#include "BillRecords.h"
 #include "Database.h"
+#include "Operators.h"
 #include "Transaction.h"
 
 #include <algorithm>
@@ -47,14 +49,6 @@ const std::vector<Plain> &plainItems()
     return items;
 }
 
-bool holdsRight(Database &db, const QString &operatorName)
-{
-    // The column is the fixed name of the right, never typed text.
-    const QVariant right
-        = db.scalar(u"select "_s + Right + u" from 管理员设置 where 姓名 = ?"_s, {keyText(operatorName)});
-    return right.isValid() && right.toBool();
-}
-
 // The bills of the period, with their lines (and, on credit, their debts); returns how many a table
 // still holds and were kept.
 int purgeBills(Database &db, const QVariantList &period, bool credit)
@@ -64,14 +58,10 @@ int purgeBills(Database &db, const QVariantList &period, bool credit)
                                      + u" and 消费单.是否挂帐 = ? and "_s + HeldByTable,
                                  bills)
                            .toInt();
-    const QString ofBills = u" where 消费单号 in (select 消费单.单号 from 消费单 where "_s + billsOf() + u")"_s;
     // A debt goes with its bill, whatever day it was recorded: a bill put on credit after midnight
     // has its debt dated the next day.
-    if (credit)
-        db.write(u"delete from 挂帐信息"_s + ofBills, bills);
-    db.write(u"delete from 消费菜品明细"_s + ofBills, bills);
-    db.write(u"delete from 消费菜品"_s + ofBills, bills);
-    db.write(u"delete from 消费单 where "_s + billsOf(), bills);
+    BillRecords::remove(db, BillRecords::Bills::where(billsOf(), bills),
+                        credit ? BillRecords::PurgedCredit : BillRecords::PurgedBills);
     if (credit)
         db.write(u"delete from 挂帐信息 where "_s + inPeriod(u"挂帐信息.挂帐日期"_s)
                      + u" and not exists (select 1 from 消费单 where 消费单.单号 = 挂帐信息.消费单号)"_s,
@@ -175,7 +165,7 @@ Outcome purge(Database &db, const QString &operatorName, const Request &request)
     const QVariantList period{QVariant(request.from), QVariant(request.to)};
     return runCommand(db, [&](Transaction &tx) {
         Outcome out;
-        if (!holdsRight(db, operatorName)) {
+        if (!Operators::holdsRight(db, operatorName, Right)) {
             out.refusal = noRightMessage();
             return out;
         }

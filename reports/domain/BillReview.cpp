@@ -1,6 +1,8 @@
 #include "BillReview.h"
 
+#include "BillRecords.h"
 #include "Database.h"
+#include "Operators.h"
 #include "ReadSnapshot.h"
 #include "Transaction.h"
 
@@ -27,14 +29,6 @@ QVariantList deletableValues() { return {false, Occupied}; }
 
 // A null text travels as NULL and matches nothing.
 QString bound(const QString &s) { return s.isNull() ? u""_s : s; }
-
-bool holdsRight(Database &db, const QString &operatorName)
-{
-    // The column is the fixed name of the right, never typed text.
-    const QVariant right = db.scalar(u"select "_s + DeleteRight + u" from 管理员设置 where 姓名 = ?"_s,
-                                     {keyText(operatorName)});
-    return right.isValid() && right.toBool();
-}
 
 QString where(const SearchFilter &filter)
 {
@@ -353,7 +347,7 @@ std::optional<Prompter::Message> deleteBill(Database &db, const QString &operato
     const QString number = keyText(billNo);
     const QVariantList bill{number, bound(mark)};
     return runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
-        if (!holdsRight(db, operatorName))
+        if (!Operators::holdsRight(db, operatorName, DeleteRight))
             return noRightMessage();
         const auto rows = db.rows(u"select coalesce(trim(结帐时间), ''), 是否挂帐, "
                                   "(select count(*) from 挂帐信息 where 挂帐信息.消费单号 = 消费单.单号), "
@@ -367,14 +361,12 @@ std::optional<Prompter::Message> deleteBill(Database &db, const QString &operato
             return openBillMessage();
         if (r.value(1).toBool() || r.value(2).toInt() > 0)
             return creditBillMessage();
-        // The state read above decides; the guard repeats it, so the header goes only as it was read.
-        if (db.write(u"delete from 消费单 where 单号 = ? and coalesce(开单标识, '') = ? and "_s + Deletable,
-                     bill + deletableValues())
-            != 1)
+        // The state read above decides; the guard repeats it, so the bill goes only as it was read. A
+        // checked-out bill keeps no live lines; any left over would join the next bill of this number.
+        const BillRecords::Bills guarded = BillRecords::Bills::where(
+            u"消费单.单号 = ? and coalesce(消费单.开单标识, '') = ? and "_s + Deletable, bill + deletableValues());
+        if (BillRecords::remove(db, guarded, BillRecords::Reviewed) != 1)
             return billGoneMessage();
-        db.write(u"delete from 消费菜品明细 where 消费单号 = ?"_s, {number});
-        // A checked-out bill keeps no live lines; any left over would join the next bill of this number.
-        db.write(u"delete from 消费菜品 where 消费单号 = ?"_s, {number});
         tx.commit();
         return std::nullopt;
     });
@@ -385,13 +377,9 @@ std::optional<Prompter::Message> cleanUp(Database &db, const QString &operatorNa
     const QString bills = u"消费单.营业日期 >= ? and 消费单.营业日期 <= ? and "_s + Deletable;
     const QVariantList values = QVariantList{QVariant(from), QVariant(to)} + deletableValues();
     return runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
-        if (!holdsRight(db, operatorName))
+        if (!Operators::holdsRight(db, operatorName, DeleteRight))
             return noRightMessage();
-        for (const QString &table : {u"消费菜品明细"_s, u"消费菜品"_s})
-            db.write(u"delete from "_s + table + u" where 消费单号 in (select 消费单.单号 from 消费单 where "_s + bills
-                         + u")"_s,
-                     values);
-        db.write(u"delete from 消费单 where "_s + bills, values);
+        BillRecords::remove(db, BillRecords::Bills::where(bills, values), BillRecords::Reviewed);
         tx.commit();
         return std::nullopt;
     });

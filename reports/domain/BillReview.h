@@ -168,16 +168,16 @@ Prompter::Message creditBillMessage();  // "此单为挂帐单，请先结算后
 Prompter::Message noRightMessage();     // "您没有删除开单数据的权限！"
 Prompter::Message billGoneMessage();    // the bill is no longer there (another workstation)
 
-// Deletes one bill: its header, kept lines and any live lines left, as one command. Refused when the
-// operator does not hold the right as stored now, when the number with this mark no longer names a
-// bill, when the bill is still open (not checked out, or its table still holds it) or on credit.
-// Its returned dishes stay. Throws DbError; nothing is deleted then.
+// Deletes one bill: its header, kept lines and any live lines or scratch rows left, as one command.
+// Refused when the operator does not hold the right as stored now, when the number with this mark no
+// longer names a bill, when the bill is still open (not checked out, or its table still holds it) or on
+// credit. Its returned dishes stay. Throws DbError; nothing is deleted then.
 std::optional<Prompter::Message> deleteBill(Database &db, const QString &operatorName, const QString &billNo,
                                             const QString &mark);
 
 // Deletes the bills whose 营业日期 lies from `from` to `to`, both included, with their kept and live
-// lines, as one command; open bills and bills on credit stay. Refused without the right as stored
-// now. Throws DbError; nothing is deleted then.
+// lines and scratch rows, as one command; open bills and bills on credit stay. Refused without the
+// right as stored now. Throws DbError; nothing is deleted then.
 std::optional<Prompter::Message> cleanUp(Database &db, const QString &operatorName, const QDate &from, const QDate &to);
 
 } // namespace BillReview

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void cleanUpSparesOpenAndCreditBills();
     void cleanUpWithoutTheRight();
     void cleanUpFailsAtEveryStatement();
+    void deletionsTakeStaleScratchRows_data();
+    void deletionsTakeStaleScratchRows();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -455,6 +457,30 @@ void TestBillReview::cleanUpFailsAtEveryStatement()
     failAtEveryStatement(db(), [&] { QVERIFY(!BillReview::cleanUp(db(), u"经理"_s, {2026, 12, 14}, {2026, 12, 16})); },
                          [&] { return snapshot(); });
     QCOMPARE(db().scalar(u"select count(*) from 消费单"_s).toInt(), 2);
+}
+
+void TestBillReview::deletionsTakeStaleScratchRows_data()
+{
+    QTest::addColumn<bool>("range");
+    QTest::newRow("one bill") << false;
+    QTest::newRow("a date range") << true;
+}
+
+void TestBillReview::deletionsTakeStaleScratchRows()
+{
+    // Left by an add/return window that never closed; the day's next bill may get the number again.
+    QFETCH(bool, range);
+    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values "
+              "('202612150001', '米饭', 1, '碗', '加菜', '主食'), ('202612160003', '米饭', 1, '碗', '退菜', '主食')"_s);
+    const auto r = range ? BillReview::cleanUp(db(), u"经理"_s, {2026, 12, 14}, {2026, 12, 16})
+                         : BillReview::deleteBill(db(), u"经理"_s, u"202612150001"_s, u"m1"_s);
+    QVERIFY(!r);
+    QCOMPARE(db().scalar(u"select count(*) from 消费单 where 单号 = '202612150001'"_s).toInt(), 0);
+    QStringList left;
+    for (const QSqlRecord &row : db().rows(u"select 单号 from 加菜退菜零时表"_s))
+        left << row.value(0).toString();
+    // The open bill's window is still at work.
+    QCOMPARE(left, QStringList{u"202612160003"_s});
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestBillReview)

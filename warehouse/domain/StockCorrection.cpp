@@ -3,6 +3,7 @@
 #include "CommonTexts.h"
 #include "Database.h"
 #include "Money.h"
+#include "Operators.h"
 #include "PurchaseStore.h"
 #include "Transaction.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 const QString Before = u"修改前"_s;
 const QString After = u"修改后"_s;
+// The right of a correction, a column of 管理员设置.
+const QString Right = u"库存修改"_s;
 
 // A figure typed into a number field: a plain decimal not below 0 and below any amount the columns hold,
 // at the four decimals every stored quantity keeps.
@@ -69,8 +72,7 @@ Prompter::Message StockCorrection::goneMessage()
 
 bool StockCorrection::mayCorrect(const QString &operatorName)
 {
-    const QVariant right = m_db.scalar(u"select 库存修改 from 管理员设置 where 姓名 = ?"_s, {operatorName.trimmed()});
-    return right.isValid() && !right.isNull() && right.toBool();
+    return Operators::holdsRight(m_db, operatorName, Right);
 }
 
 QString StockCorrection::generalText(double value)

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void typedQuantityIsKeptAtFourDecimals();
     void changedRowGivesTheFreshFigures();
     void rightIsReadWhenTheCommandRuns();
+    void noNameIsTheEmptyName();
     void generalText_data();
     void generalText();
     void proposedValue_data();
@@ -291,6 +292,17 @@ void TestStockCorrection::rightIsReadWhenTheCommandRuns()
     setRight(Clerk, true);
     QCOMPARE(textOf(c.save(stored(id), typedOf(u"羊肉"_s, u"4"_s, u"2"_s, u"8"_s), Clerk).outcome), u"saved"_s);
     QVERIFY(!c.remove(id, Clerk));
+}
+
+void TestStockCorrection::noNameIsTheEmptyName()
+{
+    // The operator's name is bound as every key is: an older file may hold an operator without one.
+    db().exec(u"insert into 管理员设置 (编号, 姓名, 库存修改) values ('3', '', ?)"_s, {true});
+    StockCorrection c(db());
+    QVERIFY(c.mayCorrect(u""_s));
+    QVERIFY(c.mayCorrect(QString()));
+    const qint64 id = addRow(10, Money::fromYuan(20));
+    QVERIFY(!c.remove(id, QString()));
 }
 
 void TestStockCorrection::generalText_data()

@@ -1,8 +1,11 @@
 #include "SystemInitialisation.h"
 
+#include "BillRecords.h"
 #include "Database.h"
-#include "TableBoard.h"
+#include "Operators.h"
 #include "Transaction.h"
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -10,12 +13,8 @@ namespace SystemInitialisation {
 
 namespace {
 
-bool holdsRight(Database &db, const QString &operatorName)
-{
-    // The column is the fixed name of the right, never typed text.
-    const QVariant right = db.scalar(u"select "_s + Right + u" from 管理员设置 where 姓名 = ?"_s, {keyText(operatorName)});
-    return right.isValid() && right.toBool();
-}
+// A table's 状态 while a bill is open on it.
+const QString Occupied = u"占用"_s;
 
 } // namespace
 
@@ -59,21 +58,27 @@ Prompter::Message inUseMessage(const QStringList &tables)
 std::optional<Prompter::Message> initialise(Database &db, const QString &operatorName)
 {
     return runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
-        if (!holdsRight(db, operatorName))
+        if (!Operators::holdsRight(db, operatorName, Right))
             return noRightMessage();
         QStringList inUse;
-        for (const QSqlRecord &r : db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {TableBoard::Occupied}))
+        for (const QSqlRecord &r : db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {Occupied}))
             inUse << r.value(0).toString().trimmed();
         if (!inUse.isEmpty())
             return inUseMessage(inUse);
         // Plain deletes: a key sequence goes on where it was, and the command stays one serializable
-        // transaction on both engines.
+        // transaction on both engines. The bill tables go together, the way every bill is removed.
+        const QStringList billTables = BillRecords::tables(BillRecords::Initialised);
+        bool billsGone = false;
         for (const QString &table : emptiedTables()) {
-            // A shift not handed over is a cashier's drawer at work.
-            if (table == u"交班表"_s)
+            if (billTables.contains(table)) {
+                if (!std::exchange(billsGone, true))
+                    BillRecords::remove(db, BillRecords::Bills::every(), BillRecords::Initialised);
+            } else if (table == u"交班表"_s) {
+                // A shift not handed over is a cashier's drawer at work.
                 db.write(u"delete from 交班表 where 是否交班 <> ?"_s, {false});
-            else
+            } else {
                 db.write(u"delete from "_s + table);
+            }
         }
         tx.commit();
         return std::nullopt;
