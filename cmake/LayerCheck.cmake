@@ -1,6 +1,11 @@
 # The layering rules that linking alone would not stop: a domain library never reaches Qt Widgets,
 # not even through another library, and the clock-in libraries and velmar reach no subsystem but
-# core (velmar links core and clockin only). Configuration fails when a rule is broken.
+# core (velmar links core and clockin only). velmar, its libraries and the base every program links
+# (core_ui) reach neither the back office's kit nor the Qt libraries only the kit needs: velmar loads
+# no charts, printing or OpenGL. Configuration fails when a rule is broken.
+
+# What only the back office's kit may bring in.
+set(_LUNET_KIT_ONLY "^(core_kit|Qt6?::(Charts|PrintSupport|OpenGL|OpenGLWidgets))$")
 
 # Every library `target` links, directly or through others, into the variable `out`.
 function(_lunet_reachable target out)
@@ -75,6 +80,14 @@ function(lunet_check_layers)
       foreach(r IN LISTS reached)
         if(r IN_LIST targets AND NOT r MATCHES "^(core_|clockin_|project_flags$)")
           list(APPEND broken "${t} reaches ${r}, but velmar links core and clockin only")
+        endif()
+      endforeach()
+    endif()
+    if(t MATCHES "^clockin_" OR t STREQUAL "velmar" OR t STREQUAL "core_ui")
+      _lunet_reachable("${t}" reached)
+      foreach(r IN LISTS reached)
+        if(r MATCHES "${_LUNET_KIT_ONLY}")
+          list(APPEND broken "${t} reaches ${r}, which only the back office's kit (core_kit) links")
         endif()
       endforeach()
     endif()

@@ -8,7 +8,12 @@ set(cases
   "domain-through-interface|staff_domain reaches Qt Widgets"
   "domain-through-qt|core_domain reaches Qt Widgets"
   "clockin-reaches-staff|clockin_domain reaches staff_domain"
-  "velmar-links-staff|velmar reaches staff_ui")
+  "velmar-links-staff|velmar reaches staff_ui"
+  "velmar-links-kit|velmar reaches core_kit, which only the back office's kit"
+  "clockin-links-printing|clockin_ui reaches Qt6::PrintSupport, which only"
+  "clockin-through-interface|clockin_ui reaches Qt6::Charts, which only"
+  "base-links-kit|core_ui reaches core_kit, which only"
+  "base-through-qt|core_ui reaches Qt6::OpenGLWidgets, which only")
 set(failed "")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")

@@ -7,7 +7,7 @@
 
 // What the line printer needs from a printing system: the printer list, and a job on one printer
 // that measures its font and draws text at device positions. The real one sits over Qt Print
-// Support in core_ui; tests use a recording one. Failures are AppError with a text for the user.
+// Support in core_kit; tests use a recording one. Failures are AppError with a text for the user.
 class LinePrinterBackend {
 public:
     struct Metrics {

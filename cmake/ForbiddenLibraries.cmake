@@ -1,0 +1,27 @@
+# cmake -DPROGRAM=<program> -DFORBIDDEN=<regex> -P ForbiddenLibraries.cmake
+# Fails when the program loads a shared library whose name matches FORBIDDEN, directly or through
+# another library: what ldd resolves is what the program carries onto every machine it runs on.
+cmake_policy(VERSION 3.25)
+if(NOT PROGRAM OR NOT FORBIDDEN)
+  message(FATAL_ERROR "usage: cmake -DPROGRAM=<program> -DFORBIDDEN=<regex> -P ForbiddenLibraries.cmake")
+endif()
+find_program(LDD ldd REQUIRED)
+execute_process(COMMAND "${LDD}" "${PROGRAM}" RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "ldd could not read ${PROGRAM}:\n${err}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  # "libQt6Charts.so.6 => /lib/.../libQt6Charts.so.6 (0x...)": the name before the arrow.
+  string(REGEX REPLACE " .*" "" name "${line}")
+  if(name MATCHES "${FORBIDDEN}")
+    list(APPEND found "${name}")
+  endif()
+endforeach()
+if(found)
+  list(JOIN found ", " text)
+  message(FATAL_ERROR "${PROGRAM} loads ${text}")
+endif()
+message(STATUS "${PROGRAM} loads no library matching ${FORBIDDEN}")
