@@ -327,7 +327,7 @@ void Tpaimingdlg::showEvent(QShowEvent *event)
         return;
     m_firstShow = false;
     try {
-        MoneyFormat = MoneyMask::read(m_context.IniIo1());
+        MoneyFormat = m_context.moneyMask();
     } catch (const IniError &) {
         // An unreadable settings file shows amounts as a missing mask does.
         MoneyFormat = MoneyMask::Fallback;

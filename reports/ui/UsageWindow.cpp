@@ -203,7 +203,7 @@ void TUsageWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    runGuarded(prompter(), [this] { MoneyFormat = MoneyMask::read(m_context.IniIo1()); });
+    runGuarded(prompter(), [this] { MoneyFormat = m_context.moneyMask(); });
     CheckBox1->setChecked(false);
     dxTimeEdit1->setEnabled(false);
     dxTimeEdit2->setEnabled(false);
