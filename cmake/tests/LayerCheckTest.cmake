@@ -8,7 +8,9 @@ set(cases
   "domain-through-interface|staff_domain reaches Qt Widgets"
   "domain-through-qt|core_domain reaches Qt Widgets"
   "clockin-reaches-staff|clockin_domain reaches staff_domain"
-  "velmar-links-staff|velmar reaches staff_ui")
+  "velmar-links-staff|velmar reaches staff_ui"
+  "links-unused|staff_domain links clockin_domain but includes none of its headers"
+  "includes-unlinked|staff_domain includes headers of clockin_domain .UsesClockin.cpp. but does not link it")
 set(failed "")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")

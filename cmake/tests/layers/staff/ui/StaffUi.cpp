@@ -1,0 +1,2 @@
+#include "Staff.h"
+#include "CoreUi.h"
