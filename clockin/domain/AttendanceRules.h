@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,10 +38,7 @@ public:
     bool removeShift(const QString &name);
 
     enum class Field { None, Shift, LateLimit };
-    struct Refusal {
-        Prompter::Message message;
-        Field focus = Field::None;
-    };
+    using Refusal = FieldRefusal<Field>;
     // Replaces the rule of a shift: checked first (a shift chosen, shifts exist, the limit a whole
     // number not below 0), then the old rule and the new one in one command.
     std::optional<Refusal> saveRule(const QString &shift, const QTime &start, const QTime &end, const QString &lateLimit);

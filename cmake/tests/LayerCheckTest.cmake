@@ -13,7 +13,9 @@ set(cases
   "clockin-links-printing|clockin_ui reaches Qt6::PrintSupport, which only"
   "clockin-through-interface|clockin_ui reaches Qt6::Charts, which only"
   "base-links-kit|core_ui reaches core_kit, which only"
-  "base-through-qt|core_ui reaches Qt6::OpenGLWidgets, which only")
+  "base-through-qt|core_ui reaches Qt6::OpenGLWidgets, which only"
+  "links-unused|staff_domain links clockin_domain but includes none of its headers"
+  "includes-unlinked|staff_domain includes headers of clockin_domain .UsesClockin.cpp. but does not link it")
 set(failed "")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")

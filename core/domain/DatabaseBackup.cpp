@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "IniIo.h"
 #include "SettingsKeys.h"
+#include "SqliteBackup.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,17 +155,6 @@ void syncFolder(const QString &folder)
     ::fsync(fd);
     ::close(fd);
 }
-
-QString sqliteText(sqlite3 *db, int code)
-{
-    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    return QString::fromUtf8(text ? text : sqlite3_errstr(code));
-}
-
-struct SqliteConnection {
-    sqlite3 *db = nullptr;
-    ~SqliteConnection() { sqlite3_close_v2(db); }
-};
 
 // The same file, as far as a path can tell before it exists.
 QString canonical(const QString &path)
@@ -472,24 +462,11 @@ DatabaseBackup::Outcome DatabaseBackup::copyDatabase(const QString &temp, const 
     sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
     if (!backup)
         return {false, u"无法备份数据库：%1"_s.arg(sqliteText(target.db, sqlite3_errcode(target.db)))};
-    int waited = 0;
-    for (;;) {
-        rc = sqlite3_backup_step(backup, 1024);
+    // A locked step waits as long as the source connection's own busy timeout.
+    rc = runSqliteBackup(backup, 1024, 5000, [&progress](int done, int total) {
         if (progress)
-            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
-                     sqlite3_backup_pagecount(backup));
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_OK)
-            continue;
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < 5000) {
-            sqlite3_sleep(20);
-            waited += 20;
-            continue;
-        }
-        break;
-    }
-    sqlite3_backup_finish(backup);
+            progress(done, total);
+    });
     if (rc != SQLITE_DONE)
         return {false, u"无法备份数据库：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(rc)))};
     if (const int finished = sqlite3_errcode(target.db); finished != SQLITE_OK)

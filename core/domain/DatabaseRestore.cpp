@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "SettingsKeys.h"
+#include "SqliteBackup.h"
 #include "Transaction.h"
 
 #include <QDir>
@@ -71,17 +72,6 @@ QString canonical(const QString &path)
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
-
-QString sqliteText(sqlite3 *db, int code)
-{
-    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    return QString::fromUtf8(text ? text : sqlite3_errstr(code));
-}
-
-struct SqliteConnection {
-    sqlite3 *db = nullptr;
-    ~SqliteConnection() { sqlite3_close_v2(db); }
-};
 
 // The rows of a statement's first column; nothing when it fails (`error` says why).
 std::optional<QStringList> column(sqlite3 *db, const char *sql, QString *error)
@@ -608,27 +598,13 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
         return refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, sqlite3_errcode(target.db))));
     // One write transaction on the live database from the first step to the last: the other
     // program sees the data before or after, never a part, and a failure leaves it as it was.
-    int waited = 0;
-    for (;;) {
-        rc = sqlite3_backup_step(backup, 256);
-        const int total = sqlite3_backup_pagecount(backup);
+    // The other program may be writing: a restore waits longer for it than a backup, which only reads.
+    rc = runSqliteBackup(backup, 256, 10000, [&](int done, int total) {
         if (total > 0) {
-            const int value = 4000 + int(qint64(total - sqlite3_backup_remaining(backup)) * 5900 / total);
+            const int value = 4000 + int(qint64(done) * 5900 / total);
             progress(value, value);
         }
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_OK)
-            continue;
-        // The other program is writing: it is waited for a while.
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < 10000) {
-            sqlite3_sleep(20);
-            waited += 20;
-            continue;
-        }
-        break;
-    }
-    sqlite3_backup_finish(backup);
+    });
     if (rc != SQLITE_DONE) {
         const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? u"数据库一直被其他程序占用"_s
                                                                      : QString::fromUtf8(sqlite3_errstr(rc));

@@ -23,6 +23,50 @@ QString findHomeFolder(const QStringList &arguments, const QString &executableFo
     return QDir(executableFolder).absolutePath();
 }
 
+namespace HomePaths {
+
+QString databaseFolder(const QString &home)
+{
+    return QDir(home).filePath(u"database"_s);
+}
+
+QString settingsFile(const QString &home)
+{
+    return QDir(databaseFolder(home)).filePath(SettingsFileName);
+}
+
+QString databaseFile(const QString &home)
+{
+    return QDir(databaseFolder(home)).filePath(DatabaseFileName);
+}
+
+QString keyFile(const QString &home)
+{
+    return QDir(databaseFolder(home)).filePath(u"secret.key"_s);
+}
+
+QString lockFile(const QString &home, const QString &program)
+{
+    return QDir(databaseFolder(home)).filePath(program + u".lock"_s);
+}
+
+QString backupFolder(const QString &home)
+{
+    return QDir(home).filePath(u"backup"_s);
+}
+
+QString cardFolder(const QString &home)
+{
+    return QDir(home).filePath(u"cards"_s);
+}
+
+QString helpFile(const QString &home)
+{
+    return QDir(home).filePath(u"help/index.html"_s);
+}
+
+} // namespace HomePaths
+
 QString unsafeHomeFolder(const QString &home, unsigned user)
 {
     const QString root = QDir(home).absolutePath();
@@ -31,8 +75,8 @@ QString unsafeHomeFolder(const QString &home, unsigned user)
         QString path;
     } checked[] = {
         {u"主文件夹"_s, root},
-        {u"数据库文件夹"_s, root + u"/database"_s},
-        {u"设置文件"_s, root + u"/database/collocate.ini"_s},
+        {u"数据库文件夹"_s, HomePaths::databaseFolder(root)},
+        {u"设置文件"_s, HomePaths::settingsFile(root)},
     };
     for (const auto &c : checked) {
         // Followed through links: what counts is who can change what the program reads.

@@ -1,5 +1,6 @@
 #include "InstanceLock.h"
 
+#include "HomeFolder.h"
 #include "ProgramRestart.h"
 #include "Prompter.h"
 
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 QString InstanceLock::pathFor(const QString &home, const QString &program)
 {
-    return QDir(home).filePath(u"database/"_s + program + u".lock"_s);
+    return HomePaths::lockFile(home, program);
 }
 
 InstanceLock::InstanceLock(QString path) : m_path(std::move(path)) {}

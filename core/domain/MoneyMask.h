@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TIniIo;
 
-// The money display mask of the settings (TAVRO.VIRTUAL): "0" (whole yuan), "0.0" or "0.00". Every
-// window that shows money through it reads it here, so that a home whose checkout settings were
-// never saved (the key missing, which the settings file reads as "NULL"), a blank or a hand-edited
-// value all show alike.
+// The money display mask of the settings (TAVRO.VIRTUAL): "0" (whole yuan), "0.0" or "0.00". It is
+// read and written here alone (windows take it from the application context, which holds it), so
+// that a home whose checkout settings were never saved (the key missing, which the settings file
+// reads as "NULL"), a blank or a hand-edited value all show alike.
 class MoneyMask {
 public:
     static const QStringList Masks; // "0", "0.0", "0.00"
@@ -19,4 +21,27 @@ public:
     static QString of(const QString &setting, const QString &fallback = Fallback);
     // The mask stored in the settings file, else `fallback`. Throws IniError when the file cannot be read.
     static QString read(const TIniIo &ini, const QString &fallback = Fallback);
+    // Stores `mask` as the setting. Throws IniError.
+    static void write(TIniIo &ini, const QString &mask);
+};
+
+// The mask as the settings file holds it, kept between reads: it is read again only when the file has
+// changed since (a save of the checkout settings, the other program, a hand edit), as the file's
+// identity, size and times show.
+class HeldMoneyMask {
+public:
+    // The setting through MoneyMask::read. Throws IniError; nothing is kept then, so the next call reads again.
+    QString current(const TIniIo &ini);
+
+private:
+    struct Stamp {
+        QString path;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    static std::optional<Stamp> stampOf(const QString &path);
+
+    std::optional<Stamp> m_stamp;
+    QString m_mask;
 };

@@ -3,6 +3,7 @@
 #include "Bast.h"
 #include "Clock.h"
 #include "Database.h"
+#include "HomeFolder.h"
 #include "IniIo.h"
 #include "ListCache.h"
 #include "PasswordThrottle.h"
@@ -38,8 +39,8 @@ struct Services {
     QString DateDelimText;
     QString serverDatabaseName = QStringLiteral("food"); // the server catalogue; tests use their own
 
-    QString databaseFolder() const { return home + QStringLiteral("/database"); }
-    QString settingsPath() const { return databaseFolder() + QStringLiteral("/collocate.ini"); }
-    QString keyFile() const { return databaseFolder() + QStringLiteral("/secret.key"); }
-    QString backupFolder() const { return home + QStringLiteral("/backup"); }
+    QString databaseFolder() const { return HomePaths::databaseFolder(home); }
+    QString settingsPath() const { return HomePaths::settingsFile(home); }
+    QString keyFile() const { return HomePaths::keyFile(home); }
+    QString backupFolder() const { return HomePaths::backupFolder(home); }
 };

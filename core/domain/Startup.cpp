@@ -154,7 +154,7 @@ StartupResult runStartup(Services &s)
         return result;
     }
     TIniIo &ini = s.IniIo1;
-    s.DatabasePath = s.databaseFolder() + u"/food.db"_s;
+    s.DatabasePath = HomePaths::databaseFile(s.home);
     ini.setIniFilePath(s.settingsPath());
 
     bool firstRun = false;
@@ -230,7 +230,7 @@ StartupResult runStartup(Services &s)
 ExistingDatabase openExistingDatabase(Services &s, const QStringList &neededTables)
 {
     TIniIo &ini = s.IniIo1;
-    s.DatabasePath = s.databaseFolder() + u"/food.db"_s;
+    s.DatabasePath = HomePaths::databaseFile(s.home);
     ini.setIniFilePath(s.settingsPath());
     const auto refused = [&s](const QString &reason, const QString &cause = QString()) {
         s.ADOConnection1.close();

@@ -1,6 +1,7 @@
 #include "SystemInitialisation.h"
 
 #include "BillRecords.h"
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Operators.h"
 #include "Transaction.h"
@@ -10,13 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace SystemInitialisation {
-
-namespace {
-
-// A table's 状态 while a bill is open on it.
-const QString Occupied = u"占用"_s;
-
-} // namespace
 
 const QStringList &emptiedTables()
 {
@@ -61,7 +55,7 @@ std::optional<Prompter::Message> initialise(Database &db, const QString &operato
         if (!Operators::holdsRight(db, operatorName, Right))
             return noRightMessage();
         QStringList inUse;
-        for (const QSqlRecord &r : db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {Occupied}))
+        for (const QSqlRecord &r : db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {TableStates::Occupied}))
             inUse << r.value(0).toString().trimmed();
         if (!inUse.isEmpty())
             return inUseMessage(inUse);

@@ -3,6 +3,7 @@
 #include "CashDrawer.h"
 #include "CommandGuard.h"
 #include "DesktopServices.h"
+#include "MoneyMask.h"
 #include "Prompter.h"
 #include "QtPrintBackend.h"
 #include "SpreadsheetExport.h"
@@ -24,11 +25,17 @@ using namespace Qt::StringLiterals;
 AppContext::AppContext(const QString &home, Prompter &prompter, const Clock &clock)
     : m_services(std::make_unique<Services>(home, prompter, clock)),
       m_ownDesktop(std::make_unique<DesktopServices>()), m_desktop(m_ownDesktop.get()),
-      m_custPrinter(std::make_unique<TCustPrinter>(std::make_unique<QtPrintBackend>()))
+      m_custPrinter(std::make_unique<TCustPrinter>(std::make_unique<QtPrintBackend>())),
+      m_moneyMask(std::make_unique<HeldMoneyMask>())
 {
 }
 
 AppContext::~AppContext() = default;
+
+QString AppContext::moneyMask()
+{
+    return m_moneyMask->current(IniIo1());
+}
 
 void AppContext::beginSession(const QString &operatorName, const QSqlRecord &operatorRow)
 {

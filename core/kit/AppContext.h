@@ -14,6 +14,7 @@
 #include <memory>
 
 class Desktop;
+class HeldMoneyMask;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QLabel;
@@ -36,6 +37,10 @@ public:
     TIniIo &IniIo1() { return m_services->IniIo1; }
     TBast &Bast1() { return m_services->Bast1; }
     Prompter &prompter() { return m_services->prompter; }
+
+    // The money display mask every window shows money with: held here and read again once the settings
+    // file has changed. Throws IniError when the file cannot be read.
+    QString moneyMask();
 
     // The operator session: who logged in, with the row of the operators table (password and
     // rights) as it was read at the login or stored after a password change.
@@ -85,4 +90,5 @@ private:
     std::unique_ptr<Desktop> m_ownDesktop;
     Desktop *m_desktop = nullptr;
     std::unique_ptr<TCustPrinter> m_custPrinter;
+    std::unique_ptr<HeldMoneyMask> m_moneyMask;
 };

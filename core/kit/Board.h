@@ -42,7 +42,7 @@ public:
     virtual void openOrderWindow(const QString &tableName, const QString &billNo, const QString &billToken,
                                  const QString &area)
         = 0;
-    // The masks of the dish lists' money and quantities (TAVRO.VIRTUAL, TAVRO.POINT_COUNT).
+    // The masks of the dish lists' money and quantities (MoneyMask, TAVRO.POINT_COUNT).
     virtual QString moneyFormat() const = 0;
     virtual QString quantityFormat() const = 0;
     virtual void setFormats(const QString &moneyFormat, const QString &quantityFormat) = 0;

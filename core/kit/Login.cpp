@@ -34,7 +34,7 @@ TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWid
 {
     Login = this;
     // The emulated card reader keeps its cards in the home folder.
-    HCE300_SetCardFolder(services().home + u"/cards"_s);
+    HCE300_SetCardFolder(HomePaths::cardFolder(services().home));
     setObjectName(u"Login"_s);
     setWindowTitle(u"Lunet餐饮管理专家"_s);
     setFixedSize(641, 474);

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void readsTheSetting_data();
     void readsTheSetting();
     void unreadableFile();
+    void heldMaskFollowsTheFile();
+    void heldMaskAfterAnUnreadableFile();
 };
 
 void TestMoneyMask::readsTheSetting_data()
@@ -52,6 +54,44 @@ void TestMoneyMask::unreadableFile()
     TempHome home;
     const TIniIo ini(home.path() + u"/none.ini"_s);
     QVERIFY_THROWS_EXCEPTION(IniError, MoneyMask::read(ini));
+}
+
+void TestMoneyMask::heldMaskFollowsTheFile()
+{
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nVIRTUAL=0\n"_s);
+    const TIniIo ini(home.settingsPath());
+    HeldMoneyMask held;
+    QCOMPARE(held.current(ini), u"0"_s);
+    QCOMPARE(held.current(ini), u"0"_s);
+
+    // Written through another reader of the same file, as the settings window or the other program does.
+    TIniIo writer(home.settingsPath());
+    MoneyMask::write(writer, u"0.0"_s);
+    QCOMPARE(held.current(ini), u"0.0"_s);
+    // A value of the same length written at once after is still seen.
+    MoneyMask::write(writer, u"abc"_s);
+    QCOMPARE(held.current(ini), u"0.00"_s);
+    // A hand edit in place, of the same length, on a file that has long been still.
+    QFile file(home.settingsPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(held.current(ini), u"0.00"_s);
+    home.writeSettings(u"[TAVRO]\r\nVIRTUAL=0.0\r\n"_s);
+    QCOMPARE(held.current(ini), u"0.0"_s);
+}
+
+void TestMoneyMask::heldMaskAfterAnUnreadableFile()
+{
+    TempHome home;
+    const TIniIo ini(home.settingsPath());
+    QFile::remove(home.settingsPath());
+    HeldMoneyMask held;
+    QVERIFY_THROWS_EXCEPTION(IniError, held.current(ini));
+    QVERIFY_THROWS_EXCEPTION(IniError, held.current(ini));
+    home.writeSettings(u"[TAVRO]\nVIRTUAL=0.0\n"_s);
+    QCOMPARE(held.current(ini), u"0.0"_s);
 }
 
 QTEST_APPLESS_MAIN(TestMoneyMask)

@@ -223,7 +223,7 @@ void Tsavingmoneydlg::showMember()
         return;
     }
     QString mask = MoneyMask::Fallback;
-    runGuarded(m_prompter, [&] { mask = MoneyMask::read(m_context.IniIo1()); });
+    runGuarded(m_prompter, [&] { mask = m_context.moneyMask(); });
     Edit2->setText(m_member->name);
     Edit3->setText(m_member->type);
     Edit4->setText(QString::number(m_member->rate));

@@ -60,7 +60,7 @@ public:
 
     CheckoutModel();
 
-    // The checkout window's mask: TAVRO.VIRTUAL when it is exactly "0", "0.0" or "0.00", else "0".
+    // The checkout window's mask: the money mask setting when it is exactly "0", "0.0" or "0.00", else "0".
     static QString moneyFormatFor(const QString &virtualSetting);
     // "[" + dish + "]不参与打折！", shown when a tick of a dish that may not be discounted is refused.
     static QString notDiscountableText(const QString &dishName);
@@ -68,7 +68,7 @@ public:
     // other rate as no discount; paying or crediting with it is refused.
     static bool rateAllowed(const QString &rateText);
 
-    // TAVRO.VIRTUAL: the lines' "合计" use it as the board shows money, every other figure the
+    // The money mask setting: the lines' "合计" use it as the board shows money, every other figure the
     // checkout mask made from it.
     void setMoneySetting(const QString &virtualSetting);
     // The bill's lines, all unticked.

@@ -37,7 +37,7 @@ bool CheckoutSettings::allowedAmount(double value)
 void CheckoutSettings::write(TIniIo &ini) const
 {
     ini.WriteFloat(Tavro::Section, Tavro::Blotout, blotout);
-    ini.WriteString(Tavro::Section, Tavro::Virtual, moneyMask);
+    MoneyMask::write(ini, moneyMask);
     ini.WriteString(Tavro::Section, Tavro::PointCount, quantityMask);
     ini.WriteBool(Tavro::Section, Tavro::ServerF, serviceCharge);
     ini.WriteBool(Tavro::Section, Tavro::SFlag, serviceCharge ? fixedCharge : true);

@@ -9,7 +9,7 @@ class TIniIo;
 // and the service charge.
 struct CheckoutSettings {
     double blotout = -1;  // TAVRO.BLOTOUT; -1 when never saved or beyond what an amount can be
-    QString moneyMask;    // TAVRO.VIRTUAL
+    QString moneyMask;    // as MoneyMask reads and writes it
     QString quantityMask; // TAVRO.POINT_COUNT
     bool serviceCharge = false;
     bool fixedCharge = true; // else a percentage

@@ -18,6 +18,7 @@
 #include "IniIo.h"
 #include "Members.h"
 #include "Money.h"
+#include "MoneyMask.h"
 #include "Operators.h"
 #include "OrderStore.h"
 #include "Payment.h"
@@ -797,7 +798,7 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
         QTemporaryDir settingsFolder;
         if (!settingsFolder.isValid())
             throw AppError(u"cannot create a temporary folder for the demo's history"_s);
-        const QString iniPath = settingsFolder.filePath(u"collocate.ini"_s);
+        const QString iniPath = settingsFolder.filePath(HomePaths::SettingsFileName);
         writeSettings(iniPath);
         TIniIo ini(iniPath);
         CheckoutSettings checkout = CheckoutSettings::read(ini);
@@ -842,7 +843,7 @@ void writeSettings(const QString &path)
     ini.WriteBool(Tavro::Section, Tavro::IsFirstRun, false);
     ini.WriteString(Tavro::Section, Tavro::Port, u"SINGLE"_s);
     ini.WriteString(Tavro::Section, Tavro::ComputerName, u"stand-alone"_s);
-    ini.WriteString(Tavro::Section, Tavro::Virtual, u"0.00"_s);
+    ::MoneyMask::write(ini, MoneyMask);
     ini.WriteString(Tavro::Section, Tavro::PointCount, u"0"_s);
     ini.WriteBool(Tavro::Section, Tavro::OpenShift, false);
     // With shifts off the main window may always close through the exit dialog.
@@ -884,8 +885,8 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
                 const std::function<void(const QString &)> &observer)
 {
     const QString home = QDir(homeFolder).absolutePath();
-    const QString databaseFolder = home + u"/database"_s;
-    for (const QString &existing : QStringList{databaseFolder + u"/food.db"_s, databaseFolder + u"/collocate.ini"_s})
+    const QString databaseFolder = HomePaths::databaseFolder(home);
+    for (const QString &existing : QStringList{HomePaths::databaseFile(home), HomePaths::settingsFile(home)})
         if (QFileInfo::exists(existing))
             throw AppError(nothingChanged(existing, u" already exists"_s));
     if (QFileInfo(databaseFolder).isDir() && !QDir(databaseFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
@@ -893,18 +894,18 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
     // The programs refuse a home that others may change; so is one made here.
     if (const QString unsafe = unsafeHomeFolder(home); !unsafe.isEmpty())
         throw AppError(unsafe);
-    if (!DatabaseBackup::makeFolder(home) || !DatabaseBackup::makeFolder(home + u"/backup"_s))
+    if (!DatabaseBackup::makeFolder(home) || !DatabaseBackup::makeFolder(HomePaths::backupFolder(home)))
         throw AppError(u"cannot create the folders of "_s + QDir::toNativeSeparators(home));
 
     QTemporaryDir building(home + u"/.database-XXXXXX"_s);
     if (!building.isValid())
         throw AppError(u"cannot create a temporary folder in "_s + QDir::toNativeSeparators(home));
-    writeSettings(building.path() + u"/collocate.ini"_s);
+    writeSettings(QDir(building.path()).filePath(HomePaths::SettingsFileName));
     {
         Database db;
         ConnectionParams params;
         params.engine = Engine::SQLite;
-        params.sqlitePath = building.path() + u"/food.db"_s;
+        params.sqlitePath = QDir(building.path()).filePath(HomePaths::DatabaseFileName);
         db.open(params);
         db.setStatementObserver(observer);
         SchemaUpgrade::createNew(db);
@@ -920,8 +921,8 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
         throw AppError(nothingChanged(databaseFolder, u" appeared meanwhile"_s));
     building.setAutoRemove(false);
     // A card reader with an empty card in it, for writing and reading member cards.
-    if (DatabaseBackup::makeFolder(home + u"/cards"_s)) {
-        QFile reader(home + u"/cards/COM1.card"_s);
+    if (const QString cards = HomePaths::cardFolder(home); DatabaseBackup::makeFolder(cards)) {
+        QFile reader(QDir(cards).filePath(u"COM1.card"_s));
         if (!reader.exists())
             reader.open(QIODevice::WriteOnly);
     }

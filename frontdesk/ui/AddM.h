@@ -23,7 +23,7 @@ class Database;
 class TAddM : public QDialog {
     Q_OBJECT
 public:
-    // `moneyFormat` is the board's money display (TAVRO.VIRTUAL).
+    // `moneyFormat` is the board's money display (MoneyMask).
     TAddM(AppContext &context, const QString &billNo, const QString &moneyFormat, QWidget *parent = nullptr);
     ~TAddM() override;
 

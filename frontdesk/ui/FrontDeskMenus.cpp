@@ -196,7 +196,7 @@ void registerFrontDeskMenus(MenuRegistry &r)
 
     r.menu(MenuBarName, 100, u"N100"_s, u"帮助(&H)"_s, u"N100"_s);
     r.item(u"N100"_s, 10, u"N100_使用帮助"_s, u"使用帮助"_s, [](MenuHost &h) {
-        const QString file = h.context().services().home + u"/help/index.html"_s;
+        const QString file = HomePaths::helpFile(h.context().services().home);
         if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
             h.context().prompter().information(u"提示"_s, u"没有找到帮助文件！"_s);
     });

@@ -14,7 +14,6 @@
 #include "Login.h"
 #include "MListDlg.h"
 #include "MenuRegistry.h"
-#include "MoneyMask.h"
 #include "OrderStore.h"
 #include "Payfordlg.h"
 #include "PeerLink.h"
@@ -221,7 +220,7 @@ void TMaindlg::FormShow()
     FirstActivation = true;
     runGuarded(prompter, [&] {
         QuantityFormat = ini.ReadString(Tavro::Section, Tavro::PointCount);
-        MoneyFormat = MoneyMask::read(ini);
+        MoneyFormat = m_context.moneyMask();
     });
     CancelAuthorized.clear();
     CheckoutAuthorized.clear();

@@ -47,7 +47,7 @@ public:
 
     // Fields other windows use.
     QString Role;           // TAVRO.PORT as read when the window showed
-    QString MoneyFormat;    // TAVRO.VIRTUAL
+    QString MoneyFormat;    // the money mask, from the context when the window shows
     QString QuantityFormat; // TAVRO.POINT_COUNT
     QString CurrentBillNo;
     QString CurrentTableName;

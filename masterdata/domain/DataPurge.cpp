@@ -1,6 +1,7 @@
 #include "DataPurge.h"
 
 #include "BillRecords.h"
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Operators.h"
 #include "Transaction.h"
@@ -13,7 +14,6 @@ namespace DataPurge {
 
 namespace {
 
-const QString Occupied = u"占用"_s;
 const QString DateFormat = u"yyyy-MM-dd"_s;
 
 // "column >= ? and column <= ?": both days belong to the period.
@@ -53,7 +53,7 @@ const std::vector<Plain> &plainItems()
 // still holds and were kept.
 int purgeBills(Database &db, const QVariantList &period, bool credit)
 {
-    const QVariantList bills = period + QVariantList{credit, Occupied};
+    const QVariantList bills = period + QVariantList{credit, TableStates::Occupied};
     const int spared = db.scalar(u"select count(*) from 消费单 where "_s + inPeriod(u"消费单.营业日期"_s)
                                      + u" and 消费单.是否挂帐 = ? and "_s + HeldByTable,
                                  bills)

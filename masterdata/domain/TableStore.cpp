@@ -116,7 +116,7 @@ std::optional<TableStore::Refusal> TableStore::save(const Draft &draft)
         int changed = 0;
         try {
             if (draft.number == 0) {
-                QVariantList values{name, *wholeNumber(draft.seats), draft.area, TableUse::Free, u""_s};
+                QVariantList values{name, *wholeNumber(draft.seats), draft.area, TableStates::Free, u""_s};
                 values << rule;
                 m_db.exec(insertSql(), values);
                 tx.commit();
@@ -143,9 +143,9 @@ std::optional<TableStore::Refusal> TableStore::save(const Draft &draft)
         const auto stored = find(draft.number);
         if (!stored)
             return warning(u"警告"_s, u"该台位已经不存在，无法保存！"_s, Field::Name);
-        if (stored->state == TableUse::Occupied)
+        if (stored->state == TableStates::Occupied)
             return warning(u"警告"_s, u"此台位处于占用状态，无法修改台位名称！"_s, Field::Name);
-        if (stored->state == TableUse::Reserved)
+        if (stored->state == TableStates::Reserved)
             return warning(u"警告"_s, u"此台位处于预定状态，无法修改台位名称！"_s, Field::Name);
         return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法修改台位名称！"_s, Field::Name);
     });
@@ -165,9 +165,9 @@ std::optional<TableStore::Refusal> TableStore::remove(int number)
         const auto stored = find(number);
         if (!stored)
             return std::nullopt;
-        if (stored->state == TableUse::Occupied)
+        if (stored->state == TableStates::Occupied)
             return warning(u"警告"_s, u"此台位处于占用状态，无法删除！"_s, Field::None);
-        if (stored->state == TableUse::Reserved)
+        if (stored->state == TableStates::Reserved)
             return warning(u"警告"_s, u"此台位处于预定状态，无法删除！"_s, Field::None);
         return warning(u"警告"_s, u"此台位尚有未撤消的预定，无法删除！"_s, Field::None);
     });
@@ -223,7 +223,7 @@ std::optional<TableStore::Refusal> TableStore::addBatch(const Batch &batch)
     const QStringList names = batchNames(batch.prefix, first, last);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
         for (const QString &name : names) {
-            QVariantList values{name, seats, batch.area, TableUse::Free, u""_s};
+            QVariantList values{name, seats, batch.area, TableStates::Free, u""_s};
             values << rule;
             try {
                 m_db.exec(insertSql(), values);

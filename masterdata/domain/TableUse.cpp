@@ -6,10 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace TableUse {
 
-const QString Free = TableStates::Free;
-const QString Occupied = TableStates::Occupied;
-const QString Reserved = TableStates::Reserved;
-
 QString condition(const QString &row)
 {
     // Reservations hold the table's name as the board shows it, trimmed; compare both sides trimmed.
@@ -20,7 +16,7 @@ QString condition(const QString &row)
 
 QVariantList values()
 {
-    return {Occupied, Reserved, QVariant(false)};
+    return {TableStates::Occupied, TableStates::Reserved, QVariant(false)};
 }
 
 } // namespace TableUse

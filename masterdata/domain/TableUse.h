@@ -9,10 +9,6 @@
 // name and its row, and its area keeps its name and its row too.
 namespace TableUse {
 
-extern const QString Free;     // "空闲"
-extern const QString Occupied; // "占用"
-extern const QString Reserved; // "预定"
-
 // SQL condition that holds for the 台位信息 row written as `row` (a table name or alias) while it is
 // occupied or reserved, or while a reservation that is not cancelled names it. Needs values() bound
 // in its place.

@@ -1,6 +1,7 @@
 #include "BillReview.h"
 
 #include "BillRecords.h"
+#include "CommonTexts.h"
 #include "Database.h"
 #include "Operators.h"
 #include "ReadSnapshot.h"
@@ -17,15 +18,13 @@ namespace BillReview {
 
 namespace {
 
-const QString Occupied = u"占用"_s;
-
 // The bill may go: checked out, no table holds it, and no debt is owed on it. Binds false, then
-// Occupied (see deletableValues).
+// TableStates::Occupied (see deletableValues).
 const QString Deletable = u"coalesce(trim(消费单.结帐时间), '') <> '' and 消费单.是否挂帐 = ? "
                           "and not exists (select 1 from 挂帐信息 where 挂帐信息.消费单号 = 消费单.单号) "
                           "and not exists (select 1 from 台位信息 where trim(台位信息.单号) = 消费单.单号 "
                           "and 台位信息.状态 = ?)"_s;
-QVariantList deletableValues() { return {false, Occupied}; }
+QVariantList deletableValues() { return {false, TableStates::Occupied}; }
 
 // A null text travels as NULL and matches nothing.
 QString bound(const QString &s) { return s.isNull() ? u""_s : s; }
@@ -353,7 +352,7 @@ std::optional<Prompter::Message> deleteBill(Database &db, const QString &operato
                                   "(select count(*) from 挂帐信息 where 挂帐信息.消费单号 = 消费单.单号), "
                                   "(select count(*) from 台位信息 where trim(台位信息.单号) = 消费单.单号 and 台位信息.状态 = ?) "
                                   "from 消费单 where 单号 = ? and coalesce(开单标识, '') = ?"_s,
-                                  QVariantList{Occupied} + bill);
+                                  QVariantList{TableStates::Occupied} + bill);
         if (rows.empty())
             return billGoneMessage();
         const QSqlRecord &r = rows.front();

@@ -3,7 +3,6 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "DateEntry.h"
-#include "MoneyMask.h"
 #include "NumberKeyFilter.h"
 #include "ReadSnapshot.h"
 #include "Tmtotaldlg.h"
@@ -145,7 +144,7 @@ void Tmfinddlg::showEvent(QShowEvent *event)
     ComboBox2->setCurrentIndex(-1);
     ComboBox2->setEditText(QString());
     fillLists();
-    runGuarded(m_context.prompter(), [this] { MoneyFormat = MoneyMask::read(m_context.IniIo1()); });
+    runGuarded(m_context.prompter(), [this] { MoneyFormat = m_context.moneyMask(); });
 }
 
 void Tmfinddlg::fillLists()

@@ -356,7 +356,7 @@ Tpaimingdlg::~Tpaimingdlg() = default;
 void Tpaimingdlg::FormShow()
 {
     try {
-        MoneyFormat = MoneyMask::read(m_context.IniIo1());
+        MoneyFormat = m_context.moneyMask();
     } catch (const IniError &) {
         // An unreadable settings file shows amounts as a missing mask does.
         MoneyFormat = MoneyMask::Fallback;

@@ -36,7 +36,7 @@ public:
     ~Tpaimingdlg() override;
 
     QString Mode;        // 今日排名, 本周排名, 本月排名, 历史排名
-    QString MoneyFormat; // TAVRO.VIRTUAL as read when the window shows
+    QString MoneyFormat; // the context's money mask when the window shows
 
     CommandBar *ToolBar1 = nullptr;
     QToolButton *ToolButton6 = nullptr;  // 列表

@@ -320,7 +320,7 @@ void Ttmtotaldlg::FormShow()
     runGuarded(m_context.prompter(), [this] {
         TIniIo &ini = m_context.IniIo1();
         ServiceChargeOn = ini.ReadBool(Settings::Tavro::Section, Settings::Tavro::ServerF);
-        MoneyFormat = MoneyMask::read(ini);
+        MoneyFormat = m_context.moneyMask();
     });
     DiscountedCaption->setVisible(!ServiceChargeOn);
     Label7->setVisible(!ServiceChargeOn);

@@ -201,7 +201,7 @@ QList<QStringList> TUsageWindow::listTexts() const
 
 void TUsageWindow::FormShow()
 {
-    runGuarded(prompter(), [this] { MoneyFormat = MoneyMask::read(m_context.IniIo1()); });
+    runGuarded(prompter(), [this] { MoneyFormat = m_context.moneyMask(); });
     CheckBox1->setChecked(false);
     dxTimeEdit1->setEnabled(false);
     dxTimeEdit2->setEnabled(false);

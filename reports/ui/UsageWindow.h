@@ -30,7 +30,7 @@ public:
                  QWidget *parent = nullptr);
     ~TUsageWindow() override;
 
-    // The money mask of TAVRO.VIRTUAL, read when the window shows.
+    // The context's money mask when the window shows.
     QString MoneyFormat;
 
     QGroupBox *GroupBox1 = nullptr; // 统计条件

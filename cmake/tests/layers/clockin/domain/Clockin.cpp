@@ -1,0 +1,2 @@
+#include "Clockin.h"
+#include "Core.h"

@@ -1,0 +1,3 @@
+#include "ClockinUi.h"
+#include "Clockin.h"
+#include "CoreUi.h"

@@ -1,0 +1,2 @@
+#include "CoreUi.h"
+#include "Core.h"

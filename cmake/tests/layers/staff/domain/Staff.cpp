@@ -1,0 +1,2 @@
+#include "Staff.h"
+#include "Core.h"

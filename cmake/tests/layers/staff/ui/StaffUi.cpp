@@ -1,0 +1,3 @@
+#include "Staff.h"
+#include "CoreUi.h"
+#include "Kit.h"
