@@ -22,6 +22,7 @@ std::optional<QString> CashDrawer::configuredPort(const TIniIo &ini)
     try {
         return ini.ReadString(Pos::Section, Pos::Port).trimmed();
     } catch (const IniError &) {
+        // No port to pulse: the caller tells the drawer was not found.
         return std::nullopt;
     }
 }

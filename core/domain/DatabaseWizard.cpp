@@ -72,6 +72,7 @@ DatabaseWizard::DatabaseWizard(Services &services)
     try {
         m_configuredServer = services.IniIo1.ReadString(Tavro::Section, Tavro::Server);
     } catch (const IniError &) {
+        // Settings that cannot be read name no server: the wizard offers the ones it finds.
     }
     if (m_configuredServer == u"NULL"_s)
         m_configuredServer.clear();

@@ -120,6 +120,7 @@ QString AppContext::CenterPad(const QString &text) const
     try {
         return SharedServices::centerPad(text, m_services->IniIo1);
     } catch (const IniError &) {
+        // A ticket still prints without its settings, at the wide paper's width.
         return SharedServices::centerPad(text, 42);
     }
 }

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QTimeEdit>
 
 #include <functional>
 
@@ -107,6 +108,24 @@ QDateEdit *make(const QString &objectName, QWidget *parent, bool mayBeEmpty, std
     }
     return d;
 }
+
+// A disabled entry stays as it is: its events still reach the filter.
+class EmptyTimeFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::Wheel || t == QEvent::MouseButtonPress) {
+            auto *entry = qobject_cast<QTimeEdit *>(watched);
+            if (entry && entry->isEnabled() && !entry->specialValueText().isEmpty())
+                entry->setSpecialValueText(QString());
+        }
+        return false;
+    }
+};
 } // namespace
 
 namespace DateEntry {
@@ -139,3 +158,35 @@ bool isEmpty(const QDateEdit *entry)
 }
 
 } // namespace DateEntry
+
+namespace OptionalTimeEntry {
+
+QTimeEdit *create(const QString &objectName, QWidget *parent, const QString &format)
+{
+    auto *e = new QTimeEdit(parent);
+    e->setObjectName(objectName);
+    e->setDisplayFormat(format);
+    e->installEventFilter(new EmptyTimeFilter(e));
+    setTime(e, QTime());
+    return e;
+}
+
+QTime timeOf(const QTimeEdit *entry)
+{
+    if (!entry->specialValueText().isEmpty() && entry->time() == entry->minimumTime())
+        return {};
+    return entry->time();
+}
+
+void setTime(QTimeEdit *entry, const QTime &time)
+{
+    if (time.isValid()) {
+        entry->setSpecialValueText(QString());
+        entry->setTime(time);
+    } else {
+        entry->setSpecialValueText(u" "_s);
+        entry->setTime(entry->minimumTime());
+    }
+}
+
+} // namespace OptionalTimeEntry

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QDateEdit;
+class QTime;
+class QTimeEdit;
 class QWidget;
 
 // Date entries shown as yyyy-MM-dd with a calendar. One that may be left empty shows its lowest date
@@ -23,3 +25,17 @@ void setDate(QDateEdit *entry, const QDate &day);
 bool isEmpty(const QDateEdit *entry);
 
 } // namespace DateEntry
+
+// Time entries beside a date that may be left empty: an empty one shows its lowest time as a blank and
+// reads as no time. Whatever the user does to an enabled empty entry (a key, the wheel, a click) makes it
+// a time, so that the lowest time can still be entered.
+namespace OptionalTimeEntry {
+
+// Empty at first; `format` is how the time shows ("hh:mm:ss", "hh:mm").
+QTimeEdit *create(const QString &objectName, QWidget *parent, const QString &format = QStringLiteral("hh:mm:ss"));
+// The time entered; null when the entry is empty.
+QTime timeOf(const QTimeEdit *entry);
+// Sets `time`; a null time empties the entry.
+void setTime(QTimeEdit *entry, const QTime &time);
+
+} // namespace OptionalTimeEntry

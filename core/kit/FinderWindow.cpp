@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
+#include "Placement.h"
 #include "SearchFilter.h"
 
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -135,16 +135,13 @@ TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig conf
     connect(clearButton, &QPushButton::clicked, this, &TFinderWindow::clearFields);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     fillLists();
-}
-
-void TFinderWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !m_entries.empty()) {
+    onShow(*this, [this] {
+        if (m_entries.empty())
+            return;
         const Entry &e = m_entries.front();
         if (QWidget *w = e.edit ? static_cast<QWidget *>(e.edit) : e.combo ? static_cast<QWidget *>(e.combo) : e.date)
             w->setFocus();
-    }
+    });
 }
 
 void TFinderWindow::fillLists()

@@ -101,7 +101,6 @@ public Q_SLOTS:
     virtual void clearFields();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     // Refuses a typed text that cannot be searched for (see SearchFilter::textProblem): shows why,
     // puts the focus on its entry and returns false.
     bool textsAreSearchable();

@@ -16,6 +16,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,6 +110,9 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     if (m_config.openStatement.isEmpty())
         m_config.openStatement = m_config.fullStatement;
     if (m_config.paged) {
+        for (const ListWindowConfig::ColumnFooter &f : m_config.columnFooters)
+            if (f.value == ListWindowConfig::ColumnFooter::Value::Sum && !m_config.sums.contains(f.column))
+                m_config.sums << f.column;
         if (m_config.moneyTotal && !m_config.sums.contains(m_config.moneyTotal->column))
             m_config.sums << m_config.moneyTotal->column;
         m_list = std::make_unique<PagedList>(context.ADOConnection1(), m_config.sums);
@@ -157,14 +161,37 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
         layout->addWidget(m_band);
     }
     layout->addWidget(m_grid, 1);
+    if (!m_config.columnFooters.empty()) {
+        m_footerRow = new QWidget(this);
+        m_footerRow->setObjectName(u"Footers"_s);
+        for (const ListWindowConfig::ColumnFooter &f : m_config.columnFooters) {
+            auto *l = new QLabel(m_footerRow);
+            l->setObjectName(f.objectName);
+            const bool count = f.value == ListWindowConfig::ColumnFooter::Value::Count;
+            l->setAlignment((count ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            m_columnFooters.emplace_back(l, &f);
+        }
+        layout->addWidget(m_footerRow);
+    }
     if (m_config.moneyTotal) {
-        m_footer = new QLabel(this);
+        m_footer = new QLabel(m_footerRow ? m_footerRow : this);
         m_footer->setObjectName(u"Footer"_s);
         m_footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_footer->setContentsMargins(6, 2, 6, 2);
-        layout->addWidget(m_footer);
-        connect(m_model, &QAbstractItemModel::modelReset, this, &TListWindow::updateMoneyTotal);
-        connect(this, &TListWindow::totalsChanged, this, &TListWindow::updateMoneyTotal);
+        if (!m_footerRow) {
+            m_footer->setContentsMargins(6, 2, 6, 2);
+            layout->addWidget(m_footer);
+        }
+    }
+    if (m_footerRow) {
+        m_footerRow->setFixedHeight(m_columnFooters.front().first->sizeHint().height() + 6);
+        QHeaderView *header = m_grid->horizontalHeader();
+        connect(header, &QHeaderView::sectionResized, this, &TListWindow::placeFooters);
+        connect(header, &QHeaderView::geometriesChanged, this, &TListWindow::placeFooters);
+        connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TListWindow::placeFooters);
+    }
+    if (m_footer || m_footerRow) {
+        connect(m_model, &QAbstractItemModel::modelReset, this, &TListWindow::updateFooters);
+        connect(this, &TListWindow::totalsChanged, this, &TListWindow::updateFooters);
     }
     if (m_list)
         m_afterPage = new AfterPagePainted(*this, *m_grid->viewport(), [this] { settleTotals(); });
@@ -172,29 +199,79 @@ TListWindow::TListWindow(AppContext &context, ListWindowConfig config, QWidget *
     if (m_config.maximised)
         maximise(*this);
 
-    // The model's reset sets the money total.
+    // The model's reset sets the footers.
     showStatement(m_config.openStatement);
     updateNavState();
 }
 
-void TListWindow::updateMoneyTotal()
+void TListWindow::updateFooters()
 {
-    if (!m_footer)
-        return;
-    if (m_list) {
-        m_footer->setText(totalsKnown() ? DisplayFormat::apply(Money::fromVariant(listSum(m_config.moneyTotal->column)),
-                                                               m_config.moneyTotal->format)
-                                        : u"…"_s);
-        return;
+    // Over the whole list, not the page; until it is counted the page shows alone.
+    const bool known = totalsKnown();
+    if (m_footer)
+        m_footer->setText(known ? DisplayFormat::apply(Money::fromVariant(listSum(m_config.moneyTotal->column)),
+                                                       m_config.moneyTotal->format)
+                                : u"…"_s);
+    for (const auto &[label, f] : m_columnFooters) {
+        if (!known) {
+            label->setText(u"…"_s);
+            continue;
+        }
+        const bool count = f->value == ListWindowConfig::ColumnFooter::Value::Count;
+        const QVariant value = count ? QVariant(listRows()) : listSum(f->column);
+        if (f->text)
+            label->setText(f->text(value));
+        else if (count)
+            label->setText(DisplayFormat::apply(double(listRows()), f->format));
+        else
+            label->setText(DisplayFormat::apply(Money::fromVariant(value), f->format));
     }
-    Money total;
-    const int column = m_model->fieldIndex(m_config.moneyTotal->column);
-    for (int r = 0; r < rowCount(); ++r)
-        total += Money::fromVariant(m_model->value(r, column));
-    m_footer->setText(DisplayFormat::apply(total, m_config.moneyTotal->format));
+    placeFooters();
 }
 
-TListWindow::~TListWindow() = default;
+void TListWindow::placeFooters()
+{
+    if (!m_footerRow)
+        return;
+    const QHeaderView *header = m_grid->horizontalHeader();
+    const int offset = m_grid->viewport()->mapTo(this, QPoint(0, 0)).x() - m_footerRow->mapTo(this, QPoint(0, 0)).x();
+    const auto under = [&](QLabel *label, const QString &field) {
+        const int section = m_model->fieldIndex(field);
+        if (section < 0 || header->isSectionHidden(section)) {
+            label->hide();
+            return;
+        }
+        int left = offset + header->sectionViewportPosition(section) + 3;
+        int width = header->sectionSize(section) - 6;
+        if (const int over = label->sizeHint().width() - width; over > 0) {
+            width += over;
+            if (label->alignment() & Qt::AlignRight)
+                left -= over;
+        }
+        label->setGeometry(left, 0, width, m_footerRow->height());
+        label->show();
+    };
+    for (const auto &[label, f] : m_columnFooters)
+        under(label, f->column);
+    if (m_footer)
+        under(m_footer, m_config.moneyTotal->column);
+}
+
+QLabel *TListWindow::columnFooter(const QString &objectName) const
+{
+    for (const auto &[label, f] : m_columnFooters)
+        if (f->objectName == objectName)
+            return label;
+    return nullptr;
+}
+
+TListWindow::~TListWindow()
+{
+    // The grid and its model outlive this part of the window and still signal while they go.
+    disconnect(m_model, nullptr, this, nullptr);
+    disconnect(m_grid->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(m_grid->horizontalScrollBar(), nullptr, this, nullptr);
+}
 
 Database &TListWindow::db()
 {

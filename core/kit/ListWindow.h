@@ -75,6 +75,20 @@ struct ListWindowConfig {
         QString format;
     };
     std::optional<MoneyTotal> moneyTotal;
+    // Under the grid, each label under its column, following every reload of the list: the count of the
+    // rows or the sum of the column, through a display format or a text of the window's own. On a paged
+    // list they are the whole list's ("…" until it is counted). With them the money total stands under
+    // its column as well. A label wider than its column reaches over the next one, away from its alignment.
+    struct ColumnFooter {
+        enum class Value { Count, Sum };
+        QString objectName; // "FooterCount"
+        QString column;     // the field it stands under; a sum's field
+        Value value = Value::Sum;
+        QString format; // "合计:0.00元", "总计:0"
+        // The text of the count or the sum (a Money value on an unpaged list) instead of the format.
+        std::function<QString(const QVariant &)> text = {};
+    };
+    std::vector<ColumnFooter> columnFooters;
 
     // Moves. NeighbourButtons: "第一条"/last enable "上一条"/"下一条" unless at that end, "上一条"
     // and "下一条" disable themselves at their end and enable the other. EndButtons: "上一条" at the
@@ -142,6 +156,8 @@ public:
     // The band over the grid and the money total under it; null when not configured.
     QLabel *band() const { return m_band; }
     QLabel *footer() const { return m_footer; }
+    // A label of `columnFooters` by its object name; null when there is none.
+    QLabel *columnFooter(const QString &objectName) const;
     QToolButton *command(ListCommand::Role role) const;
     QToolButton *command(const QString &objectName) const;
     // Rights: a command the operator may not use is disabled (or hidden).
@@ -208,7 +224,8 @@ private:
     void run(const ListCommand &command);
     void defaultAction(ListCommand::Role role);
     void updateNavState();
-    void updateMoneyTotal();
+    void updateFooters();
+    void placeFooters();
     void setEnabledIf(ListCommand::Role role, bool enabled);
     bool atBeginning() const;
     bool atEnd() const;
@@ -228,6 +245,8 @@ private:
     RecordListModel *m_model = nullptr;
     QLabel *m_band = nullptr;
     QLabel *m_footer = nullptr;
+    QWidget *m_footerRow = nullptr; // the labels under their columns
+    std::vector<std::pair<QLabel *, const ListWindowConfig::ColumnFooter *>> m_columnFooters;
     std::vector<std::pair<ListCommand::Role, QToolButton *>> m_buttons;
     QString m_sql;
     QVariantList m_values;

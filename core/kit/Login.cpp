@@ -184,6 +184,7 @@ void TLogin::Button1Click()
     try {
         openCard = IniIo1().ReadBool(Tavro::Section, Tavro::OpenCard);
     } catch (const IniError &) {
+        // Settings that cannot be read switch no reader on; the login itself does not need them.
     }
     if (openCard && HCE300_Open(services().CardPort) != 0)
         prompter.error(u"错误"_s, u"读卡机初始化失败！请在系统设置里进行设置！"_s);

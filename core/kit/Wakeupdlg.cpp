@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "CommandGuard.h"
 #include "OperatorStore.h"
+#include "Placement.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -66,19 +66,12 @@ TWakeupdlg::TWakeupdlg(AppContext &context, QWidget *parent) : QDialog(parent), 
     outer->setColumnStretch(2, 1);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TWakeupdlg::BitBtn1Click);
-}
-
-void TWakeupdlg::showEvent(QShowEvent *event)
-{
-    if (event->spontaneous()) {
-        QDialog::showEvent(event);
-        return;
-    }
-    // The work stays hidden: the window covers the main window it locks.
-    if (QWidget *covered = parentWidget() ? parentWidget()->window() : nullptr; covered && covered->isVisible())
-        setGeometry(covered->geometry());
-    QDialog::showEvent(event);
-    FormShow();
+    onShow(*this, [this] {
+        // The work stays hidden: the window covers the main window it locks.
+        if (QWidget *covered = parentWidget() ? parentWidget()->window() : nullptr; covered && covered->isVisible())
+            setGeometry(covered->geometry());
+        FormShow();
+    });
 }
 
 void TWakeupdlg::FormShow()

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void gridShowsConfiguredColumns();
     void bandAndMoneyTotal();
     void moneyTotalCoversEveryRow();
+    void columnFooters_data();
+    void columnFooters();
     void recordsToolbar_data();
     void recordsToolbar();
     void search_data();
@@ -449,6 +451,73 @@ void TestBackOffice::moneyTotalCoversEveryRow()
     QCOMPARE(w.footer()->text(), u" 总额:300.25元"_s);
     // One reset a reload, after every row is in.
     QCOMPARE(seen, (QList<int>{604, 601}));
+}
+
+void TestBackOffice::columnFooters_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::newRow("whole list") << false;
+    QTest::newRow("paged") << true;
+}
+
+// The count and the sums each under its column, the money total with them, following every reload
+// and every move of the columns.
+void TestBackOffice::columnFooters()
+{
+    QFETCH(bool, paged);
+    using Footer = ListWindowConfig::ColumnFooter;
+    ListWindowConfig c = listConfig();
+    c.moneyTotal = ListWindowConfig::MoneyTotal{u"金额"_s, u" 总额:0.00元"_s};
+    c.columnFooters = {{u"FooterCount"_s, u"名称"_s, Footer::Value::Count, u"合计:0条"_s},
+                       {u"FooterQuantity"_s, u"数量"_s, Footer::Value::Sum, QString(),
+                        [](const QVariant &sum) -> QString {
+                            return u"共"_s + Money::fromVariant(sum).format(u"0"_s) + u"份"_s;
+                        }}};
+    c.paged = paged;
+    TListWindow w(m_win->context(), c);
+    w.resize(700, 400);
+    WindowTesting::showAndWait(&w);
+    QVERIFY(w.settleTotals());
+    QLabel *count = w.columnFooter(u"FooterCount"_s);
+    QLabel *quantity = w.columnFooter(u"FooterQuantity"_s);
+    QVERIFY(count && quantity);
+    QVERIFY(!w.columnFooter(u"FooterOther"_s));
+    QCOMPARE(w.findChild<QLabel *>(u"Footer"_s), w.footer());
+    QCOMPARE(w.footer()->parentWidget(), count->parentWidget());
+    QCOMPARE(count->text(), u"合计:3条"_s);
+    QCOMPARE(quantity->text(), u"共16份"_s);
+    QCOMPARE(w.footer()->text(), u" 总额:62.75元"_s);
+
+    // A count starts where its column does, a sum ends where its column does; one wider than its
+    // column reaches over the next.
+    const QHeaderView *h = w.grid()->horizontalHeader();
+    const auto columnEdges = [&](const QString &field) {
+        const int section = w.model()->fieldIndex(field);
+        const int left = w.grid()->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(section), 0)).x();
+        return std::pair{left, left + h->sectionSize(section)};
+    };
+    const auto check = [&] {
+        QCOMPARE(count->mapTo(&w, QPoint(0, 0)).x(), columnEdges(u"名称"_s).first + 3);
+        QCOMPARE(quantity->mapTo(&w, QPoint(quantity->width(), 0)).x(), columnEdges(u"数量"_s).second - 3);
+        QCOMPARE(w.footer()->mapTo(&w, QPoint(w.footer()->width(), 0)).x(), columnEdges(u"金额"_s).second - 3);
+        for (QLabel *l : {count, quantity, w.footer()}) {
+            QVERIFY(l->isVisible());
+            QVERIFY2(l->sizeHint().width() <= l->width(), qPrintable(l->text())); // not clipped
+        }
+    };
+    check();
+    QVERIFY(w.footer()->width() > h->sectionSize(w.model()->fieldIndex(u"金额"_s)) - 6);
+    w.grid()->horizontalHeader()->resizeSection(w.model()->fieldIndex(u"名称"_s), 200);
+    check();
+
+    addSample(u"炒青菜"_s, 2, 0.1, QDate(2026, 3, 2), false);
+    w.refresh();
+    QVERIFY(w.settleTotals());
+    QCOMPARE(count->text(), u"合计:4条"_s);
+    QCOMPARE(quantity->text(), u"共18份"_s);
+    QCOMPARE(w.footer()->text(), u" 总额:62.85元"_s);
+    check();
+    QVERIFY(m_prompter.messages().isEmpty());
 }
 
 void TestBackOffice::recordsToolbar_data()

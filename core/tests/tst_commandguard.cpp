@@ -22,6 +22,8 @@ private Q_SLOTS:
     void failureIsShownUnderError_data();
     void failureIsShownUnderError();
     void resultOrNothing();
+    void failureInTheWindowsOwnWords_data();
+    void failureInTheWindowsOwnWords();
     void restoreComesBeforeTheFailure();
     void refusalFocusesItsField_data();
     void refusalFocusesItsField();
@@ -95,6 +97,36 @@ void TestCommandGuard::resultOrNothing()
     });
     QVERIFY(!failed);
     QCOMPARE(m_prompter.texts(), QStringList{u"加菜没有成功，消费单没有改变：\n数据库连接失败！"_s});
+}
+
+void TestCommandGuard::failureInTheWindowsOwnWords_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("database") << u"database"_s << QByteArray("command failed: 数据库连接失败！");
+    QTest::newRow("settings") << u"settings"_s << QByteArray("command failed: 无法写入设置文件！");
+    QTest::newRow("other") << u"other"_s << QByteArray("command failed: bad state");
+}
+
+void TestCommandGuard::failureInTheWindowsOwnWords()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, logged);
+    const Prompter::Message failure = Prompter::Message::error(u"数据库发生异常，库存修改失败！"_s);
+    QCOMPARE(runGuardedFor(m_prompter, failure, [] { return 7; }), std::optional<int>(7));
+    QVERIFY(m_prompter.messages().isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, logged.constData()); // what failed goes to the log
+    const auto failed = runGuardedFor(m_prompter, failure, [&]() -> int {
+        throwKind(kind);
+        return 7;
+    });
+    QVERIFY(!failed);
+    QCOMPARE(m_prompter.messages().size(), 1);
+    const Prompter::Message &shown = m_prompter.messages().front();
+    QCOMPARE(shown.icon, Prompter::Icon::Error);
+    QCOMPARE(shown.caption, u"错误"_s);
+    QCOMPARE(shown.text, u"数据库发生异常，库存修改失败！"_s);
 }
 
 void TestCommandGuard::restoreComesBeforeTheFailure()

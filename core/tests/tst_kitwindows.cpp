@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void emptyDateEntryStartsFromToday_data();
     void emptyDateEntryStartsFromToday();
     void emptyDateCalendarOpensAtToday();
+    void optionalTimeEntry_data();
+    void optionalTimeEntry();
     void cleanUpTakesTypedDates();
     void barChart();
     void barChartScale_data();
@@ -339,6 +342,44 @@ void TestKitWindows::emptyDateEntryStartsFromToday()
     QTest::keyClick(entry, Qt::Key(key));
     QCOMPARE(DateEntry::dateOf(entry), Today);
     QCOMPARE(entry->text(), u"2024-06-02"_s);
+}
+
+void TestKitWindows::optionalTimeEntry_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown"); // after the key
+    QTest::newRow("seconds, up") << u"hh:mm:ss"_s << true << int(Qt::Key_Up) << u"01:00:00"_s;
+    QTest::newRow("seconds, a digit") << u"hh:mm:ss"_s << true << int(Qt::Key_0) << u"00:00:00"_s;
+    QTest::newRow("minutes, up") << u"hh:mm"_s << true << int(Qt::Key_Up) << u"01:00"_s;
+    QTest::newRow("disabled, up") << u"hh:mm"_s << false << int(Qt::Key_Up) << u" "_s;
+}
+
+void TestKitWindows::optionalTimeEntry()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, enabled);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    QWidget w;
+    QTimeEdit *entry = OptionalTimeEntry::create(u"dxTimeEdit1"_s, &w, format);
+    QCOMPARE(entry->objectName(), u"dxTimeEdit1"_s);
+    QCOMPARE(entry->displayFormat(), format);
+    QCOMPARE(entry->text(), u" "_s);
+    QVERIFY(!OptionalTimeEntry::timeOf(entry).isValid());
+    entry->setEnabled(enabled);
+    WindowTesting::showAndWait(&w);
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key(key));
+    QCOMPARE(entry->text(), shown);
+    QCOMPARE(OptionalTimeEntry::timeOf(entry).isValid(), enabled);
+
+    OptionalTimeEntry::setTime(entry, QTime(11, 30));
+    QCOMPARE(OptionalTimeEntry::timeOf(entry), QTime(11, 30));
+    OptionalTimeEntry::setTime(entry, QTime());
+    QVERIFY(!OptionalTimeEntry::timeOf(entry).isValid());
+    QCOMPARE(entry->text(), u" "_s);
 }
 
 void TestKitWindows::emptyDateCalendarOpensAtToday()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void messageFactories();
     void workOnShow_data();
     void workOnShow();
+    void everyWorkOnShowRuns();
     void numberEntriesKeepEditingShortcuts();
     void captionsAreNotDecorated();
     void stateIconHitTest();
@@ -295,6 +296,22 @@ void TestWindowParts::workOnShow()
     dialog.show();
     QCOMPARE(dialog.ownShows, 2);
     QTEST(runs, "runsAfterTwoShows");
+}
+
+// A window class and the class built on it each ask for their work: both run, the first asked first,
+// each as often as it asked, after one handling of the show by the window.
+void TestWindowParts::everyWorkOnShowRuns()
+{
+    ShownDialog dialog;
+    QStringList runs;
+    onShow(dialog, [&] { runs << u"base, shown %1"_s.arg(dialog.ownShows); }, {.once = true});
+    onShow(dialog, [&] { runs << u"built on it, shown %1"_s.arg(dialog.ownShows); });
+    dialog.show();
+    QCOMPARE(runs, (QStringList{u"base, shown 1"_s, u"built on it, shown 1"_s}));
+    dialog.hide();
+    dialog.show();
+    QCOMPARE(dialog.ownShows, 2);
+    QCOMPARE(runs, (QStringList{u"base, shown 1"_s, u"built on it, shown 1"_s, u"built on it, shown 2"_s}));
 }
 
 void TestWindowParts::numberEntriesKeepEditingShortcuts()

@@ -16,6 +16,12 @@ void CommandGuard::showFailure(Prompter &prompter, const std::exception &e, cons
     prompter.error(u"错误"_s, context + u"操作失败："_s + QString::fromUtf8(e.what()));
 }
 
+void CommandGuard::showFailure(Prompter &prompter, const std::exception &e, const Prompter::Message &failure)
+{
+    qWarning("command failed: %s", e.what());
+    prompter.ask(failure);
+}
+
 void CommandGuard::focus(QWidget *w, bool select)
 {
     if (!w)

@@ -20,6 +20,9 @@ class QLineEdit;
 namespace CommandGuard {
 // Shows a failure that escaped a command, after `context` (what did not happen) when there is one.
 void showFailure(Prompter &prompter, const std::exception &e, const QString &context = {});
+// Shows `failure`, the window's own words for what did not happen, instead of the failure's text,
+// which goes to the log.
+void showFailure(Prompter &prompter, const std::exception &e, const Prompter::Message &failure);
 // Puts the focus on `w` (and selects its text when asked); a null widget is left alone.
 void focus(QWidget *w, bool select = false);
 } // namespace CommandGuard
@@ -51,6 +54,19 @@ template <typename F>
 auto runGuardedFor(Prompter &prompter, F &&command)
 {
     return runGuardedFor(prompter, QString(), std::forward<F>(command));
+}
+
+// The same, a failure shown as `failure` ("数据库出现异常，存储失败！").
+template <typename F, typename R = std::invoke_result_t<F &>>
+    requires(!std::is_void_v<R>)
+std::optional<R> runGuardedFor(Prompter &prompter, const Prompter::Message &failure, F &&command)
+{
+    try {
+        return std::optional<R>(command());
+    } catch (const std::exception &e) {
+        CommandGuard::showFailure(prompter, e, failure);
+    }
+    return std::nullopt;
 }
 
 // Shows `refusal` (if any); true when there was one.

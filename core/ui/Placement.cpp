@@ -3,36 +3,58 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
+// One per window, holding every action asked for it in the order asked: a window class's own work
+// runs before that of the classes built on it.
 class ShowHook : public QObject {
 public:
-    ShowHook(QWidget &window, std::function<void()> action, ShowOptions options)
-        : QObject(&window), m_window(window), m_action(std::move(action)), m_options(options)
+    explicit ShowHook(QWidget &window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+
+    static ShowHook &of(QWidget &window)
     {
-        window.installEventFilter(this);
+        for (QObject *child : window.children())
+            if (auto *hook = dynamic_cast<ShowHook *>(child))
+                return *hook;
+        return *new ShowHook(window);
     }
+
+    void add(std::function<void()> action, ShowOptions options) { m_actions.push_back({std::move(action), options}); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != &m_window || event->type() != QEvent::Show || event->spontaneous() || (m_options.once && m_done))
+        if (watched != &m_window || event->type() != QEvent::Show || event->spontaneous())
             return false;
-        m_done = true;
+        const auto due = [](const Action &a) { return !(a.options.once && a.done); };
+        if (std::none_of(m_actions.begin(), m_actions.end(), due))
+            return false;
         // The window handles its show first (a dialog places itself over its parent there).
         static_cast<QObject &>(m_window).event(event);
-        if (m_options.centre)
-            centreOnScreen(m_window);
-        if (m_action)
-            m_action();
+        // By index: an action may ask for another.
+        for (size_t i = 0; i < m_actions.size(); ++i) {
+            if (!due(m_actions[i]))
+                continue;
+            m_actions[i].done = true;
+            if (m_actions[i].options.centre)
+                centreOnScreen(m_window);
+            if (const std::function<void()> action = m_actions[i].action)
+                action();
+        }
         return true;
     }
 
 private:
+    struct Action {
+        std::function<void()> action;
+        ShowOptions options;
+        bool done = false;
+    };
     QWidget &m_window;
-    std::function<void()> m_action;
-    ShowOptions m_options;
-    bool m_done = false;
+    std::vector<Action> m_actions;
 };
 
 class PaintHook : public QObject {
@@ -99,5 +121,5 @@ void maximise(QWidget &window)
 
 void onShow(QWidget &window, std::function<void()> action, ShowOptions options)
 {
-    new ShowHook(window, std::move(action), options);
+    ShowHook::of(window).add(std::move(action), options);
 }

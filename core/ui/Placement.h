@@ -23,7 +23,7 @@ struct ShowOptions {
 
 // A window's own work when it is shown: each time the program shows it (a window restored from the
 // task bar keeps what it holds), after the window's own handling of the show, it is placed as asked
-// and `action` runs.
+// and `action` runs. Several actions on one window run in the order they were asked for.
 void onShow(QWidget &window, std::function<void()> action, ShowOptions options = {});
 
 // Runs `painted` after each paint of the widget: work that may wait until what the widget shows is on

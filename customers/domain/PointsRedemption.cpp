@@ -18,7 +18,7 @@ PointsRedemption::Refusal refuse(const QString &text, PointsRedemption::Field fi
         m.icon = icon;
         m.caption = u"错误"_s;
     }
-    return {m, field, select};
+    return {{m, field, select}};
 }
 
 const QString TooManyText = u"所使用的积分超过该顾客的可用积分!请重新输入积分!"_s;
@@ -86,8 +86,8 @@ bool PointsRedemption::remove(Database &db, qint64 id)
 PointsRedemption::Refusal PointsRedemption::refusalFor(Outcome outcome)
 {
     if (outcome == Outcome::MemberGone)
-        return {notFoundMessage(), Field::Number, true};
-    return {Prompter::Message::warning(TooManyText), Field::Points, false};
+        return {{notFoundMessage(), Field::Number, true}};
+    return {{Prompter::Message::warning(TooManyText), Field::Points, false}, Reason::NotEnough};
 }
 
 Prompter::Message PointsRedemption::notFoundMessage()

@@ -16,7 +16,12 @@ class Database;
 class PointsRedemption {
 public:
     enum class Field { None, Number, Points, Note };
-    using Refusal = FieldRefusal<Field>;
+    // Why a refusal came, where the window does more than show it: more points than the member has,
+    // after which the points typed are emptied for another try.
+    enum class Reason { Other, NotEnough };
+    struct Refusal : FieldRefusal<Field> {
+        Reason reason = Reason::Other;
+    };
 
     // What the redemption window holds when "兑 换" is pressed.
     struct Request {

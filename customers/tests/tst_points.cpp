@@ -37,6 +37,8 @@ private Q_SLOTS:
 
     void checks_data();
     void checks();
+    void refusalReasons_data() { checks_data(); }
+    void refusalReasons();
     void exceedsShown_data();
     void exceedsShown();
     void redeemsAllAvailablePoints();
@@ -393,6 +395,28 @@ void TestPoints::checks()
     QCOMPARE(refusal.message.caption, caption);
     QCOMPARE(refusal.message.text, text);
     QCOMPARE(int(refusal.focus), field);
+}
+
+// More points than the member has, whether found by the check or by the command, is told by its reason:
+// the window empties the points typed for it alone.
+void TestPoints::refusalReasons()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, lookedUp);
+    QFETCH(QString, usable);
+    QFETCH(QString, points);
+    QFETCH(QString, note);
+    QFETCH(QString, caption);
+    const PointsRedemption::Request r{number, lookedUp, u" 张三 "_s, u"金卡"_s, usable, points, note};
+    const auto checked = PointsRedemption::check(r, QDate(2026, 12, 16));
+    if (caption.isEmpty())
+        return;
+    const auto &refusal = std::get<PointsRedemption::Refusal>(checked);
+    const bool notEnough = QByteArray(QTest::currentDataTag()) == "one too many";
+    QCOMPARE(refusal.reason == PointsRedemption::Reason::NotEnough, notEnough);
+    using O = PointsRedemption::Outcome;
+    QCOMPARE(PointsRedemption::refusalFor(O::NotEnough).reason, PointsRedemption::Reason::NotEnough);
+    QCOMPARE(PointsRedemption::refusalFor(O::MemberGone).reason, PointsRedemption::Reason::Other);
 }
 
 void TestPoints::exceedsShown_data()

@@ -227,7 +227,7 @@ void Tchangemarkdlg::BitBtn2Click()
     };
     auto refuse = [&](const PointsRedemption::Refusal &r) {
         // Too many points: the entry is emptied for another try.
-        if (r.message.text == PointsRedemption::refusalFor(PointsRedemption::Outcome::NotEnough).message.text)
+        if (r.reason == PointsRedemption::Reason::NotEnough)
             Edit2->clear();
         showRefusal(m_prompter, std::optional(r), widgetOf);
     };

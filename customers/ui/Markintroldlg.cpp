@@ -227,21 +227,19 @@ void Tmarkintroldlg::ToolButton16Click()
     const QString text = item->text();
     const qint64 id = item->data(IdRole).toLongLong();
     dxDBGrid1->closePersistentEditor(item);
-    qint64 saved = 0;
-    try {
+    const Prompter::Message failed = Prompter::Message::warning(u"操作有误!"_s);
+    const auto stored = runGuardedFor(m_prompter, failed, [&]() -> qint64 {
         PointsNotes notes(m_context.ADOConnection1());
         if (id == 0)
-            saved = notes.add(text);
-        else if (notes.change(id, text))
-            saved = id;
-    } catch (const std::exception &) {
-        saved = 0;
-    }
+            return notes.add(text);
+        return notes.change(id, text) ? id : 0;
+    });
     // A failed post gives the change up, as the note is shown stored.
+    const qint64 saved = stored.value_or(0);
     load(saved, dxDBGrid1->currentRow());
     buttonflag(true);
-    if (saved == 0)
-        m_prompter.ask(Prompter::Message::warning(u"操作有误!"_s));
+    if (stored && saved == 0)
+        m_prompter.ask(failed);
 }
 
 void Tmarkintroldlg::ToolButton17Click()

@@ -148,16 +148,16 @@ void Tvisitadlg::BitBtn2Click()
     if (showRefusal(prompter, Visits::check(v), widgetOf))
         return;
     const bool editing = Mode == u"edit"_s;
-    bool found = true;
-    try {
-        if (editing)
-            found = Visits::change(m_list.db(), m_id, v);
-        else
+    const auto stored = runGuardedFor(
+        prompter, Prompter::Message::error(u"数据库出现异常，存储失败！请您检查数据库是否损坏！"_s), [&] {
+            if (editing)
+                return Visits::change(m_list.db(), m_id, v);
             m_id = Visits::add(m_list.db(), v);
-    } catch (const AppError &) {
-        prompter.error(u"错误"_s, u"数据库出现异常，存储失败！请您检查数据库是否损坏！"_s);
+            return true;
+        });
+    if (!stored)
         return;
-    }
+    const bool found = *stored;
     if (!editing) {
         m_list.requery();
         ButtonFlag(true);

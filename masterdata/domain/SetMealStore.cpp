@@ -129,7 +129,7 @@ std::optional<SetMealStore::Refusal> SetMealStore::checkFields(const Draft &draf
                                                          : Field::None;
     if (empty == Field::None)
         return std::nullopt;
-    return Refusal{Prompter::Message::info(u"为了便于您的管理，套菜编号、套菜名称、单价以及成本价不能为空！"_s), empty};
+    return Refusal{{Prompter::Message::info(u"为了便于您的管理，套菜编号、套菜名称、单价以及成本价不能为空！"_s), empty}};
 }
 
 Prompter::Message SetMealStore::nothingTickedMessage()
@@ -154,11 +154,11 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
     if (auto refusal = checkFields(draft))
         return refusal;
     if (draft.members.isEmpty())
-        return Refusal{Prompter::Message::info(u"请您添加菜品！"_s), Field::Members};
+        return Refusal{{Prompter::Message::info(u"请您添加菜品！"_s), Field::Members}};
     const auto price = Money::parse(draft.price.trimmed());
     const auto cost = Money::parse(draft.costPrice.trimmed());
     if (!price || !cost)
-        return Refusal{saveFailedMessage(), !price ? Field::Price : Field::CostPrice};
+        return Refusal{{saveFailedMessage(), !price ? Field::Price : Field::CostPrice}, Reason::Post};
     const QString number = draft.number.trimmed();
     try {
         return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
@@ -171,7 +171,7 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
                 if (m_db.write(u"update 套菜 set 套菜名称 = ?, 套菜简名 = ?, 单价 = ?, 成本单价 = ?, 备注 = ? where 编号 = ?"_s,
                                values + QVariantList{original})
                     == 0)
-                    return Refusal{saveFailedMessage(), Field::None};
+                    return Refusal{{saveFailedMessage(), Field::None}, Reason::Post};
                 m_db.write(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {original});
             }
             for (const QString &dish : draft.members)
@@ -181,7 +181,7 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
         });
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
-            return Refusal{saveFailedMessage(), Field::Number};
+            return Refusal{{saveFailedMessage(), Field::Number}, Reason::Post};
         throw;
     }
 }

@@ -19,7 +19,12 @@ class SetMealStore {
 public:
     enum class Field { None, Number, Name, Price, CostPrice, Members };
 
-    using Refusal = FieldRefusal<Field>;
+    // Why a refusal came: the fields as typed (Input), or the post itself (a figure the columns cannot
+    // hold, a number taken, the set meal gone), after which the editor's picks are given up.
+    enum class Reason { Input, Post };
+    struct Refusal : FieldRefusal<Field> {
+        Reason reason = Reason::Input;
+    };
 
     struct SetMeal {
         QString number;    // 编号

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void changeReplacesTheMembers();
     void deleteTakesTheMembers();
     void repeatedNumberIsRefused();
+    void refusalReasons();
     void dishListsByCategory();
     void failureAtAnyStatementChangesNothing_data();
     void failureAtAnyStatementChangesNothing();
@@ -199,6 +200,19 @@ void TestSetMeals::repeatedNumberIsRefused()
     QVERIFY(refusal);
     QCOMPARE(refusal->message.text, u"您录入的套菜信息已经存在，请您重新录入！"_s);
     QCOMPARE(snapshot(), before);
+}
+
+// A refusal of the post itself (a figure that is no number, a number taken, the set meal gone) is told
+// apart from one of the fields as typed by its reason: the editor then gives up its picks.
+void TestSetMeals::refusalReasons()
+{
+    using R = SetMealStore::Reason;
+    QCOMPARE(m_store->insert({u" "_s, u"套餐"_s, u"1"_s, u"1"_s, QString(), {u"000001"_s}})->reason, R::Input);
+    QCOMPARE(m_store->insert({u"0001"_s, u"套餐"_s, u"1"_s, u"1"_s, QString(), {}})->reason, R::Input);
+    QCOMPARE(m_store->insert({u"0001"_s, u"套餐"_s, u"八十"_s, u"1"_s, QString(), {u"000001"_s}})->reason, R::Post);
+    QVERIFY(!m_store->insert(draft(u"0001"_s, {u"000001"_s})));
+    QCOMPARE(m_store->insert(draft(u"0001"_s, {u"000002"_s}))->reason, R::Post);
+    QCOMPARE(m_store->update(u"0009"_s, draft(u"0009"_s, {u"000002"_s}))->reason, R::Post);
 }
 
 void TestSetMeals::dishListsByCategory()

@@ -3,10 +3,10 @@
 #include "CommandGuard.h"
 #include "AppContext.h"
 #include "SearchFilter.h"
+#include "Placement.h"
 #include "SetDishdlg.h"
 
 #include <QPushButton>
-#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -38,13 +38,7 @@ TDishFinddlg::TDishFinddlg(AppContext &context, TSetDishdlg &list, QWidget *pare
     clearButton->hide();
     disconnect(findButton, &QPushButton::clicked, this, &TFinderWindow::find);
     connect(findButton, &QPushButton::clicked, this, &TDishFinddlg::BitBtn1Click);
-}
-
-void TDishFinddlg::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        clearFields();
-    TFinderWindow::showEvent(event);
+    onShow(*this, [this] { clearFields(); });
 }
 
 void TDishFinddlg::BitBtn1Click()

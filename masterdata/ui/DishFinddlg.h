@@ -15,9 +15,6 @@ public:
 
     void BitBtn1Click(); // 查找
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     Prompter &m_prompter;
     TSetDishdlg &m_list;

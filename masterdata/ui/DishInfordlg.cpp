@@ -1,5 +1,6 @@
 #include "DishInfordlg.h"
 
+#include "Placement.h"
 #include "SetDishdlg.h"
 
 #include <QEvent>
@@ -8,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -23,15 +23,10 @@ TDishInfordlg::TDishInfordlg(AppContext &context, TSetDishdlg &list, QWidget *pa
     DBEdit1->installEventFilter(this);
     setPicking(false);
     connect(BitBtn5, &QPushButton::clicked, this, &TDishInfordlg::BitBtn5Click);
-}
-
-void TDishInfordlg::showEvent(QShowEvent *event)
-{
-    SetMealEditor::showEvent(event);
-    if (!event->spontaneous()) {
+    onShow(*this, [this] {
         setPicking(false);
         DBEdit2->setFocus();
-    }
+    });
 }
 
 // The number is the one offered: entering its field puts it back.

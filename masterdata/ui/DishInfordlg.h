@@ -16,6 +16,5 @@ protected:
     bool isAdding() const override { return true; }
     std::optional<SetMealStore::Refusal> post(SetMealStore &store, const SetMealStore::Draft &draft) override;
     void saveFailed() override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -264,14 +264,11 @@ void TMInfordlg::BitBtn1Click()
     d.price = DBEdit4->text().trimmed();
     d.cost = Money::parse(dxCurrencyEdit1->text().trimmed()).value_or(Money());
     d.noDiscount = CheckBox1->isChecked();
-    try {
-        if (showRefusal(prompter, DishStore(m_context.ADOConnection1(), m_context.Bast1()).save(d, m_original),
-                        [this](DishStore::Field field) { return widgetOf(field); }))
-            return;
-    } catch (const DbError &) {
-        prompter.ask(DishStore::saveFailedMessage());
+    const auto refusal = runGuardedFor(prompter, DishStore::saveFailedMessage(), [&] {
+        return DishStore(m_context.ADOConnection1(), m_context.Bast1()).save(d, m_original);
+    });
+    if (!refusal || showRefusal(prompter, *refusal, [this](DishStore::Field field) { return widgetOf(field); }))
         return;
-    }
     m_recipeNumber = d.number; // its rows are saved now
     prompter.ask(DishStore::savedMessage());
     m_list.showStatement(TMInputdlg::allStatement());

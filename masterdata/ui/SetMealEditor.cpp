@@ -288,18 +288,19 @@ void SetMealEditor::BitBtn3Click()
     Prompter &prompter = m_context.services().prompter;
     // The store checks in the editors' order: the four fields, then the members.
     const SetMealStore::Draft d = draft();
-    std::optional<SetMealStore::Refusal> refusal;
-    try {
+    const auto posted = runGuardedFor(prompter, SetMealStore::saveFailedMessage(), [&] {
         SetMealStore s = store();
-        refusal = post(s, d);
-    } catch (const DbError &) {
-        refusal = SetMealStore::Refusal{SetMealStore::saveFailedMessage(), SetMealStore::Field::None};
+        return post(s, d);
+    });
+    // A failed post leaves the set meal pending, to be corrected and saved again.
+    if (!posted) {
+        saveFailed();
+        return;
     }
-    if (refusal) {
-        const bool failedPost = refusal->message.text == SetMealStore::saveFailedMessage().text;
+    if (const std::optional<SetMealStore::Refusal> &refusal = *posted) {
         refuse(refusal);
-        if (failedPost)
-            saveFailed(); // the set meal stays pending, to be corrected and saved again
+        if (refusal->reason == SetMealStore::Reason::Post)
+            saveFailed();
         return;
     }
     const bool adding = isAdding();

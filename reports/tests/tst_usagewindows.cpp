@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <optional>
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void memberRefusesABoxThatIsNoNumber_data();
     void memberRefusesABoxThatIsNoNumber();
     void memberClearConditions();
+    void switchedOffTimesStayEmpty();
 
     void printAndExportRefusedWithoutFigures();
     void turnoverReport();
@@ -494,6 +496,25 @@ void TestUsageWindows::memberClearConditions()
 }
 
 // ---- Reports and exports -------------------------------------------------------------------------------------
+
+// The wheel turned or a key pressed over a time box that is switched off leaves it empty: switched on,
+// it searches no time until one is entered.
+void TestUsageWindows::switchedOffTimesStayEmpty()
+{
+    Tc_consumedlg w(context());
+    w.show();
+    QVERIFY(!w.dxTimeEdit1->isEnabled());
+    QWheelEvent wheel(QPointF(5, 5), w.dxTimeEdit1->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.dxTimeEdit1, &wheel);
+    QTest::keyClick(w.dxTimeEdit2, Qt::Key_Up);
+    QTest::mouseClick(w.CheckBox1, Qt::LeftButton, {}, QPoint(5, w.CheckBox1->height() / 2));
+    QVERIFY(w.dxTimeEdit1->isEnabled());
+    for (QTimeEdit *box : {w.dxTimeEdit1, w.dxTimeEdit2}) {
+        QVERIFY2(!TUsageWindow::timeOf(box).isValid(), qPrintable(box->objectName()));
+        QCOMPARE(box->text(), u" "_s);
+    }
+}
 
 void TestUsageWindows::printAndExportRefusedWithoutFigures()
 {

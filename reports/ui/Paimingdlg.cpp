@@ -40,33 +40,10 @@ const QStringList SoldColumns{u"菜品编号"_s, u"菜品全名"_s, u"菜品大�
                               u"销售单价"_s, u"销售单位"_s, u"销售数量"_s, u"销售总额"_s};
 const int SoldWidths[] = {80, 160, 90, 90, 80, 70, 80, 100};
 
-// An empty time box shows its lowest time as a blank; whatever the user does to it makes it a time,
-// so that 00:00 can still be entered.
-class TimeBoxFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type t = event->type();
-        if (t == QEvent::KeyPress || t == QEvent::Wheel || t == QEvent::MouseButtonPress) {
-            auto *box = qobject_cast<QTimeEdit *>(watched);
-            if (box && box->isEnabled() && !box->specialValueText().isEmpty())
-                box->setSpecialValueText(QString());
-        }
-        return false;
-    }
-};
-
+// The ranking's times are of hours and minutes.
 QTimeEdit *timeBox(const QString &name, QWidget *parent)
 {
-    auto *e = new QTimeEdit(parent);
-    e->setObjectName(name);
-    e->setDisplayFormat(u"hh:mm"_s);
-    e->installEventFilter(new TimeBoxFilter(e));
-    Tpaimingdlg::setTime(e, QTime());
-    return e;
+    return OptionalTimeEntry::create(name, parent, u"hh:mm"_s);
 }
 
 QComboBox *filterBox(const QString &name, QWidget *parent)
@@ -126,20 +103,12 @@ ReportColumn shownColumn(const QString &field, const QString &caption, GridColum
 
 QTime Tpaimingdlg::timeOf(const QTimeEdit *box)
 {
-    if (!box->specialValueText().isEmpty() && box->time() == box->minimumTime())
-        return {};
-    return box->time();
+    return OptionalTimeEntry::timeOf(box);
 }
 
 void Tpaimingdlg::setTime(QTimeEdit *box, const QTime &time)
 {
-    if (time.isValid()) {
-        box->setSpecialValueText(QString());
-        box->setTime(time);
-    } else {
-        box->setSpecialValueText(u" "_s);
-        box->setTime(box->minimumTime());
-    }
+    OptionalTimeEntry::setTime(box, time);
 }
 
 Tpaimingdlg::Tpaimingdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)

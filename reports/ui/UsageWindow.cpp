@@ -27,39 +27,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// An empty time box shows its lowest time as a blank; whatever the user does to it (a key, the wheel,
-// a click) makes it a time, so that 00:00:00 can still be entered.
-class TimeBoxFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type t = event->type();
-        if (t == QEvent::KeyPress || t == QEvent::Wheel || t == QEvent::MouseButtonPress) {
-            auto *box = qobject_cast<QTimeEdit *>(watched);
-            if (box && !box->specialValueText().isEmpty())
-                box->setSpecialValueText(QString());
-        }
-        return false;
-    }
-};
-
-QTimeEdit *timeBox(const QString &name, QWidget *parent)
-{
-    auto *box = new QTimeEdit(parent);
-    box->setObjectName(name);
-    box->setDisplayFormat(u"hh:mm:ss"_s);
-    box->installEventFilter(new TimeBoxFilter(box));
-    TUsageWindow::setTime(box, QTime());
-    return box;
-}
-
-} // namespace
-
 QSqlRecord reportRecord(const QStringList &fields, const QVariantList &values)
 {
     QSqlRecord r;
@@ -93,8 +60,8 @@ TUsageWindow::TUsageWindow(AppContext &context, const QString &objectName, const
     m_conditions->addWidget(dxDateEdit2, 0, 3);
     CheckBox1 = new QCheckBox(u"启用时间段查询"_s, GroupBox1);
     CheckBox1->setObjectName(u"CheckBox1"_s);
-    dxTimeEdit1 = timeBox(u"dxTimeEdit1"_s, GroupBox1);
-    dxTimeEdit2 = timeBox(u"dxTimeEdit2"_s, GroupBox1);
+    dxTimeEdit1 = OptionalTimeEntry::create(u"dxTimeEdit1"_s, GroupBox1);
+    dxTimeEdit2 = OptionalTimeEntry::create(u"dxTimeEdit2"_s, GroupBox1);
     m_conditions->addWidget(CheckBox1, 1, 0);
     m_conditions->addWidget(dxTimeEdit1, 1, 1);
     m_conditions->addWidget(new QLabel(u"至"_s, GroupBox1), 1, 2);
@@ -159,20 +126,12 @@ Prompter &TUsageWindow::prompter()
 
 QTime TUsageWindow::timeOf(const QTimeEdit *box)
 {
-    if (!box->specialValueText().isEmpty() && box->time() == box->minimumTime())
-        return {};
-    return box->time();
+    return OptionalTimeEntry::timeOf(box);
 }
 
 void TUsageWindow::setTime(QTimeEdit *box, const QTime &time)
 {
-    if (time.isValid()) {
-        box->setSpecialValueText(QString());
-        box->setTime(time);
-    } else {
-        box->setSpecialValueText(u" "_s);
-        box->setTime(box->minimumTime());
-    }
+    OptionalTimeEntry::setTime(box, time);
 }
 
 UsageStatistics::Period TUsageWindow::period() const

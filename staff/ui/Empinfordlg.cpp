@@ -220,15 +220,14 @@ void Tempinfordlg::BitBtn1Click()
     if (showRefusal(prompter, EmployeeStore::checkSave(d), [this](EmployeeStore::Field field) { return widgetOf(field); }))
         return;
     QString number = m_number;
-    EmployeeStore::SaveResult result = EmployeeStore::SaveResult::Refused;
-    try {
+    // Any failure of the post is reported as the taken number, and the row stays in the editor.
+    const auto result = runGuardedFor(prompter, EmployeeStore::saveFailedMessage(), [&] {
         EmployeeStore s = store();
-        result = m_modify ? s.update(m_number, d) : s.insert(d, &number);
-    } catch (const DbError &) {
-        // Any failure of the post is reported as the taken number, and the row stays in the editor.
-        result = EmployeeStore::SaveResult::Refused;
-    }
-    if (result != EmployeeStore::SaveResult::Saved) {
+        return m_modify ? s.update(m_number, d) : s.insert(d, &number);
+    });
+    if (!result)
+        return;
+    if (*result != EmployeeStore::SaveResult::Saved) {
         prompter.ask(EmployeeStore::saveFailedMessage());
         return;
     }

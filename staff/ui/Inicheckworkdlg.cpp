@@ -3,6 +3,7 @@
 #include "AttendanceRules.h"
 #include "CommandBar.h"
 #include "CommandGuard.h"
+#include "DateEntry.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
 #include "RecordGrid.h"
@@ -10,7 +11,6 @@
 #include "Services.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,53 +29,16 @@ namespace {
 
 const QString ShiftStatement = u"select * from 班次设置"_s;
 
-// An empty time entry shows its lowest time as a blank. Whatever the user does to it (a key, the
-// wheel, the arrows) makes it a time, so that 00:00:00 can still be entered.
-class TimeEntryFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type t = event->type();
-        if (t == QEvent::KeyPress || t == QEvent::Wheel || t == QEvent::MouseButtonPress) {
-            auto *entry = qobject_cast<QTimeEdit *>(watched);
-            if (entry && !entry->specialValueText().isEmpty())
-                entry->setSpecialValueText(QString());
-        }
-        return false;
-    }
-};
-
-QTimeEdit *timeEntry(const QString &name, QWidget *parent)
-{
-    auto *e = new QTimeEdit(parent);
-    e->setObjectName(name);
-    e->setDisplayFormat(u"hh:mm:ss"_s);
-    e->installEventFilter(new TimeEntryFilter(e));
-    Tinicheckworkdlg::setTime(e, QTime());
-    return e;
-}
-
 } // namespace
 
 QTime Tinicheckworkdlg::timeOf(const QTimeEdit *entry)
 {
-    if (!entry->specialValueText().isEmpty() && entry->time() == entry->minimumTime())
-        return {};
-    return entry->time();
+    return OptionalTimeEntry::timeOf(entry);
 }
 
 void Tinicheckworkdlg::setTime(QTimeEdit *entry, const QTime &time)
 {
-    if (time.isValid()) {
-        entry->setSpecialValueText(QString());
-        entry->setTime(time);
-    } else {
-        entry->setSpecialValueText(u" "_s);
-        entry->setTime(entry->minimumTime());
-    }
+    OptionalTimeEntry::setTime(entry, time);
 }
 
 Tinicheckworkdlg::Tinicheckworkdlg(Services &services, QWidget *parent) : QDialog(parent), m_services(services)
@@ -100,8 +63,8 @@ Tinicheckworkdlg::Tinicheckworkdlg(Services &services, QWidget *parent) : QDialo
 
     GroupBox2 = new QGroupBox(u"上下班时间"_s, TabSheet1);
     GroupBox2->setObjectName(u"GroupBox2"_s);
-    dxTimeEdit1 = timeEntry(u"dxTimeEdit1"_s, GroupBox2);
-    dxTimeEdit2 = timeEntry(u"dxTimeEdit2"_s, GroupBox2);
+    dxTimeEdit1 = OptionalTimeEntry::create(u"dxTimeEdit1"_s, GroupBox2);
+    dxTimeEdit2 = OptionalTimeEntry::create(u"dxTimeEdit2"_s, GroupBox2);
     auto *times = new QFormLayout(GroupBox2);
     times->addRow(u"上班时间"_s, dxTimeEdit1);
     times->addRow(u"下班时间"_s, dxTimeEdit2);

@@ -14,7 +14,12 @@ using Field = PurchaseStore::Field;
 
 Refusal refuse(const Prompter::Message &message, Field focus, bool select = false)
 {
-    return {message, focus, select};
+    return {{message, focus, select}};
+}
+
+Refusal moreThanOwed()
+{
+    return {{PurchaseStore::tooMuchMessage(), Field::Payment, true}, PurchaseStore::Reason::MoreThanOwed};
 }
 
 Refusal badNumber(const QString &what, Field focus, bool zeroAllowed)
@@ -153,7 +158,7 @@ std::optional<Refusal> PurchaseStore::checkFigures(const Draft &d, double &quant
     if (!paid)
         return badNumber(u"当前支付"_s, Field::Payment, true);
     if (*paid > *total)
-        return refuse(tooMuchMessage(), Field::Payment, true);
+        return moreThanOwed();
     quantity = *q;
     unitPrice = *price;
     amount = *total;
@@ -223,7 +228,7 @@ std::optional<Refusal> PurchaseStore::payBalance(const Payment &p)
                 return refuse(goneMessage(), Field::None);
             if (Money::fromVariant(owed) <= Money())
                 return refuse(noBalanceMessage(), Field::None);
-            return refuse(tooMuchMessage(), Field::Payment, true);
+            return moreThanOwed();
         }
         tx.commit();
         return std::nullopt;

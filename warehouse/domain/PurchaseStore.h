@@ -23,7 +23,11 @@ public:
 
     // The editor's fields that a refusal puts the focus on.
     enum class Field { None, Goods, GoodsType, Handler, Warehouse, Unit, Quantity, UnitPrice, Amount, Payment, Date };
-    using Refusal = FieldRefusal<Field>;
+    // Why a refusal came, where the editor does more than show it: a payment above what is owed.
+    enum class Reason { Other, MoreThanOwed };
+    struct Refusal : FieldRefusal<Field> {
+        Reason reason = Reason::Other;
+    };
 
     // What the editor holds when "保存" is pressed: the texts as typed.
     struct Draft {

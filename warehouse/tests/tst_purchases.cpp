@@ -71,6 +71,8 @@ private Q_SLOTS:
     void balancePaidInTwoSteps();
     void paymentRefusals_data();
     void paymentRefusals();
+    void paymentRefusalReasons_data() { paymentRefusals_data(); }
+    void paymentRefusalReasons();
     void paymentFailingAtEveryStatement();
     void deleteLeavesTheStock();
     void supplierLookups();
@@ -370,6 +372,25 @@ void TestPurchases::paymentRefusals()
     QVERIFY(r);
     QCOMPARE(r->message.text, message);
     QCOMPARE(snapshot(), before);
+}
+
+// The editor offers what is owed now after a payment above it, whether typed so or paid down meanwhile.
+void TestPurchases::paymentRefusalReasons()
+{
+    QFETCH(QString, payment);
+    QFETCH(QString, state);
+    const qint64 id = buyOwing(u"37.5"_s, u"10"_s);
+    if (state == u"paid"_s)
+        db().exec(u"update 物品入库 set 已付金额 = 37.5, 赊欠金额 = 0"_s);
+    else if (state == u"partly paid"_s)
+        db().exec(u"update 物品入库 set 已付金额 = 20, 赊欠金额 = 17.5"_s);
+    else if (state == u"deleted"_s)
+        db().exec(u"delete from 物品入库"_s);
+    const auto r = PurchaseStore(db()).payBalance({id, payment, state == u"no date"_s ? QDate() : Paid, u"老张"_s, 0});
+    QVERIFY(r);
+    const bool moreThanOwed = QByteArray(QTest::currentDataTag()) == "more than owed"
+        || QByteArray(QTest::currentDataTag()) == "paid meanwhile in part";
+    QCOMPARE(r->reason == PurchaseStore::Reason::MoreThanOwed, moreThanOwed);
 }
 
 void TestPurchases::paymentFailingAtEveryStatement()

@@ -203,19 +203,18 @@ void Tdeportdlg::saveClick(Sheet &s)
         return;
     }
     WarehouseLists lists(m_services.ADOConnection1);
-    WarehouseLists::SaveResult result = WarehouseLists::SaveResult::Duplicate;
-    try {
-        result = s.pending == Sheet::Pending::Adding ? lists.add(s.list, text) : lists.rename(s.list, s.pendingId, text);
-    } catch (const DbError &) {
-        // Any refusal of the database is reported as the repeated name it mostly is.
-    }
+    // Any failure of the database is reported as the repeated name it mostly is.
+    const auto result = runGuardedFor(m_services.prompter, WarehouseLists::duplicateMessage(), [&] {
+        return s.pending == Sheet::Pending::Adding ? lists.add(s.list, text) : lists.rename(s.list, s.pendingId, text);
+    });
+    const bool saved = result == WarehouseLists::SaveResult::Saved;
     const int row = s.grid->currentRow();
     s.pending = Sheet::Pending::None;
     Buttonflag(true);
     s.entry->setEnabled(false);
-    if (result != WarehouseLists::SaveResult::Saved)
+    if (result && !saved)
         m_services.prompter.ask(WarehouseLists::duplicateMessage());
-    reopen(s, row, result == WarehouseLists::SaveResult::Saved ? text : QString());
+    reopen(s, row, saved ? text : QString());
 }
 
 void Tdeportdlg::cancelPending(Sheet &s)

@@ -12,7 +12,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QScrollBar>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
@@ -60,6 +59,10 @@ ListWindowConfig listConfig()
     };
     c.paged = true;
     c.sums = {u"销售数量"_s, u"实收金额"_s};
+    using Footer = ListWindowConfig::ColumnFooter;
+    c.columnFooters = {{u"FooterCount"_s, u"销售日期"_s, Footer::Value::Count, u"合计:0"_s},
+                       {u"FooterQuantity"_s, u"销售数量"_s, Footer::Value::Sum, u"0.00"_s},
+                       {u"FooterCost"_s, u"实收金额"_s, Footer::Value::Sum, MoneyMask}};
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的数据！"_s);
     // Only Yes deletes: Enter, Esc and the close box keep the row.
@@ -94,30 +97,16 @@ ListWindowConfig listConfig()
 Tfrontselltotaldlg::Tfrontselltotaldlg(AppContext &context, QWidget *parent)
     : TListWindow(context, listConfig(), parent)
 {
-    m_footerRow = new QWidget(this);
-    m_footerRow->setObjectName(u"Footer"_s);
-    const auto footer = [this](const QString &name) {
-        auto *l = new QLabel(m_footerRow);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    FooterCount = footer(u"FooterCount"_s);
-    FooterCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FooterQuantity = footer(u"FooterQuantity"_s);
-    FooterCost = footer(u"FooterCost"_s);
-    m_footerRow->setFixedHeight(FooterCount->sizeHint().height() + 6);
-    static_cast<QVBoxLayout *>(layout())->addWidget(m_footerRow);
+    FooterCount = columnFooter(u"FooterCount"_s);
+    FooterQuantity = columnFooter(u"FooterQuantity"_s);
+    FooterCost = columnFooter(u"FooterCost"_s);
 
     QHeaderView *header = grid()->horizontalHeader();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &Tfrontselltotaldlg::DBGridEh1TitleBtnClick);
-    connect(header, &QHeaderView::sectionResized, this, &Tfrontselltotaldlg::placeFooter);
-    connect(header, &QHeaderView::geometriesChanged, this, &Tfrontselltotaldlg::placeFooter);
-    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Tfrontselltotaldlg::placeFooter);
-    connect(model(), &QAbstractItemModel::modelReset, this, &Tfrontselltotaldlg::updateFooter);
-    connect(this, &TListWindow::totalsChanged, this, &Tfrontselltotaldlg::updateFooter);
-    updateFooter();
+    connect(model(), &QAbstractItemModel::modelReset, this, &Tfrontselltotaldlg::statementShown);
+    connect(this, &TListWindow::totalsChanged, this, &Tfrontselltotaldlg::statementShown);
+    statementShown();
 }
 
 Tfrontselltotaldlg::~Tfrontselltotaldlg()
@@ -125,45 +114,15 @@ Tfrontselltotaldlg::~Tfrontselltotaldlg()
     // The grid and its model outlive this part of the window and still signal while they go.
     disconnect(model(), nullptr, this, nullptr);
     disconnect(grid()->horizontalHeader(), nullptr, this, nullptr);
-    disconnect(grid()->horizontalScrollBar(), nullptr, this, nullptr);
 }
 
-void Tfrontselltotaldlg::updateFooter()
+void Tfrontselltotaldlg::statementShown()
 {
-    // Over the whole list, not the page; until it is counted the page shows alone.
-    if (totalsKnown()) {
-        FooterCount->setText(DisplayFormat::apply(double(listRows()), u"合计:0"_s));
-        FooterQuantity->setText(DisplayFormat::apply(Money::fromVariant(listSum(u"销售数量"_s)), u"0.00"_s));
-        FooterCost->setText(DisplayFormat::apply(Money::fromVariant(listSum(u"实收金额"_s)), MoneyMask));
-    } else {
-        for (QLabel *l : {FooterCount, FooterQuantity, FooterCost})
-            l->setText(u"…"_s);
-    }
     // A statement shown by anything but a sort starts unsorted.
     if (statement() != m_sortedStatement) {
         m_sortSection = -1;
         grid()->horizontalHeader()->setSortIndicatorShown(false);
     }
-    placeFooter();
-}
-
-void Tfrontselltotaldlg::placeFooter()
-{
-    const QHeaderView *header = grid()->horizontalHeader();
-    const int offset = grid()->viewport()->mapTo(this, QPoint(0, 0)).x() - m_footerRow->mapTo(this, QPoint(0, 0)).x();
-    const auto under = [&](QLabel *label, const QString &field) {
-        const int section = model()->fieldIndex(field);
-        if (section < 0 || header->isSectionHidden(section)) {
-            label->hide();
-            return;
-        }
-        label->setGeometry(offset + header->sectionViewportPosition(section) + 3, 0, header->sectionSize(section) - 6,
-                           m_footerRow->height());
-        label->show();
-    };
-    under(FooterCount, u"销售日期"_s);
-    under(FooterQuantity, u"销售数量"_s);
-    under(FooterCost, u"实收金额"_s);
 }
 
 void Tfrontselltotaldlg::DBGridEh1TitleBtnClick(int section)

@@ -3,7 +3,6 @@
 #include "ListWindow.h"
 
 class QLabel;
-class QWidget;
 
 // What the checkout took out of stock, per day, item and area: searched, deleted row by row and
 // cleaned up by days. Under the grid, the count of rows, the quantity and the cost, each under its
@@ -24,10 +23,8 @@ public:
     void ToolButton13Click(); // 数据清理
 
 private:
-    void updateFooter();
-    void placeFooter();
+    void statementShown();
 
-    QWidget *m_footerRow = nullptr;
     // The statement the sort orders, and the sort: column and direction (none while unsorted).
     QString m_unsorted;
     QVariantList m_unsortedValues;

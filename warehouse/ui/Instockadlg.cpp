@@ -375,15 +375,12 @@ void Tinstockadlg::BitBtn2Click()
 void Tinstockadlg::saveNew(const PurchaseStore::Draft &d)
 {
     Prompter &p = m_services.prompter;
-    PurchaseStore::BuyResult result;
-    try {
-        result = PurchaseStore(m_services.ADOConnection1).buy(d);
-    } catch (const std::exception &) {
-        // One command: nothing of the purchase was stored, and the editor keeps what was typed.
-        p.ask(PurchaseStore::saveFailedMessage());
+    // One command: after a failure nothing of the purchase was stored, and the editor keeps what was typed.
+    const auto result = runGuardedFor(p, PurchaseStore::saveFailedMessage(),
+                                      [&] { return PurchaseStore(m_services.ADOConnection1).buy(d); });
+    if (!result)
         return;
-    }
-    if (showRefusal(p, result.refusal, [this](Field f) { return widgetOf(f); }))
+    if (showRefusal(p, result->refusal, [this](Field f) { return widgetOf(f); }))
         return;
     if (m_onSaved)
         m_onSaved();
@@ -394,13 +391,12 @@ void Tinstockadlg::savePayment(const PurchaseStore::Draft &d)
 {
     Prompter &p = m_services.prompter;
     PurchaseStore store(m_services.ADOConnection1);
-    std::optional<PurchaseStore::Refusal> refusal;
-    try {
-        refusal = store.payBalance({m_purchaseId, d.payment, d.date, d.handler, d.supplierId});
-    } catch (const std::exception &) {
-        p.ask(PurchaseStore::saveFailedMessage());
+    const auto outcome = runGuardedFor(p, PurchaseStore::saveFailedMessage(), [&] {
+        return store.payBalance({m_purchaseId, d.payment, d.date, d.handler, d.supplierId});
+    });
+    if (!outcome)
         return;
-    }
+    const std::optional<PurchaseStore::Refusal> &refusal = *outcome;
     if (refusal) {
         p.ask(refusal->message);
         if (refusal->focus == Field::None) {
@@ -410,7 +406,7 @@ void Tinstockadlg::savePayment(const PurchaseStore::Draft &d)
             reject();
             return;
         }
-        if (refusal->message.text == PurchaseStore::tooMuchMessage().text) {
+        if (refusal->reason == PurchaseStore::Reason::MoreThanOwed) {
             // Part of the debt was paid elsewhere: what is owed now is offered instead.
             if (const auto fresh = runGuardedFor(p, [&] { return store.find(m_purchaseId); }); fresh && !fresh->isEmpty())
                 showOwed(*fresh);

@@ -12,7 +12,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QScrollBar>
 #include <QSqlRecord>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -67,6 +66,15 @@ ListWindowConfig purchaseConfig()
             command.handler = [](TListWindow &w) { onPurchases(w, &Tinstockdlg::ToolButton2Click); };
         }
     }
+    using Footer = ListWindowConfig::ColumnFooter;
+    c.columnFooters = {
+        {u"FooterCount"_s, u"ID"_s, Footer::Value::Count, u"总计:0"_s},
+        // Quantities may be fractional: shown as they add up, not rounded to whole units.
+        {u"FooterQuantity"_s, u"数量"_s, Footer::Value::Sum, QString(),
+         [](const QVariant &sum) -> QString { return u"总量:"_s + PurchaseStore::generalText(Money::fromVariant(sum)); }},
+        {u"FooterAmount"_s, u"总金额"_s, Footer::Value::Sum, SumFormat},
+        {u"FooterPaid"_s, u"已付金额"_s, Footer::Value::Sum, SumFormat},
+        {u"FooterOwed"_s, u"赊欠金额"_s, Footer::Value::Sum, SumFormat}};
     c.moveRule = ListWindowConfig::MoveRule::EndButtons;
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::info(u"数据为空，没有可以删除的数据！"_s);
@@ -105,21 +113,11 @@ ListWindowConfig purchaseConfig()
 
 Tinstockdlg::Tinstockdlg(AppContext &context, QWidget *parent) : TListWindow(context, purchaseConfig(), parent)
 {
-    m_footerRow = new QWidget(this);
-    m_footerRow->setObjectName(u"Footer"_s);
-    const auto footer = [this](const QString &name) {
-        auto *l = new QLabel(m_footerRow);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    FooterCount = footer(u"FooterCount"_s);
-    FooterCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FooterQuantity = footer(u"FooterQuantity"_s);
-    FooterAmount = footer(u"FooterAmount"_s);
-    FooterPaid = footer(u"FooterPaid"_s);
-    FooterOwed = footer(u"FooterOwed"_s);
-    m_footerRow->setFixedHeight(FooterCount->sizeHint().height() + 6);
+    FooterCount = columnFooter(u"FooterCount"_s);
+    FooterQuantity = columnFooter(u"FooterQuantity"_s);
+    FooterAmount = columnFooter(u"FooterAmount"_s);
+    FooterPaid = columnFooter(u"FooterPaid"_s);
+    FooterOwed = columnFooter(u"FooterOwed"_s);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(u"ListView1"_s);
@@ -134,21 +132,11 @@ Tinstockdlg::Tinstockdlg(AppContext &context, QWidget *parent) : TListWindow(con
     // The header and one line.
     ListView1->setFixedHeight(ListView1->header()->sizeHint().height() + 2 * ListView1->fontMetrics().height() + 8);
 
-    auto *v = static_cast<QVBoxLayout *>(layout());
-    v->addWidget(m_footerRow);
-    v->addWidget(ListView1);
+    static_cast<QVBoxLayout *>(layout())->addWidget(ListView1);
 
-    QHeaderView *header = grid()->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &Tinstockdlg::placeFooter);
-    connect(header, &QHeaderView::geometriesChanged, this, &Tinstockdlg::placeFooter);
-    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Tinstockdlg::placeFooter);
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] {
-        updateFooter();
-        DataSource1DataChange();
-    });
+    connect(model(), &QAbstractItemModel::modelReset, this, &Tinstockdlg::DataSource1DataChange);
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tinstockdlg::DataSource1DataChange);
     connect(this, &TListWindow::currentRowChanged, this, &Tinstockdlg::DataSource1DataChange);
-    updateFooter();
     DataSource1DataChange();
 }
 
@@ -156,48 +144,7 @@ Tinstockdlg::~Tinstockdlg()
 {
     // The grid and its model outlive this part of the window and still signal while they go.
     disconnect(model(), nullptr, this, nullptr);
-    disconnect(grid()->horizontalHeader(), nullptr, this, nullptr);
-    disconnect(grid()->horizontalScrollBar(), nullptr, this, nullptr);
     disconnect(grid()->selectionModel(), nullptr, this, nullptr);
-}
-
-void Tinstockdlg::updateFooter()
-{
-    Money quantity, amount, paid, owed;
-    for (int r = 0; r < rowCount(); ++r) {
-        quantity += Money::fromVariant(model()->value(r, u"数量"_s));
-        amount += Money::fromVariant(model()->value(r, u"总金额"_s));
-        paid += Money::fromVariant(model()->value(r, u"已付金额"_s));
-        owed += Money::fromVariant(model()->value(r, u"赊欠金额"_s));
-    }
-    FooterCount->setText(DisplayFormat::apply(double(rowCount()), u"总计:0"_s));
-    // Quantities may be fractional: shown as they add up, not rounded to whole units.
-    FooterQuantity->setText(u"总量:"_s + PurchaseStore::generalText(quantity));
-    FooterAmount->setText(DisplayFormat::apply(amount, SumFormat));
-    FooterPaid->setText(DisplayFormat::apply(paid, SumFormat));
-    FooterOwed->setText(DisplayFormat::apply(owed, SumFormat));
-    placeFooter();
-}
-
-void Tinstockdlg::placeFooter()
-{
-    const QHeaderView *header = grid()->horizontalHeader();
-    const int offset = grid()->viewport()->mapTo(this, QPoint(0, 0)).x() - m_footerRow->mapTo(this, QPoint(0, 0)).x();
-    const auto under = [&](QLabel *label, const QString &field) {
-        const int section = model()->fieldIndex(field);
-        if (section < 0 || header->isSectionHidden(section)) {
-            label->hide();
-            return;
-        }
-        label->setGeometry(offset + header->sectionViewportPosition(section) + 3, 0, header->sectionSize(section) - 6,
-                           m_footerRow->height());
-        label->show();
-    };
-    under(FooterCount, u"ID"_s);
-    under(FooterQuantity, u"数量"_s);
-    under(FooterAmount, u"总金额"_s);
-    under(FooterPaid, u"已付金额"_s);
-    under(FooterOwed, u"赊欠金额"_s);
 }
 
 void Tinstockdlg::DataSource1DataChange()

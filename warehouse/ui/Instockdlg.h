@@ -4,7 +4,6 @@
 
 class QLabel;
 class QTreeWidget;
-class QWidget;
 
 // The purchases into stock: new purchases are entered here, what was left owing is paid off, and
 // under the grid the supplier of the current purchase is shown. Deleting a purchase or paying it
@@ -31,9 +30,4 @@ public Q_SLOTS:
     void ToolButton2Click();  //  查询
     void DataSource1DataChange();
 
-private:
-    void updateFooter();
-    void placeFooter();
-
-    QWidget *m_footerRow = nullptr;
 };

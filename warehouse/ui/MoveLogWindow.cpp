@@ -1,36 +1,19 @@
 #include "MoveLogWindow.h"
 
-#include "DisplayFormat.h"
-#include "RecordListModel.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
-MoveLogWindow::MoveLogWindow(AppContext &context, ListWindowConfig config, QString countFormat, QWidget *parent)
-    : TListWindow(context, std::move(config), parent), m_countFormat(std::move(countFormat))
+namespace {
+ListWindowConfig withCount(ListWindowConfig config, const QString &countFormat)
 {
-    m_count = new QLabel(this);
-    m_count->setObjectName(u"FooterCount"_s);
-    if (auto *v = qobject_cast<QVBoxLayout *>(layout()); v && footer()) {
-        const int at = v->indexOf(footer());
-        v->removeWidget(footer());
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(6, 2, 6, 2);
-        row->addWidget(m_count);
-        row->addStretch(1);
-        row->addWidget(footer());
-        v->insertLayout(at, row);
-    }
-    connect(model(), &QAbstractItemModel::modelReset, this, &MoveLogWindow::updateCount);
-    updateCount();
+    using Footer = ListWindowConfig::ColumnFooter;
+    config.columnFooters.insert(config.columnFooters.begin(), {u"FooterCount"_s, u"ID"_s, Footer::Value::Count, countFormat});
+    return config;
 }
+} // namespace
 
-void MoveLogWindow::updateCount()
+MoveLogWindow::MoveLogWindow(AppContext &context, ListWindowConfig config, const QString &countFormat, QWidget *parent)
+    : TListWindow(context, withCount(std::move(config), countFormat), parent)
 {
-    m_count->setText(DisplayFormat::apply(double(rowCount()), m_countFormat));
 }
 
 std::vector<ListCommand> MoveLogWindow::commands(const QString &addCaption, std::function<void(TListWindow &)> open,

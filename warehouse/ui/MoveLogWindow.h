@@ -10,18 +10,12 @@ class MoveLogWindow : public TListWindow {
     Q_OBJECT
 public:
     // `countFormat`: the count's display format ("纪录总数: 0条").
-    MoveLogWindow(AppContext &context, ListWindowConfig config, QString countFormat, QWidget *parent);
+    MoveLogWindow(AppContext &context, ListWindowConfig config, const QString &countFormat, QWidget *parent);
 
-    QLabel *countFooter() const { return m_count; }
+    QLabel *countFooter() const { return columnFooter(QStringLiteral("FooterCount")); }
 
     // The log's commands: the pattern's toolbar without " 修改 ", " 添加 " captioned `addCaption` and
     // opening `open`, " 查询 " running `find`.
     static std::vector<ListCommand> commands(const QString &addCaption, std::function<void(TListWindow &)> open,
                                              std::function<void(TListWindow &)> find);
-
-private:
-    void updateCount();
-
-    QString m_countFormat;
-    QLabel *m_count = nullptr;
 };

@@ -180,13 +180,11 @@ void Tstockeditdlg::BitBtn2Click()
     }
     const StockCorrection::Typed typed{Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText(),
                                        ComboBox3->currentText(), Edit3->text(), Edit4->text(), Edit5->text()};
-    std::optional<StockCorrection::Result> result;
-    try {
-        result = StockCorrection(m_services.ADOConnection1).save(m_shown, typed, m_operator);
-    } catch (const std::exception &) {
-        p.ask(Prompter::Message::error(u"数据库发生异常，库存修改失败！"_s));
+    const auto result = runGuardedFor(p, Prompter::Message::error(u"数据库发生异常，库存修改失败！"_s), [&] {
+        return StockCorrection(m_services.ADOConnection1).save(m_shown, typed, m_operator);
+    });
+    if (!result)
         return;
-    }
     using O = StockCorrection::Outcome;
     switch (result->outcome) {
     case O::Saved:

@@ -10,10 +10,7 @@
 #include "Stockeditdlg.h"
 #include "Stocknumfdlg.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +55,11 @@ ListWindowConfig bookConfig(AppContext &context)
     c.moneyTotal = ListWindowConfig::MoneyTotal{u"总价值"_s, u"合计: 0.00元"_s};
     c.paged = true;
     c.sums = {u"存货数量"_s, u"总价值"_s};
+    using Footer = ListWindowConfig::ColumnFooter;
+    c.columnFooters = {{u"FooterCount"_s, u"ID"_s, Footer::Value::Count, u"总记录数:0条"_s},
+                       {u"FooterQuantity"_s, u"存货数量"_s, Footer::Value::Sum, QString(), [](const QVariant &sum) {
+                            return DisplayFormat::apply(sum.toDouble(), u"存货总数:0.0"_s);
+                        }}};
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::info(u"数据为空，没有可以删除的数据！"_s);
     c.deleteQuestion = Prompter::Message::question(u"您确信要删除此条记录吗？"_s);
@@ -87,39 +89,8 @@ ListWindowConfig bookConfig(AppContext &context)
 
 Tstocknumdlg::Tstocknumdlg(AppContext &context, QWidget *parent) : TListWindow(context, bookConfig(context), parent)
 {
-    m_count = new QLabel(this);
-    m_count->setObjectName(u"FooterCount"_s);
-    m_quantity = new QLabel(this);
-    m_quantity->setObjectName(u"FooterQuantity"_s);
-    if (auto *v = qobject_cast<QVBoxLayout *>(layout()); v && footer()) {
-        const int at = v->indexOf(footer());
-        v->removeWidget(footer());
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(6, 2, 6, 2);
-        row->addWidget(m_count);
-        row->addSpacing(40);
-        row->addWidget(m_quantity);
-        row->addStretch(1);
-        row->addWidget(footer());
-        v->insertLayout(at, row);
-    }
-    connect(model(), &QAbstractItemModel::modelReset, this, &Tstocknumdlg::updateFooters);
-    connect(this, &TListWindow::totalsChanged, this, &Tstocknumdlg::updateFooters);
-    updateFooters();
     // The right as stored when the book shows; the commands read it again when they run.
     onShow(*this, [this] { ApplyStockRights(); });
-}
-
-void Tstocknumdlg::updateFooters()
-{
-    // Over the whole list, not the page; until it is counted the page shows alone.
-    if (!totalsKnown()) {
-        m_count->setText(u"…"_s);
-        m_quantity->setText(u"…"_s);
-        return;
-    }
-    m_count->setText(DisplayFormat::apply(double(listRows()), u"总记录数:0条"_s));
-    m_quantity->setText(DisplayFormat::apply(listSum(u"存货数量"_s).toDouble(), u"存货总数:0.0"_s));
 }
 
 void Tstocknumdlg::ApplyStockRights()

@@ -2,8 +2,6 @@
 
 #include "ListWindow.h"
 
-class QLabel;
-
 // The stock book: every stock row with its quantity, cost and value. Operators with the right
 // 库存修改 may correct a row by hand or delete it.
 class Tstocknumdlg : public TListWindow {
@@ -15,16 +13,10 @@ public:
     void ApplyStockRights();
 
     // The count and quantity footers beside the value total.
-    QLabel *countFooter() const { return m_count; }
-    QLabel *quantityFooter() const { return m_quantity; }
+    QLabel *countFooter() const { return columnFooter(QStringLiteral("FooterCount")); }
+    QLabel *quantityFooter() const { return columnFooter(QStringLiteral("FooterQuantity")); }
 
 public Q_SLOTS:
     void ToolButton14Click(); //  修改
     void ToolButton2Click();  //  查询
-
-private:
-    void updateFooters();
-
-    QLabel *m_count = nullptr;
-    QLabel *m_quantity = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Supplyerlistadlg.h"
 
+#include "CommandGuard.h"
+
 #include "Database.h"
 #include "Errors.h"
 #include "Placement.h"
@@ -150,17 +152,15 @@ void Tsupplyerlistadlg::BitBtn2Click()
     const bool editing = Mode == u"edit"_s;
     SupplierStore store(m_services.ADOConnection1);
     qint64 id = m_id;
-    SupplierStore::SaveResult result = SupplierStore::SaveResult::Saved;
-    try {
+    const auto result = runGuardedFor(prompter, SupplierStore::saveFailedMessage(), [&] {
         if (editing)
-            result = store.update(m_id, d);
-        else
-            id = store.insert(d);
-    } catch (const DbError &) {
-        prompter.ask(SupplierStore::saveFailedMessage());
+            return store.update(m_id, d);
+        id = store.insert(d);
+        return SupplierStore::SaveResult::Saved;
+    });
+    if (!result)
         return;
-    }
-    if (result == SupplierStore::SaveResult::Gone) {
+    if (*result == SupplierStore::SaveResult::Gone) {
         prompter.ask(SupplierStore::goneMessage());
         if (m_onSaved)
             m_onSaved(0);
