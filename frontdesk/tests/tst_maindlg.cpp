@@ -1077,24 +1077,17 @@ void TestMaindlg::initialisationEmptiesTheOtherBoards()
 {
     if (m_win->fx().engine() != Engine::PostgreSQL)
         QSKIP("workstations share a server database only");
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
     db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
     db().exec(u"update 管理员设置 set 系统管理 = ? where 姓名 = '老王'"_s, {true});
     QVERIFY(m_win->beginSession(u"老王"_s));
-    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
-    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
     TempHome clientHome;
-    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\n"_s);
     ScriptedPrompter clientPrompter;
     const std::unique_ptr<AppContext> client
         = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
     QVERIFY(client);
-    auto server = makeMain();
+    auto server = makePeerServer(client->IniIo1());
+    QVERIFY(server);
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
     TMaindlg clientMain(*client);
     clientMain.applyRights(TestData::rightsWithout());
