@@ -1,8 +1,13 @@
 #pragma once
 
 #include "AppContext.h"
+#include "FakeBoard.h"
+#include "IniIo.h"
 #include "Maindlg.h"
+#include "MoneyMask.h"
 #include "ScriptedPrompter.h"
+#include "SettingsKeys.h"
+#include "Workstation.h"
 
 #include <QListWidget>
 #include <QSqlRecord>
@@ -46,12 +51,30 @@ inline void selectTable(TMaindlg &m, const QString &table)
     QCOMPARE(m.selectedTableName(), table);
 }
 
+// A fake board with the masks and the workstation's name the main window reads from the settings when
+// it shows, for the windows that only need a board.
+inline void readSettingsAsTheMainWindow(FakeBoard &board, AppContext &context)
+{
+    TIniIo &ini = context.IniIo1();
+    board.quantity = ini.ReadString(Settings::Tavro::Section, Settings::Tavro::PointCount);
+    board.money = MoneyMask::read(ini);
+    board.workstation = Workstation::shownName(ini);
+}
+
 // From now on each message the prompter shows is noted in `notes` as "text|n": n is how many notices
 // `main` had sent by the moment the message showed.
 inline void noteNoticesAtMessages(ScriptedPrompter &prompter, const NoticeCountingMain &main, QStringList &notes)
 {
     prompter.onAsk
         = [&main, &notes](const Prompter::Message &m) { notes << m.text + u'|' + QString::number(main.notices); };
+}
+
+// The same for a fake board: n is how many notices it was asked to send by then.
+inline void noteNoticesAtMessages(ScriptedPrompter &prompter, const FakeBoard &board, QStringList &notes)
+{
+    prompter.onAsk = [&board, &notes](const Prompter::Message &m) {
+        notes << m.text + u'|' + QString::number(board.calls.count(QStringLiteral("NotifyPeers")));
+    };
 }
 
 } // namespace BoardTestSupport

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FrontDeskMenus.h"
+#include "IniIo.h"
 #include "LoginFixture.h"
 #include "Maindlg.h"
 #include "Money.h"
@@ -95,6 +96,9 @@ private:
         std::unique_ptr<TMaindlg> main;
     };
     std::unique_ptr<Client> connectClient(std::unique_ptr<TMaindlg> &server);
+    // This workstation's main window as the peers' server, listening on a port that `clientIni` names
+    // too; null when no port could be opened.
+    std::unique_ptr<TMaindlg> makePeerServer(TIniIo &clientIni);
     static QString stateOn(TMaindlg &m, const QString &table);
     QStringList itemNames(TMaindlg &m);
     QAction *action(TMaindlg &m, const QString &name) { return m.findChild<QAction *>(name); }
@@ -804,23 +808,16 @@ void TestMaindlg::secondWorkstationFollowsAChange()
 {
     if (m_win->fx().engine() != Engine::PostgreSQL)
         QSKIP("workstations share a server database only");
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
     // The fixture's settings describe the server workstation; a second home is the client.
-    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
-    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
     TempHome clientHome;
-    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\n"_s);
     ScriptedPrompter clientPrompter;
     const std::unique_ptr<AppContext> client
         = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
     QVERIFY(client);
 
-    auto server = makeMain();
+    auto server = makePeerServer(client->IniIo1());
+    QVERIFY(server);
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
     TMaindlg clientMain(*client);
     clientMain.applyRights(TestData::rightsWithout());
@@ -854,23 +851,41 @@ QString TestMaindlg::stateOn(TMaindlg &m, const QString &table)
 // A loaded machine may take its time to connect two workstations; the waits end as soon as they are.
 constexpr int PeerWaitMs = 30000;
 
+std::unique_ptr<TMaindlg> TestMaindlg::makePeerServer(TIniIo &clientIni)
+{
+    // The server listens on every address, so the port is one free on every address: one free on
+    // 127.0.0.1 alone may be held on another loopback address. Another program may still take it
+    // before the server listens; the server says so as it shows, and another port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::Any, 0))
+                return nullptr;
+            port = probe.serverPort();
+        }
+        m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
+        m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
+        clientIni.WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
+        m_prompter.clear();
+        auto server = makeMain();
+        if (m_prompter.texts().contains(u"服务器成功打开！"_s))
+            return server;
+        qWarning("peer port %d: %s", int(port), qPrintable(m_prompter.texts().join(u'|')));
+    }
+    return nullptr;
+}
+
 std::unique_ptr<TestMaindlg::Client> TestMaindlg::connectClient(std::unique_ptr<TMaindlg> &server)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return nullptr;
-        port = probe.serverPort();
-    }
-    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
-    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
     auto client = std::make_unique<Client>();
-    client->home.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    client->home.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\n"_s);
     client->context = WindowFixture::startContext(client->home, m_win->fx(), client->prompter, m_clock);
     if (!client->context)
         return nullptr;
-    server = makeMain();
+    server = makePeerServer(client->context->IniIo1());
+    if (!server)
+        return nullptr;
     if (!QTest::qWaitFor([&] { return m_prompter.texts().contains(u"服务器成功打开！"_s); }, PeerWaitMs))
         return nullptr;
     client->main = std::make_unique<TMaindlg>(*client->context);
@@ -1062,24 +1077,17 @@ void TestMaindlg::initialisationEmptiesTheOtherBoards()
 {
     if (m_win->fx().engine() != Engine::PostgreSQL)
         QSKIP("workstations share a server database only");
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
     db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
     db().exec(u"update 管理员设置 set 系统管理 = ? where 姓名 = '老王'"_s, {true});
     QVERIFY(m_win->beginSession(u"老王"_s));
-    m_win->context().IniIo1().WriteString(u"TAVRO"_s, u"PORT"_s, u"SVER"_s);
-    m_win->context().IniIo1().WriteInteger(u"TAVRO"_s, u"PEERPORT"_s, int(port));
     TempHome clientHome;
-    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\nPEERPORT=%1\n"_s.arg(port));
+    clientHome.writeSettings(m_win->fx().settingsText() + u"PORT=CLIENT\n"_s);
     ScriptedPrompter clientPrompter;
     const std::unique_ptr<AppContext> client
         = WindowFixture::startContext(clientHome, m_win->fx(), clientPrompter, m_clock);
     QVERIFY(client);
-    auto server = makeMain();
+    auto server = makePeerServer(client->IniIo1());
+    QVERIFY(server);
     QTRY_VERIFY(m_prompter.texts().contains(u"服务器成功打开！"_s));
     TMaindlg clientMain(*client);
     clientMain.applyRights(TestData::rightsWithout());

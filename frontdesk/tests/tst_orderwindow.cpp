@@ -1,3 +1,4 @@
+#include "BillStore.h"
 #include "BoardTestSupport.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
@@ -33,7 +34,8 @@
 using namespace Qt::StringLiterals;
 
 // The ordering window as the board's F3 opens it: picking dishes, the order command with its checks,
-// the order ticket, and closing with and without an order.
+// the order ticket, and closing with and without an order. The window runs on a fake board except
+// where a test looks at the main window's board.
 class TestOrderWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<TMaindlg> makeMain();
     // F3 on A01; the ordering window it opened.
     TMListDlg *openOrder(TMaindlg &m);
+    // The bill opened on A01 and its ordering window on the fake board, as F3 leaves them.
+    TMListDlg *openOrder();
     void select(TMaindlg &m, const QString &table);
     // Selects the dish in the menu list.
     void pick(TMListDlg &w, const QString &name);
@@ -92,6 +96,8 @@ private:
     void onModal(std::function<void(QWidget *)> f);
 
     std::unique_ptr<WindowFixture> m_win;
+    FakeBoard m_board;
+    QPointer<TMListDlg> m_order; // the window on the fake board
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
     RecordingPrinter *m_rec = nullptr;
@@ -129,6 +135,7 @@ void TestOrderWindow::init()
               {Secrets::hashPassword(u"2"_s), true, true});
     m_prompter.clear();
     m_modalSeen = false;
+    m_board = FakeBoard();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
     QVERIFY(m_win->startOnWrittenSettings(m_prompter, m_clock));
     auto rec = std::make_unique<RecordingPrinter>(QStringList{u"厨房"_s});
@@ -141,6 +148,12 @@ void TestOrderWindow::cleanup()
 {
     if (QWidget *w = QApplication::activeModalWidget())
         w->close();
+    // Closed as the board closes it when it goes, before the database goes.
+    if (m_order) {
+        m_order->detachBoard();
+        m_order->close();
+        delete m_order;
+    }
     m_win.reset();
     qunsetenv("HOTEL_DEVICE_COM2");
 }
@@ -175,6 +188,29 @@ TMListDlg *TestOrderWindow::openOrder(TMaindlg &m)
     if (!QTest::qWaitForWindowActive(w))
         qWarning("ordering window not active");
     return w;
+}
+
+TMListDlg *TestOrderWindow::openOrder()
+{
+    AppContext &context = m_win->context();
+    const BillStore::OpenOutcome opened = BillStore::openBill(context.ADOConnection1(), context.Bast1(), u"A01"_s);
+    if (opened.refusal) {
+        qWarning("no bill opened");
+        return nullptr;
+    }
+    BoardTestSupport::readSettingsAsTheMainWindow(m_board, context);
+    m_board.currentTable = u"A01"_s;
+    m_order = new TMListDlg(context, &m_board);
+    m_order->Edit3->setText(opened.billNo);
+    m_order->BillToken = opened.token;
+    m_order->Label36->setText(opened.area);
+    m_order->show();
+    if (!QTest::qWaitForWindowExposed(m_order.data()))
+        qWarning("ordering window not exposed");
+    m_order->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_order.data()))
+        qWarning("ordering window not active");
+    return m_order;
 }
 
 void TestOrderWindow::pick(TMListDlg &w, const QString &name)
@@ -402,8 +438,7 @@ void TestOrderWindow::addDish()
     QFETCH(QString, how);
     QFETCH(QString, line);
     QFETCH(QString, total);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     QTreeWidget *menu = w->Menu->ListView2;
     if (how != u"finder"_s)
@@ -463,8 +498,7 @@ void TestOrderWindow::addDish()
 
 void TestOrderWindow::sameDishTwiceIsOneLine()
 {
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     addByF8(*w, u"凉拌黄瓜"_s);
     // 12.34 is shown and kept as 12.3.
@@ -501,8 +535,7 @@ void TestOrderWindow::removeFromLine()
     QFETCH(QString, how);
     QFETCH(QStringList, lines);
     QFETCH(QString, total);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     pick(*w, u"宫保鸡丁"_s);
     QTest::keyClick(w->Menu->ListView2, Qt::Key_A, Qt::ControlModifier);
@@ -544,8 +577,7 @@ void TestOrderWindow::removeFromLine()
 
 void TestOrderWindow::commandsNeedASelection()
 {
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     QTest::keyClick(w->Edit10, Qt::Key_F8);
     QCOMPARE(m_prompter.texts(), QStringList({u"请您从菜谱中选择菜品！"_s}));
@@ -572,8 +604,7 @@ void TestOrderWindow::countDialogRefuses()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     pick(*w, u"宫保鸡丁"_s);
     onModal([this, text, message](QWidget *d) {
@@ -626,8 +657,7 @@ void TestOrderWindow::orderChecks()
     QFETCH(bool, dishes);
     QFETCH(QStringList, messages);
     QFETCH(QString, focus);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     if (dishes)
         addByF8(*w, u"宫保鸡丁"_s);
@@ -667,8 +697,7 @@ void TestOrderWindow::orderWritesTheBill()
     QFETCH(QString, waiter);
     QFETCH(QString, storedWaiter);
     QFETCH(QStringList, messages);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     pick(*w, u"宫保鸡丁"_s);
     QTest::keyClick(w->Menu->ListView2, Qt::Key_A, Qt::ControlModifier);
@@ -747,8 +776,7 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled_data()
 void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
 {
     QFETCH(QString, other);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     addByF8(*w, u"宫保鸡丁"_s);
     fillHeader(*w, u"2"_s, u"老刘"_s);
@@ -788,8 +816,7 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
 
 void TestOrderWindow::dishLeftTheMenuIsNamed()
 {
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     addByF8(*w, u"宫保鸡丁"_s);
     addByF8(*w, u"米饭"_s);
@@ -843,8 +870,7 @@ void TestOrderWindow::printTicket()
         if (output == u"printer fails"_s)
             m_rec->failBegin(u"打印机脱机"_s);
     }
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     addByF8(*w, u"宫保鸡丁"_s);
     addByF8(*w, u"凉拌黄瓜"_s);
@@ -1003,8 +1029,7 @@ void TestOrderWindow::closeWindow()
 
 void TestOrderWindow::categories()
 {
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     DishMenuPanel *p = w->Menu;
     auto shown = [p] {
@@ -1066,8 +1091,7 @@ void TestOrderWindow::findersEmptyEachOther_data()
 void TestOrderWindow::findersEmptyEachOther()
 {
     QFETCH(QString, typedIn);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     QList<QLineEdit *> finders{w->Menu->Edit1, w->Menu->Edit2, w->Menu->Edit6};
     for (QLineEdit *f : finders)
@@ -1093,8 +1117,7 @@ void TestOrderWindow::findersEmptyEachOther()
 
 void TestOrderWindow::finderWithSeveralHits()
 {
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     DishMenuPanel *p = w->Menu;
     QTest::keyClick(w->Edit10, Qt::Key_F5);
@@ -1125,8 +1148,7 @@ void TestOrderWindow::finderWithSeveralHits()
 
 void TestOrderWindow::windowTakesKeysFirst()
 {
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     pick(*w, u"米饭"_s);
     // Ctrl+A in an entry opens the add menu instead of selecting the entry's text.
@@ -1184,8 +1206,7 @@ void TestOrderWindow::shots()
 {
     LUNET_SCREENSHOT_FOLDER(dir);
     QDir().mkpath(dir);
-    auto m = makeMain();
-    TMListDlg *w = openOrder(*m);
+    TMListDlg *w = openOrder();
     QVERIFY(w);
     pick(*w, u"宫保鸡丁"_s);
     QTest::keyClick(w->Menu->ListView2, Qt::Key_A, Qt::ControlModifier);

@@ -42,6 +42,7 @@ using namespace Qt::StringLiterals;
 
 // The checkout window as the cashier drives it, opened by F5 on the board of a restaurant with an
 // open bill of three dishes (one that is never discounted), members and voucher rights for hot dishes.
+// The window runs on a fake board except where a test looks at the main window's board.
 class TestPayforWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -102,7 +103,9 @@ private:
     void start(const QString &extra = QString(), const QString &pos = QString());
     void logIn(const QString &name);
     TMaindlg &main();
-    Tpayfordlg *openWindow(const QString &table = u"A02"_s);
+    // The window on a fake board, or with `onTheBoard` on the main window's board, for the tests that
+    // look at what the board shows.
+    Tpayfordlg *openWindow(const QString &table = u"A02"_s, bool onTheBoard = false);
     void onModal(std::function<void(QWidget *)> f);
     void clickTick(Tpayfordlg &w, int row);
     static QStringList listTexts(const Tpayfordlg &w);
@@ -118,6 +121,7 @@ private:
 
     std::unique_ptr<WindowFixture> m_win;
     std::unique_ptr<BoardTestSupport::NoticeCountingMain> m_main;
+    FakeBoard m_board;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
     QPointer<Tpayfordlg> m_window;
@@ -166,6 +170,7 @@ void TestPayforWindow::init()
               u"('0002', '老李', ?, ?, ?)"_s,
               {Secrets::hashPassword(u"1"_s), true, false, Secrets::hashPassword(u"2"_s), true, true});
     m_modals.clear();
+    m_board = FakeBoard();
     m_started = false;
     m_timers = std::make_unique<QObject>();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 30, 15)));
@@ -213,13 +218,14 @@ TMaindlg &TestPayforWindow::main()
     return *m_main;
 }
 
-Tpayfordlg *TestPayforWindow::openWindow(const QString &table)
+Tpayfordlg *TestPayforWindow::openWindow(const QString &table, bool onTheBoard)
 {
     if (!m_started)
         start();
     if (m_win->context().operatorName().isEmpty())
         logIn(u"老李"_s);
-    m_window = new Tpayfordlg(m_win->context(), main(), table);
+    BoardTestSupport::readSettingsAsTheMainWindow(m_board, m_win->context());
+    m_window = new Tpayfordlg(m_win->context(), onTheBoard ? static_cast<Board &>(main()) : m_board, table);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.data()))
         qWarning("checkout window not exposed");
@@ -832,7 +838,7 @@ void TestPayforWindow::keysFocusAndClose()
 
 void TestPayforWindow::payCash()
 {
-    Tpayfordlg *w = openWindow();
+    Tpayfordlg *w = openWindow(u"A02"_s, true);
     BoardTestSupport::selectTable(main(), u"A02"_s);
     QTest::keyClick(w, Qt::Key_F);
     QTest::keyClicks(w->Edit9, u"2.3"_s);
@@ -1054,7 +1060,7 @@ void TestPayforWindow::preBillOnTheReceiptPrinter()
     const QString workstation = Workstation::shownName(m_win->context().IniIo1());
     ReceiptSettings::replaceReceiptPrinters(db(), workstation, {{u"前台打印机"_s, 0}});
     ReceiptSettings::replaceReceiptPrinters(db(), u"前台二"_s, {{u"前台打印机"_s, 0}, {u"前台打印机"_s, 0}});
-    Tpayfordlg *w = openWindow();
+    Tpayfordlg *w = openWindow(u"A02"_s, true);
     QCOMPARE(main().Label8->text(), workstation);
     QTest::keyClick(w, Qt::Key_S);
     QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
@@ -1352,7 +1358,7 @@ void TestPayforWindow::creditPutsTheCheckoutInItsPaidState()
 {
     start(QString(), u"CASHBOX=1\n"_s);
     db().exec(u"update 顾客信息 set 联系电话 = '13912345678' where 顾客编号 = '00002'"_s);
-    Tpayfordlg *w = openWindow();
+    Tpayfordlg *w = openWindow(u"A02"_s, true);
     BoardTestSupport::selectTable(main(), u"A02"_s);
     QTest::keyClicks(w->Edit4, u"120"_s);
     QPointer<Thangdlg> h = openCredit(*w);
@@ -1409,7 +1415,7 @@ void TestPayforWindow::peersHearBeforeTheMessage()
     QFETCH(bool, credit);
     QStringList seen;
     Tpayfordlg *w = openWindow();
-    BoardTestSupport::noteNoticesAtMessages(m_prompter, *m_main, seen);
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, m_board, seen);
     QTest::keyClicks(w->Edit4, u"120"_s);
     const QString done = u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s;
     if (credit) {
@@ -1424,7 +1430,7 @@ void TestPayforWindow::peersHearBeforeTheMessage()
         QCOMPARE(seen, QStringList{done + u"|1"_s});
     }
     // The bill is closed when the box shows: the other boards were told then, and only once.
-    QCOMPARE(m_main->notices, 1);
+    QCOMPARE(m_board.calls.count(u"NotifyPeers"_s), 1);
     QCOMPARE(state(u"A02"_s), u"空闲"_s);
     m_prompter.onAsk = nullptr;
 }

@@ -199,7 +199,6 @@ void TestReservationWindows::cancellingTheWindowWritesNothing_data()
 void TestReservationWindows::cancellingTheWindowWritesNothing()
 {
     QFETCH(QString, how);
-    select(u"A01"_s);
     const QStringList before = TestData::tableSnapshot(db(), {u"台位信息"_s, u"预定台位"_s});
     onNextModal([&](QWidget *w) {
         auto *dlg = qobject_cast<Tprearrangedlg *>(w);
@@ -215,7 +214,9 @@ void TestReservationWindows::cancellingTheWindowWritesNothing()
             QVERIFY(dlg->isVisible());
         }
     });
-    main().Action4Execute();
+    // As F8 opens it on the free table.
+    FakeBoard board;
+    Tprearrangedlg(m_win->context(), u"A01"_s, &board).exec();
     QCOMPARE(m_modals, QStringList{u"prearrangedlg"_s});
     QCOMPARE(TestData::tableSnapshot(db(), {u"台位信息"_s, u"预定台位"_s}), before);
     QCOMPARE(state(u"A01"_s), u"空闲"_s);

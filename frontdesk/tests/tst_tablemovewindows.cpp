@@ -4,6 +4,7 @@
 #include "Maindlg.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
+#include "TableMoves.h"
 #include "TestData.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
@@ -21,7 +22,8 @@
 using namespace Qt::StringLiterals;
 
 // The change and merge windows as the cashier drives them from the board: two occupied tables in the
-// hall, a free one there and one in the private rooms, and a reserved room.
+// hall, a free one there and one in the private rooms, and a reserved room. The board's keys and what
+// it shows afterwards are tried on the main window; the rest runs the windows on a fake board.
 class TestTableMoveWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,6 +46,9 @@ private Q_SLOTS:
 
 private:
     TMaindlg &main();
+    // The change window of `table` and the merge window, on the fake board, run as F6 and F7 run them.
+    void openChange(const QString &table);
+    void openMerge();
     void onModal(std::function<void(QWidget *)> f) { WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f)); }
     QString state(const QString &table);
     static QStringList items(const QComboBox *box);
@@ -56,6 +61,7 @@ private:
 
     std::unique_ptr<WindowFixture> m_win;
     std::unique_ptr<BoardTestSupport::NoticeCountingMain> m_main;
+    FakeBoard m_board;
     ScriptedPrompter m_prompter;
     QStringList m_modals;
     std::unique_ptr<QObject> m_timers;
@@ -91,6 +97,7 @@ void TestTableMoveWindows::init()
     QVERIFY(m_win->startOnWrittenSettings(m_prompter));
     QVERIFY(m_win->beginSession(u"老李"_s));
     m_modals.clear();
+    m_board = FakeBoard();
     m_timers = std::make_unique<QObject>();
 }
 
@@ -108,6 +115,18 @@ TMaindlg &TestTableMoveWindows::main()
         m_main = BoardTestSupport::showMain<BoardTestSupport::NoticeCountingMain>(m_win->context(), m_prompter,
                                                                                   TestData::rightsWithout());
     return *m_main;
+}
+
+void TestTableMoveWindows::openChange(const QString &table)
+{
+    const TableMoves::SourceOutcome source = TableMoves::changeSource(db(), table);
+    QVERIFY(!source.refusal);
+    (new Tchangedlg(m_win->context(), m_board, source.source))->exec();
+}
+
+void TestTableMoveWindows::openMerge()
+{
+    (new Tbingtaidlg(m_win->context(), m_board))->exec();
 }
 
 QString TestTableMoveWindows::state(const QString &table)
@@ -214,8 +233,6 @@ void TestTableMoveWindows::changeOfAFreeTableIsRefused()
 
 void TestTableMoveWindows::changeOfAReservation()
 {
-    TMaindlg &m = main();
-    BoardTestSupport::selectTable(m, u"B02"_s);
     onModal([&](QWidget *w) {
         auto *d = qobject_cast<Tchangedlg *>(w);
         QVERIFY(d);
@@ -223,7 +240,7 @@ void TestTableMoveWindows::changeOfAReservation()
         d->DBLookupComboBox1->setCurrentIndex(d->DBLookupComboBox1->findText(u"A03"_s));
         QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
     });
-    QTest::keyClick(&m, Qt::Key_F6);
+    openChange(u"B02"_s);
     QCOMPARE(m_prompter.texts(), QStringList{u"成功换台！"_s});
     QCOMPARE(state(u"B02"_s), u"空闲|"_s);
     QCOMPARE(state(u"A03"_s), u"预定|"_s);
@@ -232,8 +249,6 @@ void TestTableMoveWindows::changeOfAReservation()
 
 void TestTableMoveWindows::changeWithoutATarget()
 {
-    TMaindlg &m = main();
-    BoardTestSupport::selectTable(m, u"A01"_s);
     bool stayed = false;
     onModal([&](QWidget *w) {
         auto *d = qobject_cast<Tchangedlg *>(w);
@@ -242,7 +257,7 @@ void TestTableMoveWindows::changeWithoutATarget()
         stayed = d->isVisible();
         QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
     });
-    QTest::keyClick(&m, Qt::Key_F6);
+    openChange(u"A01"_s);
     QVERIFY(stayed);
     QCOMPARE(m_prompter.texts(), QStringList{u"请您选则要换到的台位！"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
@@ -251,8 +266,6 @@ void TestTableMoveWindows::changeWithoutATarget()
 
 void TestTableMoveWindows::changeToATableTakenMeanwhile()
 {
-    TMaindlg &m = main();
-    BoardTestSupport::selectTable(m, u"A01"_s);
     QStringList after;
     onModal([&](QWidget *w) {
         auto *d = qobject_cast<Tchangedlg *>(w);
@@ -263,7 +276,7 @@ void TestTableMoveWindows::changeToATableTakenMeanwhile()
         QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
         after = items(d->DBLookupComboBox1);
     });
-    QTest::keyClick(&m, Qt::Key_F6);
+    openChange(u"A01"_s);
     QCOMPARE(m_prompter.texts(), QStringList{u"台位“A03”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s});
     QCOMPARE(after, QStringList{u"B01"_s});
     QCOMPARE(state(u"A01"_s), u"占用|"_s + Bill1);
@@ -335,7 +348,6 @@ void TestTableMoveWindows::boardOpensTheMergeWindow()
 
 void TestTableMoveWindows::mergeMessages()
 {
-    TMaindlg &m = main();
     QStringList texts;
     QWidget *focused = nullptr;
     QComboBox *targetBox = nullptr;
@@ -355,7 +367,7 @@ void TestTableMoveWindows::mergeMessages()
         progressGone = d->ProgressWindow == nullptr;
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    QTest::keyClick(&m, Qt::Key_F7);
+    openMerge();
     QCOMPARE(texts, (QStringList{u"请您选择所有执行并台操作的台位，在选中的台位前打钩！"_s,
                                  u"您只选择了一个台位，无需并台！并台操作需要选择两个以上的台位！"_s,
                                  u"请您在被选中的台位中选择一个台位，其他被选中的台位的帐单将并至到该台位帐单上！"_s}));
@@ -369,7 +381,6 @@ void TestTableMoveWindows::mergeMessages()
 
 void TestTableMoveWindows::areaFilter()
 {
-    TMaindlg &m = main();
     QStringList roomRows, hallRows, hallTargets;
     QString hallTarget, total;
     onModal([&](QWidget *w) {
@@ -389,7 +400,7 @@ void TestTableMoveWindows::areaFilter()
         hallTarget = d->ComboBox2->currentText();
         QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
     });
-    QTest::keyClick(&m, Qt::Key_F7);
+    openMerge();
     QCOMPARE(m_prompter.texts(), QStringList{u"包间没有开单的台位，无法并台！"_s});
     QCOMPARE(roomRows, QStringList());
     QCOMPARE(total, u"0元"_s);
@@ -400,7 +411,6 @@ void TestTableMoveWindows::areaFilter()
 
 void TestTableMoveWindows::mergeOfATablePaidMeanwhile()
 {
-    TMaindlg &m = main();
     QStringList after;
     onModal([&](QWidget *w) {
         auto *d = qobject_cast<Tbingtaidlg *>(w);
@@ -414,7 +424,7 @@ void TestTableMoveWindows::mergeOfATablePaidMeanwhile()
         after = listRows(d->ListView1);
         QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
     });
-    QTest::keyClick(&m, Qt::Key_F7);
+    openMerge();
     QCOMPARE(m_prompter.texts(), QStringList{u"台位“A02”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s});
     QCOMPARE(after, QStringList{u"A01|1132.3元"_s});
     QCOMPARE(state(u"A01"_s), u"占用|"_s + Bill1);
@@ -431,9 +441,8 @@ void TestTableMoveWindows::peersHearBeforeTheMessage_data()
 void TestTableMoveWindows::peersHearBeforeTheMessage()
 {
     QFETCH(bool, merge);
-    TMaindlg &m = main();
     QStringList seen;
-    BoardTestSupport::noteNoticesAtMessages(m_prompter, *m_main, seen);
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, m_board, seen);
     if (merge) {
         onModal([&](QWidget *w) {
             auto *d = qobject_cast<Tbingtaidlg *>(w);
@@ -443,28 +452,25 @@ void TestTableMoveWindows::peersHearBeforeTheMessage()
             d->ComboBox2->setCurrentIndex(1);
             QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
         });
-        QTest::keyClick(&m, Qt::Key_F7);
+        openMerge();
     } else {
-        BoardTestSupport::selectTable(m, u"A01"_s);
         onModal([&](QWidget *w) {
             auto *d = qobject_cast<Tchangedlg *>(w);
             QVERIFY(d);
             d->DBLookupComboBox1->setCurrentIndex(d->DBLookupComboBox1->findText(u"B01"_s));
             QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
         });
-        QTest::keyClick(&m, Qt::Key_F6);
+        openChange(u"A01"_s);
     }
     // Committed when the box shows: the other boards were told then, and only once.
     QCOMPARE(seen, QStringList{(merge ? u"并台成功！"_s : u"成功换台！"_s) + u"|1"_s});
-    QCOMPARE(m_main->notices, 1);
+    QCOMPARE(m_board.calls.count(u"NotifyPeers"_s), 1);
     m_prompter.onAsk = nullptr;
 }
 
 void TestTableMoveWindows::screenshots()
 {
     LUNET_SCREENSHOT_FOLDER(folder);
-    TMaindlg &m = main();
-    BoardTestSupport::selectTable(m, u"A01"_s);
     onModal([&](QWidget *w) {
         auto *d = qobject_cast<Tchangedlg *>(w);
         QVERIFY(d);
@@ -472,7 +478,7 @@ void TestTableMoveWindows::screenshots()
         QVERIFY(d->grab().save(folder + u"/changedlg.png"_s));
         QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
     });
-    QTest::keyClick(&m, Qt::Key_F6);
+    openChange(u"A01"_s);
     onModal([&](QWidget *w) {
         auto *d = qobject_cast<Tbingtaidlg *>(w);
         QVERIFY(d);
@@ -481,7 +487,7 @@ void TestTableMoveWindows::screenshots()
         QVERIFY(d->grab().save(folder + u"/bingtaidlg.png"_s));
         QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
     });
-    m.findChild<QAction *>(u"Action13"_s)->trigger();
+    openMerge();
     QCOMPARE(m_modals, (QStringList{u"changedlg"_s, u"bingtaidlg"_s}));
 }
 
