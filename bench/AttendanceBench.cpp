@@ -50,8 +50,8 @@ constexpr int FullRows = Employees * Days; // a year of every employee's days
 constexpr int SmallRows = 100;
 constexpr int Bills = 100000; // a year of a busy restaurant
 constexpr double StartupGoal = 2.0; // velmar's start-up against a bare connection and its two lists
-constexpr double PunchGoal = 1.5;   // an arrival and a departure against their statements run bare
-constexpr double ListGoal = 1.5;    // the attendance list and its count against the bare select and count
+constexpr double PunchGoal = 1.5; // an arrival and a departure against their statements run bare
+constexpr double ListGoal = 1.5; // the attendance list and its count against the bare select and count
 // full/small within these counts as flat, as for the other figures by rows
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int FirstScreen = 40; // rows a maximised list shows before it scrolls, every value read
@@ -76,8 +76,9 @@ const Shift Shifts[] = {{u"早班"_s, QTime(8, 0), QTime(17, 0), 60},
 
 const QStringList Surnames{u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s, u"周"_s, u"吴"_s,
                            u"徐"_s, u"孙"_s, u"胡"_s, u"朱"_s, u"高"_s, u"林"_s, u"何"_s, u"郭"_s, u"马"_s, u"罗"_s};
-const QStringList GivenNames{u"芳"_s, u"伟"_s, u"娜"_s, u"敏"_s, u"静"_s, u"丽"_s, u"强"_s, u"磊"_s, u"军"_s, u"洋"_s,
-                             u"勇"_s, u"艳"_s, u"杰"_s, u"娟"_s, u"涛"_s, u"明"_s, u"超"_s, u"秀英"_s, u"霞"_s, u"平"_s};
+const QStringList GivenNames{u"芳"_s, u"伟"_s, u"娜"_s, u"敏"_s,   u"静"_s, u"丽"_s, u"强"_s,
+                             u"磊"_s, u"军"_s, u"洋"_s, u"勇"_s,   u"艳"_s, u"杰"_s, u"娟"_s,
+                             u"涛"_s, u"明"_s, u"超"_s, u"秀英"_s, u"霞"_s, u"平"_s};
 const QStringList Kinds{u"服务员"_s, u"厨师"_s, u"收银员"_s, u"传菜员"_s, u"保洁"_s};
 
 [[noreturn]] void fail(const QString &text)
@@ -188,8 +189,9 @@ void buildData(Database &db, int rows)
         batch.push_back({QString(date.toString(u"yyyyMMdd"_s) + padded(counter, 4)), date, timeText(ordered),
                          QString(u'A' + padded(pick(1, 40), 2)), pick(0, 3) == 0 ? u"包间"_s : u"大厅"_s, pick(1, 12),
                          nameOf(pick(0, Employees - 1)), u"FRONT1"_s, timeText(ordered.addSecs(minutes * 60)),
-                         u"收银员%1"_s.arg(pick(1, 3)), QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))),
-                         total, 1.0, total, rounding, total - rounding, pick(0, 4) == 0, double(minutes)});
+                         u"收银员%1"_s.arg(pick(1, 3)),
+                         QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))), total, 1.0, total,
+                         rounding, total - rounding, pick(0, 4) == 0, double(minutes)});
     }
     insertRows(db, u"消费单"_s,
                {u"单号"_s, u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s, u"开单服务员"_s,
@@ -202,8 +204,8 @@ void buildData(Database &db, int rows)
         fail(u"the attendance data set of %1 rows was not written whole"_s.arg(rows));
     // Settled as a server in use would be.
     if (db.engine() == Engine::PostgreSQL)
-        for (const QString &t : {u"员工信息"_s, u"班次设置"_s, u"考勤设置"_s, u"考勤表"_s, u"考勤统计"_s, u"消费单"_s,
-                                 u"管理员设置"_s})
+        for (const QString &t :
+             {u"员工信息"_s, u"班次设置"_s, u"考勤设置"_s, u"考勤表"_s, u"考勤统计"_s, u"消费单"_s, u"管理员设置"_s})
             db.exec(u"VACUUM ANALYZE "_s + t);
 }
 
@@ -295,7 +297,9 @@ StartupRun timeVelmar(const DataSet &set)
         const auto employees = ClockIn(services.ADOConnection1).employees();
         const QStringList shifts = AttendanceRules(services.ADOConnection1).shifts();
         if (employees.size() != size_t(Employees) || shifts.size() != qsizetype(std::size(Shifts)))
-            fail(u"velmar on %1 lists %2 employees and %3 shifts"_s.arg(set.label).arg(employees.size()).arg(shifts.size()));
+            fail(u"velmar on %1 lists %2 employees and %3 shifts"_s.arg(set.label)
+                     .arg(employees.size())
+                     .arg(shifts.size()));
         run.statements = services.ADOConnection1.statementCount();
         services.ADOConnection1.close();
     }
@@ -313,7 +317,8 @@ double timeVelmarBare(const DataSet &set)
     timer.start();
     int employees = 0, shifts = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(set.params.engine == Engine::SQLite ? u"QSQLITE"_s : u"QPSQL"_s, name);
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(set.params.engine == Engine::SQLite ? u"QSQLITE"_s : u"QPSQL"_s, name);
         if (set.params.engine == Engine::SQLite) {
             db.setDatabaseName(set.params.sqlitePath);
         } else {
@@ -419,7 +424,8 @@ struct CommandFigure {
 // day after the year in the first round and the next day in each further one.
 class PunchStation {
 public:
-    PunchStation(Velmar &v, QString label) : m_v(v), m_label(std::move(label)), m_clock(v.db()), m_bare(v.db().connection())
+    PunchStation(Velmar &v, QString label)
+        : m_v(v), m_label(std::move(label)), m_clock(v.db()), m_bare(v.db().connection())
     {
         for (const ClockIn::Employee &e : m_clock.employees())
             if (e.number == OursNumber)
@@ -441,8 +447,10 @@ public:
             const ClockIn::Result out = m_clock.punch(m_oursShown, Password, shift(), QDateTime(day, Departure));
             ours = double(t.nsecsElapsed()) / 1e6;
             if (in.outcome != ClockIn::Outcome::Arrived || out.outcome != ClockIn::Outcome::Departed)
-                fail(u"the punches on %1 were refused: %2"_s.arg(
-                    m_label, in.refusal ? in.refusal->text : out.refusal ? out.refusal->text : QString()));
+                fail(u"the punches on %1 were refused: %2"_s.arg(m_label,
+                                                                 in.refusal        ? in.refusal->text
+                                                                     : out.refusal ? out.refusal->text
+                                                                                   : QString()));
         };
         auto timeBare = [&] {
             t.start();
@@ -499,7 +507,8 @@ private:
             bool found = false;
             while (all.next()) {
                 const QString n = all.value(0).toString().trimmed();
-                const QString shown = all.value(1).toString().trimmed() + all.value(2).toString() + all.value(3).toString();
+                const QString shown
+                    = all.value(1).toString().trimmed() + all.value(2).toString() + all.value(3).toString();
                 if (n == BareNumber && !shown.isEmpty()) {
                     found = true;
                     hash = all.value(3).toString();
@@ -533,12 +542,14 @@ private:
         rule.lateLimit = ruleRow.value(3).toInt();
         if (first) {
             const ClockIn::Verdict verdict = ClockIn::arrival(at, rule);
-            m_bare.run(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, "
+            m_bare.run(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, "
+                       u"早退, 旷工, "
                        u"请假) values (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"_s,
                        {BareNumber, name, sex, day, shift(), timeText(at), verdict == ClockIn::Verdict::OnTime,
                         verdict == ClockIn::Verdict::Late, false, verdict == ClockIn::Verdict::Absent, false});
         } else if (ClockIn::leftEarly(at, rule)) {
-            m_bare.run(u"update 考勤表 set 下班时间 = ?, 早退 = ?, 正常 = ? where ID = ?"_s, {timeText(at), true, false, id});
+            m_bare.run(u"update 考勤表 set 下班时间 = ?, 早退 = ?, 正常 = ? where ID = ?"_s,
+                       {timeText(at), true, false, id});
         } else {
             m_bare.run(u"update 考勤表 set 下班时间 = ? where ID = ?"_s, {timeText(at), id});
         }
@@ -739,9 +750,11 @@ Figure timeCount(Database &db, const QString &label, int runs)
             }
             statements.run(u"delete from 考勤统计"_s, {});
             if (!tuples.isEmpty())
-                statements.run(u"insert into 考勤统计 (员工编号, 姓名, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数) "
-                               u"values "_s + tuples.join(u", "_s),
-                               refill);
+                statements.run(
+                    u"insert into 考勤统计 (员工编号, 姓名, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数) "
+                    u"values "_s
+                        + tuples.join(u", "_s),
+                    refill);
             statements.control(u"COMMIT"_s);
             bare = double(t.nsecsElapsed()) / 1e6;
         };
@@ -796,9 +809,10 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
                 .arg(ms(f.ours.ms), ms(f.bare), ratioText(f.ours.ms / f.bare), goal(StartupGoal),
                      verdict(f.ours.ms / f.bare <= StartupGoal)));
         out(u"  start-up = settings + openExistingDatabase(ClockIn::tables()) + ClockIn::employees() + "
-            u"AttendanceRules::shifts() + close, %1 statements; bare = open + the two lists + close"_s.arg(f.ours.statements));
+            u"AttendanceRules::shifts() + close, %1 statements; bare = open + the two lists + close"_s.arg(
+                f.ours.statements));
         out(u"  on %1 rows: %2 vs bare %3 = %4"_s.arg(few.rows).arg(ms(s.ours.ms), ms(s.bare),
-                                                                      ratioText(s.ours.ms / s.bare)));
+                                                                    ratioText(s.ours.ms / s.bare)));
     }
 
     {
@@ -816,15 +830,15 @@ bool run(const QString &label, const ConnectionParams &full, const ConnectionPar
         Database hotel;
         hotel.open(big.params);
         const Figure list = timeList(hotel, label, runs);
-        out(u"attendance list %1: %2 rows in %3 vs bare %4 = %5 (goal <= %6x) %7"_s.arg(label)
-                .arg(list.rows)
-                .arg(ms(list.ours), ms(list.bare), ratioText(list.ours / list.bare), goal(ListGoal),
-                     verdict(list.ours / list.bare <= ListGoal)));
+        out(u"attendance list %1: %2 rows in %3 vs bare %4 = %5 (goal <= %6x) %7"_s.arg(label).arg(list.rows).arg(
+            ms(list.ours), ms(list.bare), ratioText(list.ours / list.bare), goal(ListGoal),
+            verdict(list.ours / list.bare <= ListGoal)));
         out(u"  ours = RecordListModel::load(AttendanceRecords::listStatement()) + the first %1 rows read; bare = "
             u"\"%2\", its rows kept, the first %1 read"_s.arg(FirstScreen)
                 .arg(AttendanceRecords::listStatement()));
         const Figure count = timeCount(hotel, label, runs);
-        out(u"attendance count AttendanceRecords::count %1: %2 listed rows in %3 vs bare in one transaction %4 = %5 (goal <= "
+        out(u"attendance count AttendanceRecords::count %1: %2 listed rows in %3 vs bare in one transaction %4 = %5 "
+            u"(goal <= "
             u"%6x) %7"_s.arg(label)
                 .arg(count.rows)
                 .arg(ms(count.ours), ms(count.bare), ratioText(count.ours / count.bare), goal(ListGoal),

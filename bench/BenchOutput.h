@@ -59,10 +59,11 @@ inline bool ratioAgainstBare(const QString &figure, double oursMs, double bareMs
                              qint64 statements)
 {
     const double ratio = oursMs / bareMs;
-    out(figure + QStringLiteral(": %1 vs bare in one transaction %2 = %3 (goal <= %4x) %5")
-                     .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
-                     .arg(goal, 0, 'g')
-                     .arg(ratio <= goal ? QStringLiteral("OK") : QStringLiteral("MISSED")));
+    out(figure
+        + QStringLiteral(": %1 vs bare in one transaction %2 = %3 (goal <= %4x) %5")
+              .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
+              .arg(goal, 0, 'g')
+              .arg(ratio <= goal ? QStringLiteral("OK") : QStringLiteral("MISSED")));
     out(QStringLiteral("  %1 statements in the %2, the transaction included").arg(statements).arg(command));
     return ratio <= goal;
 }

@@ -1,23 +1,23 @@
 #include "BoardBench.h"
 
+#include "AppContext.h"
 #include "BenchOutput.h"
 #include "BoardIcons.h"
-#include "ListWindow.h"
-#include "RecordListModel.h"
-#include "SearchFilter.h"
-#include "AppContext.h"
 #include "Clock.h"
 #include "IniIo.h"
+#include "ListWindow.h"
 #include "Maindlg.h"
 #include "Operators.h"
 #include "PeerLink.h"
 #include "Prompter.h"
+#include "RecordListModel.h"
 #include "SchemaUpgrade.h"
+#include "SearchFilter.h"
 #include "Secrets.h"
+#include "SettingsKeys.h"
 #include "Startup.h"
 #include "TableBoard.h"
 #include "Transaction.h"
-#include "SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -61,17 +61,13 @@ constexpr int LinesPerBill = 8;
 constexpr int Dishes = 200;
 constexpr int Clients = 8;
 constexpr int Boards = Clients + 1; // the server's board as well
-constexpr int RebuildGapMs = 0;     // peers' rebuilds unspaced, so the figure is the relay's and the boards'
+constexpr int RebuildGapMs = 0; // peers' rebuilds unspaced, so the figure is the relay's and the boards'
 constexpr int PeerTimeoutMs = 3000; // loopback answers in well under a millisecond
 constexpr double RebuildGoal = 2.0;
 
 // The board's statements as TableBoard runs them for the whole room.
 const QString AreasSql = u"select 区域名 from 台位区域设置 order by ID"_s;
 const QString TablesSql = u"select 名称, 状态, 位置, 单号 from 台位信息 order by 编号"_s;
-
-
-
-
 
 [[noreturn]] void fail(const QString &text)
 {
@@ -136,8 +132,8 @@ void buildData(const ConnectionParams &params)
     const QSqlDatabase c = db.connection();
     std::mt19937 random(20240615u);
     auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
-    const QStringList areaNames{u"大厅"_s, u"包间"_s, u"雅座"_s, u"二楼大厅"_s, u"三楼包间"_s,
-                                u"露台"_s, u"贵宾厅"_s, u"宴会厅"_s, u"茶座"_s,   u"吧台"_s};
+    const QStringList areaNames{u"大厅"_s, u"包间"_s,   u"雅座"_s,   u"二楼大厅"_s, u"三楼包间"_s,
+                                u"露台"_s, u"贵宾厅"_s, u"宴会厅"_s, u"茶座"_s,     u"吧台"_s};
     const QStringList categories{u"热菜"_s, u"凉菜"_s, u"汤类"_s, u"主食"_s, u"海鲜"_s, u"酒水"_s};
     const QDate today(2024, 6, 15);
 
@@ -156,19 +152,24 @@ void buildData(const ConnectionParams &params)
     for (const QString &a : areaNames)
         run(area, QVariantList{a});
 
-    QSqlQuery dish = prepared(c, u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) "
-                                 u"values (?, ?, ?, ?, ?, ?, ?)"_s);
+    QSqlQuery dish = prepared(c,
+                              u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) "
+                              u"values (?, ?, ?, ?, ?, ?, ?)"_s);
     std::vector<double> price(Dishes + 1);
     for (int d = 1; d <= Dishes; ++d) {
         price[size_t(d)] = 8 + (d % 40) * 2;
         const QString category = categories[d % categories.size()];
-        run(dish, {padded(d, 6), QString(category + u"菜品"_s + QString::number(d)), QString(u"CP"_s + QString::number(d)),
-                   price[size_t(d)], u"份"_s, category, category});
+        run(dish,
+            {padded(d, 6), QString(category + u"菜品"_s + QString::number(d)), QString(u"CP"_s + QString::number(d)),
+             price[size_t(d)], u"份"_s, category, category});
     }
 
-    QSqlQuery table = prepared(c, u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 类型) values (?, ?, ?, ?, ?, ?)"_s);
-    QSqlQuery bill = prepared(c, u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 人数, 开单服务员, 开单机器) "
-                                 u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    QSqlQuery table
+        = prepared(c, u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 类型) values (?, ?, ?, ?, ?, ?)"_s);
+    QSqlQuery bill
+        = prepared(c,
+                   u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 人数, 开单服务员, 开单机器) "
+                   u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s);
     QSqlQuery line = prepared(c, u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s);
     int billCount = 0;
     for (int t = 0; t < Tables; ++t) {
@@ -177,8 +178,9 @@ void buildData(const ConnectionParams &params)
         QString billNo;
         if (state[size_t(t)] == TableBoard::Occupied) {
             billNo = today.toString(u"yyyyMMdd"_s) + padded(++billCount, 4);
-            run(bill, {billNo, today, QTime(11, 0).addSecs(pick(0, 3 * 3600)).toString(u"hh:mm:ss"_s), name, areaName,
-                       pick(1, 12), u"服务员%1"_s.arg(pick(1, 20)), u"FRONT1"_s});
+            run(bill,
+                {billNo, today, QTime(11, 0).addSecs(pick(0, 3 * 3600)).toString(u"hh:mm:ss"_s), name, areaName,
+                 pick(1, 12), u"服务员%1"_s.arg(pick(1, 20)), u"FRONT1"_s});
             for (int l = 0; l < LinesPerBill; ++l) {
                 const int d = pick(1, Dishes);
                 const int quantity = pick(1, 3);
@@ -305,8 +307,8 @@ void bareQueries(const QSqlDatabase &c)
         if (!q.exec(TablesSql))
             fail(u"bare tables query failed: "_s + q.lastError().text());
         while (q.next())
-            tables.push_back({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(),
-                              q.value(3).toString()});
+            tables.push_back(
+                {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     }
     if (areas.size() != Areas || int(tables.size()) != Tables)
         fail(u"bare queries read %1 areas and %2 tables"_s.arg(areas.size()).arg(tables.size()));
@@ -357,8 +359,8 @@ void printProfile(Station &s, const QString &label, int runs, double rebuild, do
     QTabBar *tabs = m.PageControl1;
     Database &db = s.context->ADOConnection1();
     // The board shares one icon per state; so do these fills.
-    const QIcon icons[] = {BoardIcons::table(0, 64), BoardIcons::table(1, 64), BoardIcons::table(2, 64),
-                           BoardIcons::table(-1, 64)};
+    const QIcon icons[]
+        = {BoardIcons::table(0, 64), BoardIcons::table(1, 64), BoardIcons::table(2, 64), BoardIcons::table(-1, 64)};
     auto iconOf = [&](const TableBoard::Table &t) {
         const int i = TableBoard::stateIcon(t.state);
         return icons[i < 0 ? 3 : i];
@@ -418,7 +420,8 @@ void printProfile(Station &s, const QString &label, int runs, double rebuild, do
                 fillAsTheBoard(rows);
                 next();
             }
-            const auto found = selected.isEmpty() ? QList<QListWidgetItem *>() : list->findItems(selected, Qt::MatchExactly);
+            const auto found
+                = selected.isEmpty() ? QList<QListWidgetItem *>() : list->findItems(selected, Qt::MatchExactly);
             if (!found.isEmpty())
                 found.front()->setSelected(true);
             next();
@@ -587,8 +590,8 @@ void printProfile(Station &s, const QString &label, int runs, double rebuild, do
         bareQueries(c);
         keptBare = std::min(keptBare, t.nsecsElapsed() / 1e6);
     }
-    out(u"  rebuild with tabs and items kept (one state changed): %1 vs bare %2 = %3 (the rebuild itself: %4)"_s
-            .arg(ms(kept), ms(keptBare), ratioText(kept / keptBare), ratioText(rebuild / bare)));
+    out(u"  rebuild with tabs and items kept (one state changed): %1 vs bare %2 = %3 (the rebuild itself: %4)"_s.arg(
+        ms(kept), ms(keptBare), ratioText(kept / keptBare), ratioText(rebuild / bare)));
     // Back to what the board itself shows.
     m.RebuildTableBoard();
     settle(10);
@@ -676,7 +679,8 @@ PeerFigures timePeerRefresh(std::vector<std::unique_ptr<Station>> &stations, con
             loop.exec();
         waiting = nullptr;
         if (done < Boards)
-            fail(u"peer refresh on %1 reached %2 of %3 boards in %4 ms"_s.arg(label).arg(done).arg(Boards).arg(PeerTimeoutMs));
+            fail(u"peer refresh on %1 reached %2 of %3 boards in %4 ms"_s.arg(label).arg(done).arg(Boards).arg(
+                PeerTimeoutMs));
         f.refresh = std::min(f.refresh, lastAt / 1e6);
         f.first = std::min(f.first, firstAt / 1e6);
         settle(20);
@@ -715,12 +719,15 @@ void buildCustomers(const QSqlDatabase &c)
 {
     QSqlQuery begin(c);
     begin.exec(u"BEGIN"_s);
-    QSqlQuery q = prepared(c, u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 储蓄金额, 积分) values (?, ?, ?, ?, ?, ?, ?)"_s);
+    QSqlQuery q = prepared(
+        c,
+        u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 储蓄金额, 积分) values (?, ?, ?, ?, ?, ?, ?)"_s);
     const QStringList surnames{u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s};
     for (int i = 1; i <= Customers; ++i)
-        run(q, QVariantList{padded(i, 5), QString(surnames[i % surnames.size()] + u"客"_s + QString::number(i)),
-                            i % 2 ? u"男"_s : u"女"_s, u"普通会员"_s, QString(u"1390000"_s + padded(i, 4)), 100.5 + i % 50,
-                            i % 700});
+        run(q,
+            QVariantList{padded(i, 5), QString(surnames[i % surnames.size()] + u"客"_s + QString::number(i)),
+                         i % 2 ? u"男"_s : u"女"_s, u"普通会员"_s, QString(u"1390000"_s + padded(i, 4)), 100.5 + i % 50,
+                         i % 700});
     QSqlQuery commit(c);
     commit.exec(u"COMMIT"_s);
 }
@@ -732,8 +739,11 @@ ListWindowConfig customerList()
     c.caption = u"顾客信息管理"_s;
     c.table = u"顾客信息"_s;
     c.order = u"顾客编号"_s;
-    c.columns = {{u"顾客编号"_s, u"编号"_s, 80}, {u"类型"_s, u"类型"_s, 90}, {u"顾客名"_s, u"姓名"_s, 90},
-                 {u"性别"_s, u"性别"_s, 50}, {u"联系电话"_s, u"联系电话"_s, 110},
+    c.columns = {{u"顾客编号"_s, u"编号"_s, 80},
+                 {u"类型"_s, u"类型"_s, 90},
+                 {u"顾客名"_s, u"姓名"_s, 90},
+                 {u"性别"_s, u"性别"_s, 50},
+                 {u"联系电话"_s, u"联系电话"_s, 110},
                  {u"储蓄金额"_s, u"储蓄金额"_s, 90, GridColumn::Kind::Money, u"0.00"_s},
                  {u"积分"_s, u"总积分"_s, 70, GridColumn::Kind::Number, u"0"_s}};
     c.maximised = false;
@@ -821,7 +831,8 @@ bool timeListWindow(Station &s, const QString &label, int runs)
             .arg(ms(bareSearch), ratioText(search / bareSearch))
             .arg(ListGoal, 0, 'f', 0)
             .arg(searchMet ? u"OK"_s : u"MISSED"_s));
-    out(u"  the search replaces the %1 rows shown before; releasing them took %2 more"_s.arg(Customers).arg(ms(release)));
+    out(u"  the search replaces the %1 rows shown before; releasing them took %2 more"_s.arg(Customers).arg(
+        ms(release)));
     return openMet && searchMet;
 }
 
@@ -849,7 +860,8 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     const RebuildFigures f = timeRebuild(*stations.front(), label, runs);
     const double ratio = f.rebuild / f.bare;
     const bool met = ratio <= RebuildGoal;
-    out(u"board rebuild %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s.arg(label, ms(f.rebuild), ms(f.bare), ratioText(ratio))
+    out(u"board rebuild %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s
+            .arg(label, ms(f.rebuild), ms(f.bare), ratioText(ratio))
             .arg(RebuildGoal, 0, 'f', 0)
             .arg(met ? u"OK"_s : u"MISSED"_s));
     out(u"  RebuildTableBoard() on a shown main window, %1 tables; bare = \"%2\" + \"%3\" read into plain values"_s

@@ -32,7 +32,10 @@ constexpr int Customers = 5000;
 constexpr int Days = 365;
 const QDate Today(2026, 12, 16);
 
-QString billNo(int b) { return u"H%1"_s.arg(b, 7, 10, QChar(u'0')); }
+QString billNo(int b)
+{
+    return u"H%1"_s.arg(b, 7, 10, QChar(u'0'));
+}
 
 void buildData(Database &db, int bills = Bills)
 {
@@ -49,9 +52,11 @@ void buildData(Database &db, int bills = Bills)
         const QDate day = Today.addDays(-1 - b % Days);
         const bool credit = b % (Bills / OnCredit) == 0;
         const QString customer = padded(1 + b % Customers, 5);
-        db.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 应付金额, 折后金额, 实付金额, 是否挂帐, "
-                "客户编号) values (?, ?, '12:00:00', 'A1', '13:00:00', ?, 200, 200, ?, ?, ?)"_s,
-                {billNo(b), day, b % 2 ? u"王芳"_s : u"小李"_s, credit ? 0 : 200, credit, credit ? customer : QString()});
+        db.exec(
+            u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 应付金额, 折后金额, 实付金额, "
+            u"是否挂帐, "
+            "客户编号) values (?, ?, '12:00:00', 'A1', '13:00:00', ?, 200, 200, ?, ?, ?)"_s,
+            {billNo(b), day, b % 2 ? u"王芳"_s : u"小李"_s, credit ? 0 : 200, credit, credit ? customer : QString()});
         if (credit)
             db.exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, ?, ?, ?)"_s,
                     {billNo(b), customer, day, Money::fromYuan(50 + b % 300).toVariant()});
@@ -63,11 +68,11 @@ void buildData(Database &db, int bills = Bills)
 }
 
 // The same join and conditions written out, every value of every row read, as a minimal client would.
-const QString BareJoin =
-    u"select 顾客信息.顾客名, 顾客信息.联系电话, 顾客信息.电子邮箱, 消费单.单号, 消费单.收银员, 挂帐信息.挂帐日期, "
-    "挂帐信息.挂帐金额, 顾客信息.类型, 顾客信息.工作单位, 挂帐信息.顾客编号, 挂帐信息.ID "
-    "from 挂帐信息 join 消费单 on 消费单.单号 = 挂帐信息.消费单号 "
-    "left join 顾客信息 on 顾客信息.顾客编号 = 挂帐信息.顾客编号"_s;
+const QString BareJoin
+    = u"select 顾客信息.顾客名, 顾客信息.联系电话, 顾客信息.电子邮箱, 消费单.单号, 消费单.收银员, 挂帐信息.挂帐日期, "
+      "挂帐信息.挂帐金额, 顾客信息.类型, 顾客信息.工作单位, 挂帐信息.顾客编号, 挂帐信息.ID "
+      "from 挂帐信息 join 消费单 on 消费单.单号 = 挂帐信息.消费单号 "
+      "left join 顾客信息 on 顾客信息.顾客编号 = 挂帐信息.顾客编号"_s;
 
 // The settlement window's load: the rows into its list model, then the total owed over them.
 qsizetype windowLoad(Database &db, const QString &sql, const QVariantList &values, Money &total)
@@ -232,8 +237,8 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
     figures[1].filter.contains(u"顾客名"_s, u"会员12"_s);
     figures[1].filter.dateRange(u"挂帐日期"_s, Today.addDays(-200), Today.addDays(-20));
     figures[1].bareSql = BareJoin
-                         + u" where upper(顾客信息.顾客名) like upper(?) escape '\\' and 挂帐信息.挂帐日期 >= ? "
-                           "and 挂帐信息.挂帐日期 <= ? order by 挂帐信息.ID"_s;
+        + u" where upper(顾客信息.顾客名) like upper(?) escape '\\' and 挂帐信息.挂帐日期 >= ? "
+          "and 挂帐信息.挂帐日期 <= ? order by 挂帐信息.ID"_s;
     figures[2].name = u"credit search by amount"_s;
     figures[2].filter.between(u"挂帐金额"_s, 100.0, 120.0);
     figures[2].bareSql = BareJoin + u" where 挂帐信息.挂帐金额 between ? and ? order by 挂帐信息.ID"_s;
@@ -270,7 +275,8 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
                 .arg(ms(oursMs), ms(bareMs), ratioText(ratio))
                 .arg(Goal, 0, 'g')
                 .arg(ratio <= Goal ? u"OK"_s : u"MISSED"_s));
-        out(u"  %1 statement; the rows loaded into the window's list model and the total owed summed over them"_s.arg(statements));
+        out(u"  %1 statement; the rows loaded into the window's list model and the total owed summed over them"_s.arg(
+            statements));
         met = ratio <= Goal && met;
     }
     return settleFigure(label, given, home, db, runs) && met;

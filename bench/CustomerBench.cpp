@@ -187,7 +187,9 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
             bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
         }
         if (model.rowCount() != bareFound || bareFound == 0)
-            fail(u"customer search %1: %2 rows through the finder, %3 bare"_s.arg(c.name).arg(model.rowCount()).arg(bareFound));
+            fail(u"customer search %1: %2 rows through the finder, %3 bare"_s.arg(c.name)
+                     .arg(model.rowCount())
+                     .arg(bareFound));
         const double ratio = oursMs / bareMs;
         met = met && ratio <= Goal;
         out(u"customer finder, %1 %2: %3 rows in %4 vs bare %5 = %6 (goal <= %7x) %8"_s.arg(c.name, label)

@@ -172,11 +172,13 @@ void buildData(Database &db)
     for (const QString &a : Areas)
         db.exec(u"insert into 台位区域设置 (区域名) values (?)"_s, {a});
     for (int t = 1; t <= Tables; ++t)
-        db.exec(u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                {QString(u"A"_s + padded(t, 2)), 8, Areas[t % Areas.size()], u"空闲"_s, u""_s, false, u"普通"_s, 0});
+        db.exec(
+            u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {QString(u"A"_s + padded(t, 2)), 8, Areas[t % Areas.size()], u"空闲"_s, u""_s, false, u"普通"_s, 0});
     {
-        Bulk dishes(db, u"菜品"_s, {u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"单价"_s, u"单位"_s, u"大类"_s, u"成本"_s,
-                                    u"不打折"_s, u"套餐"_s});
+        Bulk dishes(db, u"菜品"_s,
+                    {u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"单价"_s, u"单位"_s, u"大类"_s, u"成本"_s,
+                     u"不打折"_s, u"套餐"_s});
         for (int d = 1; d <= Dishes; ++d)
             dishes.add({padded(d, 4), u"菜品%1"_s.arg(d), QString(u"C"_s + QString::number(d)),
                         cents((18 + (d % 50) * 2) * 100), u"份"_s, u"热菜"_s, cents((18 + (d % 50) * 2) * 40), false,
@@ -193,10 +195,10 @@ void buildData(Database &db)
     }
     {
         Bulk billRows(db, u"消费单"_s,
-                      {u"单号"_s, u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s, u"开单服务员"_s,
-                       u"开单机器"_s, u"结帐时间"_s, u"收银员"_s, u"当班编号"_s, u"应付金额"_s, u"折扣"_s, u"折后金额"_s,
-                       u"抹零金额"_s, u"实付金额"_s, u"是否挂帐"_s, u"是否刷卡"_s, u"客户编号"_s, u"占用时间"_s,
-                       u"开单标识"_s});
+                      {u"单号"_s,       u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s,
+                       u"开单服务员"_s, u"开单机器"_s, u"结帐时间"_s, u"收银员"_s,   u"当班编号"_s, u"应付金额"_s,
+                       u"折扣"_s,       u"折后金额"_s, u"抹零金额"_s, u"实付金额"_s, u"是否挂帐"_s, u"是否刷卡"_s,
+                       u"客户编号"_s,   u"占用时间"_s, u"开单标识"_s});
         Bulk lineRows(db, u"消费菜品明细"_s, {u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s});
         Bulk credit(db, u"挂帐信息"_s, {u"消费单号"_s, u"顾客编号"_s, u"挂帐日期"_s, u"挂帐金额"_s});
         int lastDay = -1, counter = 0;
@@ -220,12 +222,26 @@ void buildData(Database &db)
             const qint64 rounding = onCredit ? 0 : total % 500;
             const QTime ordered = QTime(10, 0).addSecs(pick(0, 11 * 3600));
             const int minutes = pick(30, 150);
-            billRows.add({number, date, ordered.toString(u"hh:mm:ss"_s), QString(u"A"_s + padded(pick(1, Tables), 2)),
-                          Areas[pick(0, 3)], pick(1, 12), u"服务员%1"_s.arg(pick(1, 20)), u"FRONT1"_s,
-                          ordered.addSecs(minutes * 60).toString(u"hh:mm:ss"_s), u"收银员%1"_s.arg(pick(1, 3)),
-                          QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))), cents(total), 1.0,
-                          cents(total), cents(rounding), cents(onCredit && !settled ? 0 : total - rounding),
-                          onCredit && !settled, !onCredit && pick(0, 4) == 0, customer, minutes / 1440.0,
+            billRows.add({number,
+                          date,
+                          ordered.toString(u"hh:mm:ss"_s),
+                          QString(u"A"_s + padded(pick(1, Tables), 2)),
+                          Areas[pick(0, 3)],
+                          pick(1, 12),
+                          u"服务员%1"_s.arg(pick(1, 20)),
+                          u"FRONT1"_s,
+                          ordered.addSecs(minutes * 60).toString(u"hh:mm:ss"_s),
+                          u"收银员%1"_s.arg(pick(1, 3)),
+                          QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))),
+                          cents(total),
+                          1.0,
+                          cents(total),
+                          cents(rounding),
+                          cents(onCredit && !settled ? 0 : total - rounding),
+                          onCredit && !settled,
+                          !onCredit && pick(0, 4) == 0,
+                          customer,
+                          minutes / 1440.0,
                           QString(u"m"_s + number)});
             if (onCredit && !settled)
                 credit.add({number, customer, date, cents(total)});
@@ -240,8 +256,9 @@ void buildData(Database &db)
                     {u"编号"_s, u"收银员"_s, u"客户机编号"_s, u"当班日期"_s, u"当班时间"_s, u"当班时钱箱初始金额"_s,
                      u"提款金额"_s, u"是否交班"_s, u"交班时间"_s, u"当班营利额"_s, u"开单数"_s, u"交班时钱箱余额"_s,
                      u"是否结款"_s, u"结款人"_s, u"结款日期"_s, u"结款时间"_s});
-        Bulk settlements(db, u"前台结款"_s, {u"序号"_s, u"当班收款机"_s, u"结款日期"_s, u"结款时间"_s,
-                                             u"结款时当班收银员"_s, u"结款金额"_s, u"结款人"_s, u"当班与交班编号"_s});
+        Bulk settlements(db, u"前台结款"_s,
+                         {u"序号"_s, u"当班收款机"_s, u"结款日期"_s, u"结款时间"_s, u"结款时当班收银员"_s,
+                          u"结款金额"_s, u"结款人"_s, u"当班与交班编号"_s});
         int n = 0;
         const int all = days * 2 * 2;
         for (int day = 0; day < days; ++day)
@@ -250,44 +267,49 @@ void buildData(Database &db)
                     ++n;
                     const QDate date = FirstDay.addDays(day);
                     const bool open = n > all - 2;
-                    const QString number = date.toString(u"yyyyMMdd"_s) + QString::number(station) + QString::number(half);
+                    const QString number
+                        = date.toString(u"yyyyMMdd"_s) + QString::number(station) + QString::number(half);
                     const qint64 takings = pick(100000, 2000000);
                     const QString cashier = u"收银员%1"_s.arg(pick(1, 3));
                     shifts.add({number, cashier, u"FRONT%1"_s.arg(station), date, half ? u"16:00:00"_s : u"09:00:00"_s,
-                                cents(50000), cents(0), !open, open ? QString() : QString(half ? u"23:00:00"_s : u"16:00:00"_s),
-                                cents(takings), pick(20, 200), cents(50000 + takings), !open,
-                                open ? QString() : Manager, open ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(date),
+                                cents(50000), cents(0), !open,
+                                open ? QString() : QString(half ? u"23:00:00"_s : u"16:00:00"_s), cents(takings),
+                                pick(20, 200), cents(50000 + takings), !open, open ? QString() : Manager,
+                                open ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(date),
                                 open ? QString() : QString(half ? u"23:10:00"_s : u"16:10:00"_s)});
                     if (!open)
                         settlements.add({padded(n, 6), u"FRONT%1"_s.arg(station), date,
-                                         half ? u"23:10:00"_s : u"16:10:00"_s, cashier, cents(takings), Manager, number});
+                                         half ? u"23:10:00"_s : u"16:10:00"_s, cashier, cents(takings), Manager,
+                                         number});
                 }
         shifts.finish();
         settlements.finish();
     }
     {
-        Bulk expenses(db, u"支出入帐"_s, {u"入帐编号"_s, u"支出日期"_s, u"支出金额"_s, u"支出说明"_s, u"提款出处"_s,
-                                          u"提款人"_s, u"提款机号"_s, u"当班收银员"_s});
+        Bulk expenses(db, u"支出入帐"_s,
+                      {u"入帐编号"_s, u"支出日期"_s, u"支出金额"_s, u"支出说明"_s, u"提款出处"_s, u"提款人"_s,
+                       u"提款机号"_s, u"当班收银员"_s});
         for (int i = 0; i < 1500; ++i)
             expenses.add({padded(i + 1, 5), FirstDay.addDays(i * days / 1500), cents(qint64(pick(1000, 300000))),
-                          u"采购零用"_s, i % 3 ? u"财务提款"_s : u"钱箱提款"_s, u"经手人%1"_s.arg(pick(1, 5)), u"FRONT1"_s,
-                          u"收银员%1"_s.arg(pick(1, 3))});
+                          u"采购零用"_s, i % 3 ? u"财务提款"_s : u"钱箱提款"_s, u"经手人%1"_s.arg(pick(1, 5)),
+                          u"FRONT1"_s, u"收银员%1"_s.arg(pick(1, 3))});
         expenses.finish();
     }
     {
-        Bulk purchases(db, u"物品入库"_s, {u"物品"_s, u"物品类型"_s, u"库房"_s, u"单位"_s, u"数量"_s, u"单价"_s,
-                                           u"总金额"_s, u"已付金额"_s, u"赊欠金额"_s, u"供货商ID"_s, u"经手人"_s,
-                                           u"入库日期"_s});
+        Bulk purchases(db, u"物品入库"_s,
+                       {u"物品"_s, u"物品类型"_s, u"库房"_s, u"单位"_s, u"数量"_s, u"单价"_s, u"总金额"_s,
+                        u"已付金额"_s, u"赊欠金额"_s, u"供货商ID"_s, u"经手人"_s, u"入库日期"_s});
         for (int i = 0; i < 20000; ++i) {
             const int quantity = pick(1, 100);
             const qint64 price = pick(100, 20000), amount = quantity * price;
             purchases.add({u"货品%1"_s.arg(pick(1, Goods)), u"原料"_s, Stores[pick(0, 2)], u"公斤"_s, double(quantity),
-                           cents(price), cents(amount), cents(amount), cents(0), pick(1, 20), u"采购%1"_s.arg(pick(1, 4)),
-                           FirstDay.addDays(i * days / 20000)});
+                           cents(price), cents(amount), cents(amount), cents(0), pick(1, 20),
+                           u"采购%1"_s.arg(pick(1, 4)), FirstDay.addDays(i * days / 20000)});
         }
         purchases.finish();
-        Bulk transfers(db, u"调拨表"_s, {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"调入库房"_s, u"存货单位"_s,
-                                         u"存货数量"_s, u"进货单价"_s, u"总价值"_s, u"入库时间"_s});
+        Bulk transfers(db, u"调拨表"_s,
+                       {u"货名"_s, u"货品类型"_s, u"存货库房"_s, u"调入库房"_s, u"存货单位"_s, u"存货数量"_s,
+                        u"进货单价"_s, u"总价值"_s, u"入库时间"_s});
         for (int i = 0; i < 5000; ++i) {
             const int quantity = pick(1, 20);
             const qint64 price = pick(100, 20000);
@@ -296,8 +318,9 @@ void buildData(Database &db)
         }
         transfers.finish();
         // Stock consumed: a row per day, goods item and area, as the checkout posts them.
-        Bulk consumed(db, u"前台销售"_s, {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s, u"类型"_s, u"销售数量"_s,
-                                          u"销售单价"_s, u"实收金额"_s, u"当班收银员"_s});
+        Bulk consumed(db, u"前台销售"_s,
+                      {u"销售日期"_s, u"货品名称"_s, u"所属区域"_s, u"类型"_s, u"销售数量"_s, u"销售单价"_s,
+                       u"实收金额"_s, u"当班收银员"_s});
         for (int day = 0; day < days; ++day)
             for (int g = 1; g <= Goods; ++g)
                 for (const QString &area : Areas) {
@@ -310,16 +333,18 @@ void buildData(Database &db)
     }
     {
         // A third of the reservations cancelled.
-        Bulk reservations(db, u"预定台位"_s, {u"台位编号"_s, u"顾客编号"_s, u"预定日期"_s, u"定用日期"_s, u"定用时间"_s,
-                                              u"是否过期"_s, u"是否撤消"_s});
+        Bulk reservations(
+            db, u"预定台位"_s,
+            {u"台位编号"_s, u"顾客编号"_s, u"预定日期"_s, u"定用日期"_s, u"定用时间"_s, u"是否过期"_s, u"是否撤消"_s});
         for (int i = 0; i < 3000; ++i) {
             const QDate made = FirstDay.addDays(i * days / 3000);
             reservations.add({QString(u"A"_s + padded(pick(1, Tables), 2)), padded(pick(1, Members), 5), made,
                               made.addDays(pick(0, 7)), u"18:00:00"_s, true, i % 3 == 0});
         }
         reservations.finish();
-        Bulk attendance(db, u"考勤表"_s, {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s,
-                                          u"下班时间"_s, u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s});
+        Bulk attendance(db, u"考勤表"_s,
+                        {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s,
+                         u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s});
         for (int day = 0; day < days; ++day)
             for (int e = 1; e <= Employees; ++e) {
                 const int kind = pick(0, 19); // 0-15 normal, 16 late, 17 early, 18 absent, 19 on leave
@@ -378,7 +403,10 @@ public:
         drop(to);
         m_db.exec(u"CREATE DATABASE "_s + to + u" TEMPLATE "_s + from + u" STRATEGY FILE_COPY"_s);
     }
-    void create(const QString &name) { m_db.exec(u"CREATE DATABASE "_s + name + u" ENCODING 'UTF8' TEMPLATE template0"_s); }
+    void create(const QString &name)
+    {
+        m_db.exec(u"CREATE DATABASE "_s + name + u" ENCODING 'UTF8' TEMPLATE template0"_s);
+    }
 
 private:
     Database m_db;
@@ -414,7 +442,8 @@ void runProgram(const QString &program, const QStringList &arguments, const QPro
 void sqliteCheck(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(u"bare %1: %2"_s.arg(QString::fromUtf8(what), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+        fail(u"bare %1: %2"_s.arg(QString::fromUtf8(what),
+                                  QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
 }
 
 // SQLite's online backup run bare, as the sqlite3 shell's .backup runs it: the whole database in one step.
@@ -464,7 +493,8 @@ void bareSqliteRestore(const QString &file, const QString &live)
     if (rc != SQLITE_DONE || first != u"ok"_s)
         fail(u"bare integrity check: "_s + first);
     sqlite3 *to = nullptr;
-    sqliteCheck(sqlite3_open_v2(QFile::encodeName(live).constData(), &to, SQLITE_OPEN_READWRITE, nullptr), to, "open live");
+    sqliteCheck(sqlite3_open_v2(QFile::encodeName(live).constData(), &to, SQLITE_OPEN_READWRITE, nullptr), to,
+                "open live");
     sqlite3_busy_timeout(to, 5000);
     sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
     if (!b)
@@ -508,8 +538,8 @@ Figure alternate(int runs, const std::function<void()> &prepare, const std::func
 bool verdictLine(const QString &figure, const QString &label, const QString &what, const Figure &f, const QString &bare)
 {
     const bool met = f.ratio() <= Goal;
-    out(u"%1 %2: %3 in %4 vs bare %5 %6 = %7 (goal <= %8x) %9"_s.arg(figure, label, what, ms(f.ours), bare, ms(f.bare),
-                                                                        ratioText(f.ratio()))
+    out(u"%1 %2: %3 in %4 vs bare %5 %6 = %7 (goal <= %8x) %9"_s
+            .arg(figure, label, what, ms(f.ours), bare, ms(f.bare), ratioText(f.ratio()))
             .arg(Goal, 0, 'f', 1)
             .arg(met ? u"OK"_s : u"MISSED"_s));
     return met;
@@ -555,7 +585,8 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
         db.open(params);
         buildData(db);
         full = rowCounts(db);
-        out(u"data maintenance %1: %2 built in %3 s"_s.arg(label, countsText(full)).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+        out(u"data maintenance %1: %2 built in %3 s"_s.arg(label, countsText(full))
+                .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     }
     // The data set as built, copied afresh for each purge and initialisation.
     if (pg) {
@@ -579,7 +610,8 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
     if (pg) {
         const int major = PostgresTools::serverMajor(db);
         pgDump = PostgresTools::find(u"pg_dump"_s, major, PostgresTools::defaultSearch(u"pg_dump"_s, {})).program;
-        pgRestore = PostgresTools::find(u"pg_restore"_s, major, PostgresTools::defaultSearch(u"pg_restore"_s, {})).program;
+        pgRestore
+            = PostgresTools::find(u"pg_restore"_s, major, PostgresTools::defaultSearch(u"pg_restore"_s, {})).program;
         if (pgDump.isEmpty() || pgRestore.isEmpty())
             fail(u"no pg_dump or pg_restore"_s);
         session = std::make_unique<PostgresTools::ClientSession>(params);
@@ -600,7 +632,9 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
             },
             [&] {
                 if (pg)
-                    runProgram(pgDump, QStringList{u"--format=custom"_s, u"--file="_s + bareCopy} + session->connectionArguments(),
+                    runProgram(pgDump,
+                               QStringList{u"--format=custom"_s, u"--file="_s + bareCopy}
+                                   + session->connectionArguments(),
                                session->environment());
                 else
                     bareSqliteBackup(params.sqlitePath, bareCopy);
@@ -610,7 +644,7 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
                           u"%1 copy with its settings copy"_s.arg(megabytes(QFileInfo(copy).size())), f,
                           pg ? u"pg_dump -Fc (%1)"_s.arg(megabytes(QFileInfo(bareCopy).size()))
                              : u"sqlite3_backup_step(-1) into a new file"_s)
-              && met;
+            && met;
         out(u"  ours: copied to a temporary beside the target, synced, the settings copy read under the lock, both "
             u"renamed; %1 statements on the program's connection"_s.arg(statements));
     }
@@ -654,7 +688,7 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
         met = verdictLine(u"restore DatabaseRestore::run"_s, label, u"the backup put back"_s, f,
                           pg ? u"pg_restore --list + CREATE DATABASE + pg_restore --single-transaction"_s
                              : u"PRAGMA integrity_check + sqlite3_backup_step(-1) into the live database"_s)
-              && met;
+            && met;
         out(pg ? u"  ours: the dump's list checked, restored into a new database, its layout inspected, the old one "
                  u"renamed aside and the new one given its name, the settings copy taken"_s
                : u"  ours: the file's header and integrity checked, a safety copy of the live database written and "
@@ -689,7 +723,8 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
     const int commandRuns = std::min(runs, 3);
     {
         const QVariantList period{PurgeFrom, PurgeTo};
-        const QString notHeld = u"not exists (select 1 from 台位信息 where trim(台位信息.单号) = 消费单.单号 and 台位信息.状态 = ?)"_s;
+        const QString notHeld
+            = u"not exists (select 1 from 台位信息 where trim(台位信息.单号) = 消费单.单号 and 台位信息.状态 = ?)"_s;
         const QString billsOfPeriod = u"select 单号 from 消费单 where 营业日期 >= ? and 营业日期 <= ? and "_s + notHeld;
         QList<int> afterOurs, afterBare;
         qint64 statements = 0;
@@ -717,13 +752,16 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
                 b.run(u"delete from 挂帐信息 where 挂帐日期 >= ? and 挂帐日期 <= ? and not exists "
                       u"(select 1 from 消费单 where 消费单.单号 = 挂帐信息.消费单号)"_s,
                       period);
-                b.run(u"delete from 交班表 where 当班日期 >= ? and 当班日期 <= ? and 是否交班 = ?"_s, period + QVariantList{true});
+                b.run(u"delete from 交班表 where 当班日期 >= ? and 当班日期 <= ? and 是否交班 = ?"_s,
+                      period + QVariantList{true});
                 b.run(u"delete from 预定台位 where 预定日期 >= ? and 预定日期 <= ? and 是否撤消 = ?"_s,
                       period + QVariantList{true});
-                for (const auto &[table, column] : {std::pair{u"物品入库"_s, u"入库日期"_s}, std::pair{u"前台结款"_s, u"结款日期"_s},
-                                                    std::pair{u"前台销售"_s, u"销售日期"_s}, std::pair{u"调拨表"_s, u"入库时间"_s},
-                                                    std::pair{u"支出入帐"_s, u"支出日期"_s}, std::pair{u"考勤表"_s, u"当班日期"_s}})
-                    b.run(u"delete from "_s + table + u" where "_s + column + u" >= ? and "_s + column + u" <= ?"_s, period);
+                for (const auto &[table, column] :
+                     {std::pair{u"物品入库"_s, u"入库日期"_s}, std::pair{u"前台结款"_s, u"结款日期"_s},
+                      std::pair{u"前台销售"_s, u"销售日期"_s}, std::pair{u"调拨表"_s, u"入库时间"_s},
+                      std::pair{u"支出入帐"_s, u"支出日期"_s}, std::pair{u"考勤表"_s, u"当班日期"_s}})
+                    b.run(u"delete from "_s + table + u" where "_s + column + u" >= ? and "_s + column + u" <= ?"_s,
+                          period);
                 b.finish();
                 b.control(u"COMMIT"_s);
             },
@@ -732,15 +770,16 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
                 runDb.reset();
             });
         if (afterOurs != afterBare || afterOurs == full)
-            fail(u"the purge on %1 left %2; the bare deletes %3"_s.arg(label, countsText(afterOurs), countsText(afterBare)));
+            fail(u"the purge on %1 left %2; the bare deletes %3"_s.arg(label, countsText(afterOurs),
+                                                                       countsText(afterBare)));
         int deleted = 0;
         for (qsizetype i = 0; i < full.size(); ++i)
             deleted += full[i] - afterOurs[i];
         met = verdictLine(u"purge DataPurge::purge %1..%2 all ten items"_s.arg(PurgeFrom.toString(Qt::ISODate),
-                                                                                PurgeTo.toString(Qt::ISODate)),
+                                                                               PurgeTo.toString(Qt::ISODate)),
                           label, u"%1 rows deleted (%2 bills)"_s.arg(deleted).arg(full[0] - afterOurs[0]), f,
                           u"deletes in one transaction"_s)
-              && met;
+            && met;
         out(u"  ours: %1 statements, its transaction included; bare = the right and the 13 deletes, one write "
             u"transaction; each run on a fresh copy of the data set"_s.arg(statements));
     }
@@ -777,14 +816,15 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
             });
         if (afterOurs != afterBare || afterOurs[0] != 0)
             fail(u"the initialisation on %1 left %2; the bare deletes %3"_s.arg(label, countsText(afterOurs),
-                                                                                 countsText(afterBare)));
+                                                                                countsText(afterBare)));
         int deleted = 0;
         for (qsizetype i = 0; i < full.size(); ++i)
             deleted += full[i] - afterOurs[i];
-        met = verdictLine(u"initialisation SystemInitialisation::initialise"_s, label,
-                          u"%1 rows deleted from %2 tables"_s.arg(deleted).arg(SystemInitialisation::emptiedTables().size()),
-                          f, u"deletes in one transaction"_s)
-              && met;
+        met = verdictLine(
+                  u"initialisation SystemInitialisation::initialise"_s, label,
+                  u"%1 rows deleted from %2 tables"_s.arg(deleted).arg(SystemInitialisation::emptiedTables().size()), f,
+                  u"deletes in one transaction"_s)
+            && met;
         out(u"  ours: %1 statements, its transaction included; bare = the right, the tables in use and the deletes, "
             u"one write transaction; each run on a fresh copy of the data set"_s.arg(statements));
     }

@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -55,9 +55,10 @@ void buildMenu(Database &db)
     SchemaUpgrade::createNew(db);
     Transaction tx(db);
     for (int i = 0; i < Dishes; ++i)
-        db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                {dishNo(i), dishName(i), u"CP"_s, Money::fromDouble(8 + i % 50 + 0.5).value().toVariant(), u"份"_s,
-                 u"类%1"_s.arg(i % 8), u"小类%1"_s.arg(i % 16)});
+        db.exec(
+            u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
+            {dishNo(i), dishName(i), u"CP"_s, Money::fromDouble(8 + i % 50 + 0.5).value().toVariant(), u"份"_s,
+             u"类%1"_s.arg(i % 8), u"小类%1"_s.arg(i % 16)});
     db.exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '空闲', '', 8)"_s);
     tx.commit();
 }
@@ -71,7 +72,11 @@ void openBill(Database &db, const QString &bill)
 
 OrderStore::Dish dish(int i)
 {
-    return {dishNo(i), dishName(i), u"类%1"_s.arg(i % 8), u"小类%1"_s.arg(i % 16), Money::fromDouble(8 + i % 50 + 0.5).value(),
+    return {dishNo(i),
+            dishName(i),
+            u"类%1"_s.arg(i % 8),
+            u"小类%1"_s.arg(i % 16),
+            Money::fromDouble(8 + i % 50 + 0.5).value(),
             u"份"_s};
 }
 
@@ -131,14 +136,15 @@ void bareOrder(Engine engine, Bare &b, const QString &bill, const QList<OrderSto
     b.run(u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
           u"营业日期 = ?, 备注 = ? where 单号 = ? and coalesce(开单标识, '') = ? and (备注 is null or 备注 <> ?) and "
           u"exists (select 1 from 台位信息 t where t.单号 = 消费单.单号 and t.状态 = ?)"_s,
-          {6, u"A1"_s, u"大厅"_s, u"前台一"_s, u"王芳"_s, u"19:05:32"_s, QDate(2026, 12, 16), u"*"_s, bill, u""_s, u"*"_s,
-           TableBoard::Occupied});
+          {6, u"A1"_s, u"大厅"_s, u"前台一"_s, u"王芳"_s, u"19:05:32"_s, QDate(2026, 12, 16), u"*"_s, bill, u""_s,
+           u"*"_s, TableBoard::Occupied});
     BoundRows rows({{u"name"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"a"_s, BoundRows::Amount}});
     for (const OrderStore::Line &l : lines)
         rows.append({l.name, l.quantity, l.amount.toVariant()});
     for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
-        b.run(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) select ?, n.no, n.q, n.a from (select l.ord, l.q, "
-                  u"l.a, (select d.菜品编号 from 菜品 d where d.菜品全名 = l.name limit 1) as no from "_s
+        b.run(u"insert into "_s + t
+                  + u" (消费单号, 菜品编号, 数量, 价格) select ?, n.no, n.q, n.a from (select l.ord, l.q, "
+                    u"l.a, (select d.菜品编号 from 菜品 d where d.菜品全名 = l.name limit 1) as no from "_s
                   + rows.table(engine, u"l"_s) + u") n where n.no is not null order by n.ord"_s,
               {bill, rows.bound()});
 }
@@ -149,14 +155,15 @@ void bareAdd(Engine engine, Bare &b, const QString &bill, const OrderStore::Dish
              const std::optional<BillLine> &shown)
 {
     const QString id = rowId(engine);
-    const QString first = id + u" = (select "_s + id + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + id
-                          + u" limit 1)"_s;
+    const QString first = id + u" = (select "_s + id + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s
+        + id + u" limit 1)"_s;
     QVariantList values{TableBoard::Occupied, bill, u""_s, bill, d.number};
     if (shown)
         values << shown->quantity << shown->amount.toVariant();
-    QSqlQuery &q = b.run(u"select o.n, l.消费单号, l.数量, l.价格 from (select "_s + OpenCount
-                             + u" as n) o left join 消费菜品 l on l."_s + (shown ? byLine(engine, u"消费菜品"_s) : first),
-                         values);
+    QSqlQuery &q
+        = b.run(u"select o.n, l.消费单号, l.数量, l.价格 from (select "_s + OpenCount
+                    + u" as n) o left join 消费菜品 l on l."_s + (shown ? byLine(engine, u"消费菜品"_s) : first),
+                values);
     q.next();
     if (q.value(0).toInt() == 0)
         throw std::runtime_error("the bill is not open");
@@ -186,10 +193,11 @@ void bareAdd(Engine engine, Bare &b, const QString &bill, const OrderStore::Dish
 void bareReturn(Engine engine, Bare &b, const QString &bill, const BillLine &l, double quantity)
 {
     const QVariantList rowValues{bill, l.dishNo, l.quantity, l.amount.toVariant()};
-    QSqlQuery &q = b.run(u"select o.n, l.消费单号, l.数量, l.价格, (select count(*) from 消费菜品 where 消费单号 = ?), "
-                         u"(select 单价 from 菜品 where 菜品全名 = ? order by length(菜品编号), 菜品编号 limit 1) from (select "_s
-                             + OpenCount + u" as n) o left join 消费菜品 l on l."_s + byLine(engine, u"消费菜品"_s),
-                         QVariantList{bill, l.name, TableBoard::Occupied, bill, u""_s} + rowValues);
+    QSqlQuery &q = b.run(
+        u"select o.n, l.消费单号, l.数量, l.价格, (select count(*) from 消费菜品 where 消费单号 = ?), "
+        u"(select 单价 from 菜品 where 菜品全名 = ? order by length(菜品编号), 菜品编号 limit 1) from (select "_s
+            + OpenCount + u" as n) o left join 消费菜品 l on l."_s + byLine(engine, u"消费菜品"_s),
+        QVariantList{bill, l.name, TableBoard::Occupied, bill, u""_s} + rowValues);
     if (!q.next() || q.value(0).toInt() == 0 || q.isNull(1))
         throw std::runtime_error("the line is not on an open bill");
     const double storedQ = q.value(2).toDouble();
@@ -236,10 +244,11 @@ void bare(Database &db, Bare &b, const QString &bill)
     auto lines = [&] {
         QList<BillLine> out;
         QSqlQuery &q = b.run(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
-                            u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s + rowId(engine),
-                            {bill});
+                             u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s
+                                 + rowId(engine),
+                             {bill});
         while (q.next())
-            out << BillLine{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+            out << BillLine{q.value(0).toString(),          q.value(1).toString(), q.value(2).toDouble(),
                             Money::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString()};
         b.finish();
         return out;
@@ -313,8 +322,7 @@ struct Figure {
 };
 
 // Times `command` on `db`, counting its statements into `f`.
-template <typename Command>
-double timed(Database &db, Figure &f, Command &&command)
+template <typename Command> double timed(Database &db, Figure &f, Command &&command)
 {
     const qint64 before = db.statementCount();
     QElapsedTimer t;
@@ -330,8 +338,8 @@ bool report(const QString &what, const QString &label, const Figure &f, double d
 {
     const double ratio = f.oursMs / f.bareMs;
     bool met = ratio <= CommandGoal && f.sameStatements;
-    out(u"%1 %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s.arg(what, label, ms(f.oursMs), ms(f.bareMs),
-                                                                               ratioText(ratio))
+    out(u"%1 %2: %3 vs bare in one transaction %4 = %5 (goal <= %6x) %7"_s
+            .arg(what, label, ms(f.oursMs), ms(f.bareMs), ratioText(ratio))
             .arg(CommandGoal, 0, 'f', 1)
             .arg(ratio <= CommandGoal ? u"OK"_s : u"MISSED"_s));
     out(u"  %1 statements, the transaction included%2; bare %3"_s.arg(f.statements)
@@ -441,7 +449,9 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         const auto now = OrderStore::billLines(db, bill);
         if (delayed)
             delay.emplace(db, std::chrono::microseconds(1000));
-        const double r = timed(db, ret, [&] { OrderStore::returnDish(db, {bill, now[1], 1, u"上错菜"_s, at, u"0.00"_s}); });
+        const double r = timed(db, ret, [&] {
+            OrderStore::returnDish(db, {bill, now[1], 1, u"上错菜"_s, at, u"0.00"_s});
+        });
         delay.reset();
         return std::pair{a, r};
     };
@@ -522,7 +532,7 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         constant = constant && f.statements == orders.begin()->second.statements;
     }
     out(u"  order statements by lines %1: %2 %3"_s.arg(label, counts.join(u", "_s),
-                                                     constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
+                                                       constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
     met = met && constant;
     met = report(u"an addition to a line"_s, label, addition, ChangeDelayedGoalMs, pg) && met;
     met = report(u"a return of part of a line"_s, label, giveBack, ChangeDelayedGoalMs, pg) && met;

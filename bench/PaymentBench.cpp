@@ -39,9 +39,18 @@ constexpr int Bills = 100000; // a year of a busy restaurant's bills
 constexpr int Days = 365;
 const QDate Today(2026, 12, 16);
 
-QString dishNo(int i) { return padded(i + 1, 6); }
-QString dishName(int i) { return u"菜品%1"_s.arg(i + 1); }
-QString goods(int dish, int part) { return u"货品%1-%2"_s.arg(dish + 1).arg(part + 1); }
+QString dishNo(int i)
+{
+    return padded(i + 1, 6);
+}
+QString dishName(int i)
+{
+    return u"菜品%1"_s.arg(i + 1);
+}
+QString goods(int dish, int part)
+{
+    return u"货品%1-%2"_s.arg(dish + 1).arg(part + 1);
+}
 
 void buildData(Database &db)
 {
@@ -51,8 +60,9 @@ void buildData(Database &db)
     db.exec(u"insert into 区域与库房 (区域, 库房) values ('大厅', '一号库')"_s);
     db.exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数, id) values ('A1', '大厅', '空闲', '', 8, 0)"_s);
     for (int i = 0; i < Dishes; ++i) {
-        db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, 'CP', ?, '份', ?, '小类')"_s,
-                {dishNo(i), dishName(i), Money::fromYuan(20 + i % 30).toVariant(), u"类%1"_s.arg(i % 8)});
+        db.exec(
+            u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, 'CP', ?, '份', ?, '小类')"_s,
+            {dishNo(i), dishName(i), Money::fromYuan(20 + i % 30).toVariant(), u"类%1"_s.arg(i % 8)});
         for (int p = 0; p < 2; ++p) {
             db.exec(u"insert into 套餐成分 (所属编号, 名称, 数量, 单位, 保存) values (?, ?, ?, ?, ?)"_s,
                     {dishNo(i), goods(i, p), p == 0 ? u"0.2"_s : u"1"_s, p == 0 ? u"kg"_s : u"个"_s, true});
@@ -68,16 +78,18 @@ void buildData(Database &db)
                 {padded(m + 1, 5), u"会员%1"_s.arg(m + 1), m == 0 ? u"00002"_s : u""_s});
     // A year of closed bills and of the postings they left.
     for (int b = 0; b < Bills; ++b)
-        db.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 应付金额, 折后金额, 实付金额, 折扣, 占用时间) "
+        db.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 应付金额, 折后金额, 实付金额, "
+                u"折扣, 占用时间) "
                 "values (?, ?, '12:00:00', 'A1', '13:00:00', 200, 200, 200, 1, 0.05)"_s,
                 {u"H%1"_s.arg(b, 7, 10, QChar(u'0')), Today.addDays(-1 - b % Days)});
     for (int d = 1; d <= Days; ++d)
         for (int i = 0; i < Dishes; i += 4) {
             db.exec(u"insert into 菜品销售排名 (菜品编号, 日期, 所属区域, 数量) values (?, ?, '大厅', 5)"_s,
                     {dishNo(i), Today.addDays(-d)});
-            db.exec(u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员) "
-                    "values (?, ?, '大厅', '原料', 5, 12.5, 62.5, '王芳')"_s,
-                    {Today.addDays(-d), goods(i, 0)});
+            db.exec(
+                u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员) "
+                "values (?, ?, '大厅', '原料', 5, 12.5, 62.5, '王芳')"_s,
+                {Today.addDays(-d), goods(i, 0)});
         }
     tx.commit();
 }
@@ -331,11 +343,11 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
             .arg(label)
             .arg(Bills),
         oursMs, bareMs, Goal, u"payment"_s, statements);
-    out(u"  payment statements by lines %1: %2 %3"_s.arg(label, counts.join(u"; "_s),
-                                                       constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
+    out(u"  payment statements by lines %1: %2 %3"_s.arg(
+        label, counts.join(u"; "_s), constant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
     met = met && constant;
-    out(u"  credit statements by lines %1: %2 %3"_s.arg(label, creditCounts.join(u"; "_s),
-                                                      creditConstant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
+    out(u"  credit statements by lines %1: %2 %3"_s.arg(
+        label, creditCounts.join(u"; "_s), creditConstant ? u"(constant) OK"_s : u"(grow with lines) MISSED"_s));
     met = met && creditConstant;
 
     if (db.engine() == Engine::PostgreSQL) {

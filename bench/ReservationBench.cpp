@@ -51,8 +51,8 @@ void buildData(Database &db, int old)
     for (int i = 0; i < 30; ++i)
         db.exec(u"insert into 预定台位 (台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消) "
                 u"values (?, ?, ?, ?, ?, ?, ?)"_s,
-                {u"F%1"_s.arg(i), padded(i + 1, 5), Today, Today.addDays(i / 5), QTime(18, i).toString(u"hh:mm:ss"_s), false,
-                 false});
+                {u"F%1"_s.arg(i), padded(i + 1, 5), Today, Today.addDays(i / 5), QTime(18, i).toString(u"hh:mm:ss"_s),
+                 false, false});
     tx.commit();
     if (db.engine() == Engine::PostgreSQL)
         db.exec(u"analyze 预定台位"_s);

@@ -10,6 +10,7 @@ namespace ReservationBench {
 
 // `many` and `few` are empty server databases (for SQLite, files in `home`). False when the check
 // does not stay flat.
-bool run(const QString &label, const ConnectionParams &many, const ConnectionParams &few, const QString &home, int runs);
+bool run(const QString &label, const ConnectionParams &many, const ConnectionParams &few, const QString &home,
+         int runs);
 
 } // namespace ReservationBench

@@ -3,8 +3,8 @@
 #include "AppContext.h"
 #include "Bast.h"
 #include "BenchOutput.h"
-#include "FirstPaint.h"
 #include "Clock.h"
+#include "FirstPaint.h"
 #include "Operators.h"
 #include "Prompter.h"
 #include "RecordPager.h"
@@ -185,7 +185,7 @@ WindowFigure billReviewFirstPaint(const QString &home, const ConnectionParams &p
 namespace {
 class DayClock : public Clock {
 public:
-    explicit DayClock(QDate day) : m_at(day, QTime(12, 0)) {}
+    explicit DayClock(QDate day) : m_at(day, QTime(12, 0)) { }
     QDateTime now() const override { return m_at; }
 
 private:
@@ -224,7 +224,8 @@ double exportRows(int rows, int runs)
     model.reset(Captions, table(rows));
     return best(runs, [&] {
         auto source = XlsxExport::fromModel(model);
-        const XlsxExport::Result r = XlsxExport::write(dir.filePath(u"export.xlsx"_s), *source, [](int, int) { return true; });
+        const XlsxExport::Result r
+            = XlsxExport::write(dir.filePath(u"export.xlsx"_s), *source, [](int, int) { return true; });
         if (!r.ok || r.rows != rows)
             throw std::runtime_error("the export failed");
     });

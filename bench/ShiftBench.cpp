@@ -27,7 +27,7 @@ constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int ManyShifts = 1000;
 constexpr int FewShifts = 10;
 constexpr int BillsPerShift = 100; // a thousand shifts hold a year of a busy restaurant's bills
-constexpr int Calls = 50;          // figures read per measured run: one read is well under a millisecond
+constexpr int Calls = 50; // figures read per measured run: one read is well under a millisecond
 const QString Workstation = u"FRONT1"_s;
 const QDate FirstDay(2026, 1, 1);
 
@@ -41,7 +41,8 @@ void buildData(Database &db, int shifts)
         const bool other = s == shifts + 1;
         const bool open = s >= shifts;
         const QDate day = FirstDay.addDays((s - 1) * 365 / ManyShifts);
-        db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, 是否交班, 是否结款) "
+        db.exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, "
+                u"是否交班, 是否结款) "
                 u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 {padded(s, 4), u"收银员%1"_s.arg(s % 3 + 1), other ? u"FRONT2"_s : Workstation, day,
                  s % 2 ? u"09:00:00"_s : u"15:00:00"_s, Money::fromYuan(500).toVariant(),
@@ -54,8 +55,10 @@ void buildData(Database &db, int shifts)
             values << u"B%1%2"_s.arg(padded(s, 4), padded(b, 3)) << day << u"A%1"_s.arg(b % 40 + 1)
                    << u"收银员%1"_s.arg(s % 3 + 1) << padded(s, 4) << amount << amount << amount - b % 5;
         }
-        db.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 当班编号, 应付金额, 折后金额, 实付金额) "
-                u"values "_s + rows.join(u", "_s),
+        db.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 当班编号, 应付金额, "
+                u"折后金额, 实付金额) "
+                u"values "_s
+                    + rows.join(u", "_s),
                 values);
     }
     tx.commit();
@@ -88,8 +91,8 @@ Read bare(BareStatements &b)
     const QString number = row.value(0).toString();
     const Money start = Money::fromVariant(row.value(2));
     const Money withdrawn = Money::fromVariant(row.value(3));
-    QSqlQuery &sums =
-        b.run(u"select coalesce(sum(实付金额), 0), count(单号) from 消费单 where 当班编号 = ?"_s, {number});
+    QSqlQuery &sums
+        = b.run(u"select coalesce(sum(实付金额), 0), count(单号) from 消费单 where 当班编号 = ?"_s, {number});
     if (!sums.next())
         throw std::runtime_error("the bare sums returned no row");
     Read r{start + Money::fromVariant(sums.value(0)) - withdrawn, sums.value(1).toInt()};
@@ -134,7 +137,8 @@ Timing measure(const QString &label, const ConnectionParams &given, const QStrin
         t.ours = std::min(t.ours, oursRun);
         t.bare = std::min(t.bare, bareRun);
     }
-    if (t.read.bills != BillsPerShift || bareRead.bills != t.read.bills || bareRead.balance.units() != t.read.balance.units())
+    if (t.read.bills != BillsPerShift || bareRead.bills != t.read.bills
+        || bareRead.balance.units() != t.read.balance.units())
         throw std::runtime_error("the shift's figures and their bare sums differ");
     return t;
 }

@@ -10,6 +10,7 @@ namespace ShiftBench {
 
 // `many` and `few` are empty server databases (for SQLite, files in `home`). False when a goal is
 // missed.
-bool run(const QString &label, const ConnectionParams &many, const ConnectionParams &few, const QString &home, int runs);
+bool run(const QString &label, const ConnectionParams &many, const ConnectionParams &few, const QString &home,
+         int runs);
 
 } // namespace ShiftBench

@@ -16,8 +16,7 @@ namespace StatisticsBench {
 // Uses `full`, `small` and `smallest` (empty server databases; for SQLite files under `home`). False when a goal
 // is missed.
 bool run(const QString &label, const ConnectionParams &full, const ConnectionParams &small,
-         const ConnectionParams &smallest, const QString &home,
-         int runs);
+         const ConnectionParams &smallest, const QString &home, int runs);
 
 // The data set of `bills` bills, their lines, dishes, members and stock, with the manager signed in.
 std::unique_ptr<BenchWorkstation> openWorkstation(const QString &label, const ConnectionParams &params,

@@ -39,8 +39,9 @@ void buildData(Database &db)
                 {memberNo(i), u"会员%1"_s.arg(i + 1)});
     const QDate first(2026, 1, 1);
     for (int i = 0; i < TopUps; ++i)
-        db.exec(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, 100, 10, 5, '王芳')"_s,
-                {memberNo(i * 7), first.addDays(i % 365)});
+        db.exec(
+            u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, 100, 10, 5, '王芳')"_s,
+            {memberNo(i * 7), first.addDays(i % 365)});
     tx.commit();
 }
 
@@ -62,10 +63,12 @@ StoredValue::TopUp topUp(int i)
 void bare(Engine engine, BareStatements &b, const StoredValue::TopUp &t)
 {
     b.control(engine == Engine::PostgreSQL ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
-    b.run(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s, {(t.amount + t.bonus).toVariant(), t.number});
+    b.run(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s,
+          {(t.amount + t.bonus).toVariant(), t.number});
     b.run(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
           {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
-    b.run(u"update 顾客信息 set 积分 = 积分 + ?, 可用积分 = 可用积分 + ? where 顾客编号 = ?"_s, {t.points, t.points, t.number});
+    b.run(u"update 顾客信息 set 积分 = 积分 + ?, 可用积分 = 可用积分 + ? where 顾客编号 = ?"_s,
+          {t.points, t.points, t.number});
     b.run(u"insert into 积分记录 (日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分) "
           "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
           {t.day, t.number, t.type, t.name, u"充值获赠"_s, u"无"_s, t.amount.toVariant(), t.points});
@@ -99,10 +102,9 @@ bool run(const QString &label, const ConnectionParams &given, const QString &hom
         bare(db.engine(), b, topUp(r + 1));
         bareMs = std::min(bareMs, double(t.nsecsElapsed()) / 1e6);
     }
-    return ratioAgainstBare(u"top-up with bonus money and points %1 (%2 members, %3 top-ups)"_s.arg(label)
-                                .arg(Members)
-                                .arg(TopUps),
-                            oursMs, bareMs, Goal, u"top-up"_s, statements);
+    return ratioAgainstBare(
+        u"top-up with bonus money and points %1 (%2 members, %3 top-ups)"_s.arg(label).arg(Members).arg(TopUps), oursMs,
+        bareMs, Goal, u"top-up"_s, statements);
 }
 
 } // namespace StoredValueBench

@@ -3,9 +3,9 @@
 #include "AppContext.h"
 #include "BareStatements.h"
 #include "BenchOutput.h"
-#include "FirstPaint.h"
 #include "Clock.h"
 #include "DisplayFormat.h"
+#include "FirstPaint.h"
 #include "Frontselltotaldlg.h"
 #include "IniIo.h"
 #include "ListWindow.h"
@@ -431,7 +431,6 @@ struct ListFigure {
     qint64 rows = 0; // rows the footers count
     qint64 residentKb = 0; // the process's growth while the list is open
 };
-
 
 // What a minimal client reads to show the same: the first page's rows kept and the first screen's
 // values read, then the count and the sums of the footers' columns in one statement.
@@ -1039,7 +1038,7 @@ CommandFigure timeTransfer(Station &s, int runs)
 
 class Lent : public BenchWorkstation {
 public:
-    explicit Lent(std::unique_ptr<Station> s) : m_s(std::move(s)) {}
+    explicit Lent(std::unique_ptr<Station> s) : m_s(std::move(s)) { }
     AppContext &context() override { return *m_s->context; }
     QStringList messages() const override { return m_s->prompter.messages; }
 

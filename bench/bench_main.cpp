@@ -17,6 +17,7 @@
 #include "OrderBench.h"
 #include "PaymentBench.h"
 #include "Prompter.h"
+#include "ReportBench.h"
 #include "ReservationBench.h"
 #include "SchemaUpgrade.h"
 #include "Secrets.h"
@@ -25,7 +26,6 @@
 #include "ServicesBench.h"
 #include "SettingsKeys.h"
 #include "ShiftBench.h"
-#include "ReportBench.h"
 #include "Startup.h"
 #include "StatisticsBench.h"
 #include "StoredValueBench.h"
@@ -62,21 +62,17 @@ namespace {
 
 const QString OperatorQuery = u"select 编号, 姓名 from 管理员设置 order by 编号"_s;
 constexpr double StartupGoal = 3.0; // start-up may cost at most this many bare start-ups
-constexpr double PageGoal = 2.0;    // the first page of a paged query against the bare limited query
-constexpr double ExportGoal = 1.2;  // an export against a bare libxlsxwriter loop
+constexpr double PageGoal = 2.0; // the first page of a paged query against the bare limited query
+constexpr double ExportGoal = 1.2; // an export against a bare libxlsxwriter loop
 constexpr int ExportRows = 100000;
 // full/small within these counts as flat: faster on the full set is no fault, but so far off is noise
 constexpr double FlatLow = 0.8, FlatHigh = 1.25;
 constexpr int OperatorCount = 12;
 constexpr qint64 MemoryGrowthKb = 4 * 1024; // what a window open on more rows may hold more
 // What --only selects; "startup" is the start-up, paging and bill number figures on the year of bills.
-const QStringList Parts{u"export"_s,   u"startup"_s,      u"orders"_s, u"storedvalue"_s, u"payment"_s, u"credit"_s,
-                        u"customers"_s, u"reservations"_s, u"shifts"_s, u"board"_s,       u"warehouse"_s,
-                        u"attendance"_s, u"statistics"_s, u"maintenance"_s, u"reports"_s};
-
-
-
-
+const QStringList Parts{u"export"_s,    u"startup"_s,    u"orders"_s,       u"storedvalue"_s, u"payment"_s,
+                        u"credit"_s,    u"customers"_s,  u"reservations"_s, u"shifts"_s,      u"board"_s,
+                        u"warehouse"_s, u"attendance"_s, u"statistics"_s,   u"maintenance"_s, u"reports"_s};
 
 [[noreturn]] void fail(const QString &text)
 {
@@ -119,7 +115,7 @@ std::optional<ConnectionParams> serverFromEnvironment()
 
 // One data set on one engine: its database and a ready home folder whose settings name it.
 struct DataSet {
-    QString label;  // "sqlite", "postgres"
+    QString label; // "sqlite", "postgres"
     QString home;
     ConnectionParams params;
     int bills = 0;
@@ -241,9 +237,8 @@ void buildData(DataSet &set, int bills, int linesPerBill)
 
         BulkInsert billRows(db.connection(), u"消费单"_s,
                             {u"单号"_s, u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s,
-                             u"开单服务员"_s, u"开单机器"_s, u"结帐时间"_s, u"收银员"_s, u"当班编号"_s,
-                             u"应付金额"_s, u"折扣"_s, u"折后金额"_s, u"抹零金额"_s, u"实付金额"_s, u"是否刷卡"_s,
-                             u"占用时间"_s},
+                             u"开单服务员"_s, u"开单机器"_s, u"结帐时间"_s, u"收银员"_s, u"当班编号"_s, u"应付金额"_s,
+                             u"折扣"_s, u"折后金额"_s, u"抹零金额"_s, u"实付金额"_s, u"是否刷卡"_s, u"占用时间"_s},
                             perStatement);
         BulkInsert lineRows(db.connection(), u"消费菜品明细"_s, {u"消费单号"_s, u"菜品编号"_s, u"数量"_s, u"价格"_s},
                             perStatement * 4);
@@ -268,8 +263,9 @@ void buildData(DataSet &set, int bills, int linesPerBill)
             billRows.add({number, date, ordered.toString(u"hh:mm:ss"_s), QString(u'A' + padded(pick(1, 40), 2)),
                           pick(0, 3) == 0 ? u"包间"_s : u"大厅"_s, pick(1, 12), u"服务员%1"_s.arg(pick(1, 20)),
                           u"FRONT1"_s, ordered.addSecs(minutes * 60).toString(u"hh:mm:ss"_s),
-                          u"收银员%1"_s.arg(pick(1, 3)), QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))),
-                          total, 1.0, total, rounding, total - rounding, pick(0, 4) == 0, double(minutes)});
+                          u"收银员%1"_s.arg(pick(1, 3)),
+                          QString(date.toString(u"yyyyMMdd"_s) + QString::number(pick(1, 2))), total, 1.0, total,
+                          rounding, total - rounding, pick(0, 4) == 0, double(minutes)});
         }
         billRows.finish();
         lineRows.finish();
@@ -384,7 +380,8 @@ double timeBare(const DataSet &set)
     timer.start();
     int rows = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(set.params.engine == Engine::SQLite ? u"QSQLITE"_s : u"QPSQL"_s, name);
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(set.params.engine == Engine::SQLite ? u"QSQLITE"_s : u"QPSQL"_s, name);
         if (set.params.engine == Engine::SQLite) {
             db.setDatabaseName(set.params.sqlitePath);
         } else {
@@ -523,8 +520,8 @@ bool measure(const DataSet &full, const DataSet &small, const DataSet &least, co
             u"program: open + \"%2\" + a plain login window painted"_s.arg(shown, OperatorQuery));
     }
     const double checkRatio = check.ms / checkSmall.ms;
-    out(u"upgrade check by rows %1: %2 vs %3 = %4 (goal ~1x, flat) %5"_s
-            .arg(full.label, ms(check.ms), ms(checkSmall.ms), ratioText(checkRatio), verdict(flat(checkRatio))));
+    out(u"upgrade check by rows %1: %2 vs %3 = %4 (goal ~1x, flat) %5"_s.arg(
+        full.label, ms(check.ms), ms(checkSmall.ms), ratioText(checkRatio), verdict(flat(checkRatio))));
     out(u"  %1 statements in one upgrade check"_s.arg(check.statements));
     if (o.profile || ratio > StartupGoal)
         printProfile(full, o.runs);
@@ -532,7 +529,8 @@ bool measure(const DataSet &full, const DataSet &small, const DataSet &least, co
     const double page = ServicesBench::firstPage(full.params, o.runs);
     const double barePage = ServicesBench::bareFirstPage(full.params, o.runs);
     const double pageSmall = ServicesBench::firstPage(small.params, o.runs);
-    out(u"first page %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s.arg(full.label, ms(page), ms(barePage), ratioText(page / barePage))
+    out(u"first page %1: %2 vs bare %3 = %4 (goal <= %5x) %6"_s
+            .arg(full.label, ms(page), ms(barePage), ratioText(page / barePage))
             .arg(PageGoal, 0, 'f', 0)
             .arg(verdict(page / barePage <= PageGoal)));
     out(u"first page by rows %1: %2 on %3 lines vs %4 on %5 = %6 (goal ~1x, flat) %7"_s.arg(full.label, ms(page))
@@ -677,8 +675,9 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         std::unique_ptr<ServerDatabase> ordersDb;
         if (engine == Engine::PostgreSQL)
             ordersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_orders"_s);
-        met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s, o.runs)
-              && met;
+        met = OrderBench::run(label, ordersDb ? ordersDb->params() : ConnectionParams{}, root.path() + u"/orders"_s,
+                              o.runs)
+            && met;
     }
     if (o.wants(u"storedvalue"_s)) {
         std::unique_ptr<ServerDatabase> storedValueDb;
@@ -686,22 +685,23 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             storedValueDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_storedvalue"_s);
         met = StoredValueBench::run(label, storedValueDb ? storedValueDb->params() : ConnectionParams{},
                                     root.path() + u"/storedvalue"_s, o.runs)
-              && met;
+            && met;
     }
     if (o.wants(u"payment"_s)) {
         std::unique_ptr<ServerDatabase> paymentDb;
         if (engine == Engine::PostgreSQL)
             paymentDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_payment"_s);
-        met = PaymentBench::run(label, paymentDb ? paymentDb->params() : ConnectionParams{}, root.path() + u"/payment"_s,
-                                o.runs)
-              && met;
+        met = PaymentBench::run(label, paymentDb ? paymentDb->params() : ConnectionParams{},
+                                root.path() + u"/payment"_s, o.runs)
+            && met;
     }
     if (o.wants(u"credit"_s)) {
         std::unique_ptr<ServerDatabase> creditDb;
         if (engine == Engine::PostgreSQL)
             creditDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_credit"_s);
-        met = CreditBench::run(label, creditDb ? creditDb->params() : ConnectionParams{}, root.path() + u"/credit"_s, o.runs)
-              && met;
+        met = CreditBench::run(label, creditDb ? creditDb->params() : ConnectionParams{}, root.path() + u"/credit"_s,
+                               o.runs)
+            && met;
     }
     if (o.wants(u"customers"_s)) {
         std::unique_ptr<ServerDatabase> customersDb;
@@ -709,7 +709,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             customersDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_customers"_s);
         met = CustomerBench::run(label, customersDb ? customersDb->params() : ConnectionParams{},
                                  root.path() + u"/customers"_s, o.runs)
-              && met;
+            && met;
     }
     if (o.wants(u"reservations"_s)) {
         std::unique_ptr<ServerDatabase> manyDb, fewDb;
@@ -718,8 +718,9 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             fewDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_reservations_few"_s);
         }
         met = ReservationBench::run(label, manyDb ? manyDb->params() : ConnectionParams{},
-                                    fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/reservations"_s, o.runs)
-              && met;
+                                    fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/reservations"_s,
+                                    o.runs)
+            && met;
     }
     if (o.wants(u"shifts"_s)) {
         std::unique_ptr<ServerDatabase> manyDb, fewDb;
@@ -729,7 +730,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         }
         met = ShiftBench::run(label, manyDb ? manyDb->params() : ConnectionParams{},
                               fewDb ? fewDb->params() : ConnectionParams{}, root.path() + u"/shifts"_s, o.runs)
-              && met;
+            && met;
     }
     if (o.wants(u"warehouse"_s)) {
         std::unique_ptr<ServerDatabase> fullDb, smallDb;
@@ -738,8 +739,9 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             smallDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_warehouse_small"_s);
         }
         met = WarehouseBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
-                                  smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/warehouse"_s, o.runs)
-              && met;
+                                  smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/warehouse"_s,
+                                  o.runs)
+            && met;
     }
     if (o.wants(u"attendance"_s)) {
         std::unique_ptr<ServerDatabase> fullDb, smallDb;
@@ -750,7 +752,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
         met = AttendanceBench::run(label, fullDb ? fullDb->params() : ConnectionParams{},
                                    smallDb ? smallDb->params() : ConnectionParams{}, root.path() + u"/attendance"_s,
                                    o.runs)
-              && met;
+            && met;
     }
     if (o.wants(u"statistics"_s)) {
         std::unique_ptr<ServerDatabase> fullDb, smallDb, leastDb;
@@ -763,7 +765,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                    smallDb ? smallDb->params() : ConnectionParams{},
                                    leastDb ? leastDb->params() : ConnectionParams{}, root.path() + u"/statistics"_s,
                                    o.runs)
-              && met;
+            && met;
     }
     if (o.wants(u"reports"_s)) {
         std::unique_ptr<ServerDatabase> yearDb, monthDb, stockDb;
@@ -776,7 +778,7 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
                                monthDb ? monthDb->params() : ConnectionParams{},
                                stockDb ? stockDb->params() : ConnectionParams{}, root.path() + u"/reports"_s, o.bills,
                                o.runs)
-              && met;
+            && met;
     }
     if (o.wants(u"maintenance"_s)) {
         std::unique_ptr<ServerDatabase> maintenanceDb;
@@ -784,16 +786,16 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
             maintenanceDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_maintenance"_s);
         met = MaintenanceBench::run(label, maintenanceDb ? maintenanceDb->params() : ConnectionParams{},
                                     root.path() + u"/maintenance"_s, o.runs)
-              && met;
+            && met;
     }
     // The board's dining room, in a database of its own.
     if (o.wants(u"board"_s)) {
         std::unique_ptr<ServerDatabase> boardDb;
         if (engine == Engine::PostgreSQL)
             boardDb = std::make_unique<ServerDatabase>(server, u"lunet_bench_board"_s);
-        met = BoardBench::run(label, boardDb ? boardDb->params() : ConnectionParams{}, root.path() + u"/board"_s, o.runs,
-                              o.profile)
-              && met;
+        met = BoardBench::run(label, boardDb ? boardDb->params() : ConnectionParams{}, root.path() + u"/board"_s,
+                              o.runs, o.profile)
+            && met;
     }
     return met;
 }
@@ -801,16 +803,16 @@ bool runEngine(Engine engine, const Options &o, const ConnectionParams &server)
 Options parseOptions(const QCoreApplication &app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Start-up of the restaurant system on a year of data, against bare statements."_s);
+    parser.setApplicationDescription(
+        u"Start-up of the restaurant system on a year of data, against bare statements."_s);
     parser.addHelpOption();
     const QCommandLineOption runs(u"runs"_s, u"Runs per figure; the best counts (default 15)."_s, u"n"_s, u"15"_s);
     const QCommandLineOption bills(u"bills"_s, u"Bills of the full data set (default 100000)."_s, u"n"_s, u"100000"_s);
     const QCommandLineOption lines(u"lines-per-bill"_s, u"Kept dish lines per bill (default 10)."_s, u"n"_s, u"10"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite, postgres or both (default both)."_s, u"name"_s, u"both"_s);
     const QCommandLineOption profile(u"profile"_s, u"Show the statements of one start-up with their times."_s);
-    const QCommandLineOption only(u"only"_s,
-                                  u"Run only these parts, comma-separated: %1 (default all)."_s.arg(Parts.join(u", "_s)),
-                                  u"parts"_s);
+    const QCommandLineOption only(
+        u"only"_s, u"Run only these parts, comma-separated: %1 (default all)."_s.arg(Parts.join(u", "_s)), u"parts"_s);
     parser.addOptions({runs, bills, lines, engine, profile, only});
     parser.process(app);
 

@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-AttendanceRules::AttendanceRules(Database &db) : m_db(db) {}
+AttendanceRules::AttendanceRules(Database &db) : m_db(db) { }
 
 Prompter::Message AttendanceRules::savedMessage()
 {
@@ -36,7 +36,8 @@ QStringList AttendanceRules::shifts()
 
 std::optional<AttendanceRules::Rule> AttendanceRules::rule(const QString &shift)
 {
-    const auto rows = m_db.rows(u"select 班次, 上班时间, 下班时间, 迟到时限 from 考勤设置 where 班次 = ?"_s, {shift.trimmed()});
+    const auto rows
+        = m_db.rows(u"select 班次, 上班时间, 下班时间, 迟到时限 from 考勤设置 where 班次 = ?"_s, {shift.trimmed()});
     if (rows.empty())
         return std::nullopt;
     Rule r;

@@ -21,7 +21,7 @@ public:
     struct Rule {
         QString shift;
         QTime start; // 上班时间
-        QTime end;   // 下班时间
+        QTime end; // 下班时间
         int lateLimit = ProposedLateLimit; // 迟到时限, minutes
     };
 
@@ -41,7 +41,8 @@ public:
     using Refusal = FieldRefusal<Field>;
     // Replaces the rule of a shift: checked first (a shift chosen, shifts exist, the limit a whole
     // number not below 0), then the old rule and the new one in one command.
-    std::optional<Refusal> saveRule(const QString &shift, const QTime &start, const QTime &end, const QString &lateLimit);
+    std::optional<Refusal> saveRule(const QString &shift, const QTime &start, const QTime &end,
+                                    const QString &lateLimit);
 
     static Prompter::Message savedMessage(); // "设置成功！"
 

@@ -160,8 +160,8 @@ ClockIn::Result ClockIn::punch(const QString &employeeText, const QString &passw
                 return refused(wrongPasswordMessage(), F::Password);
         }
         const QString clear = e.password.trimmed();
-        const QString hash = !clear.isEmpty() && !Secrets::isHashed(clear) ? Secrets::hashPassword(password.trimmed())
-                                                                           : QString();
+        const QString hash
+            = !clear.isEmpty() && !Secrets::isHashed(clear) ? Secrets::hashPassword(password.trimmed()) : QString();
 
         const auto result = runCommand(m_db, [&](Transaction &tx) -> std::optional<Result> {
             const auto stored = m_db.rows(u"select 姓名, 性别, 考勤密码 from 员工信息 where 编号 = ?"_s, {e.number});
@@ -170,18 +170,21 @@ ClockIn::Result ClockIn::punch(const QString &employeeText, const QString &passw
             if (stored.front().value(2).toString() != e.password)
                 return std::nullopt;
             if (!hash.isEmpty())
-                m_db.exec(u"update 员工信息 set 考勤密码 = ? where 编号 = ? and 考勤密码 = ?"_s, {hash, e.number, e.password});
+                m_db.exec(u"update 员工信息 set 考勤密码 = ? where 编号 = ? and 考勤密码 = ?"_s,
+                          {hash, e.number, e.password});
             AttendanceRules rules(m_db);
             Result r;
-            const auto rows = m_db.rows(u"select ID, 班次, 旷工 from 考勤表 where 员工编号 = ? and 当班日期 = ? order by ID"_s,
-                                        {e.number, day});
+            const auto rows
+                = m_db.rows(u"select ID, 班次, 旷工 from 考勤表 where 员工编号 = ? and 当班日期 = ? order by ID"_s,
+                            {e.number, day});
             if (rows.empty()) {
                 const auto rule = rules.rule(chosenShift);
                 if (!rule)
                     return refused(noRuleMessage(), F::Shift);
                 const Verdict v = arrival(at, *rule);
                 // write(): the punch's statements stay prepared on the connection from one punch to the next.
-                m_db.write(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假) "
+                m_db.write(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, "
+                           u"早退, 旷工, 请假) "
                            u"values (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"_s,
                            {e.number, stored.front().value(0).toString(), stored.front().value(1).toString(), day,
                             chosenShift, AttendanceRules::timeText(at), v == Verdict::OnTime, v == Verdict::Late, false,
@@ -201,7 +204,8 @@ ClockIn::Result ClockIn::punch(const QString &employeeText, const QString &passw
                     m_db.write(u"update 考勤表 set 下班时间 = ?, 早退 = ?, 正常 = ? where ID = ?"_s,
                                {AttendanceRules::timeText(at), true, false, row.value(0)});
                 else
-                    m_db.write(u"update 考勤表 set 下班时间 = ? where ID = ?"_s, {AttendanceRules::timeText(at), row.value(0)});
+                    m_db.write(u"update 考勤表 set 下班时间 = ? where ID = ?"_s,
+                               {AttendanceRules::timeText(at), row.value(0)});
                 r.outcome = Outcome::Departed;
             }
             tx.commit();

@@ -30,10 +30,10 @@ public:
     // its number ("张三（0007）"), so that each entry names one employee.
     struct Employee {
         QString number; // 编号
-        QString name;   // 姓名
-        QString sex;    // 性别
+        QString name; // 姓名
+        QString sex; // 性别
         QString password; // 考勤密码 as stored
-        QString shown;  // the name box's text
+        QString shown; // the name box's text
     };
     std::vector<Employee> employees();
 
@@ -70,11 +70,11 @@ public:
     // The tables a punch reads and writes: what the clock-in program needs of a database.
     static QStringList tables();
 
-    static Prompter::Message doneMessage();       // "考勤登记成功！"
+    static Prompter::Message doneMessage(); // "考勤登记成功！"
     static Prompter::Message wrongPasswordMessage(); // "密码错误，请您重新输入！"
-    static Prompter::Message noRuleMessage();     // "该班次尚未设置考勤规则，请在考勤设置中设置！"
-    static Prompter::Message absentMessage();     // "已旷工，登记无效！"
-    static Prompter::Message unknownMessage();    // "该员工不存在，请您重新输入！"
+    static Prompter::Message noRuleMessage(); // "该班次尚未设置考勤规则，请在考勤设置中设置！"
+    static Prompter::Message absentMessage(); // "已旷工，登记无效！"
+    static Prompter::Message unknownMessage(); // "该员工不存在，请您重新输入！"
 
 private:
     Database &m_db;

@@ -22,9 +22,12 @@ QDateTime at(const QString &time, const QDate &day = Day)
 QString outcomeOf(const ClockIn::Result &r)
 {
     switch (r.outcome) {
-    case ClockIn::Outcome::Arrived: return u"arrived"_s;
-    case ClockIn::Outcome::Departed: return u"departed"_s;
-    case ClockIn::Outcome::Refused: return r.refusal ? r.refusal->text : u"refused"_s;
+    case ClockIn::Outcome::Arrived:
+        return u"arrived"_s;
+    case ClockIn::Outcome::Departed:
+        return u"departed"_s;
+    case ClockIn::Outcome::Refused:
+        return r.refusal ? r.refusal->text : u"refused"_s;
     }
     return {};
 }
@@ -96,8 +99,10 @@ void TestClockIn::clear()
     db().exec(u"insert into 班次设置 (班次) values ('早班')"_s);
     db().exec(u"insert into 班次设置 (班次) values ('晚班')"_s);
     db().exec(u"insert into 班次设置 (班次) values ('夜班')"_s);
-    db().exec(u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('早班', '08:00:00', '17:00:00', 60)"_s);
-    db().exec(u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('晚班', '16:00:00', '23:30:00', 30)"_s);
+    db().exec(
+        u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('早班', '08:00:00', '17:00:00', 60)"_s);
+    db().exec(
+        u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('晚班', '16:00:00', '23:30:00', 30)"_s);
     addEmployee(u"0001"_s, u"王芳"_s);
 }
 
@@ -119,8 +124,7 @@ QStringList TestClockIn::day(const QString &number)
             if (r.value(2 + i).toBool())
                 flags += names[i];
         const auto orDash = [](const QVariant &v) { return v.toString().isEmpty() ? u"-"_s : v.toString(); };
-        out << orDash(r.value(0)) + u' ' + orDash(r.value(1)) + u' '
-                   + flags + u' ' + r.value(7).toString();
+        out << orDash(r.value(0)) + u' ' + orDash(r.value(1)) + u' ' + flags + u' ' + r.value(7).toString();
     }
     return out;
 }
@@ -146,7 +150,10 @@ void TestClockIn::arrivalVerdict()
     QFETCH(QString, verdict);
     const AttendanceRules::Rule rule{u"早班"_s, QTime(8, 0), QTime(17, 0), limit};
     const auto v = ClockIn::arrival(QTime::fromString(time, u"hh:mm:ss"_s), rule);
-    QCOMPARE(v == ClockIn::Verdict::OnTime ? u"on time"_s : v == ClockIn::Verdict::Late ? u"late"_s : u"absent"_s, verdict);
+    QCOMPARE(v == ClockIn::Verdict::OnTime     ? u"on time"_s
+                 : v == ClockIn::Verdict::Late ? u"late"_s
+                                               : u"absent"_s,
+             verdict);
 }
 
 void TestClockIn::punchesOfADay_data()
@@ -163,17 +170,18 @@ void TestClockIn::punchesOfADay_data()
         << QStringList{ok, off, off} << QStringList{u"08:00:00 17:05:00 早退 早班"_s};
     QTest::newRow("late then early") << QString() << QStringList{u"早班 08:10:00"_s, u"早班 12:00:00"_s}
                                      << QStringList{ok, off} << QStringList{u"08:10:00 12:00:00 迟到早退 早班"_s};
-    QTest::newRow("absent, then refused") << QString() << QStringList{u"早班 09:00:00"_s, u"早班 17:30:00"_s}
-                                          << QStringList{ok, u"已旷工，登记无效！"_s}
-                                          << QStringList{u"09:00:00 - 旷工 早班"_s};
+    QTest::newRow("absent, then refused")
+        << QString() << QStringList{u"早班 09:00:00"_s, u"早班 17:30:00"_s} << QStringList{ok, u"已旷工，登记无效！"_s}
+        << QStringList{u"09:00:00 - 旷工 早班"_s};
     // The departure is judged by the shift the day began with, not by the one chosen now.
     QTest::newRow("departure by the day's own shift")
         << QString() << QStringList{u"早班 08:00:00"_s, u"晚班 16:45:00"_s} << QStringList{ok, off}
         << QStringList{u"08:00:00 16:45:00 早退 早班"_s};
-    QTest::newRow("late on the evening shift") << QString() << QStringList{u"晚班 16:29:59"_s} << QStringList{ok}
-                                               << QStringList{u"16:29:59 - 迟到 晚班"_s};
-    QTest::newRow("a shift without a rule") << QString() << QStringList{u"夜班 22:00:00"_s}
-                                            << QStringList{u"该班次尚未设置考勤规则，请在考勤设置中设置！"_s} << QStringList{};
+    QTest::newRow("late on the evening shift")
+        << QString() << QStringList{u"晚班 16:29:59"_s} << QStringList{ok} << QStringList{u"16:29:59 - 迟到 晚班"_s};
+    QTest::newRow("a shift without a rule")
+        << QString() << QStringList{u"夜班 22:00:00"_s}
+        << QStringList{u"该班次尚未设置考勤规则，请在考勤设置中设置！"_s} << QStringList{};
     // A leave row of the day is taken as the day's row.
     QTest::newRow("leave taken as the day") << u"leave"_s << QStringList{u"早班 09:30:00"_s} << QStringList{off}
                                             << QStringList{u"- 09:30:00 早退请假 早班"_s};
@@ -186,8 +194,9 @@ void TestClockIn::punchesOfADay()
     QFETCH(QStringList, told);
     QFETCH(QStringList, rows);
     if (before == u"leave"_s)
-        db().exec(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 请假) values ('0001', '王芳', '女', ?, '早班', ?)"_s,
-                  {Day, true});
+        db().exec(
+            u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 请假) values ('0001', '王芳', '女', ?, '早班', ?)"_s,
+            {Day, true});
     QStringList got;
     for (const QString &p : punches) {
         const QStringList parts = p.split(u' ');
@@ -196,7 +205,8 @@ void TestClockIn::punchesOfADay()
     QCOMPARE(got, told);
     QCOMPARE(day(), rows);
     // The next day starts a row of its own.
-    QCOMPARE(outcomeOf(ClockIn(db()).punch(u"王芳"_s, QString(), u"早班"_s, at(u"07:00:00"_s, Day.addDays(1)))), u"arrived"_s);
+    QCOMPARE(outcomeOf(ClockIn(db()).punch(u"王芳"_s, QString(), u"早班"_s, at(u"07:00:00"_s, Day.addDays(1)))),
+             u"arrived"_s);
 }
 
 void TestClockIn::refusalsWriteNothing_data()
@@ -339,12 +349,14 @@ void TestClockIn::punchFailingAtEveryStatement()
 {
     addEmployee(u"0002"_s, u"李娜"_s, u"1234"_s);
     failAtEveryStatement(
-        db(), [&] { ClockIn(db()).punch(u"李娜"_s, u"1234"_s, u"早班"_s, at(u"08:00:00"_s)); }, [&] { return snapshot(); });
+        db(), [&] { ClockIn(db()).punch(u"李娜"_s, u"1234"_s, u"早班"_s, at(u"08:00:00"_s)); },
+        [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(day(u"0002"_s), QStringList{u"08:00:00 - 正常 早班"_s});
     failAtEveryStatement(
-        db(), [&] { ClockIn(db()).punch(u"李娜"_s, u"1234"_s, u"早班"_s, at(u"16:00:00"_s)); }, [&] { return snapshot(); });
+        db(), [&] { ClockIn(db()).punch(u"李娜"_s, u"1234"_s, u"早班"_s, at(u"16:00:00"_s)); },
+        [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(day(u"0002"_s), QStringList{u"08:00:00 16:00:00 早退 早班"_s});
@@ -365,22 +377,28 @@ void TestClockIn::ruleSaveFailingAtEveryStatement()
 void TestClockIn::twoPunchesMakeOneDay()
 {
     auto punch = [&](const QString &time) {
-        return [this, time](Database &d) { m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(time)))); };
+        return [this, time](Database &d) {
+            m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(time))));
+        };
     };
-    raceAtEveryStatement(*m_fx, [&] { clear(); }, punch(u"07:59:00"_s), punch(u"07:59:30"_s), [&](qint64) {
-        // One arrival; the other punch found its row and became the departure.
-        QCOMPARE(m_told.take(), (QStringList{u"arrived"_s, u"departed"_s}));
-        const QStringList rows = day();
-        QCOMPARE(rows.size(), 1);
-        QVERIFY2(rows.front().endsWith(u"早退 早班"_s), qPrintable(rows.front()));
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear(); }, punch(u"07:59:00"_s), punch(u"07:59:30"_s),
+        [&](qint64) {
+            // One arrival; the other punch found its row and became the departure.
+            QCOMPARE(m_told.take(), (QStringList{u"arrived"_s, u"departed"_s}));
+            const QStringList rows = day();
+            QCOMPARE(rows.size(), 1);
+            QVERIFY2(rows.front().endsWith(u"早退 早班"_s), qPrintable(rows.front()));
+        });
 }
 
 void TestClockIn::punchVersusRuleSave()
 {
     raceAtEveryStatement(
         *m_fx, [&] { clear(); },
-        [&](Database &d) { m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"08:30:00"_s)))); },
+        [&](Database &d) {
+            m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"08:30:00"_s))));
+        },
         [&](Database &d) {
             const auto r = AttendanceRules(d).saveRule(u"早班"_s, QTime(9, 0), QTime(18, 0), u"60"_s);
             m_told.add(r ? r->message.text : u"saved"_s);
@@ -403,10 +421,12 @@ void TestClockIn::twoRuleSaves()
             m_told.add(r ? r->message.text : u"saved"_s);
         };
     };
-    raceAtEveryStatement(*m_fx, [&] { clear(); }, save(u"10"_s), save(u"20"_s), [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"saved"_s, u"saved"_s}));
-        QCOMPARE(db().scalar(u"select count(*) from 考勤设置 where 班次 = '早班'"_s).toInt(), 1);
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear(); }, save(u"10"_s), save(u"20"_s),
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"saved"_s, u"saved"_s}));
+            QCOMPARE(db().scalar(u"select count(*) from 考勤设置 where 班次 = '早班'"_s).toInt(), 1);
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestClockIn)

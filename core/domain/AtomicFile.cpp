@@ -30,12 +30,18 @@ bool writeAll(int fd, const char *data, qsizetype size)
 mode_t toMode(QFileDevice::Permissions p)
 {
     mode_t m = 0;
-    if (p & QFileDevice::ReadOwner) m |= S_IRUSR;
-    if (p & QFileDevice::WriteOwner) m |= S_IWUSR;
-    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
-    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
-    if (p & QFileDevice::ReadOther) m |= S_IROTH;
-    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
+    if (p & QFileDevice::ReadOwner)
+        m |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner)
+        m |= S_IWUSR;
+    if (p & QFileDevice::ReadGroup)
+        m |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup)
+        m |= S_IWGRP;
+    if (p & QFileDevice::ReadOther)
+        m |= S_IROTH;
+    if (p & QFileDevice::WriteOther)
+        m |= S_IWOTH;
     return m;
 }
 } // namespace
@@ -48,7 +54,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QFileDevic
     if (fd < 0)
         return false;
     // Keep the old file's permissions; a new file gets the ones asked for, or the usual ones.
-    struct stat old {};
+    struct stat old { };
     mode_t mode = 0;
     if (::stat(target.constData(), &old) == 0)
         mode = old.st_mode & 07777;

@@ -15,8 +15,8 @@ namespace Authorization {
 
 // What each mode tests and says.
 struct ModeRule {
-    QString right;        // the column of 管理员设置 tested
-    QString refusal;      // shown when the operator lacks the right
+    QString right; // the column of 管理员设置 tested
+    QString refusal; // shown when the operator lacks the right
     QString confirmation; // shown, captioned "通过", when accepted
 };
 
@@ -27,10 +27,10 @@ enum class Field { None, Name, Password };
 
 struct Outcome {
     bool granted = false;
-    QString name;             // the authorising operator's name, when granted
+    QString name; // the authorising operator's name, when granted
     Prompter::Message message; // the refusal, or the confirmation
     Field focus = Field::None;
-    bool select = false;        // select the text of the focused box
+    bool select = false; // select the text of the focused box
     bool clearPassword = false; // empty the password box first
 };
 
@@ -46,9 +46,9 @@ Outcome check(Database &db, const QString &mode, const QString &name, const QStr
 // name of the operator who authorised the next run of the action, used once.
 class OneShotAuthorization {
 public:
-    static OneShotAuthorization cancel();   // 退单, authorisation mode "maindlg"
+    static OneShotAuthorization cancel(); // 退单, authorisation mode "maindlg"
     static OneShotAuthorization checkout(); // 结帐, authorisation mode "jiezhang"
-    static OneShotAuthorization returns();  // 退菜, authorisation mode "addm"
+    static OneShotAuthorization returns(); // 退菜, authorisation mode "addm"
 
     const QString &right() const { return m_right; }
     const QString &mode() const { return m_mode; }
@@ -64,7 +64,7 @@ public:
     bool allows(Database &db, const QString &operatorName) const;
 
 private:
-    OneShotAuthorization(QString right, QString mode) : m_right(std::move(right)), m_mode(std::move(mode)) {}
+    OneShotAuthorization(QString right, QString mode) : m_right(std::move(right)), m_mode(std::move(mode)) { }
     QString m_right;
     QString m_mode;
     QString m_name;

@@ -16,8 +16,14 @@ TBast::TBast(Database &connection, Prompter &prompter, const Clock &clock)
 }
 
 // Both engines take standard literals: a string or a date is quoted with "'".
-QString TBast::StrDelim() const { return u"'"_s; }
-QString TBast::DateDelim() const { return u"'"_s; }
+QString TBast::StrDelim() const
+{
+    return u"'"_s;
+}
+QString TBast::DateDelim() const
+{
+    return u"'"_s;
+}
 
 QString TBast::SqlTrue() const
 {
@@ -52,7 +58,8 @@ QString paddedNext(const QString &last, int width)
     // Whole numbers of any length: add one in decimal text, so "99999999999999999999" still counts up.
     static const QRegularExpression number(u"^[0-9]+$"_s);
     if (!number.match(digits).hasMatch())
-        throw DbError(u"最后一个编号“"_s + last.trimmed() + u"”不是数字，无法生成新的编号！"_s, u"not a number"_s, QString());
+        throw DbError(u"最后一个编号“"_s + last.trimmed() + u"”不是数字，无法生成新的编号！"_s, u"not a number"_s,
+                      QString());
     QString next = digits;
     int i = int(next.size()) - 1;
     for (; i >= 0; --i) {
@@ -121,9 +128,10 @@ QString TBast::NextNumber(const QString &table, const QString &column, int width
         // when it lost to another workstation, instead of going on with a made-up number.
         if (m_db->transactionDepth() > 0 || isSerializationFailure(e))
             throw;
-        m_prompter->error(u"系统提示"_s,
-                          u"SQL内容:"_s + QString(u"select "_s + column + u" from "_s + table + u" order by "_s + column).trimmed()
-                              + u"参数有误！"_s);
+        m_prompter->error(
+            u"系统提示"_s,
+            u"SQL内容:"_s + QString(u"select "_s + column + u" from "_s + table + u" order by "_s + column).trimmed()
+                + u"参数有误！"_s);
         last.clear();
     }
     if (last.trimmed().isEmpty())

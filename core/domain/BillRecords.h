@@ -14,7 +14,7 @@ namespace BillRecords {
 // Rows of a bill that a caller leaves in place.
 struct Kept {
     bool returnedDishes = false; // 退菜记录: the returned-dish list reports them after the bill is gone
-    bool creditRows = false;     // 挂帐信息: a debt is settled or purged on its own
+    bool creditRows = false; // 挂帐信息: a debt is settled or purged on its own
     // 加菜退菜零时表: left only by an add/return window that never closed. The day's next bill may get a
     // deleted bill's number again, and stale rows would then print with its tickets.
     bool scratchRows = false;

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-BoundRows::BoundRows(std::vector<Column> columns) : m_columns(std::move(columns)) {}
+BoundRows::BoundRows(std::vector<Column> columns) : m_columns(std::move(columns)) { }
 
 namespace {
 

@@ -26,11 +26,11 @@
 class BoundRows {
 public:
     enum Type {
-        Text,    // QString; a null string travels as SQL NULL
+        Text, // QString; a null string travels as SQL NULL
         Integer, // 64-bit
-        Real,    // double
-        Amount,  // Money::toVariant() (its text), exact: numeric on the server, REAL on SQLite as a bound text is stored
-        Date,    // QDate
+        Real, // double
+        Amount, // Money::toVariant() (its text), exact: numeric on the server, REAL on SQLite as a bound text is stored
+        Date, // QDate
         Bool,
     };
     struct Column {

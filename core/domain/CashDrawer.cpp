@@ -13,7 +13,8 @@ const QString CashDrawer::FailureText = u"没有找到钱箱，或者POS机电�
 
 QByteArray CashDrawer::pulseBytes()
 {
-    static const char bytes[] = {'\x1B', '\x40', '\x0D', '\x0A', '\x1B', '\x70', '\x00', '\x3C', '\xFF', '\x0D', '\x0A'};
+    static const char bytes[]
+        = {'\x1B', '\x40', '\x0D', '\x0A', '\x1B', '\x70', '\x00', '\x3C', '\xFF', '\x0D', '\x0A'};
     return QByteArray(bytes, sizeof bytes);
 }
 

@@ -16,7 +16,7 @@ class TIniIo;
 class CashDrawer {
 public:
     static const QString FailureCaption; // "警告"
-    static const QString FailureText;    // "没有找到钱箱，或者POS机电源没有打开，请您检查设备！"
+    static const QString FailureText; // "没有找到钱箱，或者POS机电源没有打开，请您检查设备！"
 
     // ESC @ (initialise) and ESC p 0 60 255 (pulse pin 2), each as a text line ended by CR LF.
     static QByteArray pulseBytes();

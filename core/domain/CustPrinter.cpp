@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 const QString TCustPrinter::NotPrintingText = u"打印机未开始打印"_s;
 
-TCustPrinter::TCustPrinter(LinePrinterBackend &backend) : m_backend(&backend) {}
+TCustPrinter::TCustPrinter(LinePrinterBackend &backend) : m_backend(&backend) { }
 
 TCustPrinter::TCustPrinter(std::unique_ptr<LinePrinterBackend> backend)
     : m_owned(std::move(backend)), m_backend(m_owned.get())
@@ -39,8 +39,7 @@ QString TCustPrinter::selectPrinter() const
     if (m_printerIndex >= 0 && m_printerIndex < list.size())
         return list.at(m_printerIndex);
     const QString index = u"序号 "_s + QString::number(m_printerIndex);
-    throw AppError(u"打印机不存在："_s
-                   + (m_printerName.isEmpty() ? index : m_printerName + u"（"_s + index + u"）"_s));
+    throw AppError(u"打印机不存在："_s + (m_printerName.isEmpty() ? index : m_printerName + u"（"_s + index + u"）"_s));
 }
 
 void TCustPrinter::BeginDoc()

@@ -11,7 +11,7 @@
 class LinePrinterBackend {
 public:
     struct Metrics {
-        int charWidth = 0;  // width of "我" in the job's font, device units
+        int charWidth = 0; // width of "我" in the job's font, device units
         int lineHeight = 0; // full cell height of the job's font, device units
     };
 

@@ -160,7 +160,8 @@ DatabaseWizard::Outcome DatabaseWizard::testServer()
         note(e.text() + u" ("_s + e.driverText() + u')');
         setStatus(u"您的输入有误，请您重新输入！"_s);
         // The server's own reason, so that the one at the keyboard sees what to mend.
-        m_services.prompter.error(u"错误"_s, u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\n"_s + serverError(e));
+        m_services.prompter.error(u"错误"_s,
+                                  u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\n"_s + serverError(e));
         return Outcome::Stayed;
     }
     m_page = Page::Network;

@@ -88,8 +88,8 @@ public:
     ConnectionParams serverParams(const QString &database) const;
 
     // Texts of the wizard.
-    static const QString ServerStatus;   // "PostgreSQL服务器设置"
-    static const QString NetworkStatus;  // "单机/网络设置"
+    static const QString ServerStatus; // "PostgreSQL服务器设置"
+    static const QString NetworkStatus; // "单机/网络设置"
 
 private:
     enum class Found { Missing, Empty, Ours, Foreign, Newer };

@@ -74,8 +74,7 @@ int millisecondsLeft(Clock::time_point deadline)
 void pause(int ms)
 {
     timespec t{ms / 1000, long(ms % 1000) * 1000000L};
-    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) { }
 }
 
 // A reader that goes away (a pipe, a USB adapter unplugged) must fail the write, not kill the
@@ -98,8 +97,7 @@ public:
             sigpending(&pending);
             if (sigismember(&pending, SIGPIPE) == 1) {
                 const timespec zero{};
-                while (sigtimedwait(&m_set, nullptr, &zero) < 0 && errno == EINTR) {
-                }
+                while (sigtimedwait(&m_set, nullptr, &zero) < 0 && errno == EINTR) { }
             }
         }
         pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
@@ -186,11 +184,19 @@ QString Result::describe() const
 {
     QString what;
     switch (status) {
-    case Status::Ok: return u"ok"_s;
-    case Status::UnknownPort: return u"not a port name"_s;
-    case Status::CannotOpen: what = u"cannot open the device"_s; break;
-    case Status::TimedOut: what = u"the device did not take the data in time"_s; break;
-    case Status::WriteFailed: what = u"writing to the device failed"_s; break;
+    case Status::Ok:
+        return u"ok"_s;
+    case Status::UnknownPort:
+        return u"not a port name"_s;
+    case Status::CannotOpen:
+        what = u"cannot open the device"_s;
+        break;
+    case Status::TimedOut:
+        what = u"the device did not take the data in time"_s;
+        break;
+    case Status::WriteFailed:
+        what = u"writing to the device failed"_s;
+        break;
     }
     return error ? what + u" ("_s + qt_error_string(error) + u')' : what;
 }

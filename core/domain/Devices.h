@@ -17,8 +17,8 @@ inline constexpr std::chrono::milliseconds DefaultTimeout{1000};
 enum class Status {
     Ok,
     UnknownPort, // not one of COM1..COM4, LPT1, LPT2
-    CannotOpen,  // missing device, no permission, a folder, nothing attached
-    TimedOut,    // the device did not take all bytes before the deadline
+    CannotOpen, // missing device, no permission, a folder, nothing attached
+    TimedOut, // the device did not take all bytes before the deadline
     WriteFailed, // the device reported an error while writing
 };
 

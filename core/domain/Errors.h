@@ -6,7 +6,7 @@
 // A failure with a text meant for the user. Windows show `text()` through the prompter.
 class AppError : public std::exception {
 public:
-    explicit AppError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+    explicit AppError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) { }
     const QString &text() const { return m_text; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -26,7 +26,9 @@ public:
 class DbError : public AppError {
 public:
     DbError(QString text, QString driverText, QString statement)
-        : AppError(std::move(text)), m_driverText(std::move(driverText)), m_statement(std::move(statement)) {}
+        : AppError(std::move(text)), m_driverText(std::move(driverText)), m_statement(std::move(statement))
+    {
+    }
     const QString &driverText() const { return m_driverText; }
     const QString &statement() const { return m_statement; }
 

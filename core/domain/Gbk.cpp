@@ -11,7 +11,7 @@ namespace {
 struct Converter {
     iconv_t cd;
     std::mutex lock;
-    Converter(const char *to, const char *from) : cd(iconv_open(to, from)) {}
+    Converter(const char *to, const char *from) : cd(iconv_open(to, from)) { }
     ~Converter()
     {
         if (cd != iconv_t(-1))

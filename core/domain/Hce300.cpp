@@ -17,8 +17,8 @@ namespace {
 struct ReaderState {
     std::mutex lock;
     QString folder; // set by the program
-    int port = 0;   // the open reader; 0 when none is open
-    QString file;   // its file, fixed when it was opened
+    int port = 0; // the open reader; 0 when none is open
+    QString file; // its file, fixed when it was opened
 };
 
 ReaderState &state()

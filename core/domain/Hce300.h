@@ -18,7 +18,7 @@
 enum Hce300Result : int {
     HCE300_OK = 0,
     HCE300_BAD_ARGUMENT = 1, // port outside 1..4, mode other than 2, null pointer, text too long
-    HCE300_NO_READER = 2,    // no reader attached on that port, or no card folder
+    HCE300_NO_READER = 2, // no reader attached on that port, or no card folder
     HCE300_NOT_OPEN = 3,
     HCE300_NO_CARD = 4,
     HCE300_IO_ERROR = 5,

@@ -12,14 +12,14 @@ namespace HomePaths {
 inline const QString SettingsFileName = QStringLiteral("collocate.ini");
 inline const QString DatabaseFileName = QStringLiteral("food.db");
 
-QString databaseFolder(const QString &home);                   // database/
-QString settingsFile(const QString &home);                     // database/collocate.ini
-QString databaseFile(const QString &home);                     // database/food.db: the embedded database
-QString keyFile(const QString &home);                          // database/secret.key
+QString databaseFolder(const QString &home); // database/
+QString settingsFile(const QString &home); // database/collocate.ini
+QString databaseFile(const QString &home); // database/food.db: the embedded database
+QString keyFile(const QString &home); // database/secret.key
 QString lockFile(const QString &home, const QString &program); // database/<program>.lock
-QString backupFolder(const QString &home);                     // backup/
-QString cardFolder(const QString &home);                       // cards/: the emulated card readers
-QString helpFile(const QString &home);                         // help/index.html
+QString backupFolder(const QString &home); // backup/
+QString cardFolder(const QString &home); // cards/: the emulated card readers
+QString helpFile(const QString &home); // help/index.html
 } // namespace HomePaths
 
 // Why the programs must not use `home`: the home folder, its database/ folder or the settings file

@@ -24,7 +24,7 @@ QString InstanceLock::pathFor(const QString &home, const QString &program)
     return HomePaths::lockFile(home, program);
 }
 
-InstanceLock::InstanceLock(QString path) : m_path(std::move(path)) {}
+InstanceLock::InstanceLock(QString path) : m_path(std::move(path)) { }
 
 InstanceLock::~InstanceLock()
 {
@@ -86,8 +86,8 @@ namespace SingleInstance {
 bool holdHomeFolder(InstanceLock &lock, const QStringList &arguments, Prompter &prompter,
                     std::chrono::milliseconds restartWait)
 {
-    const InstanceLock::State state =
-        ProgramRestart::isRestart(arguments) ? lock.waitLock(restartWait) : lock.tryLock();
+    const InstanceLock::State state
+        = ProgramRestart::isRestart(arguments) ? lock.waitLock(restartWait) : lock.tryLock();
     switch (state) {
     case InstanceLock::State::Held:
         return true;
@@ -98,7 +98,9 @@ bool holdHomeFolder(InstanceLock &lock, const QStringList &arguments, Prompter &
     case InstanceLock::State::Free:
         break;
     }
-    prompter.error(u"错误"_s, u"无法锁定主文件夹（%1：%2），程序不能启动！"_s.arg(QDir::toNativeSeparators(lock.path()), lock.error()));
+    prompter.error(
+        u"错误"_s,
+        u"无法锁定主文件夹（%1：%2），程序不能启动！"_s.arg(QDir::toNativeSeparators(lock.path()), lock.error()));
     return false;
 }
 

@@ -44,8 +44,7 @@ private:
 // this one was started by a restart. A second instance is told so through `prompter` and must end.
 namespace SingleInstance {
 
-inline const QString AlreadyRunningText =
-    QStringLiteral("本机已经有一个程序正在使用这个主文件夹，请不要重复启动！");
+inline const QString AlreadyRunningText = QStringLiteral("本机已经有一个程序正在使用这个主文件夹，请不要重复启动！");
 // How long a restarted instance waits for the one that started it to end.
 inline constexpr std::chrono::milliseconds RestartWait{30000};
 

@@ -20,7 +20,12 @@ public:
     static QString limitText() { return QString::number(LimitYuan); }
 
     constexpr Money() = default;
-    static constexpr Money fromUnits(std::int64_t units) { Money m; m.m_units = units; return m; }
+    static constexpr Money fromUnits(std::int64_t units)
+    {
+        Money m;
+        m.m_units = units;
+        return m;
+    }
     static constexpr Money fromYuan(std::int64_t yuan) { return fromUnits(yuan * Scale); }
     // Rounds half away from zero to the nearest ten-thousandth. A value that is no number or lies
     // outside the limit is no amount: nullopt.
@@ -49,8 +54,16 @@ public:
     Money operator-() const { return fromUnits(-m_units); }
     Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
     Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money &operator+=(Money o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money &operator-=(Money o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
     // Multiplies by a factor (a rate or a quantity), rounding half away from zero. The product may lie
     // outside the limit (check inRange() where it is stored); a factor that is no number or a product
     // beyond any amount throws AppError.

@@ -31,7 +31,7 @@ void MoneyMask::write(TIniIo &ini, const QString &mask)
 
 std::optional<HeldMoneyMask::Stamp> HeldMoneyMask::stampOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     constexpr qint64 ns = 1000000000;

@@ -39,7 +39,7 @@ std::optional<OperatorStore::Refusal> checkCounted(const QString &name, const QS
 
 } // namespace
 
-OperatorStore::OperatorStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+OperatorStore::OperatorStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) { }
 
 QStringList OperatorStore::rights()
 {
@@ -179,7 +179,8 @@ OperatorStore::SaveResult OperatorStore::update(const Entry &original, const Dra
     values << original.number << original.name;
     try {
         // The row is found by its number and name as listed: nothing changed means it is gone.
-        const int changed = m_db.write(u"update 管理员设置 set "_s + assignments + u" where 编号 = ? and 姓名 = ?"_s, values);
+        const int changed
+            = m_db.write(u"update 管理员设置 set "_s + assignments + u" where 编号 = ? and 姓名 = ?"_s, values);
         return changed > 0 ? SaveResult::Saved : SaveResult::Gone;
     } catch (const DbError &e) {
         if (isUniqueViolation(e))
@@ -228,7 +229,7 @@ OperatorStore::RemoveResult OperatorStore::remove(const Entry &entry)
         if (deleted == 0)
             result = m_db.scalar(u"select count(*) from 管理员设置 where 编号 = ? and 姓名 = ?"_s,
                                  {entry.number, entry.name})
-                             .toInt()
+                         .toInt()
                     > 0
                 ? RemoveResult::LastOperator
                 : RemoveResult::Gone;
@@ -262,10 +263,13 @@ std::optional<QSqlRecord> OperatorStore::storePassword(const Entry &entry, const
 {
     const QString hash = Secrets::hashPassword(password);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<QSqlRecord> {
-        if (m_db.write(u"update 管理员设置 set 密码 = ? where 编号 = ? and 姓名 = ?"_s, {hash, entry.number, entry.name}) == 0)
+        if (m_db.write(u"update 管理员设置 set 密码 = ? where 编号 = ? and 姓名 = ?"_s,
+                       {hash, entry.number, entry.name})
+            == 0)
             return std::nullopt;
         // Read back in the same transaction, so that the row kept for the run is the one just written.
-        const auto rows = m_db.rows(u"select * from 管理员设置 where 编号 = ? and 姓名 = ?"_s, {entry.number, entry.name});
+        const auto rows
+            = m_db.rows(u"select * from 管理员设置 where 编号 = ? and 姓名 = ?"_s, {entry.number, entry.name});
         tx.commit();
         return rows.front();
     });

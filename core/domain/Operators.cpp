@@ -93,7 +93,8 @@ std::optional<QString> replaceClearPassword(Database &db, const QString &name, c
 {
     const QString hash = Secrets::hashPassword(password);
     const bool replaced = runCommand(db, [&](Transaction &tx) {
-        const int changed = db.write(u"update 管理员设置 set 密码 = ? where 姓名 = ? and 密码 = ?"_s, {hash, name, clearText});
+        const int changed
+            = db.write(u"update 管理员设置 set 密码 = ? where 姓名 = ? and 密码 = ?"_s, {hash, name, clearText});
         tx.commit();
         return changed > 0;
     });

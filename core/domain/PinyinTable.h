@@ -8,7 +8,7 @@ namespace PinyinTable {
 
 constexpr unsigned LeadFirst = 0x81, LeadLast = 0xFE;
 constexpr unsigned TrailFirst = 0x40, TrailLast = 0xFE;
-constexpr int Rows = int(LeadLast - LeadFirst + 1);      // 126
+constexpr int Rows = int(LeadLast - LeadFirst + 1); // 126
 constexpr int Columns = int(TrailLast - TrailFirst + 1); // 191
 
 // Toneless, lower case, alphabetical; syllable n (1-based) is syllables[n - 1].

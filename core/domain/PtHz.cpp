@@ -12,8 +12,8 @@ bool keptSingleByte(unsigned char b)
 {
     if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
         return true;
-    static constexpr std::array kept = {'!', '#', '$', '%', '&', '(', ')', '*', '+', '-',
-                                        '.', ':', '<', '>', '?', '[', ']', '^', '"', '@'};
+    static constexpr std::array kept
+        = {'!', '#', '$', '%', '&', '(', ')', '*', '+', '-', '.', ':', '<', '>', '?', '[', ']', '^', '"', '@'};
     for (char k : kept)
         if (b == static_cast<unsigned char>(k))
             return true;
@@ -53,8 +53,8 @@ QString spellRowA3(unsigned trail)
 QString spellRowA6(unsigned trail)
 {
     static constexpr std::array<const char *, 24> greek = {
-        "a", "b", "g", "d", "e", "z", "e", "th", "i", "k", "l",  "m",
-        "n", "x", "o", "p", "r", "s", "t", "u", "ph", "kh", "ps", "o",
+        "a", "b", "g", "d", "e", "z", "e", "th", "i",  "k",  "l",  "m",
+        "n", "x", "o", "p", "r", "s", "t", "u",  "ph", "kh", "ps", "o",
     };
     if (trail >= 0xA1 && trail <= 0xB8)
         return QString::fromLatin1(greek[trail - 0xA1]);
@@ -81,8 +81,7 @@ QString spellTwoBytes(unsigned lead, unsigned trail)
 }
 
 // Calls f with the spelling of each character of the GBK bytes, empty ones included.
-template <typename F>
-void forEachSpelling(const QByteArray &gbk, F f)
+template <typename F> void forEachSpelling(const QByteArray &gbk, F f)
 {
     const qsizetype n = gbk.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -107,8 +106,8 @@ QByteArray gbkOfKnown(const QString &text)
         return whole;
     QByteArray out;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype length
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         const QString character = text.mid(i, length);
         const QByteArray bytes = Gbk::encode(character);
         if (bytes != "?" || character == u"?")

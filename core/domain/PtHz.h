@@ -10,7 +10,7 @@
 class TPtHz {
 public:
     TPtHz() = default;
-    explicit TPtHz(const QString &text) : m_text(text) {}
+    explicit TPtHz(const QString &text) : m_text(text) { }
 
     QString HzText() const { return m_text; }
     // Clears both cached results.

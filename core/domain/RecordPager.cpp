@@ -77,8 +77,8 @@ RecordPager::RecordPager(Database &db, QString sql, QVariantList values)
 
 int RecordPager::countPages()
 {
-    const qint64 rows =
-        m_db.scalar(u"select count(*) from ("_s + withoutFinalOrder(m_sql) + u") paged"_s, m_values).toLongLong();
+    const qint64 rows
+        = m_db.scalar(u"select count(*) from ("_s + withoutFinalOrder(m_sql) + u") paged"_s, m_values).toLongLong();
     return pagesOf(rows);
 }
 

@@ -72,5 +72,6 @@ QString indexName(const TableDef &t, qsizetype i)
 
 QString createIndexSql(const TableDef &t, qsizetype i)
 {
-    return u"CREATE INDEX "_s + indexName(t, i) + u" ON "_s + t.name + u" ("_s + t.indexes[size_t(i)].join(u", "_s) + u')';
+    return u"CREATE INDEX "_s + indexName(t, i) + u" ON "_s + t.name + u" ("_s + t.indexes[size_t(i)].join(u", "_s)
+        + u')';
 }

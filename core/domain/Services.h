@@ -33,9 +33,9 @@ struct Services {
     // Master-data lists read at every checkout, kept until a change is announced.
     ListCache lists;
 
-    QString DatabasePath;        // the embedded database file
-    int CardPort = -1;           // card reader port read when the login window shows
-    QString StrDelimText;        // literal delimiters of the connected dialect
+    QString DatabasePath; // the embedded database file
+    int CardPort = -1; // card reader port read when the login window shows
+    QString StrDelimText; // literal delimiters of the connected dialect
     QString DateDelimText;
     QString serverDatabaseName = QStringLiteral("food"); // the server catalogue; tests use their own
 

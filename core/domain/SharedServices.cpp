@@ -19,8 +19,7 @@ SqlCondition timeWindowCondition(const std::optional<QTime> &from, const std::op
     if (!enabled || !from || !to || !from->isValid() || !to->isValid() || !identifier.match(column).hasMatch())
         return {};
     // Times of day are stored as zero-padded hh:mm:ss text, so text order is time order.
-    return {u" and "_s + column + u" between ? and ?"_s,
-            {from->toString(u"hh:mm:ss"_s), to->toString(u"hh:mm:ss"_s)}};
+    return {u" and "_s + column + u" between ? and ?"_s, {from->toString(u"hh:mm:ss"_s), to->toString(u"hh:mm:ss"_s)}};
 }
 
 QString centerPad(const QString &text, int lineWidth)

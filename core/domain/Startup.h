@@ -8,8 +8,8 @@ struct Services;
 
 // What the program does after the login window's set-up.
 enum class StartupOutcome {
-    Ready,  // connected (the upgrade may have failed; the login is still offered)
-    Quit,   // end the program
+    Ready, // connected (the upgrade may have failed; the login is still offered)
+    Quit, // end the program
     Wizard, // run the database wizard, which ends the program
 };
 

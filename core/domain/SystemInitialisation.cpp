@@ -15,13 +15,13 @@ namespace SystemInitialisation {
 const QStringList &emptiedTables()
 {
     static const QStringList tables{
-        u"员工信息"_s,     u"台位信息"_s,   u"菜品大类"_s,   u"台位区域设置"_s, u"交班表"_s,     u"前台结款"_s,
-        u"菜品销售排名"_s, u"打印机"_s,     u"物品入库"_s,   u"出库表"_s,       u"供货商"_s,     u"库房"_s,
-        u"物品类型"_s,     u"存货单位"_s,   u"库存表"_s,     u"职务设置"_s,     u"库存修改表"_s, u"调拨表"_s,
-        u"前台销售"_s,     u"销售价格表"_s, u"消费菜品明细"_s, u"菜品小类"_s,   u"菜品"_s,       u"菜品单位"_s,
-        u"套菜与菜品"_s,   u"顾客类型"_s,   u"顾客信息"_s,   u"挂帐信息"_s,     u"消费单"_s,     u"消费菜品"_s,
-        u"预定台位"_s,     u"管理员类型"_s, u"支出入帐"_s,   u"加菜退菜零时表"_s, u"充值表"_s,   u"客户回访"_s,
-        u"积分记录"_s,     u"套餐成分"_s,   u"区域与库房"_s, u"积分兑换"_s,
+        u"员工信息"_s,     u"台位信息"_s,   u"菜品大类"_s,     u"台位区域设置"_s,   u"交班表"_s,     u"前台结款"_s,
+        u"菜品销售排名"_s, u"打印机"_s,     u"物品入库"_s,     u"出库表"_s,         u"供货商"_s,     u"库房"_s,
+        u"物品类型"_s,     u"存货单位"_s,   u"库存表"_s,       u"职务设置"_s,       u"库存修改表"_s, u"调拨表"_s,
+        u"前台销售"_s,     u"销售价格表"_s, u"消费菜品明细"_s, u"菜品小类"_s,       u"菜品"_s,       u"菜品单位"_s,
+        u"套菜与菜品"_s,   u"顾客类型"_s,   u"顾客信息"_s,     u"挂帐信息"_s,       u"消费单"_s,     u"消费菜品"_s,
+        u"预定台位"_s,     u"管理员类型"_s, u"支出入帐"_s,     u"加菜退菜零时表"_s, u"充值表"_s,     u"客户回访"_s,
+        u"积分记录"_s,     u"套餐成分"_s,   u"区域与库房"_s,   u"积分兑换"_s,
     };
     return tables;
 }
@@ -55,7 +55,8 @@ std::optional<Prompter::Message> initialise(Database &db, const QString &operato
         if (!Operators::holdsRight(db, operatorName, Right))
             return noRightMessage();
         QStringList inUse;
-        for (const QSqlRecord &r : db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {TableStates::Occupied}))
+        for (const QSqlRecord &r :
+             db.rows(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {TableStates::Occupied}))
             inUse << r.value(0).toString().trimmed();
         if (!inUse.isEmpty())
             return inUseMessage(inUse);

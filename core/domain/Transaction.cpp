@@ -64,7 +64,8 @@ bool isSerializationFailure(const DbError &error)
 
 DbError busyError(const DbError &last)
 {
-    return DbError(u"其他工作站正在同时修改这些数据，本次操作没有完成，请您稍后重试！"_s, last.driverText(), last.statement());
+    return DbError(u"其他工作站正在同时修改这些数据，本次操作没有完成，请您稍后重试！"_s, last.driverText(),
+                   last.statement());
 }
 
 int transactionDepth(const Database &db)

@@ -31,7 +31,11 @@ public:
         return m_cell;
     }
     // Columns whose text values are numbers (a server's exact decimals arrive as text).
-    virtual bool isNumeric(int column) const { Q_UNUSED(column); return false; }
+    virtual bool isNumeric(int column) const
+    {
+        Q_UNUSED(column);
+        return false;
+    }
 
 private:
     QVariant m_cell;

@@ -14,12 +14,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -258,10 +258,14 @@ QStringList TAdmdlg::tickedRights() const
 QWidget *TAdmdlg::fieldWidget(OperatorStore::Field field) const
 {
     switch (field) {
-    case OperatorStore::Field::Name: return Edit2;
-    case OperatorStore::Field::Password: return Edit3;
-    case OperatorStore::Field::Confirmation: return Edit4;
-    default: return nullptr;
+    case OperatorStore::Field::Name:
+        return Edit2;
+    case OperatorStore::Field::Password:
+        return Edit3;
+    case OperatorStore::Field::Confirmation:
+        return Edit4;
+    default:
+        return nullptr;
     }
 }
 
@@ -323,9 +327,14 @@ void TAdmdlg::ToolButton3Click()
         return;
     runGuarded(prompter, [&] {
         switch (m_store.remove(currentEntry())) {
-        case OperatorStore::RemoveResult::Removed: break;
-        case OperatorStore::RemoveResult::LastOperator: prompter.ask(OperatorStore::onlyOperatorMessage()); break;
-        case OperatorStore::RemoveResult::Gone: prompter.ask(OperatorStore::goneDeleteMessage()); break;
+        case OperatorStore::RemoveResult::Removed:
+            break;
+        case OperatorStore::RemoveResult::LastOperator:
+            prompter.ask(OperatorStore::onlyOperatorMessage());
+            break;
+        case OperatorStore::RemoveResult::Gone:
+            prompter.ask(OperatorStore::goneDeleteMessage());
+            break;
         }
     });
     reload({}, row);

@@ -35,14 +35,14 @@ public:
     QToolButton *ToolButton5 = nullptr; // 保存
     QToolButton *ToolButton6 = nullptr; // 取消
     QToolButton *ToolButton8 = nullptr; // 退出
-    QGroupBox *GroupBox1 = nullptr;     // 基本设置
-    QLineEdit *Edit1 = nullptr;         // 编号
-    QLineEdit *Edit2 = nullptr;         // 登陆人员
-    QLineEdit *Edit3 = nullptr;         // 口令
-    QLineEdit *Edit4 = nullptr;         // 确认口令
+    QGroupBox *GroupBox1 = nullptr; // 基本设置
+    QLineEdit *Edit1 = nullptr; // 编号
+    QLineEdit *Edit2 = nullptr; // 登陆人员
+    QLineEdit *Edit3 = nullptr; // 口令
+    QLineEdit *Edit4 = nullptr; // 确认口令
     QTableView *DBGrid1 = nullptr;
-    QGroupBox *GroupBox2 = nullptr;     // 权限类型
-    QList<QCheckBox *> rightBoxes;      // one per right, named after its column
+    QGroupBox *GroupBox2 = nullptr; // 权限类型
+    QList<QCheckBox *> rightBoxes; // one per right, named after its column
 
 public Q_SLOTS:
     void FormShow();

@@ -23,9 +23,8 @@
 using namespace Qt::StringLiterals;
 
 AppContext::AppContext(const QString &home, Prompter &prompter, const Clock &clock)
-    : m_services(std::make_unique<Services>(home, prompter, clock)),
-      m_ownDesktop(std::make_unique<DesktopServices>()), m_desktop(m_ownDesktop.get()),
-      m_custPrinter(std::make_unique<TCustPrinter>(std::make_unique<QtPrintBackend>())),
+    : m_services(std::make_unique<Services>(home, prompter, clock)), m_ownDesktop(std::make_unique<DesktopServices>()),
+      m_desktop(m_ownDesktop.get()), m_custPrinter(std::make_unique<TCustPrinter>(std::make_unique<QtPrintBackend>())),
       m_moneyMask(std::make_unique<HeldMoneyMask>())
 {
 }
@@ -67,7 +66,8 @@ RecordPager::Outcome AppContext::ShowRecordPage(RecordPager &query, QAbstractIte
         view.setModel(page);
     }
     QString text = label.text();
-    const auto shown = runGuardedFor(prompter(), [&] { return query.show(RecordPager::Mode(std::clamp(mode, 0, 3)), *page, text, prompter()); });
+    const auto shown = runGuardedFor(
+        prompter(), [&] { return query.show(RecordPager::Mode(std::clamp(mode, 0, 3)), *page, text, prompter()); });
     if (!shown)
         return RecordPager::Outcome::Empty;
     const RecordPager::Outcome outcome = *shown;

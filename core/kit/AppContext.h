@@ -62,7 +62,8 @@ public:
     // One page of a paged query into `view`; the footer goes to `label`. Mode: 0 first, 1 previous,
     // 2 next, 3 last. A query not yet counted shows the page alone and is counted once it shows.
     RecordPager::Outcome ShowRecordPage(RecordPager &query, QAbstractItemView &view, int mode, QLabel &label);
-    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const;
+    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column,
+                                     bool enabled) const;
     // Sorts a grid by a clicked column, toggling the direction its title shows.
     static void SortByColumn(QTableView &grid, int column);
     QString CenterPad(const QString &text) const;

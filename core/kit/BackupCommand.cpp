@@ -43,7 +43,8 @@ DatabaseBackup::Outcome runWithProgress(const DatabaseBackup &backup, QWidget *p
             return;
         measured = true;
         const int value = int(done * (BarEnd - 1) / total);
-        QMetaObject::invokeMethod(shown, [shown, value] { shown->setValue(value); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            shown, [shown, value] { shown->setValue(value); }, Qt::QueuedConnection);
     };
     // pg_dump tells nothing of how far it is: the bar creeps towards its end meanwhile.
     QTimer creep;
@@ -98,9 +99,8 @@ void backUpFromMenu(AppContext &context, QWidget *parent)
     Services &services = context.services();
     Prompter &prompter = services.prompter;
     // The right as stored now: another workstation may have taken it since the login.
-    const auto allowed = runGuardedFor(prompter, [&] {
-        return Operators::holdsRight(services.ADOConnection1, context.operatorName(), Right);
-    });
+    const auto allowed = runGuardedFor(
+        prompter, [&] { return Operators::holdsRight(services.ADOConnection1, context.operatorName(), Right); });
     if (!allowed)
         return;
     if (!*allowed) {

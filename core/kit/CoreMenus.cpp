@@ -37,7 +37,8 @@ void reconfigure(MenuHost &host)
 {
     Prompter &prompter = host.context().prompter();
     if (!prompter.yesNo(Prompter::Icon::Question, u"确认"_s,
-                        u"您确信要重新配制系统？这样软件将自动关闭，您需要重新启动软件！确信请按Yes,退出请按No！"_s, Prompter::No))
+                        u"您确信要重新配制系统？这样软件将自动关闭，您需要重新启动软件！确信请按Yes,退出请按No！"_s,
+                        Prompter::No))
         return;
     namespace Tavro = Settings::Tavro;
     if (!runGuarded(prompter, [&] { host.context().IniIo1().WriteBool(Tavro::Section, Tavro::IsFirstRun, true); }))
@@ -64,7 +65,8 @@ void registerCoreMenus(MenuRegistry &r)
     r.item(u"N1_选择皮肤"_s, 10, u"Skin_默认皮肤"_s, u"默认皮肤"_s, [](MenuHost &h) { chooseSkin(h, -1); });
     const QStringList skinNames{u"数字国度"_s, u"机械世界"_s, u"镁铝合金"_s, u"金秋时节"_s, u"橡木丛林"_s};
     for (int i = 0; i < skinNames.size(); ++i)
-        r.item(u"N1_选择皮肤"_s, 20 + i, u"Skin_"_s + skinNames[i], skinNames[i], [i](MenuHost &h) { chooseSkin(h, i); });
+        r.item(u"N1_选择皮肤"_s, 20 + i, u"Skin_"_s + skinNames[i], skinNames[i],
+               [i](MenuHost &h) { chooseSkin(h, i); });
     r.item(u"N1"_s, 20, u"N1_管理员设置"_s, u"管理员设置"_s, [](MenuHost &h) {
         TAdmdlg dialog(h.context().services(), &h.hostWindow());
         dialog.exec();
@@ -75,12 +77,16 @@ void registerCoreMenus(MenuRegistry &r)
     r.item(u"N1"_s, 150, u"N1_退出"_s, u"退出"_s, closeWindow);
 
     r.menu(MenuBarName, 80, u"N27"_s, u"系统维护(&I)"_s, u"N27"_s);
-    r.item(u"N27"_s, 10, u"N28"_s, u"数据备份"_s,
-           [](MenuHost &h) { BackupCommand::backUpFromMenu(h.context(), &h.hostWindow()); }, u"数据备份"_s);
-    r.item(u"N27"_s, 20, u"N29"_s, u"数据还原"_s, [](MenuHost &h) {
-        RestoreCommand::restoreFromMenu(h.context(), &h.hostWindow(), ProgramRestart::restartThisProgram,
-                                        [&h] { h.endProgram(); });
-    }, u"数据还原"_s);
+    r.item(
+        u"N27"_s, 10, u"N28"_s, u"数据备份"_s,
+        [](MenuHost &h) { BackupCommand::backUpFromMenu(h.context(), &h.hostWindow()); }, u"数据备份"_s);
+    r.item(
+        u"N27"_s, 20, u"N29"_s, u"数据还原"_s,
+        [](MenuHost &h) {
+            RestoreCommand::restoreFromMenu(h.context(), &h.hostWindow(), ProgramRestart::restartThisProgram,
+                                            [&h] { h.endProgram(); });
+        },
+        u"数据还原"_s);
     r.item(u"N27"_s, 40, u"N27_离开挂起"_s, u"离开挂起"_s, lockScreen);
     r.item(u"N27"_s, 50, u"N27_口令修改"_s, u"口令修改"_s, [](MenuHost &h) {
         TMPasdlg dialog(h.context(), &h.hostWindow());

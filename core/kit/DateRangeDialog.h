@@ -26,8 +26,8 @@ struct DateRangeConfig {
     QString caption;
     QString groupName = QStringLiteral("GroupBox1");
     QString groupTitle;
-    QString fromLabel;   // before the first date ("从"); empty: none
-    QString toLabel;     // between the two ("到", "至")
+    QString fromLabel; // before the first date ("从"); empty: none
+    QString toLabel; // between the two ("到", "至")
     QString fromName = QStringLiteral("DateTimePicker1");
     QString toName = QStringLiteral("DateTimePicker2");
     // Both dates start empty and may stay so; otherwise both start on today.

@@ -13,7 +13,8 @@ bool DesktopServices::canOpenSpreadsheets()
     if (QStandardPaths::findExecutable(u"xdg-mime"_s).isEmpty())
         return false;
     QProcess p;
-    p.start(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s});
+    p.start(u"xdg-mime"_s,
+            {u"query"_s, u"default"_s, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s});
     if (!p.waitForFinished(3000) || p.exitCode() != 0)
         return false;
     return !p.readAllStandardOutput().trimmed().isEmpty();

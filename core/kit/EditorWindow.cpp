@@ -207,7 +207,8 @@ void TEditorWindow::reload()
     // After a save or a delete: master-data lists kept elsewhere in the program are read afresh.
     m_services.lists.forget();
     const int row = currentRow();
-    runGuarded(prompter(), [&] { m_model->load(db(), m_config.statement); }, [&] { m_model->close(); });
+    runGuarded(
+        prompter(), [&] { m_model->load(db(), m_config.statement); }, [&] { m_model->close(); });
     m_grid->applyColumns();
     // A new model query brings a new selection model; follow its current row again.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TEditorWindow::showCurrentRow,
@@ -300,9 +301,9 @@ void TEditorWindow::ToolButton2Click()
     }
     // The list may be older than the row: another workstation may have changed or deleted it since.
     const auto stored = runGuardedFor(prompter(), [&] {
-        const std::vector<QSqlRecord> rows =
-            db().rows(u"select * from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
-                      {currentRecord().value(m_config.keyColumn)});
+        const std::vector<QSqlRecord> rows
+            = db().rows(u"select * from "_s + m_config.table + u" where "_s + m_config.keyColumn + u" = ?"_s,
+                        {currentRecord().value(m_config.keyColumn)});
         return rows.empty() ? QSqlRecord() : rows.front();
     });
     if (!stored)
@@ -393,8 +394,8 @@ bool TEditorWindow::defaultPost(Database &db, const EditorRow &row)
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << u"?"_s;
         db.write(u"insert into "_s + m_config.table + u" ("_s + columns.join(u", "_s) + u") values ("_s
-                    + marks.join(u", "_s) + u')',
-                values);
+                     + marks.join(u", "_s) + u')',
+                 values);
         return true;
     }
     QStringList sets;

@@ -30,11 +30,11 @@ class TEditorWindow;
 // An entry field of an editor.
 struct EditorField {
     enum class Kind {
-        Text,     // a line entry
-        Number,   // whole numbers only (the keys of a number)
+        Text, // a line entry
+        Number, // whole numbers only (the keys of a number)
         Fraction, // numbers with a fraction
-        Choice,   // a pick list filled from `listSql`; editable unless told
-        Check,    // a check box ("True"/"False" as the stored flag)
+        Choice, // a pick list filled from `listSql`; editable unless told
+        Check, // a check box ("True"/"False" as the stored flag)
     };
     EditorField() = default;
     EditorField(QString objectNameValue, QString captionValue, QString columnValue, Kind kindValue = Kind::Text)
@@ -43,16 +43,16 @@ struct EditorField {
     {
     }
 
-    QString objectName;  // Edit1, DBEdit1, ComboBox1 ...
-    QString caption;     // the label before it
-    QString column;      // the column it is saved into; empty: not saved by the default post
+    QString objectName; // Edit1, DBEdit1, ComboBox1 ...
+    QString caption; // the label before it
+    QString column; // the column it is saved into; empty: not saved by the default post
     Kind kind = Kind::Text;
     // Bound: shows the current row's value while browsing, as a data-aware entry does. Unbound: keeps
     // whatever the editor last put into it.
     bool bound = true;
-    bool trim = true;   // the value checked and saved is the trimmed text
-    int maxLength = 0;  // 0: none
-    QString listSql;    // Choice: the first column of its rows, in their order
+    bool trim = true; // the value checked and saved is the trimmed text
+    int maxLength = 0; // 0: none
+    QString listSql; // Choice: the first column of its rows, in their order
     bool editable = true; // Choice: text may be typed besides the rows offered
     // The field's check on save, given the value as it would be saved; returns the refusal.
     std::function<std::optional<Prompter::Message>(const QString &value)> check;
@@ -62,9 +62,9 @@ struct EditorField {
 // The row that "保存" posts.
 struct EditorRow {
     bool adding = true;
-    QVariant key;                         // the modified row's key; invalid when adding
-    QHash<QString, QVariant> values;      // by column, as the fields give them
-    QSqlRecord original;                  // the modified row as it was; empty when adding
+    QVariant key; // the modified row's key; invalid when adding
+    QHash<QString, QVariant> values; // by column, as the fields give them
+    QSqlRecord original; // the modified row as it was; empty when adding
 };
 
 // A command the record logic refused: its message, and the object name of the widget to focus
@@ -81,11 +81,11 @@ struct EditorConfig {
     QString caption;
     QString table;
     QString keyColumn = QStringLiteral("ID");
-    QString statement;                 // the list; empty: select * from table order by keyColumn
+    QString statement; // the list; empty: select * from table order by keyColumn
     std::vector<GridColumn> columns;
     QString gridName = QStringLiteral("DBGrid1");
     std::vector<EditorField> fields;
-    QString groupCaption;              // a group around the fields; empty: none
+    QString groupCaption; // a group around the fields; empty: none
 
     Prompter::Message emptyModifyMessage = Prompter::Message::warning(QStringLiteral("数据为空，没有可以修改的数据！"));
     Prompter::Message emptyDeleteMessage = CommonMessages::emptyRecord();
@@ -106,7 +106,7 @@ struct EditorConfig {
     bool clearAfterSave = true;
     bool clearOnCancel = true;
     bool clearOnDelete = true;
-    bool selectAllOnModify = false;  // "修改" selects the first field's text
+    bool selectAllOnModify = false; // "修改" selects the first field's text
     bool deleteInBothLayouts = false; // "删除" stays enabled while modifying (never while adding)
 
     // The writes below run as one command (runCommand): it may run again when it loses to another

@@ -5,8 +5,8 @@
 #include "DateEntry.h"
 #include "Errors.h"
 #include "NumberKeyFilter.h"
-#include "Prompter.h"
 #include "Placement.h"
+#include "Prompter.h"
 #include "SearchFilter.h"
 
 #include <QComboBox>
@@ -42,7 +42,8 @@ QVariant numberOf(const QLineEdit *e, bool *bad)
 
 } // namespace
 
-TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig config, SearchTarget &target, QWidget *parent)
+TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig config, SearchTarget &target,
+                             QWidget *parent)
     : QDialog(parent), m_db(db), m_prompter(prompter), m_config(std::move(config)), m_target(target)
 {
     setObjectName(m_config.objectName);
@@ -169,10 +170,18 @@ SearchFilter TFinderWindow::filter() const
         const Entry &e = m_entries[i];
         using K = FinderField::Kind;
         switch (f.kind) {
-        case K::Text: filter.contains(f.column, e.edit->text()); break;
-        case K::Exact: filter.equals(f.column, e.edit->text()); break;
-        case K::Choice: filter.contains(f.column, e.combo->currentText()); break;
-        case K::ExactChoice: filter.equals(f.column, e.combo->currentText()); break;
+        case K::Text:
+            filter.contains(f.column, e.edit->text());
+            break;
+        case K::Exact:
+            filter.equals(f.column, e.edit->text());
+            break;
+        case K::Choice:
+            filter.contains(f.column, e.combo->currentText());
+            break;
+        case K::ExactChoice:
+            filter.equals(f.column, e.combo->currentText());
+            break;
         case K::NumberRange:
         case K::FractionRange: {
             bool bad = false;
@@ -181,7 +190,9 @@ SearchFilter TFinderWindow::filter() const
                 filter.between(f.column, from, to);
             break;
         }
-        case K::DateRange: filter.dateRange(f.column, DateEntry::dateOf(e.date), DateEntry::dateOf(e.date2)); break;
+        case K::DateRange:
+            filter.dateRange(f.column, DateEntry::dateOf(e.date), DateEntry::dateOf(e.date2));
+            break;
         }
     }
     return filter;

@@ -28,13 +28,13 @@ public:
 // One condition of a finder, in the order the conditions are added.
 struct FinderField {
     enum class Kind {
-        Text,          // an entry: the column contains the trimmed text
-        Choice,        // an editable pick list (filled from `listSql`): contains its trimmed text
-        ExactChoice,   // the same pick list: the column equals its trimmed text
-        Exact,         // an entry: the column equals the trimmed text
-        NumberRange,   // two whole-number entries: inclusive range, only with both ends
+        Text, // an entry: the column contains the trimmed text
+        Choice, // an editable pick list (filled from `listSql`): contains its trimmed text
+        ExactChoice, // the same pick list: the column equals its trimmed text
+        Exact, // an entry: the column equals the trimmed text
+        NumberRange, // two whole-number entries: inclusive range, only with both ends
         FractionRange, // the same with decimals
-        DateRange,     // two dates: inclusive range, only with both
+        DateRange, // two dates: inclusive range, only with both
     };
     FinderField() = default;
     FinderField(QString columnValue, QString captionValue, Kind kindValue, QString objectNameValue,
@@ -49,20 +49,20 @@ struct FinderField {
     QString column;
     QString caption;
     Kind kind = Kind::Text;
-    QString objectName;                              // Edit1, ComboBox1, dxDateEdit1 ...
-    QString secondName;                              // the range's second entry
+    QString objectName; // Edit1, ComboBox1, dxDateEdit1 ...
+    QString secondName; // the range's second entry
     QString secondCaption = QStringLiteral("至");
-    QString suffix;                                  // after the range ("元")
-    QString listSql;                                 // Choice: first column of its rows
-    bool numberKeysOnly = true;                      // ranges: the entries take only the keys of a number
+    QString suffix; // after the range ("元")
+    QString listSql; // Choice: first column of its rows
+    bool numberKeysOnly = true; // ranges: the entries take only the keys of a number
 };
 
 struct FinderConfig {
     QString objectName;
     QString caption;
     QString groupCaption = QStringLiteral("查询条件");
-    QString table;                                   // the rows found: select * from table where ...
-    QString order;                                   // ... order by order (the list's order)
+    QString table; // the rows found: select * from table where ...
+    QString order; // ... order by order (the list's order)
     std::vector<FinderField> fields;
     QString findName = QStringLiteral("BitBtn1");
     QString findCaption = QStringLiteral("查找");
@@ -70,10 +70,10 @@ struct FinderConfig {
     QString clearCaption = QStringLiteral("清空");
     QString exitName = QStringLiteral("BitBtn2");
     QString exitCaption = QStringLiteral("退出");
-    bool closeOnEmptyResult = false;                 // false: the finder stays open for another try
-    bool clearListFirst = true;                      // the list is emptied before the conditions are read
-    bool emptySearchListsAll = false;                // true: no filled entry lists every row instead of refusing
-    bool modal = true;                               // false: the list stays usable while it is open
+    bool closeOnEmptyResult = false; // false: the finder stays open for another try
+    bool clearListFirst = true; // the list is emptied before the conditions are read
+    bool emptySearchListsAll = false; // true: no filled entry lists every row instead of refusing
+    bool modal = true; // false: the list stays usable while it is open
     int fieldWidth = 160;
 };
 
@@ -82,9 +82,10 @@ struct FinderConfig {
 class TFinderWindow : public QDialog {
     Q_OBJECT
 public:
-    TFinderWindow(Database &db, Prompter &prompter, FinderConfig config, SearchTarget &target, QWidget *parent = nullptr);
+    TFinderWindow(Database &db, Prompter &prompter, FinderConfig config, SearchTarget &target,
+                  QWidget *parent = nullptr);
 
-    static const QString NoConditionText;  // "请您输入查询条件！"
+    static const QString NoConditionText; // "请您输入查询条件！"
     static const QString NothingFoundText; // "库中不存在符合查询条件的信息！"
 
     const FinderConfig &config() const { return m_config; }

@@ -65,9 +65,9 @@ void TFirstAdmindlg::BitBtn1Click()
     const QString problem = Operators::checkFirstAdministrator(Edit1->text(), Edit2->text(), Edit3->text());
     if (!problem.isEmpty()) {
         m_services.prompter.warning(u"提示"_s, problem);
-        QLineEdit *focus = Edit1->text().trimmed().isEmpty() || Edit1->text().trimmed().size() > 20
-            ? Edit1
-            : Edit2->text().isEmpty() ? Edit2 : Edit3;
+        QLineEdit *focus = Edit1->text().trimmed().isEmpty() || Edit1->text().trimmed().size() > 20 ? Edit1
+            : Edit2->text().isEmpty()                                                               ? Edit2
+                                                                                                    : Edit3;
         focus->setFocus();
         focus->selectAll();
         return;

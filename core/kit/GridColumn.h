@@ -6,11 +6,11 @@
 // value shows.
 struct GridColumn {
     enum class Kind {
-        Text,   // as stored
-        Check,  // a flag, shown as a check box
+        Text, // as stored
+        Check, // a flag, shown as a check box
         Number, // a number, shown with `mask` ("0", "0.00"; empty: as stored)
-        Money,  // an amount, shown with `mask` ("0", "0.0", "0.00"; empty: "0.00")
-        Date,   // a day, shown yyyy-MM-dd
+        Money, // an amount, shown with `mask` ("0", "0.0", "0.00"; empty: "0.00")
+        Date, // a day, shown yyyy-MM-dd
     };
 
     GridColumn() = default;
@@ -22,8 +22,8 @@ struct GridColumn {
     }
 
     QString field;
-    QString caption;     // empty: the field's name
-    int width = 90;      // pixels
+    QString caption; // empty: the field's name
+    int width = 90; // pixels
     Kind kind = Kind::Text;
     QString mask;
     bool visible = true; // false: in the data set (and its export) but not on screen

@@ -8,7 +8,7 @@ class QAbstractItemView;
 // view's viewport, where its mouse events arrive.
 class ItemViewHitTest : public ListViewHitTest {
 public:
-    explicit ItemViewHitTest(const QAbstractItemView &view) : m_view(view) {}
+    explicit ItemViewHitTest(const QAbstractItemView &view) : m_view(view) { }
     Part partAt(int x, int y) const override;
 
 private:

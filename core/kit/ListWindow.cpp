@@ -1,11 +1,11 @@
 #include "ListWindow.h"
 
+#include "AppContext.h"
 #include "CommandBar.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "DisplayFormat.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "Money.h"
 #include "Placement.h"
 #include "ReadSnapshot.h"
@@ -29,19 +29,32 @@ QStyle::StandardPixmap iconOf(ListCommand::Role role)
 {
     using R = ListCommand::Role;
     switch (role) {
-    case R::Add: return QStyle::SP_FileIcon;
-    case R::Modify: return QStyle::SP_FileDialogDetailedView;
-    case R::Delete: return QStyle::SP_TrashIcon;
-    case R::Refresh: return QStyle::SP_BrowserReload;
-    case R::Find: return QStyle::SP_FileDialogContentsView;
-    case R::First: return QStyle::SP_MediaSkipBackward;
-    case R::Prior: return QStyle::SP_MediaSeekBackward;
-    case R::Next: return QStyle::SP_MediaSeekForward;
-    case R::Last: return QStyle::SP_MediaSkipForward;
-    case R::Excel: return QStyle::SP_DialogSaveButton;
-    case R::Print: return QStyle::SP_FileDialogListView;
-    case R::Exit: return QStyle::SP_DialogCloseButton;
-    case R::Custom: break;
+    case R::Add:
+        return QStyle::SP_FileIcon;
+    case R::Modify:
+        return QStyle::SP_FileDialogDetailedView;
+    case R::Delete:
+        return QStyle::SP_TrashIcon;
+    case R::Refresh:
+        return QStyle::SP_BrowserReload;
+    case R::Find:
+        return QStyle::SP_FileDialogContentsView;
+    case R::First:
+        return QStyle::SP_MediaSkipBackward;
+    case R::Prior:
+        return QStyle::SP_MediaSeekBackward;
+    case R::Next:
+        return QStyle::SP_MediaSeekForward;
+    case R::Last:
+        return QStyle::SP_MediaSkipForward;
+    case R::Excel:
+        return QStyle::SP_DialogSaveButton;
+    case R::Print:
+        return QStyle::SP_FileDialogListView;
+    case R::Exit:
+        return QStyle::SP_DialogCloseButton;
+    case R::Custom:
+        break;
     }
     return QStyle::SP_FileIcon;
 }
@@ -58,18 +71,12 @@ std::vector<ListCommand> TListWindow::standardCommands(const QString &lastCaptio
 {
     using R = ListCommand::Role;
     return {
-        {R::Add, u"ToolButton13"_s, u" 添加 "_s, {}, false},
-        {R::Modify, u"ToolButton14"_s, u" 修改 "_s, {}, false},
-        {R::Delete, u"ToolButton15"_s, u" 删除 "_s, {}, false},
-        {R::Refresh, u"ToolButton1"_s, u" 刷新 "_s, {}, true},
-        {R::Find, u"ToolButton2"_s, u" 查询 "_s, {}, false},
-        {R::First, u"ToolButton4"_s, u"第一条"_s, {}, true},
-        {R::Prior, u"ToolButton5"_s, u"上一条"_s, {}, false},
-        {R::Next, u"ToolButton6"_s, u"下一条"_s, {}, false},
-        {R::Last, u"ToolButton7"_s, lastCaption, {}, false},
-        {R::Excel, u"ToolButton9"_s, u"Excel"_s, {}, true},
-        {R::Print, u"ToolButton10"_s, u" 打印 "_s, {}, false},
-        {R::Exit, u"ToolButton12"_s, u" 退出 "_s, {}, true},
+        {R::Add, u"ToolButton13"_s, u" 添加 "_s, {}, false},    {R::Modify, u"ToolButton14"_s, u" 修改 "_s, {}, false},
+        {R::Delete, u"ToolButton15"_s, u" 删除 "_s, {}, false}, {R::Refresh, u"ToolButton1"_s, u" 刷新 "_s, {}, true},
+        {R::Find, u"ToolButton2"_s, u" 查询 "_s, {}, false},    {R::First, u"ToolButton4"_s, u"第一条"_s, {}, true},
+        {R::Prior, u"ToolButton5"_s, u"上一条"_s, {}, false},   {R::Next, u"ToolButton6"_s, u"下一条"_s, {}, false},
+        {R::Last, u"ToolButton7"_s, lastCaption, {}, false},    {R::Excel, u"ToolButton9"_s, u"Excel"_s, {}, true},
+        {R::Print, u"ToolButton10"_s, u" 打印 "_s, {}, false},  {R::Exit, u"ToolButton12"_s, u" 退出 "_s, {}, true},
     };
 }
 
@@ -82,16 +89,17 @@ std::vector<ListCommand> TListWindow::recordsCommands(bool withDelete)
     };
     if (withDelete)
         c.push_back({R::Delete, u"ToolButton2"_s, u"删除"_s});
-    c.insert(c.end(), {
-                          {R::Custom, u"ToolButton1"_s, u"数据清理"_s},
-                          {R::First, u"ToolButton12"_s, u"第一条"_s, {}, true},
-                          {R::Prior, u"ToolButton14"_s, u"上一条"_s},
-                          {R::Next, u"ToolButton13"_s, u"下一条"_s},
-                          {R::Last, u"ToolButton15"_s, u"最后一条"_s},
-                          {R::Excel, u"ToolButton8"_s, u"Excel"_s, {}, true},
-                          {R::Print, u"ToolButton9"_s, u"打印报表"_s},
-                          {R::Exit, u"ToolButton11"_s, u"退出"_s, {}, true},
-                      });
+    c.insert(c.end(),
+             {
+                 {R::Custom, u"ToolButton1"_s, u"数据清理"_s},
+                 {R::First, u"ToolButton12"_s, u"第一条"_s, {}, true},
+                 {R::Prior, u"ToolButton14"_s, u"上一条"_s},
+                 {R::Next, u"ToolButton13"_s, u"下一条"_s},
+                 {R::Last, u"ToolButton15"_s, u"最后一条"_s},
+                 {R::Excel, u"ToolButton8"_s, u"Excel"_s, {}, true},
+                 {R::Print, u"ToolButton9"_s, u"打印报表"_s},
+                 {R::Exit, u"ToolButton11"_s, u"退出"_s, {}, true},
+             });
     return c;
 }
 
@@ -337,8 +345,8 @@ QSqlRecord TListWindow::storedCurrentRecord()
         where << k + u" = ?"_s;
         values << listed.value(k);
     }
-    const std::vector<QSqlRecord> rows =
-        db().rows(u"select * from "_s + m_config.table + u" where "_s + where.join(u" and "_s), values);
+    const std::vector<QSqlRecord> rows
+        = db().rows(u"select * from "_s + m_config.table + u" where "_s + where.join(u" and "_s), values);
     return rows.empty() ? QSqlRecord() : rows.front();
 }
 
@@ -509,19 +517,40 @@ void TListWindow::defaultAction(ListCommand::Role role)
 {
     using R = ListCommand::Role;
     switch (role) {
-    case R::Refresh: refresh(); break;
-    case R::Find: find(); break;
-    case R::Delete: deleteCurrent(); break;
-    case R::First: moveFirst(); break;
-    case R::Prior: movePrior(); break;
-    case R::Next: moveNext(); break;
-    case R::Last: moveLast(); break;
-    case R::Excel: exportToExcel(); break;
-    case R::Print: print(); break;
-    case R::Exit: reject(); break;
+    case R::Refresh:
+        refresh();
+        break;
+    case R::Find:
+        find();
+        break;
+    case R::Delete:
+        deleteCurrent();
+        break;
+    case R::First:
+        moveFirst();
+        break;
+    case R::Prior:
+        movePrior();
+        break;
+    case R::Next:
+        moveNext();
+        break;
+    case R::Last:
+        moveLast();
+        break;
+    case R::Excel:
+        exportToExcel();
+        break;
+    case R::Print:
+        print();
+        break;
+    case R::Exit:
+        reject();
+        break;
     case R::Add:
     case R::Modify:
-    case R::Custom: break; // the window's own editor
+    case R::Custom:
+        break; // the window's own editor
     }
 }
 

@@ -48,9 +48,9 @@ struct ListWindowConfig {
     QString objectName;
     QString caption;
     QString table;
-    QString order;                 // the list's order ("编号", "ID", "销售日期 desc")
-    QString fullStatement;         // " 刷新 "; empty: select * from table [order by order]
-    QString openStatement;         // when the window opens; empty: the full statement
+    QString order; // the list's order ("编号", "ID", "销售日期 desc")
+    QString fullStatement; // " 刷新 "; empty: select * from table [order by order]
+    QString openStatement; // when the window opens; empty: the full statement
     std::vector<GridColumn> columns;
     QString gridName = QStringLiteral("dxDBGrid1");
     std::vector<ListCommand> commands; // empty: the toolbar below
@@ -82,7 +82,7 @@ struct ListWindowConfig {
     struct ColumnFooter {
         enum class Value { Count, Sum };
         QString objectName; // "FooterCount"
-        QString column;     // the field it stands under; a sum's field
+        QString column; // the field it stands under; a sum's field
         Value value = Value::Sum;
         QString format; // "合计:0.00元", "总计:0"
         // The text of the count or the sum (a Money value on an unpaged list) instead of the format.
@@ -114,8 +114,8 @@ struct ListWindowConfig {
     AfterDelete afterDelete = AfterDelete::Current;
 
     std::optional<FinderConfig> finder; // " 查询 " opens it (table and order default to the list's)
-    ReportForm report;                  // " 打印 "
-    QString exportName;                 // proposed workbook name; empty: the caption
+    ReportForm report; // " 打印 "
+    QString exportName; // proposed workbook name; empty: the caption
     bool maximised = true;
     // The list's reads run in a read snapshot (ReadSnapshot): a list that only shows never holds up
     // another workstation's writes.

@@ -5,8 +5,8 @@
 #include "Operators.h"
 #include "Prompter.h"
 #include "Secrets.h"
-#include "Skins.h"
 #include "SettingsKeys.h"
+#include "Skins.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,8 +87,8 @@ TLogin::TLogin(const QString &home, Prompter &prompter, const Clock &clock, QWid
     column->addWidget(m_status);
     column->addStretch();
 
-    for (QWidget *w : {static_cast<QWidget *>(userLabel), static_cast<QWidget *>(passLabel),
-                       static_cast<QWidget *>(m_status)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(userLabel), static_cast<QWidget *>(passLabel), static_cast<QWidget *>(m_status)})
         w->setStyleSheet(u"color: #2b1a0e; background: transparent; font-size: 14px;"_s);
     // A style sheet on the check box would drop its indicator; a palette keeps it.
     QPalette checkPalette = CheckBox1->palette();

@@ -84,7 +84,8 @@ public:
     {
         return m_context->ShowRecordPage(query, view, mode, label);
     }
-    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column, bool enabled) const
+    SqlCondition TimeWindowCondition(const QTimeEdit *from, const QTimeEdit *to, const QString &column,
+                                     bool enabled) const
     {
         return m_context->TimeWindowCondition(from, to, column, enabled);
     }
@@ -95,7 +96,10 @@ public:
     void setDesktop(Desktop *desktop) { m_context->setDesktop(desktop); }
     TCustPrinter &CustPrinter1() { return m_context->CustPrinter1(); }
     TPtHz &PtHz1;
-    void setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend) { m_context->setPrinterBackend(std::move(backend)); }
+    void setPrinterBackend(std::unique_ptr<LinePrinterBackend> backend)
+    {
+        m_context->setPrinterBackend(std::move(backend));
+    }
     void OpenCashDrawer(std::function<void(bool)> done = {}) { m_context->OpenCashDrawer(std::move(done)); }
 
 public Q_SLOTS:

@@ -18,8 +18,8 @@ bool MenuRegistry::provide(const QString &name, MenuCommand open)
     return false;
 }
 
-void MenuRegistry::item(const QString &menu, int position, const QString &name, const QString &caption, MenuCommand open,
-                        const QString &right)
+void MenuRegistry::item(const QString &menu, int position, const QString &name, const QString &caption,
+                        MenuCommand open, const QString &right)
 {
     MenuEntry e;
     e.menu = menu;

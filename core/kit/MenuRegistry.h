@@ -42,14 +42,14 @@ using MenuCommand = std::function<void(MenuHost &)>;
 struct MenuEntry {
     enum class Kind { Item, Separator, Menu };
     Kind kind = Kind::Item;
-    QString menu;     // object name of the container: a menu, the menu bar or the toolbar
+    QString menu; // object name of the container: a menu, the menu bar or the toolbar
     int position = 0; // order in the container
-    QString name;     // object name of the item or button (of a menu's action on the bar)
+    QString name; // object name of the item or button (of a menu's action on the bar)
     QString caption;
-    QString right;      // the operator's right that gates it; empty: none
-    MenuCommand open;   // empty: the entry is there, greyed, until its window exists
-    QKeySequence key;   // a window-wide shortcut, if any
-    QString submenu;    // a Menu's own object name
+    QString right; // the operator's right that gates it; empty: none
+    MenuCommand open; // empty: the entry is there, greyed, until its window exists
+    QKeySequence key; // a window-wide shortcut, if any
+    QString submenu; // a Menu's own object name
 };
 
 // The entries of every subsystem.

@@ -275,9 +275,9 @@ void Tnetsetdlg::BitBtn3Click()
 
 void Tnetsetdlg::BitBtn5Click()
 {
-    m_wizard.setRole(RadioButton4->isChecked()   ? DatabaseWizard::Role::Server
-                     : RadioButton5->isChecked() ? DatabaseWizard::Role::Client
-                                                 : DatabaseWizard::Role::Single);
+    m_wizard.setRole(RadioButton4->isChecked()       ? DatabaseWizard::Role::Server
+                         : RadioButton5->isChecked() ? DatabaseWizard::Role::Client
+                                                     : DatabaseWizard::Role::Single);
     take(m_wizard.finish());
 }
 

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-NumberKeyFilter::NumberKeyFilter(Options options, QObject *parent) : QObject(parent), m_options(options) {}
+NumberKeyFilter::NumberKeyFilter(Options options, QObject *parent) : QObject(parent), m_options(options) { }
 
 NumberKeyFilter *NumberKeyFilter::install(QLineEdit *entry, Options options)
 {

@@ -13,7 +13,7 @@ class TPausedlg : public QDialog {
 public:
     explicit TPausedlg(AppContext &context, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;     // 口令
+    QLineEdit *Edit1 = nullptr; // 口令
     QPushButton *BitBtn1 = nullptr; // 挂起
     QPushButton *BitBtn2 = nullptr; // 取消
 

@@ -67,8 +67,8 @@ TPickList::TPickList(Database &db, Prompter &prompter, PickListConfig config, QW
     proxy->setSourceModel(m_model);
     m_grid = new RecordGrid(m_config.gridName, this);
     m_grid->setRecordModel(m_model, proxy);
-    runGuarded(m_prompter, [&] { m_model->load(db, m_config.statement, m_config.values); },
-               [this] { m_model->close(); });
+    runGuarded(
+        m_prompter, [&] { m_model->load(db, m_config.statement, m_config.values); }, [this] { m_model->close(); });
     m_grid->applyColumns();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     QStringList fields = m_config.filterFields;

@@ -21,10 +21,10 @@ class RecordListModel;
 struct PickListConfig {
     QString objectName;
     QString caption;
-    QString statement;                 // the rows offered, in their order
+    QString statement; // the rows offered, in their order
     QVariantList values;
     std::vector<GridColumn> columns;
-    QStringList filterFields;          // fields the typed text is looked for in; empty: the visible columns
+    QStringList filterFields; // fields the typed text is looked for in; empty: the visible columns
     QString filterName = QStringLiteral("Edit1");
     QString filterCaption = QStringLiteral("查找");
     QString gridName = QStringLiteral("dxDBGrid1");

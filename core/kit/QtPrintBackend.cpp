@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-QtPrintBackend::QtPrintBackend() : QtPrintBackend(Target::System, QString(), QSize(), 0) {}
+QtPrintBackend::QtPrintBackend() : QtPrintBackend(Target::System, QString(), QSize(), 0) { }
 
 QtPrintBackend::QtPrintBackend(Target target, QString path, QSize pixels, int dotsPerInch)
     : m_target(target), m_path(std::move(path)), m_pixels(pixels), m_dotsPerInch(dotsPerInch)
@@ -44,8 +44,8 @@ QStringList QtPrintBackend::printers() const
 QFont QtPrintBackend::jobFont(int pointSize)
 {
     QFont font;
-    font.setFamilies({u"Noto Sans Mono CJK SC"_s, u"WenQuanYi Micro Hei Mono"_s, u"Noto Sans CJK SC"_s,
-                      u"WenQuanYi Micro Hei"_s});
+    font.setFamilies(
+        {u"Noto Sans Mono CJK SC"_s, u"WenQuanYi Micro Hei Mono"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
     font.setPointSize(pointSize);
     return font;
 }

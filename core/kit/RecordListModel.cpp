@@ -21,7 +21,7 @@ public:
     {
         return false;
     }
-    void close() override {}
+    void close() override { }
     QSqlResult *createResult() const override { return nullptr; }
 };
 
@@ -49,7 +49,7 @@ protected:
     QVariant data(int column) override
     {
         return column >= 0 && column < m_columns && at() >= 0 ? m_values.at(qsizetype(at()) * m_columns + column)
-                                                                : QVariant();
+                                                              : QVariant();
     }
     bool isNull(int column) override { return data(column).isNull(); }
     bool reset(const QString &) override { return false; }
@@ -88,7 +88,8 @@ QSqlQuery readAll(Database &db, const QString &sql, const QVariantList &values)
             cells.append(q.value(c));
     // A result cut off half way (the connection lost) is no list.
     if (const QSqlError e = q.lastError(); e.isValid())
-        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(), sql);
+        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(),
+                      sql);
     return QSqlQuery(new HeldRows(std::move(layout), std::move(cells)));
 }
 

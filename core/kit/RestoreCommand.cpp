@@ -52,13 +52,17 @@ DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Databas
 
     // The connection belongs to this thread: the restore's requests come here and wait.
     const DatabaseRestore::Connection here = DatabaseRestore::sameThread(db);
-    const DatabaseRestore::Connection connection{
-        [&] { QMetaObject::invokeMethod(shown, [&] { here.close(); }, Qt::BlockingQueuedConnection); },
-        [&] {
-            QString why;
-            QMetaObject::invokeMethod(shown, [&] { why = here.reopen(); }, Qt::BlockingQueuedConnection);
-            return why;
-        }};
+    const DatabaseRestore::Connection connection{[&] {
+                                                     QMetaObject::invokeMethod(
+                                                         shown, [&] { here.close(); }, Qt::BlockingQueuedConnection);
+                                                 },
+                                                 [&] {
+                                                     QString why;
+                                                     QMetaObject::invokeMethod(
+                                                         shown, [&] { why = here.reopen(); },
+                                                         Qt::BlockingQueuedConnection);
+                                                     return why;
+                                                 }};
 
     DatabaseRestore::Outcome outcome;
     QEventLoop loop;
@@ -87,9 +91,8 @@ void restoreFromMenu(AppContext &context, QWidget *parent, const Restart &restar
     Services &services = context.services();
     Prompter &prompter = services.prompter;
     // The right as stored now: another workstation may have taken it since the login.
-    const auto allowed = runGuardedFor(prompter, [&] {
-        return Operators::holdsRight(services.ADOConnection1, context.operatorName(), Right);
-    });
+    const auto allowed = runGuardedFor(
+        prompter, [&] { return Operators::holdsRight(services.ADOConnection1, context.operatorName(), Right); });
     if (!allowed)
         return;
     if (!*allowed) {

@@ -8,12 +8,12 @@
 
 using namespace Qt::StringLiterals;
 
-bool mayRunNow(Services &services, const QString &operatorName, OneShotAuthorization authorisation,
-               QString &holder, QWidget *parent)
+bool mayRunNow(Services &services, const QString &operatorName, OneShotAuthorization authorisation, QString &holder,
+               QWidget *parent)
 {
     authorisation.grant(holder);
-    const auto allowed =
-        runGuardedFor(services.prompter, [&] { return authorisation.allows(services.ADOConnection1, operatorName); });
+    const auto allowed
+        = runGuardedFor(services.prompter, [&] { return authorisation.allows(services.ADOConnection1, operatorName); });
     if (!allowed)
         return false;
     if (*allowed)

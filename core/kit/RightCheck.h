@@ -11,5 +11,5 @@ struct Services;
 // supervisor's authorisation held in `holder`. Without either, the authorisation window opens and
 // fills `holder` for the next try; this try ends. A database failure is shown. The holder is not
 // spent here: the action clears it once it has asked its question or done its work.
-bool mayRunNow(Services &services, const QString &operatorName, OneShotAuthorization authorisation,
-               QString &holder, QWidget *parent);
+bool mayRunNow(Services &services, const QString &operatorName, OneShotAuthorization authorisation, QString &holder,
+               QWidget *parent);

@@ -20,7 +20,7 @@ public:
     QString Mode;
 
     QComboBox *ComboBox1 = nullptr; // 用 户 名
-    QLineEdit *Edit1 = nullptr;     // 输入密码
+    QLineEdit *Edit1 = nullptr; // 输入密码
     QPushButton *BitBtn1 = nullptr; // 确定
     QPushButton *BitBtn2 = nullptr; // 取消
 

@@ -1,8 +1,8 @@
 #include "Wakeupdlg.h"
 
-#include "DialogParts.h"
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "DialogParts.h"
 #include "OperatorStore.h"
 #include "Placement.h"
 

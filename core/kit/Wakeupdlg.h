@@ -17,7 +17,7 @@ class TWakeupdlg : public QDialog {
 public:
     explicit TWakeupdlg(AppContext &context, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;     // 口令
+    QLineEdit *Edit1 = nullptr; // 口令
     QPushButton *BitBtn1 = nullptr; // 解除
 
     // Whether a request to close is granted; tells the user either way.

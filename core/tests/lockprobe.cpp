@@ -23,7 +23,7 @@ void note(const QString &path, const QString &line)
 
 class NotingPrompter : public Prompter {
 public:
-    explicit NotingPrompter(QString path) : m_path(std::move(path)) {}
+    explicit NotingPrompter(QString path) : m_path(std::move(path)) { }
     Button ask(const Message &message) override
     {
         note(m_path, u"refused "_s + message.text);
@@ -54,7 +54,6 @@ int main(int argc, char *argv[])
         return 3;
     note(out, u"locked"_s);
     if (!restarted)
-        while (std::fgetc(stdin) != EOF) {
-        }
+        while (std::fgetc(stdin) != EOF) { }
     return 0;
 }

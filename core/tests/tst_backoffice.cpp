@@ -55,7 +55,8 @@ std::optional<Prompter::Message> requireText(const QString &value, const QString
 QString moveState(const TListWindow &w)
 {
     QString s;
-    for (auto role : {ListCommand::Role::First, ListCommand::Role::Prior, ListCommand::Role::Next, ListCommand::Role::Last})
+    for (auto role :
+         {ListCommand::Role::First, ListCommand::Role::Prior, ListCommand::Role::Next, ListCommand::Role::Last})
         s += w.command(role)->isEnabled() ? u'1' : u'0';
     return s;
 }
@@ -153,11 +154,13 @@ void TestBackOffice::init()
     QVERIFY(m_win->start(m_prompter));
     m_win->context().setDesktop(&m_desktop);
     if (m_win->fx().engine() == Engine::SQLite)
-        db().exec(u"create table 样品 (ID integer primary key autoincrement, 名称 text not null unique, 数量 integer not null "
+        db().exec(u"create table 样品 (ID integer primary key autoincrement, 名称 text not null unique, 数量 integer "
+                  u"not null "
                   "default 0, 金额 real not null default 0, 日期 text, 有效 integer not null default 0)"_s);
     else
-        db().exec(u"create table 样品 (ID serial primary key, 名称 varchar(50) not null unique, 数量 integer not null "
-                  "default 0, 金额 numeric(19,4) not null default 0, 日期 date, 有效 boolean not null default false)"_s);
+        db().exec(
+            u"create table 样品 (ID serial primary key, 名称 varchar(50) not null unique, 数量 integer not null "
+            "default 0, 金额 numeric(19,4) not null default 0, 日期 date, 有效 boolean not null default false)"_s);
     addSample(u"宫保鸡丁"_s, 3, 28.5, QDate(2026, 3, 1), true);
     addSample(u"鱼香肉丝"_s, 5, 22, QDate(2026, 3, 5), false);
     addSample(u"麻婆豆腐"_s, 8, 12.25, QDate(2026, 3, 9), true);
@@ -170,7 +173,8 @@ void TestBackOffice::cleanup()
 
 void TestBackOffice::addSample(const QString &name, int count, double amount, const QDate &day, bool flag)
 {
-    db().exec(u"insert into 样品 (名称, 数量, 金额, 日期, 有效) values (?, ?, ?, ?, ?)"_s, {name, count, amount, day, flag});
+    db().exec(u"insert into 样品 (名称, 数量, 金额, 日期, 有效) values (?, ?, ?, ?, ?)"_s,
+              {name, count, amount, day, flag});
 }
 
 void TestBackOffice::addLiteralSamples()
@@ -205,10 +209,11 @@ ListWindowConfig TestBackOffice::listConfig() const
                 {u"日期"_s, u"日期"_s, FinderField::Kind::DateRange, u"dxDateEdit1"_s, u"dxDateEdit2"_s}};
     c.finder = f;
     c.report.title = u"样品一览表"_s;
-    c.report.columns = {{u"名称"_s, u"样品名称"_s}, {u"数量"_s, u"数量"_s, GridColumn::Kind::Number},
+    c.report.columns = {{u"名称"_s, u"样品名称"_s},
+                        {u"数量"_s, u"数量"_s, GridColumn::Kind::Number},
                         {u"金额"_s, u"金额"_s, GridColumn::Kind::Money, u"0.00"_s}};
-    c.report.totals = {{ReportTotal::Kind::Count, {}, 0, u"总计:0种"_s},
-                       {ReportTotal::Kind::Sum, u"金额"_s, 2, u"合计:0.00元"_s}};
+    c.report.totals
+        = {{ReportTotal::Kind::Count, {}, 0, u"总计:0种"_s}, {ReportTotal::Kind::Sum, u"金额"_s, 2, u"合计:0.00元"_s}};
     return c;
 }
 
@@ -224,8 +229,10 @@ EditorConfig TestBackOffice::editorConfig() const
     EditorField count{u"DBEdit2"_s, u"数量"_s, u"数量"_s, EditorField::Kind::Number};
     count.check = [](const QString &v) { return requireText(v, u"数量不能为空！"_s); };
     c.fields = {name, count};
-    c.duplicateMessage = {Prompter::Icon::Warning, u"警告"_s, u"您录入的样品已经存在，请您重新输入！"_s, Prompter::Ok, Prompter::Ok};
-    c.savedMessage = Prompter::Message{Prompter::Icon::Information, u"成功"_s, u"操作完成！"_s, Prompter::Ok, Prompter::Ok};
+    c.duplicateMessage
+        = {Prompter::Icon::Warning, u"警告"_s, u"您录入的样品已经存在，请您重新输入！"_s, Prompter::Ok, Prompter::Ok};
+    c.savedMessage
+        = Prompter::Message{Prompter::Icon::Information, u"成功"_s, u"操作完成！"_s, Prompter::Ok, Prompter::Ok};
     return c;
 }
 
@@ -238,15 +245,18 @@ void TestBackOffice::moves_data()
     const int neighbour = int(ListWindowConfig::MoveRule::NeighbourButtons);
     const int ends = int(ListWindowConfig::MoveRule::EndButtons);
     QTest::newRow("next to the end") << neighbour << QStringList{u"下一条"_s, u"下一条"_s} << 2 << u"1101"_s;
-    QTest::newRow("next past the end") << neighbour << QStringList{u"下一条"_s, u"下一条"_s, u"下一条"_s} << 2 << u"1101"_s;
+    QTest::newRow("next past the end") << neighbour << QStringList{u"下一条"_s, u"下一条"_s, u"下一条"_s} << 2
+                                       << u"1101"_s;
     QTest::newRow("back to the beginning") << neighbour << QStringList{u"下一条"_s, u"上一条"_s} << 0 << u"1011"_s;
     QTest::newRow("last then prior") << neighbour << QStringList{u"最后一条"_s, u"上一条"_s} << 1 << u"1111"_s;
-    QTest::newRow("first enables next") << neighbour << QStringList{u"最后一条"_s, u"下一条"_s, u"第一条"_s} << 0 << u"1111"_s;
+    QTest::newRow("first enables next") << neighbour << QStringList{u"最后一条"_s, u"下一条"_s, u"第一条"_s} << 0
+                                        << u"1111"_s;
     QTest::newRow("last enables prior") << neighbour << QStringList{u"上一条"_s, u"最后一条"_s} << 2 << u"1111"_s;
     QTest::newRow("ends: prior at the beginning") << ends << QStringList{u"上一条"_s} << 0 << u"0111"_s;
     QTest::newRow("ends: next enables first") << ends << QStringList{u"上一条"_s, u"下一条"_s} << 1 << u"1111"_s;
     QTest::newRow("ends: next at the end") << ends << QStringList{u"下一条"_s, u"下一条"_s} << 2 << u"1110"_s;
-    QTest::newRow("ends: first enables last") << ends << QStringList{u"下一条"_s, u"下一条"_s, u"第一条"_s} << 0 << u"1111"_s;
+    QTest::newRow("ends: first enables last")
+        << ends << QStringList{u"下一条"_s, u"下一条"_s, u"第一条"_s} << 0 << u"1111"_s;
     QTest::newRow("ends: last at the end") << ends << QStringList{u"上一条"_s, u"最后一条"_s} << 2 << u"1111"_s;
 }
 
@@ -302,8 +312,8 @@ void TestBackOffice::deleteAsksFirst_data()
     QTest::addColumn<QString>("current");
     QTest::newRow("OK deletes, the next row takes its place")
         << int(Prompter::Ok) << QStringList{u"宫保鸡丁"_s, u"麻婆豆腐"_s} << u"麻婆豆腐"_s;
-    QTest::newRow("Cancel keeps the row") << int(Prompter::Cancel)
-                                          << QStringList{u"宫保鸡丁"_s, u"鱼香肉丝"_s, u"麻婆豆腐"_s} << u"鱼香肉丝"_s;
+    QTest::newRow("Cancel keeps the row")
+        << int(Prompter::Cancel) << QStringList{u"宫保鸡丁"_s, u"鱼香肉丝"_s, u"麻婆豆腐"_s} << u"鱼香肉丝"_s;
 }
 
 void TestBackOffice::deleteAsksFirst()
@@ -345,7 +355,8 @@ void TestBackOffice::deleteRefusedByTheWindow()
     c.deleteRow = [](Database &db, const QSqlRecord &row) -> std::optional<Prompter::Message> {
         db.exec(u"update 样品 set 数量 = 0"_s);
         if (row.value(u"有效"_s).toBool())
-            return Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"此样品有效，无法删除！"_s, Prompter::Ok, Prompter::Ok};
+            return Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"此样品有效，无法删除！"_s, Prompter::Ok,
+                                     Prompter::Ok};
         db.exec(u"delete from 样品 where ID = ?"_s, {row.value(u"ID"_s)});
         return std::nullopt;
     };
@@ -468,11 +479,10 @@ void TestBackOffice::columnFooters()
     using Footer = ListWindowConfig::ColumnFooter;
     ListWindowConfig c = listConfig();
     c.moneyTotal = ListWindowConfig::MoneyTotal{u"金额"_s, u" 总额:0.00元"_s};
-    c.columnFooters = {{u"FooterCount"_s, u"名称"_s, Footer::Value::Count, u"合计:0条"_s},
-                       {u"FooterQuantity"_s, u"数量"_s, Footer::Value::Sum, QString(),
-                        [](const QVariant &sum) -> QString {
-                            return u"共"_s + Money::fromVariant(sum).format(u"0"_s) + u"份"_s;
-                        }}};
+    c.columnFooters
+        = {{u"FooterCount"_s, u"名称"_s, Footer::Value::Count, u"合计:0条"_s},
+           {u"FooterQuantity"_s, u"数量"_s, Footer::Value::Sum, QString(),
+            [](const QVariant &sum) -> QString { return u"共"_s + Money::fromVariant(sum).format(u"0"_s) + u"份"_s; }}};
     c.paged = paged;
     TListWindow w(m_win->context(), c);
     w.resize(700, 400);
@@ -527,12 +537,13 @@ void TestBackOffice::recordsToolbar_data()
     QTest::addColumn<QStringList>("captions");
     const QStringList moves{u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s, u"Excel"_s, u"打印报表"_s, u"退出"_s};
     const QStringList moveNames{u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s,
-                                u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s};
-    QTest::newRow("the shift lists") << false << QStringList{u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s} + moveNames
+                                u"ToolButton8"_s,  u"ToolButton9"_s,  u"ToolButton11"_s};
+    QTest::newRow("the shift lists") << false
+                                     << QStringList{u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s} + moveNames
                                      << QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s} + moves;
     QTest::newRow("with delete") << true
-                                 << QStringList{u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton2"_s, u"ToolButton1"_s} + moveNames
-                                 << QStringList{u"查找"_s, u"刷新"_s, u"删除"_s, u"数据清理"_s} + moves;
+                                 << QStringList{u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton2"_s, u"ToolButton1"_s}
+            + moveNames << QStringList{u"查找"_s, u"刷新"_s, u"删除"_s, u"数据清理"_s} + moves;
 }
 
 void TestBackOffice::recordsToolbar()
@@ -581,11 +592,12 @@ void TestBackOffice::search_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("found");
     const QDate none;
-    QTest::newRow("text anywhere in the name") << QStringList{u"肉"_s, {}, {}, {}, {}} << none << none
-                                               << QStringList{u"鱼香肉丝"_s};
-    QTest::newRow("text trimmed") << QStringList{u"  豆腐 "_s, {}, {}, {}, {}} << none << none << QStringList{u"麻婆豆腐"_s};
-    QTest::newRow("number range includes both ends") << QStringList{{}, u"3"_s, u"5"_s, {}, {}} << none << none
-                                                     << QStringList{u"宫保鸡丁"_s, u"鱼香肉丝"_s};
+    QTest::newRow("text anywhere in the name")
+        << QStringList{u"肉"_s, {}, {}, {}, {}} << none << none << QStringList{u"鱼香肉丝"_s};
+    QTest::newRow("text trimmed") << QStringList{u"  豆腐 "_s, {}, {}, {}, {}} << none << none
+                                  << QStringList{u"麻婆豆腐"_s};
+    QTest::newRow("number range includes both ends")
+        << QStringList{{}, u"3"_s, u"5"_s, {}, {}} << none << none << QStringList{u"宫保鸡丁"_s, u"鱼香肉丝"_s};
     QTest::newRow("fraction range") << QStringList{{}, {}, {}, u"12.25"_s, u"22"_s} << none << none
                                     << QStringList{u"鱼香肉丝"_s, u"麻婆豆腐"_s};
     QTest::newRow("date range includes both ends") << QStringList{{}, {}, {}, {}, {}} << QDate(2026, 3, 5)
@@ -676,9 +688,10 @@ void TestBackOffice::searchValuesAreBound()
     f.between(u"数量"_s, 1, 2);
     f.dateRange(u"日期"_s, QDate(2026, 1, 1), QDate(2026, 1, 31));
     f.between(u"金额"_s, 1.5, QVariant());
-    QCOMPARE(f.statement(u"样品"_s, u"ID"_s),
-             u"select * from 样品 where upper(名称) like upper(?) escape '\\' and 数量 >= ? and 数量 <= ? and 日期 >= ? "
-             "and 日期 <= ? order by ID"_s);
+    QCOMPARE(
+        f.statement(u"样品"_s, u"ID"_s),
+        u"select * from 样品 where upper(名称) like upper(?) escape '\\' and 数量 >= ? and 数量 <= ? and 日期 >= ? "
+        "and 日期 <= ? order by ID"_s);
     QCOMPARE(f.values(), (QVariantList{u"%x'\\%%"_s, 1, 2, QDate(2026, 1, 1), QDate(2026, 1, 31)}));
     // A quote in the text is looked for, never read as SQL.
     TListWindow w(m_win->context(), listConfig());
@@ -735,8 +748,8 @@ void TestBackOffice::unsearchableTextIsRefused_data()
     QTest::newRow("NUL alone") << QString(QChar(0)) << u"查询内容中含有无效的字符，请您重新输入！"_s;
     QTest::newRow("201 characters") << QString(201, u'肉') << u"查询内容太长，最多200个字，请您重新输入！"_s;
     QTest::newRow("200 characters") << QString(200, u'肉') << u"库中不存在符合查询条件的信息！"_s;
-    QTest::newRow("200 characters with blanks around") << u"  "_s + QString(200, u'x') + u"  "_s
-                                                       << u"库中不存在符合查询条件的信息！"_s;
+    QTest::newRow("200 characters with blanks around")
+        << u"  "_s + QString(200, u'x') + u"  "_s << u"库中不存在符合查询条件的信息！"_s;
 }
 
 void TestBackOffice::unsearchableTextIsRefused()
@@ -793,7 +806,8 @@ void TestBackOffice::editorCommandFailureIsShown()
 {
     EditorConfig c = editorConfig();
     c.post = [](Database &db, const EditorRow &row) {
-        db.exec(u"insert into 样品 (名称, 数量) values (?, ?)"_s, {row.values.value(u"名称"_s), row.values.value(u"数量"_s)});
+        db.exec(u"insert into 样品 (名称, 数量) values (?, ?)"_s,
+                {row.values.value(u"名称"_s), row.values.value(u"数量"_s)});
         throw AppError(u"数量超出范围！"_s);
     };
     TEditorWindow w(m_win->services(), c);
@@ -915,7 +929,7 @@ void TestBackOffice::reportRowsCrossingAPageStayWhole()
         for (const ReportColumn &c : form.columns) {
             QSqlField f(c.field, QMetaType(QMetaType::QString));
             f.setValue(c.field == u"说明"_s ? u"第%1行开头的说明文字很长很长需要折成好几行才能放下这里是结尾%1"_s.arg(i)
-                                           : c.field + QString::number(i));
+                                            : c.field + QString::number(i));
             r.append(f);
         }
         notes << r.value(u"说明"_s).toString();
@@ -971,19 +985,18 @@ void TestBackOffice::exactDisplayFormats_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("text");
     using K = GridColumn::Kind;
-    QTest::newRow("numeric text below half") << QVariant(u"1234567.0045"_s) << int(K::Number) << u"0.00"_s
-                                             << u"1234567.00"_s;
+    QTest::newRow("numeric text below half")
+        << QVariant(u"1234567.0045"_s) << int(K::Number) << u"0.00"_s << u"1234567.00"_s;
     QTest::newRow("double below half") << QVariant(1234567.0045) << int(K::Number) << u"0.00"_s << u"1234567.00"_s;
     QTest::newRow("numeric text at half") << QVariant(u"-0.0050"_s) << int(K::Number) << u"0.00"_s << u"-0.01"_s;
     QTest::newRow("grouped") << QVariant(u"9876543.2150"_s) << int(K::Number) << u",0.00"_s << u"9,876,543.22"_s;
     QTest::newRow("more decimals than kept") << QVariant(1.5) << int(K::Number) << u"0.000000"_s << u"1.500000"_s;
-    QTest::newRow("money below half") << QVariant(u"1234567.0045"_s) << int(K::Money) << u"0.00"_s
-                                      << u"1234567.00"_s;
+    QTest::newRow("money below half") << QVariant(u"1234567.0045"_s) << int(K::Money) << u"0.00"_s << u"1234567.00"_s;
     // A stored value beyond any amount is shown as stored, never as a wrapped or zero figure.
-    QTest::newRow("money beyond any amount") << QVariant(u"1000000000000000.0000"_s) << int(K::Money) << u"0.00"_s
-                                             << u"1000000000000000.0000"_s;
-    QTest::newRow("number beyond any amount") << QVariant(1e15) << int(K::Number) << u"0.00"_s
-                                              << u"1000000000000000.00"_s;
+    QTest::newRow("money beyond any amount")
+        << QVariant(u"1000000000000000.0000"_s) << int(K::Money) << u"0.00"_s << u"1000000000000000.0000"_s;
+    QTest::newRow("number beyond any amount")
+        << QVariant(1e15) << int(K::Number) << u"0.00"_s << u"1000000000000000.00"_s;
     // A stored double with no mask shows at four decimals, without its binary noise.
     QTest::newRow("double, no mask") << QVariant(9.799999999999998) << int(K::Number) << QString() << u"9.8"_s;
     QTest::newRow("noise near zero, no mask") << QVariant(1.879e-14) << int(K::Number) << QString() << u"0"_s;
@@ -1064,9 +1077,9 @@ void TestBackOffice::editorLayouts()
     TEditorWindow w(m_win->services(), editorConfig());
     auto state = [&w] {
         QString s;
-        for (QWidget *x : std::initializer_list<QWidget *>{w.ToolButton1, w.ToolButton2, w.ToolButton3, w.ToolButton5,
-                                                           w.ToolButton6, w.ToolButton8, w.grid(), w.field(u"DBEdit1"_s),
-                                                           w.field(u"DBEdit2"_s)})
+        for (QWidget *x :
+             std::initializer_list<QWidget *>{w.ToolButton1, w.ToolButton2, w.ToolButton3, w.ToolButton5, w.ToolButton6,
+                                              w.ToolButton8, w.grid(), w.field(u"DBEdit1"_s), w.field(u"DBEdit2"_s)})
             s += x->isEnabled() ? u'1' : u'0';
         return s;
     };

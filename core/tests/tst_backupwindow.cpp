@@ -27,12 +27,12 @@ using namespace Qt::StringLiterals;
 namespace {
 class Host : public MenuHost {
 public:
-    explicit Host(AppContext &c) : m_context(c) {}
+    explicit Host(AppContext &c) : m_context(c) { }
     AppContext &context() override { return m_context; }
     QWidget &hostWindow() override { return window; }
-    void rebuildBoard() override {}
-    void shopNameChanged(const QString &) override {}
-    void endProgram() override {}
+    void rebuildBoard() override { }
+    void shopNameChanged(const QString &) override { }
+    void endProgram() override { }
     QWidget window;
 
 private:
@@ -41,7 +41,7 @@ private:
 
 int modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -87,7 +87,8 @@ private:
         MenuRegistry r;
         registerCoreMenus(r);
         const auto entries = r.in(u"N27"_s);
-        const auto at = std::find_if(entries.begin(), entries.end(), [](const MenuEntry *e) { return e->name == u"N28"_s; });
+        const auto at
+            = std::find_if(entries.begin(), entries.end(), [](const MenuEntry *e) { return e->name == u"N28"_s; });
         QVERIFY(at != entries.end());
         QCOMPARE((*at)->caption, u"数据备份"_s);
         QCOMPARE((*at)->right, u"数据备份"_s);
@@ -129,23 +130,26 @@ void TestBackupWindow::theMenuBacksUpWhileTheProgressWindowShows()
     SettingsLock lock(m_win->home().settingsPath());
     QVERIFY(lock.held());
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        // However the checks end, the backup goes on.
-        const struct Release {
-            SettingsLock &lock;
-            ~Release() { lock.release(); }
-        } release{lock};
-        auto *progress = qobject_cast<TProgressWindow *>(w);
-        QVERIFY(progress);
-        QVERIFY(progress->isVisible());
-        QCOMPARE(progress->windowTitle(), u"数据备份"_s);
-        QCOMPARE(progress->text()->text(), u"正在进行数据备份操作,请稍候......"_s);
-        QCOMPARE(progress->size(), QSize(300, 140));
-        QCOMPARE(progress->bar()->maximum(), 10000);
-        // Neither copy is in place yet: they are renamed there once both are whole.
-        QVERIFY(!QFileInfo::exists(proposed()));
-        QVERIFY(!QFileInfo::exists(settingsCopy()));
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            // However the checks end, the backup goes on.
+            const struct Release {
+                SettingsLock &lock;
+                ~Release() { lock.release(); }
+            } release{lock};
+            auto *progress = qobject_cast<TProgressWindow *>(w);
+            QVERIFY(progress);
+            QVERIFY(progress->isVisible());
+            QCOMPARE(progress->windowTitle(), u"数据备份"_s);
+            QCOMPARE(progress->text()->text(), u"正在进行数据备份操作,请稍候......"_s);
+            QCOMPARE(progress->size(), QSize(300, 140));
+            QCOMPARE(progress->bar()->maximum(), 10000);
+            // Neither copy is in place yet: they are renamed there once both are whole.
+            QVERIFY(!QFileInfo::exists(proposed()));
+            QVERIFY(!QFileInfo::exists(settingsCopy()));
+        },
+        &seen);
     backUp();
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
@@ -210,7 +214,8 @@ void TestBackupWindow::aFailureIsShownAndTheFirstBackupStays()
     m_prompter.clear();
     m_prompter.answerSaveFile(u"/proc/2026-05-05备份文件"_s);
     backUp();
-    QVERIFY2(m_prompter.lastText().startsWith(u"数据备份失败！\n无法在/proc中写入文件"_s), qPrintable(m_prompter.lastText()));
+    QVERIFY2(m_prompter.lastText().startsWith(u"数据备份失败！\n无法在/proc中写入文件"_s),
+             qPrintable(m_prompter.lastText()));
 }
 
 void TestBackupWindow::theNextBackupProposesTheLastFolder()
@@ -222,7 +227,8 @@ void TestBackupWindow::theNextBackupProposesTheLastFolder()
     QCOMPARE(m_prompter.texts(), QStringList());
     QVERIFY(QFileInfo::exists(chosen));
     QVERIFY(QFileInfo::exists(elsewhere.path() + u"/周二.collocate"_s));
-    QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Tavro::Section, Settings::Tavro::BackupDir), elsewhere.path());
+    QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Tavro::Section, Settings::Tavro::BackupDir),
+             elsewhere.path());
 
     m_prompter.clear();
     m_prompter.answerSaveFile(QString());
@@ -237,13 +243,16 @@ void TestBackupWindow::lookOfTheProgressWindow()
     m_prompter.answerSaveFile(proposed());
     SettingsLock lock(m_win->home().settingsPath());
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        const struct Release {
-            SettingsLock &lock;
-            ~Release() { lock.release(); }
-        } release{lock};
-        QVERIFY(w->grab().save(folder + u"/backup-progress.png"_s));
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            const struct Release {
+                SettingsLock &lock;
+                ~Release() { lock.release(); }
+            } release{lock};
+            QVERIFY(w->grab().save(folder + u"/backup-progress.png"_s));
+        },
+        &seen);
     backUp();
     QVERIFY(seen);
 }

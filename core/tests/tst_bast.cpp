@@ -3,8 +3,8 @@
 #include "FakeClock.h"
 #include "Money.h"
 #include "SchemaUpgrade.h"
-#include "Transaction.h"
 #include "ScriptedPrompter.h"
+#include "Transaction.h"
 
 #include <QtTest>
 
@@ -90,8 +90,8 @@ void TestBast::literalsWorkOnTheEngine()
     db().exec(u"insert into 消费单 (单号, 营业日期) values ('1', "_s + d + u"2026-12-16"_s + d + u')');
     QCOMPARE(db().scalar(u"select 姓名 from 管理员设置 where 系统管理 = "_s + m_bast->SqlTrue()).toString(), u"a"_s);
     QCOMPARE(db().scalar(u"select 姓名 from 管理员设置 where 系统管理 = "_s + m_bast->SqlFalse()).toString(), u"b"_s);
-    QCOMPARE(db().scalar(u"select count(*) from 消费单 where 营业日期 >= "_s + d + u"2026-12-16"_s + d + u" and 营业日期 <= "_s
-                         + d + u"2026-12-16"_s + d)
+    QCOMPARE(db().scalar(u"select count(*) from 消费单 where 营业日期 >= "_s + d + u"2026-12-16"_s + d
+                         + u" and 营业日期 <= "_s + d + u"2026-12-16"_s + d)
                  .toInt(),
              1);
 }
@@ -99,10 +99,13 @@ void TestBast::literalsWorkOnTheEngine()
 void TestBast::sumOrZero()
 {
     QCOMPARE(m_bast->SumOrZero(u" [实付金额] "_s), u"coalesce(sum([实付金额]),0)"_s);
-    QCOMPARE(Money::fromVariant(db().scalar(u"select "_s + m_bast->SumOrZero(u"实付金额"_s) + u" from 消费单"_s)).units(), 0);
+    QCOMPARE(
+        Money::fromVariant(db().scalar(u"select "_s + m_bast->SumOrZero(u"实付金额"_s) + u" from 消费单"_s)).units(),
+        0);
     db().exec(u"insert into 消费单 (单号, 实付金额) values ('a', ?), ('b', ?)"_s,
               {Money::parse(u"0.1"_s)->toVariant(), Money::parse(u"0.2"_s)->toVariant()});
-    QCOMPARE(Money::fromVariant(db().scalar(u"select "_s + m_bast->SumOrZero(u"实付金额"_s) + u" from 消费单"_s)).toSqlText(),
+    QCOMPARE(Money::fromVariant(db().scalar(u"select "_s + m_bast->SumOrZero(u"实付金额"_s) + u" from 消费单"_s))
+                 .toSqlText(),
              u"0.3000"_s);
 }
 
@@ -174,7 +177,8 @@ void TestBast::nextSerialNo_data()
     QTest::newRow("earlier days ignored") << QStringList{u"202612150077"_s, u"202612160002"_s} << u"202612160003"_s;
     QTest::newRow("only earlier days") << QStringList{u"202612159999"_s} << u"202612160001"_s;
     QTest::newRow("past four digits") << QStringList{u"202612169999"_s} << u"2026121610000"_s;
-    QTest::newRow("numeric order after widening") << QStringList{u"2026121610000"_s, u"202612169999"_s} << u"2026121610001"_s;
+    QTest::newRow("numeric order after widening")
+        << QStringList{u"2026121610000"_s, u"202612169999"_s} << u"2026121610001"_s;
 }
 
 void TestBast::nextSerialNo()
@@ -213,8 +217,8 @@ void TestBast::nextSerialNoReadsOnlyToday()
         // leaves it no other way.
         // This connection's counts of the table's reads, not yet handed to the statistics.
         auto reads = [&] {
-            const auto rows = db().rows(
-                u"select seq_scan, idx_scan from pg_stat_xact_user_tables where relname = ?"_s, {u"消费单"_s});
+            const auto rows = db().rows(u"select seq_scan, idx_scan from pg_stat_xact_user_tables where relname = ?"_s,
+                                        {u"消费单"_s});
             return rows.size() == 1 ? std::pair(rows.front().value(0).toLongLong(), rows.front().value(1).toLongLong())
                                     : std::pair(qint64(-1), qint64(-1));
         };

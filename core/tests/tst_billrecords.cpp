@@ -15,7 +15,7 @@ const QString Other = u"202612150002"_s;
 
 // Each table of a bill with the column naming the bill.
 const QList<std::pair<QString, QString>> BillTables{
-    {u"消费单"_s, u"单号"_s},           {u"消费菜品"_s, u"消费单号"_s},   {u"消费菜品明细"_s, u"消费单号"_s},
+    {u"消费单"_s, u"单号"_s},         {u"消费菜品"_s, u"消费单号"_s}, {u"消费菜品明细"_s, u"消费单号"_s},
     {u"加菜退菜零时表"_s, u"单号"_s}, {u"退菜记录"_s, u"所属单号"_s}, {u"挂帐信息"_s, u"消费单号"_s},
 };
 
@@ -59,8 +59,9 @@ void TestBillRecords::addBill(const QString &number, const QDate &day)
     db().exec(u"insert into 消费单 (单号, 营业日期, 结帐时间) values (?, ?, '12:00:00')"_s, {number, QVariant(day)});
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
         db().exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, '1', 1, 28)"_s, {number});
-    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '米饭', 1, '碗', '加菜', '主食')"_s,
-              {number});
+    db().exec(
+        u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '米饭', 1, '碗', '加菜', '主食')"_s,
+        {number});
     db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量) values (?, '米饭', 1)"_s, {number});
     db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, '00001', ?, 28)"_s,
               {number, QVariant(day)});
@@ -81,8 +82,8 @@ void TestBillRecords::whatEachCallerLeaves_data()
     QTest::addColumn<QStringList>("left");
     QTest::newRow("cancelled at the board") << Cancelled << QStringList{u"挂帐信息"_s};
     QTest::newRow("deleted in the bill review") << Reviewed << QStringList{u"退菜记录"_s, u"挂帐信息"_s};
-    QTest::newRow("purged with the bills") << PurgedBills
-                                           << QStringList{u"加菜退菜零时表"_s, u"退菜记录"_s, u"挂帐信息"_s};
+    QTest::newRow("purged with the bills")
+        << PurgedBills << QStringList{u"加菜退菜零时表"_s, u"退菜记录"_s, u"挂帐信息"_s};
     QTest::newRow("purged with the credit") << PurgedCredit << QStringList{u"加菜退菜零时表"_s, u"退菜记录"_s};
     QTest::newRow("initialised") << Initialised << QStringList{u"退菜记录"_s};
 }
@@ -122,7 +123,8 @@ void TestBillRecords::billsByABoundCondition()
     const QString third = u"202612170001"_s;
     addBill(third, {2026, 12, 17});
     // The bills' other rows are found through their headers, so the headers go last.
-    const Bills fromTheSixteenth = Bills::where(u"消费单.营业日期 >= ? and 消费单.单号 <> ?"_s, {QDate(2026, 12, 16), u"x'y"_s});
+    const Bills fromTheSixteenth
+        = Bills::where(u"消费单.营业日期 >= ? and 消费单.单号 <> ?"_s, {QDate(2026, 12, 16), u"x'y"_s});
     QCOMPARE(remove(db(), fromTheSixteenth, Initialised), 2);
     QCOMPARE(tablesHolding(Other), QStringList{u"退菜记录"_s});
     QCOMPARE(tablesHolding(third), QStringList{u"退菜记录"_s});

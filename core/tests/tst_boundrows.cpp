@@ -84,9 +84,10 @@ void TestBoundRows::insertSelectKeepsTheOrder()
     BoundRows lines({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}, {u"p"_s, BoundRows::Amount}});
     for (int i = 0; i < 300; ++i)
         lines.append({u"%1"_s.arg(299 - i, 3, 10, QChar(u'0')), double(i) / 3.0, Money::fromYuan(i).toVariant()});
-    const int written = db().write(u"insert into 库存表 (存货库房, 货名, 存货数量, 总价值) select ?, l.no, l.q, l.p from "_s
-                                       + lines.table(db(), u"l"_s) + u" order by l.ord"_s,
-                                   {u"一号库"_s, lines.bound()});
+    const int written
+        = db().write(u"insert into 库存表 (存货库房, 货名, 存货数量, 总价值) select ?, l.no, l.q, l.p from "_s
+                         + lines.table(db(), u"l"_s) + u" order by l.ord"_s,
+                     {u"一号库"_s, lines.bound()});
     QCOMPARE(written, 300);
     const auto out = db().rows(u"select 货名, 存货数量, 总价值 from 库存表 where 存货库房 = '一号库' order by ID"_s);
     QCOMPARE(out.size(), std::size_t(300));
@@ -102,14 +103,16 @@ void TestBoundRows::noRowsIsAnEmptyTable()
     BoundRows none({{u"no"_s, BoundRows::Text}});
     QVERIFY(none.isEmpty());
     QCOMPARE(db().scalar(u"select count(*) from "_s + none.table(db(), u"n"_s), {none.bound()}).toInt(), 0);
-    QCOMPARE(db().write(u"insert into 消费菜品明细 (消费单号, 菜品编号) select 'B', n.no from "_s + none.table(db(), u"n"_s),
-                        {none.bound()}),
-             0);
+    QCOMPARE(
+        db().write(u"insert into 消费菜品明细 (消费单号, 菜品编号) select 'B', n.no from "_s + none.table(db(), u"n"_s),
+                   {none.bound()}),
+        0);
 }
 
 void TestBoundRows::updateFromAndUpsertTakeTheRows()
 {
-    db().exec(u"insert into 菜品销售排名 (菜品编号, 日期, 所属区域, 数量) values ('1', ?, '大厅', 2)"_s, {QDate(2026, 1, 1)});
+    db().exec(u"insert into 菜品销售排名 (菜品编号, 日期, 所属区域, 数量) values ('1', ?, '大厅', 2)"_s,
+              {QDate(2026, 1, 1)});
     BoundRows sold({{u"no"_s, BoundRows::Text}, {u"q"_s, BoundRows::Real}});
     sold.append({u"1"_s, 1.5});
     sold.append({u"2"_s, 3.0});

@@ -66,8 +66,8 @@ void TestCommandGuard::failureIsShownUnderError_data()
     QTest::newRow("database") << u"database"_s << QString() << u"数据库连接失败！"_s;
     QTest::newRow("settings") << u"settings"_s << QString() << u"无法写入设置文件！"_s;
     QTest::newRow("other") << u"other"_s << QString() << u"操作失败：bad state"_s;
-    QTest::newRow("database, with what did not happen")
-        << u"database"_s << u"下单没有成功，消费单没有改变：\n"_s << u"下单没有成功，消费单没有改变：\n数据库连接失败！"_s;
+    QTest::newRow("database, with what did not happen") << u"database"_s << u"下单没有成功，消费单没有改变：\n"_s
+                                                        << u"下单没有成功，消费单没有改变：\n数据库连接失败！"_s;
 }
 
 void TestCommandGuard::failureIsShownUnderError()
@@ -92,9 +92,8 @@ void TestCommandGuard::resultOrNothing()
     QCOMPARE(runGuardedFor(m_prompter, [] { return 7; }), std::optional<int>(7));
     QVERIFY(m_prompter.messages().isEmpty());
 
-    const auto failed = runGuardedFor(m_prompter, u"加菜没有成功，消费单没有改变：\n"_s, []() -> int {
-        throw DbError(u"数据库连接失败！"_s, {}, {});
-    });
+    const auto failed = runGuardedFor(m_prompter, u"加菜没有成功，消费单没有改变：\n"_s,
+                                      []() -> int { throw DbError(u"数据库连接失败！"_s, {}, {}); });
     QVERIFY(!failed);
     QCOMPARE(m_prompter.texts(), QStringList{u"加菜没有成功，消费单没有改变：\n数据库连接失败！"_s});
 }
@@ -137,10 +136,12 @@ void TestCommandGuard::restoreComesBeforeTheFailure()
         ++restored;
         shownBeforeRestore = m_prompter.messages().size();
     };
-    QVERIFY(runGuarded(m_prompter, [] {}, restore));
+    QVERIFY(runGuarded(
+        m_prompter, [] {}, restore));
     QCOMPARE(restored, 0);
 
-    QVERIFY(!runGuarded(m_prompter, [] { throw IniError(u"无法写入设置文件！"_s); }, restore));
+    QVERIFY(!runGuarded(
+        m_prompter, [] { throw IniError(u"无法写入设置文件！"_s); }, restore));
     QCOMPARE(restored, 1);
     QCOMPARE(shownBeforeRestore, 0);
     QCOMPARE(m_prompter.texts(), QStringList{u"无法写入设置文件！"_s});
@@ -180,9 +181,12 @@ void TestCommandGuard::refusalFocusesItsField()
 
     const auto widgetOf = [&](Field field) -> QWidget * {
         switch (field) {
-        case Field::Name: return window.findChild<QLineEdit *>(u"name"_s);
-        case Field::Phone: return window.findChild<QLineEdit *>(u"phone"_s);
-        case Field::None: break;
+        case Field::Name:
+            return window.findChild<QLineEdit *>(u"name"_s);
+        case Field::Phone:
+            return window.findChild<QLineEdit *>(u"phone"_s);
+        case Field::None:
+            break;
         }
         return nullptr;
     };
@@ -213,8 +217,9 @@ void TestCommandGuard::refusalWithMoreThanAFieldGivesTheWholeRefusal()
     refusal.message = Prompter::Message::info(u"C段最低消费金额必须是数字！"_s);
     refusal.focus = Field::Phone;
     refusal.row = 2;
-    QVERIFY(showRefusal(m_prompter, std::optional(refusal),
-                        [&](const RowRefusal &r) -> QWidget * { return r.focus == Field::Phone ? rows[r.row] : nullptr; }));
+    QVERIFY(showRefusal(m_prompter, std::optional(refusal), [&](const RowRefusal &r) -> QWidget * {
+        return r.focus == Field::Phone ? rows[r.row] : nullptr;
+    }));
     QCOMPARE(m_prompter.texts(), QStringList{u"C段最低消费金额必须是数字！"_s});
     QTRY_COMPARE(QApplication::focusWidget(), rows[2]);
 }

@@ -98,15 +98,13 @@ void TestCustPrinter::layout_data()
         << 20 << 30 << QStringList{u"T:a"_s} << QStringList{u"10,30,a"_s} << 20.0 << 30;
     QTest::newRow("empty text advances nothing")
         << 20 << 30 << QStringList{u"T:"_s, u"T:"_s} << QStringList{} << 10.0 << 30;
-    QTest::newRow("empty line still moves down")
-        << 20 << 30 << QStringList{u"L:"_s} << QStringList{} << 10.0 << 70;
-    QTest::newRow("total and amount")
-        << 20 << 30 << QStringList{u"T:合计"_s, u"T:12.50"_s} << QStringList{u"10,30,合计"_s, u"50,30,12.50"_s}
-        << 100.0 << 30;
+    QTest::newRow("empty line still moves down") << 20 << 30 << QStringList{u"L:"_s} << QStringList{} << 10.0 << 70;
+    QTest::newRow("total and amount") << 20 << 30 << QStringList{u"T:合计"_s, u"T:12.50"_s}
+                                      << QStringList{u"10,30,合计"_s, u"50,30,12.50"_s} << 100.0 << 30;
     // 21 / 2 + 4.5 * 21 = 105; adding each text's width rounded down would end at 104.
     QTest::newRow("total and amount, odd character width")
-        << 21 << 30 << QStringList{u"T:合计"_s, u"T:12.50"_s} << QStringList{u"10,30,合计"_s, u"52,30,12.50"_s}
-        << 105.0 << 30;
+        << 21 << 30 << QStringList{u"T:合计"_s, u"T:12.50"_s} << QStringList{u"10,30,合计"_s, u"52,30,12.50"_s} << 105.0
+        << 30;
     QTest::newRow("odd widths stay exact over many texts")
         << 21 << 30 << QStringList{u"T:a"_s, u"T:b"_s, u"T:c"_s, u"T:d"_s}
         << QStringList{u"10,30,a"_s, u"21,30,b"_s, u"31,30,c"_s, u"42,30,d"_s} << 52.5 << 30;
@@ -172,8 +170,8 @@ void TestCustPrinter::selection_data()
     QTest::newRow("first by default") << three << 0 << QString() << u"收银"_s << QString();
     QTest::newRow("by index") << three << 2 << QString() << u"吧台"_s << QString();
     QTest::newRow("name wins over index") << three << 2 << u"厨房"_s << u"厨房"_s << QString();
-    QTest::newRow("name in another case") << QStringList{u"Kitchen_1"_s, u"Bar"_s} << 1 << u"kitchen_1"_s
-                                          << u"Kitchen_1"_s << QString();
+    QTest::newRow("name in another case")
+        << QStringList{u"Kitchen_1"_s, u"Bar"_s} << 1 << u"kitchen_1"_s << u"Kitchen_1"_s << QString();
     QTest::newRow("name when index is beyond the list") << three << 7 << u"吧台"_s << u"吧台"_s << QString();
     QTest::newRow("unknown name falls back to index") << three << 1 << u"旧打印机"_s << u"厨房"_s << QString();
     QTest::newRow("index just beyond the list") << three << 3 << QString() << QString() << u"打印机不存在：序号 3"_s;

@@ -150,7 +150,7 @@ private Q_SLOTS:
 
 void TestDatabaseWizard::serverChoices_data()
 {
-    QTest::addColumn<QStringList>("files");  // made in the socket folder; empty: no folder at all
+    QTest::addColumn<QStringList>("files"); // made in the socket folder; empty: no folder at all
     QTest::addColumn<QString>("configured");
     QTest::addColumn<QStringList>("expected"); // "<dir>" stands for the socket folder
     QTest::newRow("a server on the usual port and one beside it")
@@ -301,10 +301,15 @@ void TestDatabaseWizard::finishedWizardIsWhatTheNextStartConnectsTo()
         QVERIFY(Secrets::isProtected(pwd));
         QCOMPARE(Secrets::unprotect(pwd, run.services->keyFile()), std::optional<QString>(server.password));
         QVERIFY(!run.home.settingsBytes().contains(server.password.toUtf8()));
-        for (const auto &[key, value] : Entries{{u"DATAOBJECT"_s, u"MSSQL"_s}, {u"SERVER"_s, serverText(server)},
-                                                {u"UID"_s, server.user}, {u"PWD"_s, pwd}, {u"ISNT"_s, u"0"_s},
-                                                {u"PORT"_s, u"SINGLE"_s}, {u"COMPUTERNAME"_s, u"0"_s},
-                                                {u"ISFIRSTRUN"_s, u"0"_s}, {u"IP"_s, serverText(server)}})
+        for (const auto &[key, value] : Entries{{u"DATAOBJECT"_s, u"MSSQL"_s},
+                                                {u"SERVER"_s, serverText(server)},
+                                                {u"UID"_s, server.user},
+                                                {u"PWD"_s, pwd},
+                                                {u"ISNT"_s, u"0"_s},
+                                                {u"PORT"_s, u"SINGLE"_s},
+                                                {u"COMPUTERNAME"_s, u"0"_s},
+                                                {u"ISFIRSTRUN"_s, u"0"_s},
+                                                {u"IP"_s, serverText(server)}})
             expected = withValue(expected, key, value);
         QCOMPARE(run.tavro(), expected);
         Database db;
@@ -327,7 +332,7 @@ void TestDatabaseWizard::finishedWizardIsWhatTheNextStartConnectsTo()
 
 void TestDatabaseWizard::serverTestWritesNothing_data()
 {
-    QTest::addColumn<QString>("server");   // empty: the test server
+    QTest::addColumn<QString>("server"); // empty: the test server
     QTest::addColumn<QString>("password"); // empty: the test server's
     QTest::addColumn<bool>("answers");
     QTest::addColumn<QString>("reason"); // a part of the server's reason shown with the error
@@ -397,7 +402,8 @@ void TestDatabaseWizard::existingDatabaseOfOursIsUsedAsItIs()
     QFETCH(bool, told);
     DbFixture fx(DbFixture::WithSchema);
     fx.db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0001', '老王', 'x')"_s);
-    const qlonglong oid = fx.db().scalar(u"select oid from pg_database where datname = current_database()"_s).toLongLong();
+    const qlonglong oid
+        = fx.db().scalar(u"select oid from pg_database where datname = current_database()"_s).toLongLong();
     WizardRun run(Previous, fx.databaseName());
     QVERIFY(run.toNetworkPage(fx.params()));
     run.wizard->setRole(DatabaseWizard::Role(role));

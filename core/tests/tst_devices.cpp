@@ -54,7 +54,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // Closes a file descriptor of the test when it goes out of scope.
 struct Fd {
     int fd = -1;
-    explicit Fd(int f) : fd(f) {}
+    explicit Fd(int f) : fd(f) { }
     ~Fd()
     {
         if (fd >= 0)
@@ -419,8 +419,7 @@ void TestDevices::drawerOnStalledDeviceDoesNotHang()
     // Fill the pipe so the device takes nothing more.
     Fd filler(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
     QVERIFY(filler.fd >= 0);
-    while (::write(filler.fd, Flood.constData(), 65536) > 0) {
-    }
+    while (::write(filler.fd, Flood.constData(), 65536) > 0) { }
     QCOMPARE(errno, EAGAIN);
 
     TempHome home;
@@ -658,7 +657,7 @@ void TestDevices::qtWrapper()
     attach(2);
     QVERIFY(!CardReader::writeText(u"0001"_s)); // not open yet
     QVERIFY(CardReader::open(2));
-    QVERIFY(!CardReader::readText());            // no card
+    QVERIFY(!CardReader::readText()); // no card
     QVERIFY(CardReader::writeText(u"会员0001"_s));
     QCOMPARE(readAll(cardPath(2)), QByteArray::fromHex("bbe1d4b1") + "0001" + '\0');
     QCOMPARE(CardReader::readText().value_or(QString()), u"会员0001"_s);

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 class TestGuardedApplication : public QObject {
     Q_OBJECT
 public:
-    explicit TestGuardedApplication(GuardedApplication &app) : m_app(app) {}
+    explicit TestGuardedApplication(GuardedApplication &app) : m_app(app) { }
 
 private Q_SLOTS:
     void init();
@@ -63,10 +63,14 @@ void TestGuardedApplication::failureIsShownAndTheProgramGoesOn()
     int worked = 0;
     connect(&failing, &QPushButton::clicked, this, [kind] {
         switch (kind) {
-        case 0: throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s);
-        case 1: throw DbError(u"数据库操作失败"_s, u"driver text"_s, u"select 1"_s);
-        case 2: throw std::out_of_range("vector index");
-        default: throw 42;
+        case 0:
+            throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s);
+        case 1:
+            throw DbError(u"数据库操作失败"_s, u"driver text"_s, u"select 1"_s);
+        case 2:
+            throw std::out_of_range("vector index");
+        default:
+            throw 42;
         }
     });
     connect(&working, &QPushButton::clicked, this, [&worked] { ++worked; });

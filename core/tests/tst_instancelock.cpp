@@ -162,11 +162,10 @@ void TestInstanceLock::restartArguments_data()
     QTest::newRow("bare") << QStringList{u"hotel"_s} << false << QStringList{u"--restarted"_s};
     QTest::newRow("home kept") << QStringList{u"hotel"_s, u"--home"_s, u"/srv/shop"_s} << false
                                << QStringList{u"--home"_s, u"/srv/shop"_s, u"--restarted"_s};
-    QTest::newRow("restarted again, marked once")
-        << QStringList{u"hotel"_s, u"--restarted"_s, u"--home=/srv/shop"_s} << true
-        << QStringList{u"--home=/srv/shop"_s, u"--restarted"_s};
-    QTest::newRow("the program's own name is no mark") << QStringList{u"--restarted"_s} << false
-                                                         << QStringList{u"--restarted"_s};
+    QTest::newRow("restarted again, marked once") << QStringList{u"hotel"_s, u"--restarted"_s, u"--home=/srv/shop"_s}
+                                                  << true << QStringList{u"--home=/srv/shop"_s, u"--restarted"_s};
+    QTest::newRow("the program's own name is no mark")
+        << QStringList{u"--restarted"_s} << false << QStringList{u"--restarted"_s};
 }
 
 void TestInstanceLock::restartArguments()

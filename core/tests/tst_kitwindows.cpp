@@ -133,13 +133,16 @@ void TestKitWindows::dateRangeLooks_data()
     QTest::addColumn<bool>("runIsDefault");
     QTest::newRow("shift clean-up") << u"shift clean-up"_s << u"交班数据清理"_s << u"选择所要清理数据的时间范围"_s
                                     << QStringList{u"从"_s, u"到"_s}
-                                    << QStringList{u"DateTimePicker1"_s, u"DateTimePicker2"_s, u"SpeedButton1"_s, u"SpeedButton2"_s}
+                                    << QStringList{u"DateTimePicker1"_s, u"DateTimePicker2"_s, u"SpeedButton1"_s,
+                                                   u"SpeedButton2"_s}
                                     << QStringList{u"清理"_s, u"取消"_s} << false << false;
     QTest::newRow("bill clean-up") << u"bill clean-up"_s << u"数据清理"_s << u"选择时间区间"_s << QStringList{u"至"_s}
                                    << QStringList{u"dxDateEdit1"_s, u"dxDateEdit2"_s, u"BitBtn1"_s, u"BitBtn2"_s}
                                    << QStringList{u"清理"_s, u"取消"_s} << true << false;
-    QTest::newRow("period chooser") << u"period chooser"_s << u"时间区间选择"_s << u"区间选择"_s << QStringList{u"从"_s, u"到"_s}
-                                    << QStringList{u"DateTimePicker1"_s, u"DateTimePicker2"_s, u"BitBtn1"_s, u"BitBtn2"_s}
+    QTest::newRow("period chooser") << u"period chooser"_s << u"时间区间选择"_s << u"区间选择"_s
+                                    << QStringList{u"从"_s, u"到"_s}
+                                    << QStringList{u"DateTimePicker1"_s, u"DateTimePicker2"_s, u"BitBtn1"_s,
+                                                   u"BitBtn2"_s}
                                     << QStringList{u"确定"_s, u"取消"_s} << false << true;
 }
 
@@ -229,7 +232,8 @@ void TestKitWindows::dateRangeCommandDecidesTheClose_data()
     QTest::newRow("done") << 0 << true << QStringList{u"您确信要删除2024-05-01至2024-06-02期间的数据吗？"_s};
     QTest::newRow("not confirmed") << 1 << false << QStringList{u"您确信要删除2024-05-01至2024-06-02期间的数据吗？"_s};
     QTest::newRow("failed") << 2 << false
-                            << QStringList{u"您确信要删除2024-05-01至2024-06-02期间的数据吗？"_s, u"操作失败：disk full"_s};
+                            << QStringList{u"您确信要删除2024-05-01至2024-06-02期间的数据吗？"_s,
+                                           u"操作失败：disk full"_s};
 }
 
 void TestKitWindows::dateRangeCommandDecidesTheClose()
@@ -240,8 +244,9 @@ void TestKitWindows::dateRangeCommandDecidesTheClose()
     DateRangeConfig c = variant(u"bill clean-up"_s);
     // The command asks its own question with the dates as the dialog shows them.
     c.command = [outcome](TDateRangeDialog &d, const QDate &, const QDate &) {
-        const bool yes = d.prompter().yesNo(Prompter::Icon::Warning, u"警告"_s,
-                                            u"您确信要删除"_s + d.fromText() + u"至"_s + d.toText() + u"期间的数据吗？"_s);
+        const bool yes
+            = d.prompter().yesNo(Prompter::Icon::Warning, u"警告"_s,
+                                 u"您确信要删除"_s + d.fromText() + u"至"_s + d.toText() + u"期间的数据吗？"_s);
         if (outcome == 2)
             throw std::runtime_error("disk full");
         return yes && outcome == 0;
@@ -442,8 +447,8 @@ void TestKitWindows::barChart()
     QCOMPARE(chart.objectName(), u"Chart1"_s);
     QCOMPARE(chart.chart()->title(), u"帐目曲线图"_s);
     std::vector<TBarChart::Bar> bars;
-    const QStringList labels{u"开单数"_s, u"挂帐数"_s, u"支出额"_s, u"现金结帐"_s, u"刷卡结帐"_s, u"支票结帐"_s,
-                             u"购买入库"_s, u"库存消耗"_s, u"挂帐额"_s, u"毛利"_s, u"充值"_s, u"净利"_s};
+    const QStringList labels{u"开单数"_s,   u"挂帐数"_s,   u"支出额"_s, u"现金结帐"_s, u"刷卡结帐"_s, u"支票结帐"_s,
+                             u"购买入库"_s, u"库存消耗"_s, u"挂帐额"_s, u"毛利"_s,     u"充值"_s,     u"净利"_s};
     for (int i = 0; i < labels.size(); ++i)
         bars.push_back({labels[i], Money::fromUnits(i * 125000 - 250000)}); // -25 … 112.5
     chart.setBars(bars);
@@ -452,7 +457,7 @@ void TestKitWindows::barChart()
     for (int i = 0; i < labels.size(); ++i)
         colours.insert(chart.colorOf(i).rgb());
     QCOMPARE(int(colours.size()), int(labels.size())); // one colour per bar
-    QCOMPARE(chart.valueMarks(), QStringList());       // marks off by default
+    QCOMPARE(chart.valueMarks(), QStringList()); // marks off by default
 
     chart.setValueMarks(true, u"0.00"_s);
     QCOMPARE(chart.valueMarks().size(), labels.size());
@@ -563,8 +568,8 @@ void TestKitWindows::shots()
     TBarChart chart(u"Chart1"_s);
     chart.setTitle(u"帐目曲线图"_s);
     chart.setValueMarks(true);
-    const QStringList labels{u"开单数"_s, u"挂帐数"_s, u"支出额"_s, u"现金结帐"_s, u"刷卡结帐"_s, u"支票结帐"_s,
-                             u"购买入库"_s, u"库存消耗"_s, u"挂帐额"_s, u"毛利"_s, u"充值"_s, u"净利"_s};
+    const QStringList labels{u"开单数"_s,   u"挂帐数"_s,   u"支出额"_s, u"现金结帐"_s, u"刷卡结帐"_s, u"支票结帐"_s,
+                             u"购买入库"_s, u"库存消耗"_s, u"挂帐额"_s, u"毛利"_s,     u"充值"_s,     u"净利"_s};
     const QList<double> values{23, 2, 150, 1280.5, 460, 0, 820, 310.25, 96, 1740.5, 200, -360.75};
     std::vector<TBarChart::Bar> bars;
     for (int i = 0; i < labels.size(); ++i)

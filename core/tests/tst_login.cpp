@@ -359,7 +359,8 @@ void TestLogin::firstAdministrator_data()
     QTest::addColumn<QString>("focus");
     QTest::newRow("no name") << u"  "_s << u"a"_s << u"a"_s << u"请输入管理员的姓名！"_s << u"Edit1"_s;
     QTest::newRow("no password") << u"老板"_s << QString() << QString() << u"请输入管理员的口令！"_s << u"Edit2"_s;
-    QTest::newRow("different") << u"老板"_s << u"abc"_s << u"abd"_s << u"两次输入的口令不一致，请重新输入！"_s << u"Edit3"_s;
+    QTest::newRow("different") << u"老板"_s << u"abc"_s << u"abd"_s << u"两次输入的口令不一致，请重新输入！"_s
+                               << u"Edit3"_s;
 }
 
 void TestLogin::firstAdministrator()

@@ -18,8 +18,8 @@ public:
     AppContext &context() override { throw std::logic_error("no context in this test"); }
     QWidget &hostWindow() override { return window; }
     void rebuildBoard() override { ++rebuilds; }
-    void shopNameChanged(const QString &) override {}
-    void endProgram() override {}
+    void shopNameChanged(const QString &) override { }
+    void endProgram() override { }
 
     QMainWindow window;
     int rebuilds = 0;
@@ -128,9 +128,11 @@ void TestMenuRegistry::rightsGateMenusItemsAndToolButtons()
 {
     MenuRegistry r;
     r.menu(MenuBarName, 10, u"M"_s, u"菜单"_s, u"M"_s, u"菜单权"_s);
-    r.item(u"M"_s, 10, u"M_a"_s, u"项"_s, [](MenuHost &) {}, u"项权"_s);
+    r.item(
+        u"M"_s, 10, u"M_a"_s, u"项"_s, [](MenuHost &) {}, u"项权"_s);
     r.item(u"M"_s, 20, u"M_b"_s, u"无权"_s, [](MenuHost &) {});
-    r.item(ToolBarName, 10, u"Button1"_s, u"按钮"_s, [](MenuHost &) {}, u"按钮权"_s);
+    r.item(
+        ToolBarName, 10, u"Button1"_s, u"按钮"_s, [](MenuHost &) {}, u"按钮权"_s);
     TestHost host;
     host.window.menuBar()->setObjectName(MenuBarName);
     QToolBar *bar = host.window.addToolBar(u"工具栏"_s);

@@ -33,7 +33,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString Done = u"配制成功，请您重新启动软件！"_s;
 const QString Cancelled = u"即将退出系统，请您重新登陆软件！"_s;
-const QString Previous = u"[TAVRO]\nDATAOBJECT=ACCESS\nSERVER=old-host\nPORT=CLIENT\nCOMPUTERNAME=收银台\nISFIRSTRUN=0\n"_s;
+const QString Previous
+    = u"[TAVRO]\nDATAOBJECT=ACCESS\nSERVER=old-host\nPORT=CLIENT\nCOMPUTERNAME=收银台\nISFIRSTRUN=0\n"_s;
 
 // A radio button takes a click on its indicator or its text, not on the row beside them.
 void choose(QRadioButton *button)
@@ -203,9 +204,11 @@ void TestNetsetdlg::serverPagesThroughTheWindow()
     QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
     QCOMPARE(w.Pages->currentIndex(), 1);
     QCOMPARE(w.StatusLabel2->text(), u"您的输入有误，请您重新输入！"_s);
-    QCOMPARE(run.prompter.texts(),
-             QStringList{u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\npassword authentication failed for user \"%1\""_s.arg(
-                 server.user)});
+    QCOMPARE(
+        run.prompter.texts(),
+        QStringList{
+            u"您输入的PostgreSQL服务器信息信息有误！请您重新输入！\npassword authentication failed for user \"%1\""_s
+                .arg(server.user)});
     QTRY_VERIFY(w.ComboBox1->hasFocus());
     QCOMPARE(w.ComboBox1->lineEdit()->selectedText(), w.ComboBox1->currentText());
 

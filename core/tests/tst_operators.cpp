@@ -372,18 +372,18 @@ void TestOperators::saveChecksInOrder_data()
     const QString differs = u"您的口令确认错误！请您从新确认！"_s;
     QTest::newRow("no name") << QString() << u"a"_s << u"a"_s << noName << u"提示"_s << u"Edit2"_s << QString();
     QTest::newRow("blank name") << u"   "_s << u"a"_s << u"a"_s << noName << u"提示"_s << u"Edit2"_s << QString();
-    QTest::newRow("no name before no password") << QString() << QString() << QString() << noName << u"提示"_s
-                                                << u"Edit2"_s << QString();
+    QTest::newRow("no name before no password")
+        << QString() << QString() << QString() << noName << u"提示"_s << u"Edit2"_s << QString();
     QTest::newRow("no password") << u"小张"_s << QString() << QString() << noPassword << u"警告"_s << u"Edit3"_s
                                  << QString();
-    QTest::newRow("no password before confirmation") << u"小张"_s << QString() << u"abc"_s << noPassword
-                                                     << u"警告"_s << u"Edit3"_s << QString();
-    QTest::newRow("confirmation differs") << u"小张"_s << u"abc"_s << u"abd"_s << differs << u"错误"_s << u"Edit4"_s
-                                          << u"abd"_s;
+    QTest::newRow("no password before confirmation")
+        << u"小张"_s << QString() << u"abc"_s << noPassword << u"警告"_s << u"Edit3"_s << QString();
+    QTest::newRow("confirmation differs")
+        << u"小张"_s << u"abc"_s << u"abd"_s << differs << u"错误"_s << u"Edit4"_s << u"abd"_s;
     QTest::newRow("confirmation empty") << u"小张"_s << u"abc"_s << QString() << differs << u"错误"_s << u"Edit4"_s
                                         << QString();
-    QTest::newRow("confirmation with a blank more") << u"小张"_s << u"abc"_s << u"abc "_s << differs << u"错误"_s
-                                                    << u"Edit4"_s << u"abc "_s;
+    QTest::newRow("confirmation with a blank more")
+        << u"小张"_s << u"abc"_s << u"abc "_s << differs << u"错误"_s << u"Edit4"_s << u"abc "_s;
 }
 
 void TestOperators::saveChecksInOrder()
@@ -407,7 +407,8 @@ void TestOperators::saveChecksInOrder()
     QTEST(m_prompter.lastText(), "message");
     QTEST(m_prompter.messages().front().caption, "caption");
     QCOMPARE(focusName(), focus);
-    QTEST(QApplication::focusWidget() ? qobject_cast<QLineEdit *>(QApplication::focusWidget())->selectedText() : QString(),
+    QTEST(QApplication::focusWidget() ? qobject_cast<QLineEdit *>(QApplication::focusWidget())->selectedText()
+                                      : QString(),
           "selected");
     QVERIFY(dlg.isEditing());
     QCOMPARE(table(), before);
@@ -605,8 +606,9 @@ void TestOperators::deleteRules_data()
     QTest::addColumn<QStringList>("remaining");
 
     const QString only = u"您必须保留一个管理员，否则将无法登陆系统！"_s;
-    const QString first = u"您可以修改此管理员的属性，但建议您不要删除此管理员和修改他的权限，这样将有可能导致系统错误，"
-                          u"使您无法登陆系统！您还要删除吗？"_s;
+    const QString first
+        = u"您可以修改此管理员的属性，但建议您不要删除此管理员和修改他的权限，这样将有可能导致系统错误，"
+          u"使您无法登陆系统！您还要删除吗？"_s;
     const QString sure = u"您确信要删除此管理员吗？"_s;
     const QStringList all{u"老王"_s, u"小李"_s, u"阿杰"_s};
     const int yes = Prompter::Yes, no = Prompter::No;
@@ -659,7 +661,8 @@ void TestOperators::deleteNeverEmptiesTheTable()
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(dlg.ToolButton3, Qt::LeftButton);
 
-    QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要删除此管理员吗？"_s, u"您必须保留一个管理员，否则将无法登陆系统！"_s}));
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"您确信要删除此管理员吗？"_s, u"您必须保留一个管理员，否则将无法登陆系统！"_s}));
     QCOMPARE(names(), QStringList{u"小李"_s});
     QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
 }
@@ -758,8 +761,9 @@ void TestOperators::deleteRacesAnotherWorkstation()
                 QVERIFY(result != OperatorStore::RemoveResult::LastOperator);
             } else {
                 QCOMPARE(names().size(), 1);
-                QCOMPARE(result, names() == QStringList{u"老王"_s} ? OperatorStore::RemoveResult::Removed
-                                                                  : OperatorStore::RemoveResult::LastOperator);
+                QCOMPARE(result,
+                         names() == QStringList{u"老王"_s} ? OperatorStore::RemoveResult::Removed
+                                                           : OperatorStore::RemoveResult::LastOperator);
             }
         });
 }
@@ -787,7 +791,8 @@ void TestOperators::writesAreWholeOrNothing()
         if (command == u"insert"_s)
             QCOMPARE(store.insert(draft), OperatorStore::SaveResult::Saved);
         else if (command == u"update"_s)
-            QCOMPARE(store.update(second, {u"0002"_s, u"小李子"_s, {}, {}, {u"退单"_s}}), OperatorStore::SaveResult::Saved);
+            QCOMPARE(store.update(second, {u"0002"_s, u"小李子"_s, {}, {}, {u"退单"_s}}),
+                     OperatorStore::SaveResult::Saved);
         else if (command == u"delete"_s)
             QCOMPARE(store.remove(second), OperatorStore::RemoveResult::Removed);
         else
@@ -947,16 +952,16 @@ void TestOperators::passwordChangeChecksInOrder_data()
     const QString differs = u"您输入的口令前后不一致，请您重新输入！"_s;
     QTest::newRow("old wrong") << u"wrong"_s << u"n"_s << u"n"_s << wrong << u"错误"_s << u"Edit1"_s << u"wrong"_s
                                << u"n"_s;
-    QTest::newRow("old with a blank more") << u"old pw "_s << u"n"_s << u"n"_s << wrong << u"错误"_s << u"Edit1"_s
-                                           << u"old pw "_s << u"n"_s;
-    QTest::newRow("old wrong before new empty") << u"wrong"_s << QString() << QString() << wrong << u"错误"_s
-                                                << u"Edit1"_s << u"wrong"_s << QString();
-    QTest::newRow("new empty") << u"old pw"_s << QString() << QString() << empty << u"提示"_s << u"Edit2"_s
-                               << QString() << QString();
-    QTest::newRow("new empty before confirmation") << u"old pw"_s << QString() << u"x"_s << empty << u"提示"_s
-                                                   << u"Edit2"_s << QString() << u"x"_s;
-    QTest::newRow("confirmation differs") << u"old pw"_s << u"n1"_s << u"n2"_s << differs << u"错误"_s << u"Edit2"_s
-                                          << u"n1"_s << QString();
+    QTest::newRow("old with a blank more")
+        << u"old pw "_s << u"n"_s << u"n"_s << wrong << u"错误"_s << u"Edit1"_s << u"old pw "_s << u"n"_s;
+    QTest::newRow("old wrong before new empty")
+        << u"wrong"_s << QString() << QString() << wrong << u"错误"_s << u"Edit1"_s << u"wrong"_s << QString();
+    QTest::newRow("new empty") << u"old pw"_s << QString() << QString() << empty << u"提示"_s << u"Edit2"_s << QString()
+                               << QString();
+    QTest::newRow("new empty before confirmation")
+        << u"old pw"_s << QString() << u"x"_s << empty << u"提示"_s << u"Edit2"_s << QString() << u"x"_s;
+    QTest::newRow("confirmation differs")
+        << u"old pw"_s << u"n1"_s << u"n2"_s << differs << u"错误"_s << u"Edit2"_s << u"n1"_s << QString();
 }
 
 void TestOperators::passwordChangeChecksInOrder()
@@ -1031,7 +1036,8 @@ void TestOperators::newPasswordRulesLockAndFurtherChange()
         QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
         wakeupTexts << m_prompter.lastText() << (w.isVisible() ? u"open"_s : u"closed"_s);
     }));
-    QCOMPARE(wakeupTexts, (QStringList{u"您的口令不正确，请您重新输入！"_s, u"open"_s, u"系统已经被成功唤醒！"_s, u"closed"_s}));
+    QCOMPARE(wakeupTexts,
+             (QStringList{u"您的口令不正确，请您重新输入！"_s, u"open"_s, u"系统已经被成功唤醒！"_s, u"closed"_s}));
 
     // A further change asks for the new password as the old one.
     m_prompter.clear();
@@ -1192,8 +1198,9 @@ void TestOperators::wakeupRefusesClose()
     QVERIFY(driver.seen);
     QVERIFY(!driver.forced);
     QCOMPARE(seen, (QStringList{u"系统挂起中……"_s, u"modal"_s, u"open"_s, u"open"_s, u"wrong"_s, u"closed"_s}));
-    QCOMPARE(m_prompter.texts(), (QStringList{u"系统已经成功挂起，您可以放心离开！"_s, u"您没有使用该软件的权限，请您离开！"_s,
-                                              u"您的口令不正确，请您重新输入！"_s, u"系统已经被成功唤醒！"_s}));
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"系统已经成功挂起，您可以放心离开！"_s, u"您没有使用该软件的权限，请您离开！"_s,
+                          u"您的口令不正确，请您重新输入！"_s, u"系统已经被成功唤醒！"_s}));
     QStringList captions;
     for (const Prompter::Message &m : m_prompter.messages())
         captions << m.caption;
@@ -1231,7 +1238,7 @@ void TestOperators::authorisation_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("buttons");
-    QTest::addColumn<QString>("focus");     // empty: the window closed
+    QTest::addColumn<QString>("focus"); // empty: the window closed
     QTest::addColumn<QString>("passwordAfter");
 
     const QString cashier = u"收银员"_s;
@@ -1241,28 +1248,27 @@ void TestOperators::authorisation_data()
     const QString noReturn = u"该用户没有退菜的权限，请您选择有退菜权限的用户！"_s;
 
     QTest::newRow("jiezhang with 结帐 but not 退单")
-        << u"jiezhang"_s << QStringList{u"结帐"_s} << cashier << u"pw 9"_s
-        << u"密码已经确认，可以执行一次结帐操作！"_s << u"通过"_s << ok << QString() << QString();
+        << u"jiezhang"_s << QStringList{u"结帐"_s} << cashier << u"pw 9"_s << u"密码已经确认，可以执行一次结帐操作！"_s
+        << u"通过"_s << ok << QString() << QString();
     QTest::newRow("maindlg with 退单") << u"maindlg"_s << QStringList{u"退单"_s} << cashier << u"pw 9"_s
-                                        << u"密码已经确认，可以执行一次退单操作！"_s << u"通过"_s << ok << QString()
-                                        << QString();
+                                       << u"密码已经确认，可以执行一次退单操作！"_s << u"通过"_s << ok << QString()
+                                       << QString();
     QTest::newRow("addm with 退菜") << u"addm"_s << QStringList{u"退菜"_s} << cashier << u"pw 9"_s
-                                     << u"密码已经确认，可以执行一次退菜操作！"_s << u"通过"_s << ok << QString()
-                                     << QString();
-    QTest::newRow("blanks around the password") << u"jiezhang"_s << QStringList{u"结帐"_s} << cashier << u"  pw 9 "_s
-                                                << u"密码已经确认，可以执行一次结帐操作！"_s << u"通过"_s << ok
-                                                << QString() << QString();
-    QTest::newRow("blanks around the name") << u"jiezhang"_s << QStringList{u"结帐"_s} << u" 收银员 "_s << u"pw 9"_s
-                                            << u"密码已经确认，可以执行一次结帐操作！"_s << u"通过"_s << ok
-                                            << QString() << QString();
+                                    << u"密码已经确认，可以执行一次退菜操作！"_s << u"通过"_s << ok << QString()
+                                    << QString();
+    QTest::newRow("blanks around the password")
+        << u"jiezhang"_s << QStringList{u"结帐"_s} << cashier << u"  pw 9 "_s
+        << u"密码已经确认，可以执行一次结帐操作！"_s << u"通过"_s << ok << QString() << QString();
+    QTest::newRow("blanks around the name")
+        << u"jiezhang"_s << QStringList{u"结帐"_s} << u" 收银员 "_s << u"pw 9"_s
+        << u"密码已经确认，可以执行一次结帐操作！"_s << u"通过"_s << ok << QString() << QString();
 
     QTest::newRow("maindlg without 退单") << u"maindlg"_s << QStringList{u"结帐"_s, u"退菜"_s} << cashier << u"pw 9"_s
-                                           << noCancel << u"警告"_s << ok << u"ComboBox1"_s << QString();
-    QTest::newRow("jiezhang without 结帐") << u"jiezhang"_s << QStringList{u"退单"_s, u"退菜"_s} << cashier
-                                            << u"pw 9"_s << noCheckout << u"警告"_s << ok << u"ComboBox1"_s
-                                            << QString();
+                                          << noCancel << u"警告"_s << ok << u"ComboBox1"_s << QString();
+    QTest::newRow("jiezhang without 结帐") << u"jiezhang"_s << QStringList{u"退单"_s, u"退菜"_s} << cashier << u"pw 9"_s
+                                           << noCheckout << u"警告"_s << ok << u"ComboBox1"_s << QString();
     QTest::newRow("addm without 退菜") << u"addm"_s << QStringList{u"退单"_s, u"结帐"_s} << cashier << u"pw 9"_s
-                                        << noReturn << u"警告"_s << ok << u"ComboBox1"_s << QString();
+                                       << noReturn << u"警告"_s << ok << u"ComboBox1"_s << QString();
     // Whether the operator holds the right is told only to one who knows the password.
     QTest::newRow("wrong password before a missing right")
         << u"maindlg"_s << QStringList{} << cashier << u"nope"_s << u"您输入的密码有误！"_s << u"警告"_s << ok
@@ -1272,13 +1278,13 @@ void TestOperators::authorisation_data()
     QTest::newRow("unknown name") << u"maindlg"_s << QStringList{u"退单"_s} << u"没有这人"_s << u"pw 9"_s
                                   << u"没有该管理员，请您重新选择管理员！"_s << u"警告"_s << ok << u"ComboBox1"_s
                                   << u"pw 9"_s;
-    QTest::newRow("no password") << u"maindlg"_s << QStringList{u"退单"_s} << cashier << u"   "_s
-                                 << u"请您输入密码！"_s << u"警告"_s << yesNo << u"Edit1"_s << u"   "_s;
+    QTest::newRow("no password") << u"maindlg"_s << QStringList{u"退单"_s} << cashier << u"   "_s << u"请您输入密码！"_s
+                                 << u"警告"_s << yesNo << u"Edit1"_s << u"   "_s;
     QTest::newRow("wrong password") << u"maindlg"_s << QStringList{u"退单"_s} << cashier << u"pw 8"_s
                                     << u"您输入的密码有误！"_s << u"警告"_s << ok << u"Edit1"_s << u"pw 8"_s;
     QTest::newRow("password of another operator")
-        << u"maindlg"_s << QStringList{u"退单"_s} << cashier << u"boss"_s << u"您输入的密码有误！"_s << u"警告"_s
-        << ok << u"Edit1"_s << u"boss"_s;
+        << u"maindlg"_s << QStringList{u"退单"_s} << cashier << u"boss"_s << u"您输入的密码有误！"_s << u"警告"_s << ok
+        << u"Edit1"_s << u"boss"_s;
 }
 
 void TestOperators::authorisation()

@@ -85,8 +85,7 @@ void TestPtHz::spell_data()
     QTest::newRow("bytes stand alone") << u"可乐500ml"_s << u"ke le 5 0 0 m l"_s;
     QTest::newRow("fixed readings") << u"乐行长重"_s << u"le hang zhang zhong"_s;
     QTest::newRow("u with umlaut as v") << u"绿女略虐"_s << u"lv nv lve nve"_s;
-    QTest::newRow("numbered symbols") << u"ⅰⅹ⒈⒛⑴⒇①⑩㈠㈩ⅠⅫ"_s
-                                      << u"1 10 1 20 1 20 1 10 1 10 1 12"_s;
+    QTest::newRow("numbered symbols") << u"ⅰⅹ⒈⒛⑴⒇①⑩㈠㈩ⅠⅫ"_s << u"1 10 1 20 1 20 1 10 1 10 1 12"_s;
     QTest::newRow("full-width forms as ASCII") << u"Ａｚ（９）"_s << u"A z ( 9 )"_s;
     QTest::newRow("greek") << u"ΑΗΘΧωψ"_s << u"a e th kh o ps"_s;
     QTest::newRow("nothing to spell") << u" ,/"_s << QString();
@@ -161,14 +160,14 @@ void TestPtHz::rawBytes_data()
     QTest::newRow("last trail of a row") << hex("81fe") << u"dai"_s << u"D"_s;
     QTest::newRow("last row") << hex("fe40") << u"wu"_s << u"W"_s;
     QTest::newRow("unassigned code") << hex("d7fa fefe") << QString() << QString();
-    QTest::newRow("row A2 outside its ranges") << hex("a2a0 a2ab a2b0 a2e3 a2ef a2fd a2fe a2ff a240")
-                                               << QString() << QString();
+    QTest::newRow("row A2 outside its ranges")
+        << hex("a2a0 a2ab a2b0 a2e3 a2ef a2fd a2fe a2ff a240") << QString() << QString();
     QTest::newRow("row A2 range ends") << hex("a2a1 a2aa a2b1 a2c4 a2c5 a2d8 a2d9 a2e2 a2e5 a2ee a2f1 a2fc")
                                        << u"1 10 1 20 1 20 1 10 1 10 1 12"_s << u"111212111111"_s;
-    QTest::newRow("row A3 kept") << hex("a3a8 a3a9 a3b0 a3b9 a3c1 a3da a3db a3dd a3e1 a3fa")
-                                 << u"( ) 0 9 A Z [ ] a z"_s << u"()09AZ[]AZ"_s;
-    QTest::newRow("row A3 dropped") << hex("a3a1 a3a7 a3aa a3af a3ba a3c0 a3dc a3de a3e0 a3fb a3fe a3ff")
-                                    << QString() << QString();
+    QTest::newRow("row A3 kept") << hex("a3a8 a3a9 a3b0 a3b9 a3c1 a3da a3db a3dd a3e1 a3fa") << u"( ) 0 9 A Z [ ] a z"_s
+                                 << u"()09AZ[]AZ"_s;
+    QTest::newRow("row A3 dropped") << hex("a3a1 a3a7 a3aa a3af a3ba a3c0 a3dc a3de a3e0 a3fb a3fe a3ff") << QString()
+                                    << QString();
     QTest::newRow("row A6 ends") << hex("a6a1 a6b8 a6c1 a6d8") << u"a o a o"_s << u"AOAO"_s;
     QTest::newRow("row A6 outside its ranges") << hex("a6a0 a6b9 a6c0 a6d9 a6fe a6ff") << QString() << QString();
 }
@@ -251,11 +250,10 @@ void TestPtHz::fixedReadings_data()
     QTest::addColumn<QString>("character");
     QTest::addColumn<QString>("reading");
     const char16_t *const rows[][2] = {
-        {u"宫", u"gong"}, {u"保", u"bao"}, {u"鸡", u"ji"}, {u"丁", u"ding"}, {u"乐", u"le"},
-        {u"行", u"hang"}, {u"长", u"zhang"}, {u"重", u"zhong"}, {u"银", u"yin"}, {u"城", u"cheng"},
-        {u"可", u"ke"}, {u"鱼", u"yu"}, {u"肉", u"rou"}, {u"套", u"tao"}, {u"餐", u"can"},
-        {u"茄", u"qie"}, {u"地", u"di"}, {u"参", u"shen"}, {u"仔", u"zai"}, {u"什", u"shi"},
-        {u"豉", u"chi"}, {u"蛤", u"ge"}, {u"调", u"tiao"}, {u"〇", u"ling"},
+        {u"宫", u"gong"},  {u"保", u"bao"},   {u"鸡", u"ji"},  {u"丁", u"ding"},  {u"乐", u"le"},   {u"行", u"hang"},
+        {u"长", u"zhang"}, {u"重", u"zhong"}, {u"银", u"yin"}, {u"城", u"cheng"}, {u"可", u"ke"},   {u"鱼", u"yu"},
+        {u"肉", u"rou"},   {u"套", u"tao"},   {u"餐", u"can"}, {u"茄", u"qie"},   {u"地", u"di"},   {u"参", u"shen"},
+        {u"仔", u"zai"},   {u"什", u"shi"},   {u"豉", u"chi"}, {u"蛤", u"ge"},    {u"调", u"tiao"}, {u"〇", u"ling"},
     };
     for (const auto &row : rows) {
         const QString character = QString::fromUtf16(row[0]);

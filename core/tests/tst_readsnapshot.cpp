@@ -99,9 +99,9 @@ void TestReadSnapshot::nestedSnapshotAndWritesInside()
         QVERIFY(db().inReadSnapshot());
         QCOMPARE(db().transactionDepth(), 1);
         QVERIFY_THROWS_EXCEPTION(std::logic_error, runCommand(db(), [&](Transaction &tx) {
-            db().exec(u"insert into t values (2, 'b')"_s);
-            tx.commit();
-        }));
+                                     db().exec(u"insert into t values (2, 'b')"_s);
+                                     tx.commit();
+                                 }));
         if (db().engine() == Engine::PostgreSQL)
             QVERIFY_THROWS_EXCEPTION(DbError, db().exec(u"insert into t values (3, 'c')"_s));
     }

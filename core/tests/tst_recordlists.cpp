@@ -111,7 +111,8 @@ void TestRecordLists::listKeepsTypesAndNulls()
     QCOMPARE(layout.count(), 4);
     QCOMPARE(layout.fieldName(1), u"名称"_s);
     QVERIFY(layout.value(1).isNull());
-    const int numeric[] = {QMetaType::Int, QMetaType::LongLong, QMetaType::Double, QMetaType::UInt, QMetaType::ULongLong};
+    const int numeric[]
+        = {QMetaType::Int, QMetaType::LongLong, QMetaType::Double, QMetaType::UInt, QMetaType::ULongLong};
     QVERIFY(std::find(std::begin(numeric), std::end(numeric), layout.field(0).metaType().id()) != std::end(numeric));
     QVERIFY(model.value(2, u"备注"_s).isNull());
     QCOMPARE(model.value(3, u"备注"_s).toString(), u"n4"_s);
@@ -241,7 +242,8 @@ void TestRecordLists::pagerWalksOnWithoutCounting()
     QCOMPARE(pageStatements(pager, RecordPager::Next, model, label, RecordPager::Outcome::AlreadyLast), QStringList());
     QCOMPARE(m_prompter.texts(), QStringList{u"已经是尾页！"_s});
     QCOMPARE(label, u"总计:2页    当前第2页"_s);
-    QCOMPARE(pageStatements(pager, RecordPager::Previous, model, label, RecordPager::Outcome::Shown), QStringList{paged});
+    QCOMPARE(pageStatements(pager, RecordPager::Previous, model, label, RecordPager::Outcome::Shown),
+             QStringList{paged});
     QCOMPARE(model.rows().front().value(0).toInt(), 1);
     QCOMPARE(label, u"总计:2页    当前第1页"_s);
 }

@@ -48,8 +48,8 @@ void TestRecordNames::readByName_data()
     QTest::newRow("column named through its table")
         << u"select g.货名 from 货品 g where g.ID = ?"_s << u"货名"_s << u"白菜"_s;
     QTest::newRow("alias of a count") << u"select count(*) as n from 货品 where ID >= ?"_s << u"n"_s << u"2"_s;
-    QTest::newRow("mixed-case alias")
-        << u"select coalesce(max(ID), 0) as LastId from 货品 where ID >= ?"_s << u"LastId"_s << u"2"_s;
+    QTest::newRow("mixed-case alias") << u"select coalesce(max(ID), 0) as LastId from 货品 where ID >= ?"_s
+                                      << u"LastId"_s << u"2"_s;
     QTest::newRow("Chinese alias") << u"select count(*) as 件数 from 货品 where ID >= ?"_s << u"件数"_s << u"2"_s;
     QTest::newRow("one name of two tables, told apart by aliases")
         << u"select g.货名 as 货品名, p.货名 as 进货名 from 货品 g join 进货 p on p.ID = g.进货ID where g.ID = ?"_s

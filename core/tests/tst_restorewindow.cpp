@@ -145,7 +145,8 @@ void TestRestoreWindow::theMenuEntryRunsTheRestore()
     MenuRegistry r;
     registerCoreMenus(r);
     const auto entries = r.in(u"N27"_s);
-    const auto at = std::find_if(entries.begin(), entries.end(), [](const MenuEntry *e) { return e->name == u"N29"_s; });
+    const auto at
+        = std::find_if(entries.begin(), entries.end(), [](const MenuEntry *e) { return e->name == u"N29"_s; });
     QVERIFY(at != entries.end());
     QCOMPARE((*at)->caption, u"数据还原"_s);
     QCOMPARE((*at)->right, u"数据还原"_s);
@@ -160,20 +161,23 @@ void TestRestoreWindow::theMenuRestoresAndRestarts()
     bool seen = false;
     SettingsLock lock(m_win->home().settingsPath());
     QVERIFY(lock.held());
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        const struct Release {
-            SettingsLock &lock;
-            ~Release() { lock.release(); }
-        } release{lock};
-        auto *progress = qobject_cast<TProgressWindow *>(w);
-        QVERIFY(progress);
-        QVERIFY(progress->isVisible());
-        QCOMPARE(progress->windowTitle(), u"数据还原"_s);
-        QCOMPARE(progress->text()->text(), u"正在进行数据还原操作,请稍候......"_s);
-        QCOMPARE(progress->size(), QSize(300, 140));
-        QCOMPARE(progress->bar()->maximum(), 10000);
-        QVERIFY(m_steps.isEmpty());
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            const struct Release {
+                SettingsLock &lock;
+                ~Release() { lock.release(); }
+            } release{lock};
+            auto *progress = qobject_cast<TProgressWindow *>(w);
+            QVERIFY(progress);
+            QVERIFY(progress->isVisible());
+            QCOMPARE(progress->windowTitle(), u"数据还原"_s);
+            QCOMPARE(progress->text()->text(), u"正在进行数据还原操作,请稍候......"_s);
+            QCOMPARE(progress->size(), QSize(300, 140));
+            QCOMPARE(progress->bar()->maximum(), 10000);
+            QVERIFY(m_steps.isEmpty());
+        },
+        &seen);
     restore();
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
@@ -233,7 +237,8 @@ void TestRestoreWindow::aRefusalIsShownAndTheProgramGoesOn()
     restore();
     QCOMPARE(m_prompter.messages().size(), 1);
     QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Error);
-    QCOMPARE(m_prompter.lastText(), u"数据还原失败！\n所选文件不是数据库备份文件，不能用它还原。\n原有数据没有改变。"_s);
+    QCOMPARE(m_prompter.lastText(),
+             u"数据还原失败！\n所选文件不是数据库备份文件，不能用它还原。\n原有数据没有改变。"_s);
     QVERIFY(m_steps.isEmpty());
     // Every window goes on working on the connection as it was.
     QCOMPARE(m_win->services().ADOConnection1.scalar(u"select count(*) from 菜品"_s).toInt(), 2);
@@ -248,13 +253,16 @@ void TestRestoreWindow::lookOfTheProgressWindow()
     m_prompter.answerOpenFile(backupPath());
     SettingsLock lock(m_win->home().settingsPath());
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        const struct Release {
-            SettingsLock &lock;
-            ~Release() { lock.release(); }
-        } release{lock};
-        QVERIFY(w->grab().save(folder + u"/restore-progress.png"_s));
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            const struct Release {
+                SettingsLock &lock;
+                ~Release() { lock.release(); }
+            } release{lock};
+            QVERIFY(w->grab().save(folder + u"/restore-progress.png"_s));
+        },
+        &seen);
     restore();
     QVERIFY(seen);
 }

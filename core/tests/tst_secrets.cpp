@@ -29,9 +29,10 @@ void TestSecrets::protectedSettingRoundTrip()
     const QString again = Secrets::protect(u"s3cret 口令 "_s, key);
     QVERIFY(again != stored);
     QCOMPARE(Secrets::unprotect(again, key), std::optional<QString>(u"s3cret 口令 "_s));
-    QCOMPARE(QFileInfo(key).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                             | QFileDevice::WriteOther),
-             QFileDevice::Permissions());
+    QCOMPARE(
+        QFileInfo(key).permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 }
 
 void TestSecrets::clearValueStillAccepted()

@@ -415,20 +415,21 @@ void TestServices::finalOrderOfASelect_data()
     QTest::newRow("order inside a subquery kept")
         << u"select * from (select 单号 from 消费单 order by 单号 limit 5) x"_s
         << u"select * from (select 单号 from 消费单 order by 单号 limit 5) x"_s;
-    QTest::newRow("only the final one")
-        << u"select 单号, row_number() over (order by 人数) from 消费单 order by 单号"_s
-        << u"select 单号, row_number() over (order by 人数) from 消费单"_s;
+    QTest::newRow("only the final one") << u"select 单号, row_number() over (order by 人数) from 消费单 order by 单号"_s
+                                        << u"select 单号, row_number() over (order by 人数) from 消费单"_s;
     QTest::newRow("inside a text") << u"select 单号 from 消费单 where 备注 = ' order by x'"_s
                                    << u"select 单号 from 消费单 where 备注 = ' order by x'"_s;
     QTest::newRow("text with quotes before the order")
         << u"select 单号 from 消费单 where 备注 <> 'it''s' order by 单号"_s
         << u"select 单号 from 消费单 where 备注 <> 'it''s'"_s;
-    QTest::newRow("bound value in the order kept") << plain + u" order by abs(人数 - ?)"_s
-                                                   << plain + u" order by abs(人数 - ?)"_s;
+    QTest::newRow("bound value in the order kept")
+        << plain + u" order by abs(人数 - ?)"_s << plain + u" order by abs(人数 - ?)"_s;
     QTest::newRow("bound value before the order")
         << u"select 单号 from 消费单 where 人数 > ? order by 单号"_s << u"select 单号 from 消费单 where 人数 > ?"_s;
-    QTest::newRow("a limit of its own kept") << plain + u" order by 单号 limit 3"_s << plain + u" order by 单号 limit 3"_s;
-    QTest::newRow("column named like it") << u"select orderby, 单号 from 消费单"_s << u"select orderby, 单号 from 消费单"_s;
+    QTest::newRow("a limit of its own kept")
+        << plain + u" order by 单号 limit 3"_s << plain + u" order by 单号 limit 3"_s;
+    QTest::newRow("column named like it")
+        << u"select orderby, 单号 from 消费单"_s << u"select orderby, 单号 from 消费单"_s;
 }
 
 void TestServices::finalOrderOfASelect()
@@ -520,8 +521,9 @@ void TestServices::centerPad()
 
 void TestServices::isDiscountable()
 {
-    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 不打折) values ('000001', '青岛啤酒', ?), ('000002', '宫保鸡丁', ?)"_s,
-              {true, false});
+    db().exec(
+        u"insert into 菜品 (菜品编号, 菜品全名, 不打折) values ('000001', '青岛啤酒', ?), ('000002', '宫保鸡丁', ?)"_s,
+        {true, false});
     QCOMPARE(m_win->context().IsDiscountable(u"青岛啤酒"_s), false);
     QCOMPARE(m_win->context().IsDiscountable(u" 青岛啤酒 "_s), false);
     QCOMPARE(m_win->context().IsDiscountable(u"宫保鸡丁"_s), true);

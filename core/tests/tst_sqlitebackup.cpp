@@ -19,7 +19,10 @@ private Q_SLOTS:
     void goesOnOnceTheLockIsReleased();
 
 private:
-    static void exec(sqlite3 *db, const char *sql) { QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); }
+    static void exec(sqlite3 *db, const char *sql)
+    {
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     static int rows(sqlite3 *db);
     void open(SqliteConnection &c, const QString &name);
 
@@ -52,8 +55,9 @@ void TestSqliteBackup::init()
     m_dir = std::make_unique<QTemporaryDir>();
     open(m_source, u"source.db"_s);
     open(m_target, u"target.db"_s);
-    exec(m_source.db, "create table t (v text); with recursive n(i) as (select 1 union all select i + 1 from n "
-                      "where i < 2000) insert into t select printf('%0200d', i) from n;");
+    exec(m_source.db,
+         "create table t (v text); with recursive n(i) as (select 1 union all select i + 1 from n "
+         "where i < 2000) insert into t select printf('%0200d', i) from n;");
 }
 
 void TestSqliteBackup::copiesEveryPageInSteps_data()

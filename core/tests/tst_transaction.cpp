@@ -144,7 +144,8 @@ void TestTransaction::twoConnectionsSeeOnlyCommittedWork()
 namespace {
 DbError lostToAnother()
 {
-    return DbError(u"数据库操作失败：could not serialize access"_s, u"could not serialize access [40001]"_s, u"update t"_s);
+    return DbError(u"数据库操作失败：could not serialize access"_s, u"could not serialize access [40001]"_s,
+                   u"update t"_s);
 }
 } // namespace
 

@@ -3,8 +3,8 @@
 #include "FakeClock.h"
 #include "Money.h"
 #include "OlderSchema.h"
-#include "Race.h"
 #include "Operators.h"
+#include "Race.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
@@ -91,8 +91,9 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     }
     // The columns that the upgrade's steps add, and the two tables it creates.
     const std::pair<QString, QStringList> added[] = {
-        {u"顾客信息"_s, {u"身份证号"_s, u"可用积分"_s, u"已用积分"_s, u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s,
-                        u"推荐人类型"_s}},
+        {u"顾客信息"_s,
+         {u"身份证号"_s, u"可用积分"_s, u"已用积分"_s, u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s,
+          u"推荐人类型"_s}},
         {u"顾客类型"_s, {u"启用"_s, u"积分下限"_s, u"积分上限"_s}},
         {u"管理员设置"_s, {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s}},
         {u"库存表"_s, {u"简码"_s}},
@@ -120,7 +121,8 @@ void TestUpgrade::olderDatabaseIsBroughtUpToDate()
     QCOMPARE(db().scalar(u"select 菜品全名 from 菜品"_s).toString(), u"宫保鸡丁"_s);
     // The customer columns the upgrade added hold their defaults for existing rows.
     QCOMPARE(db().scalar(u"select 可用积分 from 顾客信息"_s).toInt(), 0);
-    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(),
+             SchemaUpgrade::CurrentVersion);
 }
 
 void TestUpgrade::newRightsGoToExistingOperatorsOnly()
@@ -132,7 +134,8 @@ void TestUpgrade::newRightsGoToExistingOperatorsOnly()
 
     const QStringList added{u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s};
     for (const QString &right : added) {
-        QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+        QCOMPARE(
+            db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
     }
     // The rights they had stay as they were.
     QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where 结帐 = "_s + m_bast->SqlFalse()).toInt(), 2);
@@ -153,7 +156,8 @@ void TestUpgrade::upToDateDatabaseOnlyRunsTheFiveUpdates()
     db().setStatementObserver([&](const QString &s) { seen << s; });
     const SchemaUpgrade::Report report = SchemaUpgrade::run(db(), *m_bast);
     db().setStatementObserver({});
-    QCOMPARE(report.columnsAdded + report.tablesCreated + report.columnsDropped + report.keysAdded + report.indexesAdded, 0);
+    QCOMPARE(
+        report.columnsAdded + report.tablesCreated + report.columnsDropped + report.keysAdded + report.indexesAdded, 0);
     const QString t = m_bast->SqlTrue();
     QStringList expected;
     for (const QString &right : {u"开单数据删除"_s, u"顾客管理"_s, u"顾客类型设置"_s, u"顾客积分设置"_s, u"顾客充值"_s})
@@ -193,7 +197,8 @@ void TestUpgrade::newerDatabaseIsRefusedUnchanged()
 {
     createOlderSchema(db());
     db().exec(u"CREATE TABLE "_s + SchemaUpgrade::VersionTable + u" (版本 integer NOT NULL)"_s);
-    db().exec(u"insert into "_s + SchemaUpgrade::VersionTable + u" (版本) values (?)"_s, {SchemaUpgrade::CurrentVersion + 1});
+    db().exec(u"insert into "_s + SchemaUpgrade::VersionTable + u" (版本) values (?)"_s,
+              {SchemaUpgrade::CurrentVersion + 1});
     QCOMPARE(SchemaUpgrade::inspect(db()), SchemaUpgrade::State::Newer);
     const QStringList before = db().columnNames(u"顾客信息"_s);
     try {
@@ -224,7 +229,7 @@ void TestUpgrade::emptyDatabaseIsCreatedWhole()
 
 void TestUpgrade::repeatedOperatorNumbersGiveWay_data()
 {
-    QTest::addColumn<QStringList>("stored");   // number and name, in the order stored
+    QTest::addColumn<QStringList>("stored"); // number and name, in the order stored
     QTest::addColumn<QStringList>("expected"); // name and number afterwards, by name
     QTest::addColumn<int>("renumbered");
     QTest::newRow("no repeats") << QStringList{u"0001 老王"_s, u"0002 小李"_s}
@@ -260,7 +265,8 @@ void TestUpgrade::repeatedOperatorNumbersGiveWay()
     for (const QSqlRecord &r : db().rows(u"select 姓名, 编号 from 管理员设置 order by 姓名"_s))
         rows << r.value(0).toString() + u' ' + r.value(1).toString();
     QCOMPARE(rows, expected);
-    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
+    QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(),
+             SchemaUpgrade::CurrentVersion);
 
     QVERIFY_THROWS_EXCEPTION(DbError, addOlderOperator(db(), expected.front().section(u' ', 1), u"新人"_s));
     QCOMPARE(SchemaUpgrade::run(db(), *m_bast).keysAdded, 0);
@@ -299,8 +305,9 @@ void TestUpgrade::twoStartsAddTheNumberKeyAtOnce()
 void TestUpgrade::repeatedDayPostingsAreMerged()
 {
     createOlderSchema(db());
-    const QString sale = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 销售单价, 实收金额, 当班收银员) "
-                         "values (?, ?, ?, ?, ?, ?, ?)"_s;
+    const QString sale
+        = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 销售单价, 实收金额, 当班收银员) "
+          "values (?, ?, ?, ?, ?, ?, ?)"_s;
     const QDate day(2026, 12, 16);
     db().exec(sale, {day, u"猪肉"_s, u"大厅"_s, 0.6, u"30"_s, u"18"_s, u"王芳"_s});
     db().exec(sale, {day, u"餐盒"_s, u"大厅"_s, 3, u"0.5"_s, u"1.5"_s, u"王芳"_s});
@@ -324,17 +331,23 @@ void TestUpgrade::repeatedDayPostingsAreMerged()
     QStringList sales;
     for (const QSqlRecord &r : db().rows(u"select ID, 销售日期, 货品名称, coalesce(所属区域, '-'), 销售数量, 销售单价, "
                                          "实收金额, 当班收银员 from 前台销售 order by ID"_s))
-        sales << QStringList{r.value(0).toString(), r.value(1).toDate().toString(u"MM-dd"_s), r.value(2).toString(),
-                             r.value(3).toString(), QString::number(r.value(4).toDouble()),
+        sales << QStringList{r.value(0).toString(),
+                             r.value(1).toDate().toString(u"MM-dd"_s),
+                             r.value(2).toString(),
+                             r.value(3).toString(),
+                             QString::number(r.value(4).toDouble()),
                              QString::number(Money::fromVariant(r.value(5)).toDouble()),
-                             QString::number(Money::fromVariant(r.value(6)).toDouble()), r.value(7).toString()}
+                             QString::number(Money::fromVariant(r.value(6)).toDouble()),
+                             r.value(7).toString()}
                      .join(u'|');
     // The first row of a key keeps its price and cashier and receives the sums.
-    QCOMPARE(sales, (QStringList{u"1|12-16|猪肉|大厅|2|30|62.4|王芳"_s, u"2|12-16|餐盒|大厅|3|0.5|1.5|王芳"_s,
-                                 u"4|12-16|猪肉|包间|1|30|30|赵六"_s, u"5|12-17|猪肉|大厅|2|30|60|赵六"_s,
-                                 u"7|12-16|猪肉|-|1|30|30|小李"_s, u"8|12-16|猪肉|-|1|30|30|小李"_s}));
+    QCOMPARE(sales,
+             (QStringList{u"1|12-16|猪肉|大厅|2|30|62.4|王芳"_s, u"2|12-16|餐盒|大厅|3|0.5|1.5|王芳"_s,
+                          u"4|12-16|猪肉|包间|1|30|30|赵六"_s, u"5|12-17|猪肉|大厅|2|30|60|赵六"_s,
+                          u"7|12-16|猪肉|-|1|30|30|小李"_s, u"8|12-16|猪肉|-|1|30|30|小李"_s}));
     QStringList ranking;
-    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 所属区域, 数量 from 菜品销售排名 order by 菜品编号, 所属区域"_s))
+    for (const QSqlRecord &r :
+         db().rows(u"select 菜品编号, 所属区域, 数量 from 菜品销售排名 order by 菜品编号, 所属区域"_s))
         ranking << r.value(0).toString() + u'|' + r.value(1).toString() + u'|' + QString::number(r.value(2).toDouble());
     QCOMPARE(ranking.size(), 3);
     QVERIFY(ranking.contains(u"004|大厅|5.5"_s));
@@ -352,9 +365,10 @@ void TestUpgrade::repeatedCreditRows_data()
 {
     QTest::addColumn<QStringList>("credits"); // 消费单号|顾客编号|挂帐日期|挂帐金额, in the order stored
     QTest::addColumn<bool>("keyed");
-    QTest::addColumn<QStringList>("after");   // ID|消费单号|顾客编号|挂帐金额
+    QTest::addColumn<QStringList>("after"); // ID|消费单号|顾客编号|挂帐金额
     const QStringList other{u"B2|00003|2026-12-01|30"_s};
-    QTest::newRow("copies of one debt") << (QStringList{u"B1|00001|2026-12-01|80"_s, u"B1|00001 |2026-12-02|80.00"_s} << other)
+    QTest::newRow("copies of one debt") << (QStringList{u"B1|00001|2026-12-01|80"_s, u"B1|00001 |2026-12-02|80.00"_s}
+                                            << other)
                                         << true << QStringList{u"1|B1|00001|80"_s, u"3|B2|00003|30"_s};
     QTest::newRow("two customers") << (QStringList{u"B1|00001|2026-12-01|80"_s, u"B1|00002|2026-12-01|80"_s} << other)
                                    << false << QStringList{u"1|B1|00001|80"_s, u"2|B1|00002|80"_s, u"3|B2|00003|30"_s};
@@ -389,7 +403,8 @@ void TestUpgrade::repeatedCreditRows()
     QCOMPARE(report.keysDeferred, keyed ? 0 : 1);
     QCOMPARE(report.rowsMerged, keyed ? 1 : 0);
     QCOMPARE(rows(), after);
-    const QString insert = u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B2', '00004', ?, 1)"_s;
+    const QString insert
+        = u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B2', '00004', ?, 1)"_s;
     if (keyed) {
         QVERIFY_THROWS_EXCEPTION(DbError, db().exec(insert, {QDate(2026, 12, 3)}));
         return;
@@ -416,8 +431,8 @@ void TestUpgrade::declaredIndexesReachAnOlderDatabase_data()
     QTest::newRow("same columns in another order")
         << u"CREATE INDEX 预定到期 ON 预定台位 (定用日期, 是否过期, 是否撤消)"_s << u"ix_预定台位_4"_s << 1;
     // An older layout that numbered the indexes otherwise gives the name up.
-    QTest::newRow("its name on other columns") << u"CREATE INDEX ix_预定台位_4 ON 预定台位 (顾客编号)"_s
-                                               << u"ix_预定台位_4"_s << 1;
+    QTest::newRow("its name on other columns")
+        << u"CREATE INDEX ix_预定台位_4 ON 预定台位 (顾客编号)"_s << u"ix_预定台位_4"_s << 1;
 }
 
 void TestUpgrade::declaredIndexesReachAnOlderDatabase()

@@ -23,7 +23,6 @@ private Q_SLOTS:
     void twoWorkstationsUpgradeAtOnce();
 
 private:
-
     std::unique_ptr<DbFixture> m_fx;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
@@ -53,7 +52,8 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
         addOlderOperator(db(), u"0001"_s, u"老王"_s);
         addOlderOperator(db(), u"0002"_s, u"小李"_s);
         // A day's postings stored twice, which the upgrade merges before it declares their key.
-        const QString sale = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 实收金额) values (?, ?, ?, ?, ?)"_s;
+        const QString sale
+            = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 实收金额) values (?, ?, ?, ?, ?)"_s;
         db().exec(sale, {QDate(2026, 12, 16), u"猪肉"_s, u"大厅"_s, 0.6, u"18"_s});
         db().exec(sale, {QDate(2026, 12, 16), u"猪肉"_s, u"大厅"_s, 0.4, u"12"_s});
         const QString ranked = u"insert into 菜品销售排名 (菜品编号, 日期, 所属区域, 数量) values (?, ?, ?, ?)"_s;
@@ -93,7 +93,9 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
         for (const QString &right : rights) {
             if (!columns.contains(right))
                 continue;
-            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+            QCOMPARE(
+                db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(),
+                2);
         }
         postingsKept(false);
         if (QTest::currentTestFailed())
@@ -102,14 +104,15 @@ void TestUpgrade::interruptedUpgradeLeavesNoHalfStepAndResumes()
         SchemaUpgrade::run(db(), *m_bast);
         postingsKept(true);
         for (const QString &right : rights)
-            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
+            QCOMPARE(
+                db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(),
+                2);
         QVERIFY(!db().columnNames(u"菜品"_s).contains(u"特价"_s));
         QVERIFY(db().hasTable(u"套餐成分"_s));
         QCOMPARE(db().indexesByTable().value(u"预定台位"_s).value(u"ix_预定台位_4"_s),
                  (QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}));
     }
 }
-
 
 void TestUpgrade::twoWorkstationsUpgradeAtOnce()
 {
@@ -129,37 +132,41 @@ void TestUpgrade::twoWorkstationsUpgradeAtOnce()
         bast.setDBObject(on.engine() == Engine::SQLite ? pAccess : pMSSQL);
         SchemaUpgrade::run(on, bast);
     };
-    raceAtEveryStatement(*m_fx, prepare, upgrade, upgrade, [&](qint64 at) {
-        const QString round = u" (the other let in before statement %1)"_s.arg(at);
-        // One catalogue read a round: the check runs once for every statement of the upgrade.
-        QHash<QString, QStringList> present;
-        const auto byTable = db().columnsByTable();
-        for (auto it = byTable.begin(); it != byTable.end(); ++it)
-            present.insert(it.key().toLower(), it.value());
-        for (const TableDef &t : schemaTables()) {
-            QVERIFY2(present.contains(t.name.toLower()), qPrintable(t.name + round));
-            const QStringList &columns = present[t.name.toLower()];
-            for (const ColumnDef &c : t.columns)
-                QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
-        }
-        QVERIFY2(!present[u"菜品"_s].contains(u"特价"_s, Qt::CaseInsensitive), qPrintable(round));
-        QVERIFY2(db().indexesByTable().value(u"预定台位"_s).value(u"ix_预定台位_4"_s)
-                     == (QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}),
-                 qPrintable(round));
-        for (const QString &right : rights)
-            QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue()).toInt(), 2);
-        QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);
-        QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(), SchemaUpgrade::CurrentVersion);
-    },
-    // Each round rebuilds the older database: the other workstation comes in where a step begins and
-    // before each change of the layout, which is where it can finish a step this one is running.
-    [](const QStringList &statements, qsizetype i) {
-        const QString &s = statements[i];
-        return i == 0 || s.startsWith(u"BEGIN"_s) || s.startsWith(u"ALTER"_s, Qt::CaseInsensitive)
-            || s.startsWith(u"CREATE"_s, Qt::CaseInsensitive);
-    });
+    raceAtEveryStatement(
+        *m_fx, prepare, upgrade, upgrade,
+        [&](qint64 at) {
+            const QString round = u" (the other let in before statement %1)"_s.arg(at);
+            // One catalogue read a round: the check runs once for every statement of the upgrade.
+            QHash<QString, QStringList> present;
+            const auto byTable = db().columnsByTable();
+            for (auto it = byTable.begin(); it != byTable.end(); ++it)
+                present.insert(it.key().toLower(), it.value());
+            for (const TableDef &t : schemaTables()) {
+                QVERIFY2(present.contains(t.name.toLower()), qPrintable(t.name + round));
+                const QStringList &columns = present[t.name.toLower()];
+                for (const ColumnDef &c : t.columns)
+                    QVERIFY2(columns.contains(c.name, Qt::CaseInsensitive), qPrintable(t.name + u'.' + c.name + round));
+            }
+            QVERIFY2(!present[u"菜品"_s].contains(u"特价"_s, Qt::CaseInsensitive), qPrintable(round));
+            QVERIFY2(db().indexesByTable().value(u"预定台位"_s).value(u"ix_预定台位_4"_s)
+                         == (QStringList{u"是否过期"_s, u"是否撤消"_s, u"定用日期"_s}),
+                     qPrintable(round));
+            for (const QString &right : rights)
+                QCOMPARE(db().scalar(u"select count(*) from 管理员设置 where "_s + right + u" = "_s + m_bast->SqlTrue())
+                             .toInt(),
+                         2);
+            QCOMPARE(db().scalar(u"select count(*) from "_s + SchemaUpgrade::VersionTable).toInt(), 1);
+            QCOMPARE(db().scalar(u"select max(版本) from "_s + SchemaUpgrade::VersionTable).toInt(),
+                     SchemaUpgrade::CurrentVersion);
+        },
+        // Each round rebuilds the older database: the other workstation comes in where a step begins and
+        // before each change of the layout, which is where it can finish a step this one is running.
+        [](const QStringList &statements, qsizetype i) {
+            const QString &s = statements[i];
+            return i == 0 || s.startsWith(u"BEGIN"_s) || s.startsWith(u"ALTER"_s, Qt::CaseInsensitive)
+                || s.startsWith(u"CREATE"_s, Qt::CaseInsensitive);
+        });
 }
-
 
 LUNET_DB_CORE_TEST_MAIN(TestUpgrade)
 #include "tst_upgradeinterrupted.moc"

@@ -154,7 +154,8 @@ void TestWindowParts::modalsStayAboveAWindowOnTop()
         onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         handleOnTop = box->windowHandle() && box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
     });
-    prompter.ask(Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"该台位已经被占用！"_s, Prompter::Ok, Prompter::Ok});
+    prompter.ask(
+        Prompter::Message{Prompter::Icon::Warning, u"警告"_s, u"该台位已经被占用！"_s, Prompter::Ok, Prompter::Ok});
     QVERIFY(m_seen);
     QCOMPARE(parent, &board);
     QVERIFY(onTop);
@@ -177,7 +178,8 @@ void TestWindowParts::enterAnswersTheDefaultButton_data()
     QTest::addColumn<QString>("focused");
     QTest::newRow("Yes/No, default No") << int(Prompter::Yes | Prompter::No) << int(Prompter::No) << u"否(&N)"_s;
     QTest::newRow("Yes/No, default Yes") << int(Prompter::Yes | Prompter::No) << int(Prompter::Yes) << u"是(&Y)"_s;
-    QTest::newRow("OK/Cancel, default Cancel") << int(Prompter::Ok | Prompter::Cancel) << int(Prompter::Cancel) << u"取消"_s;
+    QTest::newRow("OK/Cancel, default Cancel")
+        << int(Prompter::Ok | Prompter::Cancel) << int(Prompter::Cancel) << u"取消"_s;
 }
 
 void TestWindowParts::enterAnswersTheDefaultButton()
@@ -393,8 +395,8 @@ void TestWindowParts::shots()
     QDir().mkpath(dir);
     WidgetPrompter prompter;
     onModal([dir](QWidget *box) { QVERIFY(box->grab().save(QDir(dir).filePath(u"question.png"_s))); });
-    prompter.ask({Prompter::Icon::Question, u"提示"_s, u"您确实要退掉为“A01”台位所开的单吗？"_s, Prompter::Yes | Prompter::No,
-                  Prompter::No});
+    prompter.ask({Prompter::Icon::Question, u"提示"_s, u"您确实要退掉为“A01”台位所开的单吗？"_s,
+                  Prompter::Yes | Prompter::No, Prompter::No});
 }
 
 QTEST_MAIN(TestWindowParts)

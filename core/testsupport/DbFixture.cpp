@@ -11,11 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
-#include <QTest>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -176,24 +176,29 @@ public:
                                   u"format('%I.%I', schemaname, tablename), schemaname, tablename), ' union all ') "
                                   u"from pg_tables where schemaname = 'public'"_s)
                             .toString();
-        m_sequences = db.scalar(u"select 'select ' || string_agg(format('setval(%L, %s, %L)', format('%I.%I', schemaname, "
-                                u"sequencename), coalesce(last_value, start_value), last_value is not null), ', ') "
-                                u"from pg_sequences where schemaname = 'public'"_s)
-                          .toString();
+        m_sequences
+            = db.scalar(u"select 'select ' || string_agg(format('setval(%L, %s, %L)', format('%I.%I', schemaname, "
+                        u"sequencename), coalesce(last_value, start_value), last_value is not null), ', ') "
+                        u"from pg_sequences where schemaname = 'public'"_s)
+                  .toString();
         // Each table that holds rows in the template, as one statement putting them back.
-        const QString rowsSql = db.scalar(
-            u"select string_agg(format('select %L, coalesce(jsonb_agg(to_jsonb(x)), ''[]'')::text from %I.%I x', "
-            u"format('%I.%I', schemaname, tablename), schemaname, tablename), ' union all ') "
-            u"from pg_tables where schemaname = 'public'"_s).toString();
+        const QString rowsSql
+            = db.scalar(u"select string_agg(format('select %L, coalesce(jsonb_agg(to_jsonb(x)), ''[]'')::text from "
+                        u"%I.%I x', "
+                        u"format('%I.%I', schemaname, tablename), schemaname, tablename), ' union all ') "
+                        u"from pg_tables where schemaname = 'public'"_s)
+                  .toString();
         if (!rowsSql.isEmpty()) {
             for (const QSqlRecord &r : db.rows(rowsSql)) {
                 if (r.value(1).toString() == u"[]"_s)
                     continue;
                 const QString table = r.value(0).toString();
-                m_refill << db.scalar(u"select format('insert into %s select * from jsonb_populate_recordset(null::%s, %L)', "
-                                      u"?::text, ?::text, ?::text)"_s,
-                                      {table, table, r.value(1).toString()})
-                                .toString();
+                m_refill
+                    << db.scalar(
+                             u"select format('insert into %s select * from jsonb_populate_recordset(null::%s, %L)', "
+                             u"?::text, ?::text, ?::text)"_s,
+                             {table, table, r.value(1).toString()})
+                           .toString();
             }
         }
         m_learnt = true;
@@ -223,12 +228,12 @@ private:
     static QString shape(Database &db)
     {
         static const QString sql = []() -> QString {
-            const QStringList catalogues{u"pg_attribute"_s, u"pg_attrdef"_s, u"pg_constraint"_s, u"pg_index"_s,
-                                         u"pg_trigger"_s, u"pg_proc"_s, u"pg_rewrite"_s, u"pg_namespace"_s,
-                                         u"pg_type"_s, u"pg_depend"_s, u"pg_sequence"_s, u"pg_extension"_s,
-                                         u"pg_inherits"_s, u"pg_policy"_s, u"pg_description"_s,
-                                         u"pg_largeobject_metadata"_s, u"pg_default_acl"_s, u"pg_cast"_s,
-                                         u"pg_operator"_s, u"pg_collation"_s};
+            const QStringList catalogues{
+                u"pg_attribute"_s,   u"pg_attrdef"_s, u"pg_constraint"_s,  u"pg_index"_s,
+                u"pg_trigger"_s,     u"pg_proc"_s,    u"pg_rewrite"_s,     u"pg_namespace"_s,
+                u"pg_type"_s,        u"pg_depend"_s,  u"pg_sequence"_s,    u"pg_extension"_s,
+                u"pg_inherits"_s,    u"pg_policy"_s,  u"pg_description"_s, u"pg_largeobject_metadata"_s,
+                u"pg_default_acl"_s, u"pg_cast"_s,    u"pg_operator"_s,    u"pg_collation"_s};
             QStringList parts;
             for (const QString &c : catalogues)
                 parts << u"(select count(*) || ':' || coalesce(max(xmin::text::bigint), 0) from %1)"_s.arg(c);
@@ -252,7 +257,9 @@ private:
                 {params.database});
         for (int i = 0;; ++i) {
             if (db.scalar(u"select count(*) from pg_stat_activity where datname = current_database() "
-                          u"and pid <> pg_backend_pid() and backend_type = 'client backend'"_s).toInt() == 0)
+                          u"and pid <> pg_backend_pid() and backend_type = 'client backend'"_s)
+                    .toInt()
+                == 0)
                 break;
             if (i == 500)
                 return false;
@@ -374,7 +381,7 @@ QString DbFixture::settingsText() const
     if (m_params.port > 0)
         server += u':' + QString::number(m_params.port);
     return u"[TAVRO]\nDATAOBJECT=MSSQL\nISFIRSTRUN=0\nISNT=0\nSERVER=%1\nUID=%2\nPWD=%3\n"_s.arg(server, m_params.user,
-                                                                                                m_params.password);
+                                                                                                 m_params.password);
 }
 
 namespace TestParts {

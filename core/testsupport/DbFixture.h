@@ -31,7 +31,7 @@ public:
     enum Contents { Empty, WithSchema };
 
     explicit DbFixture(const TempHome *home = nullptr, Contents contents = Empty);
-    explicit DbFixture(Contents contents) : DbFixture(nullptr, contents) {}
+    explicit DbFixture(Contents contents) : DbFixture(nullptr, contents) { }
     ~DbFixture();
 
     Engine engine() const { return m_params.engine; }
@@ -64,7 +64,7 @@ int exec(QObject &testObject, int argc, char **argv);
 #define LUNET_DB_TEST_MAIN(TestObject)                                                                                 \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
-        const int unavailable = TestEngine::unavailableExitCode();                                                    \
+        const int unavailable = TestEngine::unavailableExitCode();                                                     \
         if (unavailable >= 0)                                                                                          \
             return unavailable;                                                                                        \
         QApplication app(argc, argv);                                                                                  \
@@ -76,7 +76,7 @@ int exec(QObject &testObject, int argc, char **argv);
 #define LUNET_DB_CORE_TEST_MAIN(TestObject)                                                                            \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
-        const int unavailable = TestEngine::unavailableExitCode();                                                    \
+        const int unavailable = TestEngine::unavailableExitCode();                                                     \
         if (unavailable >= 0)                                                                                          \
             return unavailable;                                                                                        \
         QCoreApplication app(argc, argv);                                                                              \

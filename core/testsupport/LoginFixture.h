@@ -18,7 +18,8 @@
 
 // A login window on the fixture's home and database, set up as the program creates it, with the
 // prompter cleared; null when the set-up does not end ready.
-inline std::unique_ptr<TLogin> openLogin(WindowFixture &win, ScriptedPrompter &prompter, const Clock &clock = Clock::system())
+inline std::unique_ptr<TLogin> openLogin(WindowFixture &win, ScriptedPrompter &prompter,
+                                         const Clock &clock = Clock::system())
 {
     prompter.clear();
     auto login = std::make_unique<TLogin>(win.home().path(), prompter, clock);

@@ -46,7 +46,9 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
             for (const QString &extra : dishExtras) {
                 ColumnDef c;
                 c.name = extra;
-                c.kind = extra == u"简介"_s ? ColumnKind::Memo : extra == u"特价"_s ? ColumnKind::Money : ColumnKind::Boolean;
+                c.kind = extra == u"简介"_s ? ColumnKind::Memo
+                    : extra == u"特价"_s    ? ColumnKind::Money
+                                            : ColumnKind::Boolean;
                 old.columns.push_back(c);
             }
         }
@@ -58,7 +60,8 @@ void createOlderSchema(Database &db, const QStringList &dishExtras)
 
 void addOlderOperator(Database &db, const QString &number, const QString &name)
 {
-    db.exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s, {number, name, true, false});
+    db.exec(u"insert into 管理员设置 (编号, 姓名, 密码, 系统管理, 结帐) values (?, ?, 'x', ?, ?)"_s,
+            {number, name, true, false});
 }
 
 void dropAllTables(Database &db)

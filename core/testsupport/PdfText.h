@@ -169,8 +169,9 @@ inline void readWidths(const QByteArray &dict, Font &font)
 inline QString text(const QByteArray &pdf)
 {
     const std::map<int, Object> objects = objectsOf(pdf);
-    static const QRegularExpression ref(u"/ToUnicode\\s+(\\d+) 0 R"_s), descendant(u"/DescendantFonts\\s*\\[\\s*(\\d+) 0 R"_s),
-        resource(u"/(\\w+)\\s+(\\d+) 0 R"_s), fontDict(u"/Font\\s*<<([^>]*)>>"_s);
+    static const QRegularExpression ref(u"/ToUnicode\\s+(\\d+) 0 R"_s),
+        descendant(u"/DescendantFonts\\s*\\[\\s*(\\d+) 0 R"_s), resource(u"/(\\w+)\\s+(\\d+) 0 R"_s),
+        fontDict(u"/Font\\s*<<([^>]*)>>"_s);
     std::map<int, Font> fonts;
     for (const auto &[number, o] : objects) {
         const QString dict = QString::fromLatin1(o.dict);
@@ -201,7 +202,7 @@ inline QString text(const QByteArray &pdf)
         QStringList operands;
         const Font *font = nullptr;
         double size = 0, x = 0, y = 0;
-        int hidden = 0;                // inside marked content whose ActualText is empty
+        int hidden = 0; // inside marked content whose ActualText is empty
         bool emptyActualText = false; // the last dictionary named an empty ActualText
         for (qsizetype i = 0; i < c.size();) {
             const char ch = c.at(i);

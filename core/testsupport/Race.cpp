@@ -115,7 +115,8 @@ void Race::run(const Command &first, const Command &second, qint64 at)
         const qint64 pid = worker->pid();
         while (!worker->done()) {
             if (pid > 0) {
-                const QVariant wait = m_monitor.scalar(u"select wait_event_type from pg_stat_activity where pid = ?"_s, {pid});
+                const QVariant wait
+                    = m_monitor.scalar(u"select wait_event_type from pg_stat_activity where pid = ?"_s, {pid});
                 if (wait.toString() == u"Lock"_s)
                     return;
             }

@@ -65,8 +65,9 @@ void addCategories(Database &db, const QStringList &big, const QStringList &smal
 void addDishes(Database &db, const std::initializer_list<Dish> &dishes)
 {
     for (const Dish &d : dishes)
-        db.exec(u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                {d.number, d.name, d.code, Money::fromDouble(d.price).value().toVariant(), d.unit, d.big, d.small});
+        db.exec(
+            u"insert into 菜品 (菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类) values (?, ?, ?, ?, ?, ?, ?)"_s,
+            {d.number, d.name, d.code, Money::fromDouble(d.price).value().toVariant(), d.unit, d.big, d.small});
 }
 
 qint64 addStock(Database &db, const QString &goods, const QString &unit, const QString &cost, const QString &code)

@@ -28,7 +28,8 @@ void addCategories(Database &db, const QStringList &big, const QStringList &smal
 void addDishes(Database &db, const std::initializer_list<Dish> &dishes);
 
 // A goods row in store 一号库 (type 原料, 10 in stock at `cost`, worth `cost`); its ID.
-qint64 addStock(Database &db, const QString &goods, const QString &unit, const QString &cost, const QString &code = QString());
+qint64 addStock(Database &db, const QString &goods, const QString &unit, const QString &cost,
+                const QString &code = QString());
 
 // An operator's rights as the operators table holds them: every right granted but the denied ones.
 QSqlRecord rightsWithout(const QStringList &denied = {});

@@ -18,12 +18,16 @@
 // session itself. (Header only: the window library is linked by the tests that use it.)
 class WindowFixture {
 public:
-    WindowFixture() : m_home(std::make_unique<TempHome>()), m_fx(std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema)) {}
+    WindowFixture()
+        : m_home(std::make_unique<TempHome>()), m_fx(std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema))
+    {
+    }
     ~WindowFixture() { close(); }
 
     // Writes the settings that reach the database (followed by `extraSettings`) and starts a context
     // on them as the program does; false when the start-up does not end ready for a login.
-    bool start(ScriptedPrompter &prompter, const QString &extraSettings = QString(), const Clock &clock = Clock::system())
+    bool start(ScriptedPrompter &prompter, const QString &extraSettings = QString(),
+               const Clock &clock = Clock::system())
     {
         m_home->writeSettings(m_fx->settingsText() + extraSettings);
         return startOnWrittenSettings(prompter, clock);
@@ -36,8 +40,8 @@ public:
     }
     // A context on the settings written in `home` (another workstation's, say) reaching `fx`'s
     // database, started as the program starts, with the prompter cleared; null when not ready.
-    static std::unique_ptr<AppContext> startContext(const TempHome &home, const DbFixture &fx, ScriptedPrompter &prompter,
-                                                    const Clock &clock = Clock::system())
+    static std::unique_ptr<AppContext> startContext(const TempHome &home, const DbFixture &fx,
+                                                    ScriptedPrompter &prompter, const Clock &clock = Clock::system())
     {
         prompter.clear();
         auto context = std::make_unique<AppContext>(home.path(), prompter, clock);

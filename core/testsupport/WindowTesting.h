@@ -46,12 +46,14 @@ inline void whenModal(QObject *context, int delayMs, std::function<bool()> keepL
 // `*seen` once it ran. `context` owns the timer, so a test that ends first cancels it.
 inline void onModal(QObject *context, std::function<void(QWidget *)> f, bool *seen = nullptr, int delayMs = 100)
 {
-    detail::whenModal(context, delayMs, [] { return true; }, [f, seen](QWidget *w) {
-        QVERIFY(w);
-        if (seen)
-            *seen = true;
-        f(w);
-    });
+    detail::whenModal(
+        context, delayMs, [] { return true; },
+        [f, seen](QWidget *w) {
+            QVERIFY(w);
+            if (seen)
+                *seen = true;
+            f(w);
+        });
 }
 
 // Acts on the modal window open 100 ms from now with `f`, then closes it if `f` left it open, so that a
@@ -140,4 +142,4 @@ inline QCalendarWidget *openCalendar(QDateEdit *entry)
 #define LUNET_SCREENSHOT_FOLDER(folder)                                                                                \
     const QString folder = qEnvironmentVariable("LUNET_SCREENSHOTS");                                                  \
     if (folder.isEmpty())                                                                                              \
-        QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows")
+    QSKIP("set LUNET_SCREENSHOTS to a folder to render the windows")

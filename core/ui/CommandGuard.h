@@ -38,8 +38,7 @@ bool runGuarded(Prompter &prompter, const QString &context, const std::function<
 // Runs `command` and gives its result; nothing after a failure, which has been shown after
 // `context` (what did not happen).
 template <typename F, typename R = std::invoke_result_t<F &>>
-    requires(!std::is_void_v<R>)
-std::optional<R> runGuardedFor(Prompter &prompter, const QString &context, F &&command)
+requires(!std::is_void_v<R>) std::optional<R> runGuardedFor(Prompter &prompter, const QString &context, F &&command)
 {
     try {
         return std::optional<R>(command());
@@ -50,16 +49,15 @@ std::optional<R> runGuardedFor(Prompter &prompter, const QString &context, F &&c
 }
 
 // The same, the failure shown alone.
-template <typename F>
-auto runGuardedFor(Prompter &prompter, F &&command)
+template <typename F> auto runGuardedFor(Prompter &prompter, F &&command)
 {
     return runGuardedFor(prompter, QString(), std::forward<F>(command));
 }
 
 // The same, a failure shown as `failure` ("数据库出现异常，存储失败！").
 template <typename F, typename R = std::invoke_result_t<F &>>
-    requires(!std::is_void_v<R>)
-std::optional<R> runGuardedFor(Prompter &prompter, const Prompter::Message &failure, F &&command)
+requires(!std::is_void_v<R>) std::optional<R> runGuardedFor(Prompter &prompter, const Prompter::Message &failure,
+                                                            F &&command)
 {
     try {
         return std::optional<R>(command());

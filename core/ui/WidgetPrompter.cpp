@@ -19,14 +19,26 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
 {
     QMessageBox box(owner());
     switch (message.icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     box.setWindowTitle(message.caption);
     box.setText(message.text);
-    struct Map { Button ours; QMessageBox::StandardButton theirs; const char *text; };
+    struct Map {
+        Button ours;
+        QMessageBox::StandardButton theirs;
+        const char *text;
+    };
     static const Map map[] = {
         {Yes, QMessageBox::Yes, "是(&Y)"},
         {No, QMessageBox::No, "否(&N)"},

@@ -10,7 +10,7 @@ class QWidget;
 class WidgetPrompter : public Prompter {
 public:
     // `parent` is the fallback owner of the boxes when no window of the program is active.
-    explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) { }
     void setParent(QWidget *parent) { m_parent = parent; }
     // The window a box belongs to: the open modal window, else the active window, else the fallback.
     QWidget *owner() const;

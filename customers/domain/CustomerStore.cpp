@@ -38,7 +38,7 @@ const QString NumberRefusal = u"顾客编号只能由英文字母、数字和符
 
 // Every column that holds a customer's number, besides the customer's own.
 const std::pair<const char16_t *, const char16_t *> References[] = {
-    {u"消费单", u"客户编号"},   {u"挂帐信息", u"顾客编号"}, {u"预定台位", u"顾客编号"}, {u"充值表", u"会员编号"},
+    {u"消费单", u"客户编号"},   {u"挂帐信息", u"顾客编号"}, {u"预定台位", u"顾客编号"},   {u"充值表", u"会员编号"},
     {u"积分记录", u"顾客编号"}, {u"积分兑换", u"会员编号"}, {u"顾客信息", u"推荐人编号"},
 };
 
@@ -57,7 +57,7 @@ std::optional<qint64> wholeNumber(const QString &typed)
 
 } // namespace
 
-CustomerStore::CustomerStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+CustomerStore::CustomerStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) { }
 
 QString CustomerStore::nextNumber()
 {
@@ -108,13 +108,12 @@ std::optional<CustomerStore::Referrer> CustomerStore::lookupReferrer(const QStri
 {
     if (!Members::isLookupKey(number))
         return std::nullopt;
-    const auto rows =
-        m_db.rows(u"select 顾客名, 性别, 类型 from 顾客信息 where 顾客编号 = ?"_s, {number.trimmed()});
+    const auto rows = m_db.rows(u"select 顾客名, 性别, 类型 from 顾客信息 where 顾客编号 = ?"_s, {number.trimmed()});
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
-    return Referrer{number.trimmed(), r.value(u"顾客名"_s).toString().trimmed(), r.value(u"性别"_s).toString().trimmed(),
-                    r.value(u"类型"_s).toString().trimmed()};
+    return Referrer{number.trimmed(), r.value(u"顾客名"_s).toString().trimmed(),
+                    r.value(u"性别"_s).toString().trimmed(), r.value(u"类型"_s).toString().trimmed()};
 }
 
 bool CustomerStore::isValidNumber(const QString &number)
@@ -133,7 +132,9 @@ std::optional<CustomerStore::Refusal> check(const QString &number, const QString
                                             const QString &type, const CheckTexts &texts)
 {
     using F = CustomerStore::Field;
-    const auto emptyText = [](const char16_t *what) -> QString { return u"为了方便您的管理，"_s + QString::fromUtf16(what) + u"不能为空！"_s; };
+    const auto emptyText = [](const char16_t *what) -> QString {
+        return u"为了方便您的管理，"_s + QString::fromUtf16(what) + u"不能为空！"_s;
+    };
     if (number.trimmed().isEmpty())
         return warn(emptyText(texts.number), F::Number);
     if (!CustomerStore::isValidNumber(number))
@@ -148,15 +149,16 @@ std::optional<CustomerStore::Refusal> check(const QString &number, const QString
 }
 
 // The columns the customer editor writes, and the draft's values for them.
-const QStringList EditorColumns{u"顾客编号"_s, u"顾客名"_s,   u"性别"_s,       u"类型"_s,       u"联系电话"_s, u"生日"_s,
-                                u"身份证号"_s, u"电子邮箱"_s, u"通信地址"_s,   u"邮编"_s,       u"工作单位"_s, u"兴趣"_s,
-                                u"爱好"_s,     u"备注"_s,     u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s};
+const QStringList EditorColumns{u"顾客编号"_s,   u"顾客名"_s,     u"性别"_s,      u"类型"_s,     u"联系电话"_s,
+                                u"生日"_s,       u"身份证号"_s,   u"电子邮箱"_s,  u"通信地址"_s, u"邮编"_s,
+                                u"工作单位"_s,   u"兴趣"_s,       u"爱好"_s,      u"备注"_s,     u"推荐人编号"_s,
+                                u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s};
 
 QVariantList editorValues(const CustomerStore::Customer &c)
 {
-    return {text(c.number),     text(c.name),      text(c.sex),       text(c.type),          text(c.phone),
-            day(c.birthday),    text(c.idNumber),  text(c.email),     text(c.address),       text(c.postcode),
-            text(c.employer),   text(c.interests), text(c.hobbies),   text(c.remark),        text(c.referrer.number),
+    return {text(c.number),        text(c.name),         text(c.sex),          text(c.type),    text(c.phone),
+            day(c.birthday),       text(c.idNumber),     text(c.email),        text(c.address), text(c.postcode),
+            text(c.employer),      text(c.interests),    text(c.hobbies),      text(c.remark),  text(c.referrer.number),
             text(c.referrer.name), text(c.referrer.sex), text(c.referrer.type)};
 }
 
@@ -263,8 +265,8 @@ CustomerStore::DeleteResult CustomerStore::remove(const QString &number)
     QStringList tests;
     QVariantList values;
     for (const auto &[table, column] : References) {
-        QString test = u"exists (select 1 from "_s + QString::fromUtf16(table) + u" where "_s + QString::fromUtf16(column)
-            + u" = ?"_s;
+        QString test = u"exists (select 1 from "_s + QString::fromUtf16(table) + u" where "_s
+            + QString::fromUtf16(column) + u" = ?"_s;
         values << n;
         if (QString::fromUtf16(table) == u"顾客信息"_s) {
             test += u" and 顾客编号 <> ?"_s; // referring to oneself is no history of another
@@ -318,13 +320,15 @@ SearchFilter CustomerStore::searchFilter(const Search &s)
         // Exact at four decimals: a sum of REAL amounts on SQLite is 99.99999999999 as often as 100.
         having << exactCompare(u"coalesce(sum(b.折后金额), 0)"_s, u">="_s) + u" and "_s
                 + exactCompare(u"coalesce(sum(b.折后金额), 0)"_s, u"<="_s);
-        const auto yuan = [](qint64 v) { return Money::fromYuan(std::clamp<qint64>(v, -Money::LimitYuan, Money::LimitYuan)); };
+        const auto yuan
+            = [](qint64 v) { return Money::fromYuan(std::clamp<qint64>(v, -Money::LimitYuan, Money::LimitYuan)); };
         values << exactValue(yuan(*amountFrom)) << exactValue(yuan(*amountTo));
     }
     const QString grouped = having.isEmpty() ? QString() : u" group by b.客户编号 having "_s + having.join(u" and "_s);
     if (none)
         // Not "not in": a bill without a member has a null number, which would hide every customer.
-        f.add(u"not exists (select 1 from 消费单 b where b.客户编号 = 顾客信息.顾客编号"_s + where + grouped + u')', values);
+        f.add(u"not exists (select 1 from 消费单 b where b.客户编号 = 顾客信息.顾客编号"_s + where + grouped + u')',
+              values);
     else
         f.add(u"顾客编号 in (select b.客户编号 from 消费单 b where b.客户编号 is not null"_s + where + grouped + u')',
               values);

@@ -24,22 +24,22 @@ public:
 
     struct Referrer {
         QString number; // 推荐人编号
-        QString name;   // 推荐人姓名
-        QString sex;    // 推荐人性别
-        QString type;   // 推荐人类型
+        QString name; // 推荐人姓名
+        QString sex; // 推荐人性别
+        QString type; // 推荐人类型
         bool operator==(const Referrer &) const = default;
     };
 
     struct Customer {
         QString number; // 顾客编号
-        QString name;   // 顾客名
-        QString sex;    // 性别
-        QString type;   // 类型
-        QString phone;  // 联系电话
+        QString name; // 顾客名
+        QString sex; // 性别
+        QString type; // 类型
+        QString phone; // 联系电话
         QDate birthday; // 生日, may be empty
         QString idNumber, email, address, postcode, employer, interests, hobbies, remark;
         int points = 0, usablePoints = 0, usedPoints = 0; // 积分, 可用积分, 已用积分 (read only)
-        Money balance;                                    // 储蓄金额 (read only)
+        Money balance; // 储蓄金额 (read only)
         Referrer referrer;
     };
 
@@ -88,18 +88,18 @@ public:
     struct Search {
         QString number, name, phone, type;
         QString pointsFrom, pointsTo;
-        QString countFrom, countTo;   // bills counted
+        QString countFrom, countTo; // bills counted
         QString amountFrom, amountTo; // sum of 折后金额 of the counted bills
-        QDate from, to;               // 营业日期 of the counted bills
+        QDate from, to; // 营业日期 of the counted bills
     };
     // The condition on 顾客信息; empty when nothing is given. Throws AppError for a range end that is
     // not a whole number.
     static SearchFilter searchFilter(const Search &search);
 
-    static Prompter::Message savedMessage();          // "操作完成！"
-    static Prompter::Message duplicateMessage();      // the editor's
+    static Prompter::Message savedMessage(); // "操作完成！"
+    static Prompter::Message duplicateMessage(); // the editor's
     static Prompter::Message goneMessage();
-    static Prompter::Message historyMessage();        // a delete refused
+    static Prompter::Message historyMessage(); // a delete refused
     static Prompter::Message modifyEmptyMessage();
     static Prompter::Message deleteQuestion();
 

@@ -30,8 +30,7 @@ std::optional<int> limitOf(const QString &text)
 }
 
 // Runs a save as one command; a name that another type has already comes back as Duplicate.
-template <typename Write>
-SaveResult saveUnlessDuplicate(Database &db, Write &&write)
+template <typename Write> SaveResult saveUnlessDuplicate(Database &db, Write &&write)
 {
     try {
         return runCommand(db, std::forward<Write>(write));

@@ -59,12 +59,12 @@ Prompter::Message inUseMessage();
 
 // One customer due for a higher type, as the upgrade reminder lists them.
 struct Due {
-    QString number;      // 顾客编号
-    QString name;        // 顾客名
-    QString sex;         // 性别
-    QString phone;       // 联系电话
+    QString number; // 顾客编号
+    QString name; // 顾客名
+    QString sex; // 性别
+    QString phone; // 联系电话
     QString currentType; // 当前所属类型
-    QString dueType;     // 可升级类型为
+    QString dueType; // 可升级类型为
     bool operator==(const Due &) const = default;
 };
 
@@ -82,7 +82,7 @@ struct Upgrade {
     QString to;
 };
 struct UpgradeOutcome {
-    QStringList upgraded;    // numbers
+    QStringList upgraded; // numbers
     QStringList notUpgraded; // numbers whose type was no longer the one shown, or whose new type went
 };
 // One command for all ticked rows; a member ticked twice gets the type of the later row. A member

@@ -31,12 +31,12 @@ std::optional<Member> find(Database &db, const QString &number)
 {
     if (!isLookupKey(number))
         return std::nullopt;
-    const auto rows = db.rows(
-        u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
-        "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "
-        "c.推荐人编号 as referrer, c.推荐人姓名 as referrer_name, c.推荐人类型 as referrer_type "
-        "from 顾客信息 c left join 顾客类型 t on t.类型 = c.类型 where c.顾客编号 = ?"_s,
-        {number.trimmed()});
+    const auto rows
+        = db.rows(u"select c.顾客编号 as number, c.顾客名 as name, c.性别 as sex, c.类型 as type, t.类型 as known, "
+                  "t.折率 as rate, c.积分 as points, c.可用积分 as usable, c.已用积分 as used, c.储蓄金额 as balance, "
+                  "c.推荐人编号 as referrer, c.推荐人姓名 as referrer_name, c.推荐人类型 as referrer_type "
+                  "from 顾客信息 c left join 顾客类型 t on t.类型 = c.类型 where c.顾客编号 = ?"_s,
+                  {number.trimmed()});
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
@@ -95,7 +95,8 @@ std::int64_t Members::pointsFor(const Money &amount, int brim, int standard)
 bool Members::addPoints(Database &db, const QString &number, std::int64_t points)
 {
     const auto tooMany = [] {
-        return AppError(u"获得的积分超出了积分能够记录的范围（"_s + QString::number(MaxPoints) + u"分），请您检查积分策略！"_s);
+        return AppError(u"获得的积分超出了积分能够记录的范围（"_s + QString::number(MaxPoints)
+                        + u"分），请您检查积分策略！"_s);
     };
     if (points > MaxPoints || points < -MaxPoints)
         throw tooMany();

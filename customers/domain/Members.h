@@ -15,19 +15,19 @@ class Database;
 namespace Members {
 
 struct Member {
-    QString number;   // 顾客编号
-    QString name;     // 顾客名
-    QString sex;      // 性别
-    QString type;     // 类型 (the customer's own column)
+    QString number; // 顾客编号
+    QString name; // 顾客名
+    QString sex; // 性别
+    QString type; // 类型 (the customer's own column)
     bool typeKnown = false; // the type is a row of 顾客类型
     double rate = 10; // 顾客类型.折率 (10: no discount); 10 when the type is unknown
-    int points = 0;        // 积分 (cumulative)
-    int usablePoints = 0;  // 可用积分
-    int usedPoints = 0;    // 已用积分
-    Money balance;         // 储蓄金额
+    int points = 0; // 积分 (cumulative)
+    int usablePoints = 0; // 可用积分
+    int usedPoints = 0; // 已用积分
+    Money balance; // 储蓄金额
     QString referrerNumber; // 推荐人编号
-    QString referrerName;   // 推荐人姓名, as the member's row keeps it
-    QString referrerType;   // 推荐人类型
+    QString referrerName; // 推荐人姓名, as the member's row keeps it
+    QString referrerType; // 推荐人类型
 };
 
 // The member with this number (trimmed), with the rate of their type; nothing when there is none,
@@ -62,12 +62,12 @@ inline constexpr std::int64_t MaxPoints = 2147483647;
 // One award of points, as the points records keep it.
 struct PointsAward {
     QDate day;
-    QString number;     // the member who receives the points
-    QString type;       // their type and name at the time
+    QString number; // the member who receives the points
+    QString type; // their type and name at the time
     QString name;
-    QString source;     // "消费获赠", "推荐人获赠", "充值获赠"
-    QString bill;       // the bill's number; "无" for a top-up
-    Money amount;       // what the points relate to
+    QString source; // "消费获赠", "推荐人获赠", "充值获赠"
+    QString bill; // the bill's number; "无" for a top-up
+    Money amount; // what the points relate to
     std::int64_t points = 0;
 };
 

@@ -14,7 +14,7 @@ public:
         QString text;
     };
 
-    explicit PointsNotes(Database &db) : m_db(db) {}
+    explicit PointsNotes(Database &db) : m_db(db) { }
 
     // In the order they were added.
     std::vector<Note> list();

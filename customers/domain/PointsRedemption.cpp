@@ -25,8 +25,8 @@ const QString TooManyText = u"所使用的积分超过该顾客的可用积分!�
 
 } // namespace
 
-std::variant<PointsRedemption::Redemption, PointsRedemption::Refusal>
-PointsRedemption::check(const Request &r, const QDate &today)
+std::variant<PointsRedemption::Redemption, PointsRedemption::Refusal> PointsRedemption::check(const Request &r,
+                                                                                              const QDate &today)
 {
     using F = Field;
     const QString number = r.number.trimmed();

@@ -25,12 +25,12 @@ public:
 
     // What the redemption window holds when "兑 换" is pressed.
     struct Request {
-        QString number;       // the card number box
-        QString lookedUp;     // the number of the member looked up last; empty when none was
-        QString name;         // name, type and available points as that look-up showed them
+        QString number; // the card number box
+        QString lookedUp; // the number of the member looked up last; empty when none was
+        QString name; // name, type and available points as that look-up showed them
         QString type;
         QString usableShown;
-        QString points;       // the points to use, as typed
+        QString points; // the points to use, as typed
         QString note;
     };
 
@@ -61,9 +61,9 @@ public:
     // The refusal for an outcome other than Redeemed.
     static Refusal refusalFor(Outcome outcome);
 
-    static Prompter::Message notFoundMessage();      // the look-up found nobody
-    static Prompter::Message typedTooManyMessage();  // while typing
-    static Prompter::Message cardFailedMessage();    // the reader failed
-    static QString failedContext();                  // before a database failure
-    static Prompter::Message againQuestion();        // after a redemption
+    static Prompter::Message notFoundMessage(); // the look-up found nobody
+    static Prompter::Message typedTooManyMessage(); // while typing
+    static Prompter::Message cardFailedMessage(); // the reader failed
+    static QString failedContext(); // before a database failure
+    static Prompter::Message againQuestion(); // after a redemption
 };

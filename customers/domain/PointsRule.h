@@ -17,7 +17,7 @@ std::optional<int> typedWholeNumber(const QString &text);
 // The points rule: every `brim` yuan spent earn `standard` points (GRADE.BRIM, GRADE.STANDARD).
 // Checkout, credit settlement and the rule window all read it through read().
 struct PointsRule {
-    int brim = -1;     // a missing key reads -1
+    int brim = -1; // a missing key reads -1
     int standard = -1;
 
     // Either value 0 or less switches the rule off.

@@ -105,7 +105,8 @@ std::variant<TopUp, Refusal> read(const Entry &entry)
     if (!ok)
         return notANumber(pointsText, u"integer value"_s, Field::Points);
     if (t.points < 0)
-        return outOfRange(u"奖励积分"_s, true, Field::Points, QString::number(qint64(std::numeric_limits<int>::max()) + 1));
+        return outOfRange(u"奖励积分"_s, true, Field::Points,
+                          QString::number(qint64(std::numeric_limits<int>::max()) + 1));
     return t;
 }
 
@@ -129,8 +130,9 @@ Outcome topUp(Database &db, const TopUp &t)
             // The balance would outgrow what every money column holds.
             throw AppError(u"充值后的卡内余额将超出"_s + Money::limitText() + u"元！"_s);
         }
-        db.write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
-                 {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
+        db.write(
+            u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, ?, ?)"_s,
+            {t.number, t.day, t.amount.toVariant(), t.bonus.toVariant(), t.points, t.operatorName});
         if (t.points != 0) {
             Members::PointsAward award;
             award.day = t.day;

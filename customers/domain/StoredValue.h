@@ -23,14 +23,14 @@ using Refusal = FieldRefusal<Field>;
 struct Entry {
     QString number;
     QString amount; // 充值金额
-    QString bonus;  // 奖励金额
+    QString bonus; // 奖励金额
     QString points; // 奖励积分
 };
 
 // One top-up, ready to be written.
 struct TopUp {
     QString number; // the member's 顾客编号
-    QString name;   // their name and type as the look-up showed them, for the points record
+    QString name; // their name and type as the look-up showed them, for the points record
     QString type;
     Money amount;
     Money bonus;
@@ -39,13 +39,13 @@ struct TopUp {
     QString operatorName;
 };
 
-Prompter::Message noNumberMessage();    // "请您输入会员编号！"
+Prompter::Message noNumberMessage(); // "请您输入会员编号！"
 Prompter::Message wrongNumberMessage(); // "您输入的会员编号有误！请您确认正确编号后重新输入！"
-Prompter::Message noAmountMessage();    // "请您输入充值金额！"
-Prompter::Message cardFailedMessage();  // "初始化失败！"
+Prompter::Message noAmountMessage(); // "请您输入充值金额！"
+Prompter::Message cardFailedMessage(); // "初始化失败！"
 // Put before the failure's own text when the top-up did not go through.
 inline const QString FailedText = QStringLiteral("存储发生异常，充值失败！");
-Prompter::Message continueQuestion();   // "充值成功，是否继续进行充值操作？"
+Prompter::Message continueQuestion(); // "充值成功，是否继续进行充值操作？"
 
 // The member a typed or read number names, with their type's name and rate. Refused when the number is
 // empty, cannot be a member number (see Members::checkedNumber), names nobody or a member whose type

@@ -43,9 +43,10 @@ bool change(Database &db, qint64 id, const Visit &v)
     return runCommand(db, [&](Transaction &tx) {
         QVariantList values = valuesOf(v);
         values << id;
-        const bool found =
-            db.write(u"update 客户回访 set 客户名 = ?, 性别 = ?, 回访日期 = ?, 回访时间 = ?, 客户意见 = ? where ID = ?"_s,
-                     values)
+        const bool found
+            = db.write(
+                  u"update 客户回访 set 客户名 = ?, 性别 = ?, 回访日期 = ?, 回访时间 = ?, 客户意见 = ? where ID = ?"_s,
+                  values)
             > 0;
         tx.commit();
         return found;
@@ -69,8 +70,8 @@ std::vector<Birthday> birthdaysOn(Database &db, const QDate &today, int daysAhea
     for (const QSqlRecord &r : db.rows(u"select 顾客编号, 顾客名, 性别, 生日, 联系电话 from 顾客信息"_s)) {
         const QDate born = r.value(u"生日"_s).toDate();
         if (born.isValid() && born.month() == target.month() && born.day() == target.day())
-            out.push_back({r.value(u"顾客编号"_s).toString(), r.value(u"顾客名"_s).toString(), r.value(u"性别"_s).toString(),
-                           born, r.value(u"联系电话"_s).toString()});
+            out.push_back({r.value(u"顾客编号"_s).toString(), r.value(u"顾客名"_s).toString(),
+                           r.value(u"性别"_s).toString(), born, r.value(u"联系电话"_s).toString()});
     }
     return out;
 }

@@ -19,7 +19,7 @@ namespace Visits {
 // A visit as the editor holds it; an invalid date or time stands for an empty box.
 struct Visit {
     QString customer; // 客户名, as typed
-    QString sex;      // "男" or "女"
+    QString sex; // "男" or "女"
     QDate day;
     QTime time;
     QString opinion;

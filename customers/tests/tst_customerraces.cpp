@@ -17,9 +17,12 @@ namespace {
 QString textOf(Store::SaveResult r)
 {
     switch (r) {
-    case Store::SaveResult::Saved: return u"saved"_s;
-    case Store::SaveResult::Duplicate: return u"duplicate"_s;
-    case Store::SaveResult::Gone: return u"gone"_s;
+    case Store::SaveResult::Saved:
+        return u"saved"_s;
+    case Store::SaveResult::Duplicate:
+        return u"duplicate"_s;
+    case Store::SaveResult::Gone:
+        return u"gone"_s;
     }
     return {};
 }
@@ -27,9 +30,12 @@ QString textOf(Store::SaveResult r)
 QString textOf(Store::DeleteResult r)
 {
     switch (r) {
-    case Store::DeleteResult::Deleted: return u"deleted"_s;
-    case Store::DeleteResult::HasHistory: return u"history"_s;
-    case Store::DeleteResult::Gone: return u"gone"_s;
+    case Store::DeleteResult::Deleted:
+        return u"deleted"_s;
+    case Store::DeleteResult::HasHistory:
+        return u"history"_s;
+    case Store::DeleteResult::Gone:
+        return u"gone"_s;
     }
     return {};
 }
@@ -51,8 +57,9 @@ QString topUp(Database &d, const QString &number)
     return runCommand(d, [&](Transaction &tx) {
         if (d.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + ? where 顾客编号 = ?"_s, {100, number}) != 1)
             return u"no member"_s;
-        d.write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, 100, 0, 0, 'x')"_s,
-                {number, QDate(2024, 3, 1)});
+        d.write(
+            u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, 100, 0, 0, 'x')"_s,
+            {number, QDate(2024, 3, 1)});
         tx.commit();
         return u"topped up"_s;
     });
@@ -115,11 +122,13 @@ void TestCustomerRaces::twoSavesOfOneNewNumber()
             m_told.add(textOf(withStore(d, [&](Store &s) { return s.insert(customer(u"00001"_s, name)); })));
         };
     };
-    raceAtEveryStatement(*m_fx, [&] { reset(); }, save(u"张三"_s), save(u"李四"_s), [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
-        QCOMPARE(count(u"select count(*) from 顾客信息"_s), 1);
-        QCOMPARE(count(u"select count(*) from 顾客信息 where 积分 = 0 and 储蓄金额 = 0"_s), 1);
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { reset(); }, save(u"张三"_s), save(u"李四"_s),
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
+            QCOMPARE(count(u"select count(*) from 顾客信息"_s), 1);
+            QCOMPARE(count(u"select count(*) from 顾客信息 where 积分 = 0 and 储蓄金额 = 0"_s), 1);
+        });
 }
 
 void TestCustomerRaces::twoQuickSavesOfOneNewNumber()
@@ -129,10 +138,12 @@ void TestCustomerRaces::twoQuickSavesOfOneNewNumber()
             return s.insertQuick({u"00001"_s, u"王五"_s, u"139"_s, QString(), u"普通会员"_s, QString()});
         })));
     };
-    raceAtEveryStatement(*m_fx, [&] { reset(); }, save, save, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
-        QCOMPARE(count(u"select count(*) from 顾客信息"_s), 1);
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { reset(); }, save, save,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
+            QCOMPARE(count(u"select count(*) from 顾客信息"_s), 1);
+        });
 }
 
 void TestCustomerRaces::numberChangeVersusTopUp()
@@ -147,12 +158,14 @@ void TestCustomerRaces::numberChangeVersusTopUp()
             db().exec(u"update 顾客信息 set 储蓄金额 = 50"_s);
         },
         [&](Database &d) {
-            m_told.add(textOf(withStore(d, [&](Store &s) { return s.update(u"00001"_s, customer(u"V001"_s, u"张三"_s)); })));
+            m_told.add(
+                textOf(withStore(d, [&](Store &s) { return s.update(u"00001"_s, customer(u"V001"_s, u"张三"_s)); })));
         },
         [&](Database &d) { m_told.add(topUp(d, u"00001"_s)); },
         [&](qint64) {
             const QStringList told = m_told.take();
-            QVERIFY2(told == (QStringList{u"saved"_s, u"topped up"_s}) || told == (QStringList{u"no member"_s, u"saved"_s}),
+            QVERIFY2(told == (QStringList{u"saved"_s, u"topped up"_s})
+                         || told == (QStringList{u"no member"_s, u"saved"_s}),
                      qPrintable(told.join(u',')));
             QCOMPARE(count(u"select count(*) from 顾客信息 where 顾客编号 = 'V001'"_s), 1);
             QCOMPARE(count(u"select count(*) from 充值表 where 会员编号 <> 'V001'"_s), 0);
@@ -174,7 +187,8 @@ void TestCustomerRaces::deleteVersusTopUp()
         [&](Database &d) { m_told.add(topUp(d, u"00001"_s)); },
         [&](qint64) {
             const QStringList told = m_told.take();
-            QVERIFY2(told == (QStringList{u"history"_s, u"topped up"_s}) || told == (QStringList{u"deleted"_s, u"no member"_s}),
+            QVERIFY2(told == (QStringList{u"history"_s, u"topped up"_s})
+                         || told == (QStringList{u"deleted"_s, u"no member"_s}),
                      qPrintable(told.join(u',')));
             // Never a top-up of a customer who is gone.
             QCOMPARE(count(u"select count(*) from 充值表 r where not exists "

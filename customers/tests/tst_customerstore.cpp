@@ -61,7 +61,8 @@ void TestCustomerStore::init()
     m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_prompter.clear();
-    db().write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('普通会员', 10, ?, 0, 0)"_s, {true});
+    db().write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('普通会员', 10, ?, 0, 0)"_s,
+               {true});
 }
 
 void TestCustomerStore::cleanup()
@@ -232,8 +233,8 @@ void TestCustomerStore::checksInOrder_data()
     const QString bad = u"顾客编号只能由英文字母、数字和符号组成，不能有空格，最长20位！"_s;
     QTest::newRow("chinese number") << u"会员一"_s << u""_s << u""_s << u""_s << bad << bad << number;
     QTest::newRow("number with a space") << u"00 01"_s << u""_s << u""_s << u""_s << bad << bad << number;
-    QTest::newRow("number too long") << u"123456789012345678901"_s << u"张三"_s << u"139"_s << u"普通会员"_s << bad << bad
-                                     << number;
+    QTest::newRow("number too long") << u"123456789012345678901"_s << u"张三"_s << u"139"_s << u"普通会员"_s << bad
+                                     << bad << number;
     QTest::newRow("complete") << u"A-001"_s << u"张三"_s << u"139"_s << u"普通会员"_s << QString() << QString() << 0;
 }
 
@@ -275,8 +276,8 @@ void TestCustomerStore::referrerRule_data()
     const R seven{u"00007"_s, u"老七"_s, u"男"_s, u"金卡"_s};
     const R nine{u"00009"_s, u"老九"_s, u"女"_s, u"银卡"_s};
     QTest::newRow("both empty: removed") << R{u" "_s, u""_s, u"男"_s, u"金卡"_s} << seven << R{};
-    QTest::newRow("number emptied, name shown: the stored one") << R{u""_s, u"老九"_s, u"女"_s, u"银卡"_s} << seven
-                                                                << seven;
+    QTest::newRow("number emptied, name shown: the stored one")
+        << R{u""_s, u"老九"_s, u"女"_s, u"银卡"_s} << seven << seven;
     QTest::newRow("number emptied while adding: none") << R{u""_s, u"老九"_s, u"女"_s, u"银卡"_s} << R{} << R{};
     QTest::newRow("another referrer typed: the stored one stays") << nine << seven << seven;
     QTest::newRow("first referrer") << nine << R{} << nine;
@@ -299,24 +300,30 @@ void TestCustomerStore::numberChangeCarriesHistory()
     db().write(u"update 顾客信息 set 推荐人编号 = '00001' where 顾客编号 = '00003'"_s);
     addBill(u"202401010001"_s, u"00001"_s, QDate(2024, 1, 1), 100);
     addBill(u"202401010002"_s, u"00002"_s, QDate(2024, 1, 1), 50);
-    db().write(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('202401010001', '00001', ?, 100)"_s,
-               {QDate(2024, 1, 1)});
+    db().write(
+        u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('202401010001', '00001', ?, 100)"_s,
+        {QDate(2024, 1, 1)});
     db().write(u"insert into 预定台位 (台位编号, 顾客编号) values ('A01', '00001')"_s);
-    db().write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values ('00001', ?, 100, 0, 0, 'x')"_s,
-               {QDate(2024, 1, 2)});
+    db().write(
+        u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values ('00001', ?, 100, 0, 0, 'x')"_s,
+        {QDate(2024, 1, 2)});
     db().write(u"insert into 积分记录 (日期, 顾客编号, 获得积分) values (?, '00001', 10)"_s, {QDate(2024, 1, 1)});
     db().write(u"insert into 积分兑换 (兑换日期, 会员编号, 使用积分) values (?, '00001', 5)"_s, {QDate(2024, 1, 3)});
 
     QCOMPARE(store().update(u"00001"_s, customer(u"V001"_s, u"张三"_s)), Store::SaveResult::Saved);
-    const QStringList counts = TestData::querySnapshot(
-        db(), {u"select count(*) from 消费单 where 客户编号 = 'V001'"_s, u"select count(*) from 挂帐信息 where 顾客编号 = 'V001'"_s,
-               u"select count(*) from 预定台位 where 顾客编号 = 'V001'"_s, u"select count(*) from 充值表 where 会员编号 = 'V001'"_s,
-               u"select count(*) from 积分记录 where 顾客编号 = 'V001'"_s, u"select count(*) from 积分兑换 where 会员编号 = 'V001'"_s,
-               u"select 推荐人编号 from 顾客信息 where 顾客编号 = '00003'"_s,
-               u"select 客户编号 from 消费单 where 单号 = '202401010002'"_s,
-               u"select count(*) from 顾客信息 where 顾客编号 = '00001'"_s});
-    QCOMPARE(counts, (QStringList{u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s, u"--"_s,
-                                  u"1"_s, u"--"_s, u"V001"_s, u"--"_s, u"00002"_s, u"--"_s, u"0"_s, u"--"_s}));
+    const QStringList counts = TestData::querySnapshot(db(),
+                                                       {u"select count(*) from 消费单 where 客户编号 = 'V001'"_s,
+                                                        u"select count(*) from 挂帐信息 where 顾客编号 = 'V001'"_s,
+                                                        u"select count(*) from 预定台位 where 顾客编号 = 'V001'"_s,
+                                                        u"select count(*) from 充值表 where 会员编号 = 'V001'"_s,
+                                                        u"select count(*) from 积分记录 where 顾客编号 = 'V001'"_s,
+                                                        u"select count(*) from 积分兑换 where 会员编号 = 'V001'"_s,
+                                                        u"select 推荐人编号 from 顾客信息 where 顾客编号 = '00003'"_s,
+                                                        u"select 客户编号 from 消费单 where 单号 = '202401010002'"_s,
+                                                        u"select count(*) from 顾客信息 where 顾客编号 = '00001'"_s});
+    QCOMPARE(counts,
+             (QStringList{u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s, u"--"_s, u"1"_s,
+                          u"--"_s, u"V001"_s, u"--"_s, u"00002"_s, u"--"_s, u"0"_s, u"--"_s}));
 }
 
 void TestCustomerStore::numberChangeOfAGoneCustomer()

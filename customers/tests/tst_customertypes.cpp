@@ -107,9 +107,12 @@ void TestCustomerTypes::checks_data()
     QTest::addColumn<CT::Field>("focus");
     using F = CT::Field;
     const QString rateWrong = u"您输入的折率有误！正确的折率应该在1-10之间！请您重新输入！"_s;
-    QTest::newRow("no name") << u"  "_s << u"9"_s << false << u"0"_s << u"0"_s << u"类型不能为空请您填写！"_s << F::Name;
-    QTest::newRow("name before rate") << u""_s << u""_s << false << u"0"_s << u"0"_s << u"类型不能为空请您填写！"_s << F::Name;
-    QTest::newRow("no rate") << u"金卡"_s << u" "_s << false << u"0"_s << u"0"_s << u"享受折率不能为空请您填写！"_s << F::Rate;
+    QTest::newRow("no name") << u"  "_s << u"9"_s << false << u"0"_s << u"0"_s << u"类型不能为空请您填写！"_s
+                             << F::Name;
+    QTest::newRow("name before rate") << u""_s << u""_s << false << u"0"_s << u"0"_s << u"类型不能为空请您填写！"_s
+                                      << F::Name;
+    QTest::newRow("no rate") << u"金卡"_s << u" "_s << false << u"0"_s << u"0"_s << u"享受折率不能为空请您填写！"_s
+                             << F::Rate;
     QTest::newRow("rate 1") << u"金卡"_s << u"1"_s << false << u"0"_s << u"0"_s << QString() << F::None;
     QTest::newRow("rate 10") << u"金卡"_s << u"10"_s << false << u"0"_s << u"0"_s << QString() << F::None;
     QTest::newRow("rate 0.5") << u"金卡"_s << u"0.5"_s << false << u"0"_s << u"0"_s << rateWrong << F::Rate;
@@ -123,8 +126,8 @@ void TestCustomerTypes::checks_data()
                                        << u"积分下限值不能大于积分上限值！请您重新输入！"_s << F::Lower;
     QTest::newRow("lower equals upper") << u"金卡"_s << u"9"_s << true << u"100"_s << u"100"_s << QString() << F::None;
     QTest::newRow("empty limits read 0") << u"金卡"_s << u"9"_s << true << u""_s << u""_s << QString() << F::None;
-    QTest::newRow("limits unchecked without range") << u"金卡"_s << u"9"_s << false << u"500"_s << u"100"_s << QString()
-                                                    << F::None;
+    QTest::newRow("limits unchecked without range")
+        << u"金卡"_s << u"9"_s << false << u"500"_s << u"100"_s << QString() << F::None;
 }
 
 void TestCustomerTypes::checks()
@@ -225,12 +228,12 @@ void TestCustomerTypes::dueCustomers()
     // Two types without a range (0 to 0): no target, or each would take the other's 0-point members.
     addType(db(), u"U1"_s, false, 0, 0);
     addType(db(), u"U2"_s, false, 0, 0);
-    addMember(db(), u"00001"_s, u"A"_s, 120);  // due for B
-    addMember(db(), u"00002"_s, u"A"_s, 600);  // due for C
-    addMember(db(), u"00003"_s, u"B"_s, 50);   // lower: not listed
-    addMember(db(), u"00004"_s, u"A"_s, 99);   // still in A
-    addMember(db(), u"00005"_s, u"U1"_s, 0);   // into A, not U2
-    addMember(db(), u"00006"_s, u"U2"_s, 0);   // into A, not U1
+    addMember(db(), u"00001"_s, u"A"_s, 120); // due for B
+    addMember(db(), u"00002"_s, u"A"_s, 600); // due for C
+    addMember(db(), u"00003"_s, u"B"_s, 50); // lower: not listed
+    addMember(db(), u"00004"_s, u"A"_s, 99); // still in A
+    addMember(db(), u"00005"_s, u"U1"_s, 0); // into A, not U2
+    addMember(db(), u"00006"_s, u"U2"_s, 0); // into A, not U1
     addMember(db(), u"00007"_s, u"U1"_s, 700); // into C
     addMember(db(), u"00008"_s, u"无此类型"_s, 200); // type unknown: not listed
     addMember(db(), u"00009"_s, u"C"_s, 1200); // beyond every range
@@ -327,7 +330,9 @@ void TestCustomerTypes::raceRenameAgainstUpgrade()
             const qint64 id = d.scalar(u"select 编号 from 顾客类型 where 类型 = 'A'"_s).toLongLong();
             QCOMPARE(CT::change(d, id, {u"普通"_s, 9.5, true, 0, 99}), CT::SaveResult::Saved);
         },
-        [&](Database &d) { CT::upgrade(d, {{u"00001"_s, u"A"_s, u"B"_s}}); },
+        [&](Database &d) {
+            CT::upgrade(d, {{u"00001"_s, u"A"_s, u"B"_s}});
+        },
         [&](qint64) {
             // Never a customer of the old name: upgraded before the rename, or renamed with the others.
             const QString first = typeOf(u"00001"_s);
@@ -373,10 +378,12 @@ void TestCustomerTypes::raceAddSameName()
     auto add = [&](Database &d) {
         m_told.add(CT::add(d, {u"金卡"_s, 9, false, 0, 0}) == CT::SaveResult::Saved ? u"saved"_s : u"duplicate"_s);
     };
-    raceAtEveryStatement(*m_fx, [&] { reset(); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
-        QCOMPARE(db().scalar(u"select count(*) from 顾客类型"_s).toInt(), 1);
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { reset(); }, add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
+            QCOMPARE(db().scalar(u"select count(*) from 顾客类型"_s).toInt(), 1);
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestCustomerTypes)

@@ -20,9 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -112,9 +112,10 @@ void TestCustomerWindows::addType(const QString &name, bool ranged, int lower, i
 void TestCustomerWindows::addMember(const QString &number, const QString &type, int points, const QDate &born,
                                     const QString &sex)
 {
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 积分, 生日, 储蓄金额) values (?, ?, ?, ?, ?, ?, ?, 12.5)"_s,
-              {number, QString(u"顾客"_s + number), sex, type, QString(u"139"_s + number), points,
-               born.isValid() ? QVariant(born) : QVariant(QMetaType(QMetaType::QDate))});
+    db().exec(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 积分, 生日, 储蓄金额) values (?, ?, ?, ?, ?, ?, ?, 12.5)"_s,
+        {number, QString(u"顾客"_s + number), sex, type, QString(u"139"_s + number), points,
+         born.isValid() ? QVariant(born) : QVariant(QMetaType(QMetaType::QDate))});
 }
 
 QString TestCustomerWindows::typeOf(const QString &number)
@@ -165,7 +166,8 @@ void TestCustomerWindows::typeAddedWithRange()
     QCOMPARE(rows[0].value(4).toInt(), 499);
     // The grid reads the rate as "折".
     const int rate = w.model()->fieldIndex(u"折率"_s);
-    QCOMPARE(static_cast<QStyledItemDelegate *>(w.grid()->itemDelegateForColumn(rate))->displayText(w.model()->index(0, rate).data(), QLocale()),
+    QCOMPARE(static_cast<QStyledItemDelegate *>(w.grid()->itemDelegateForColumn(rate))
+                 ->displayText(w.model()->index(0, rate).data(), QLocale()),
              u"8.5折"_s);
 }
 
@@ -184,7 +186,8 @@ void TestCustomerWindows::typeRefused_data()
     QTest::newRow("no rate") << u"金卡"_s << u""_s << false << QString() << QString() << u"享受折率不能为空请您填写！"_s
                              << u"DBEdit2"_s;
     QTest::newRow("rate 0.5") << u"金卡"_s << u"0.5"_s << false << QString() << QString() << rateWrong << u"DBEdit2"_s;
-    QTest::newRow("rate 10.5") << u"金卡"_s << u"10.5"_s << false << QString() << QString() << rateWrong << u"DBEdit2"_s;
+    QTest::newRow("rate 10.5") << u"金卡"_s << u"10.5"_s << false << QString() << QString() << rateWrong
+                               << u"DBEdit2"_s;
     QTest::newRow("lower 500 upper 100") << u"金卡"_s << u"9"_s << true << u"500"_s << u"100"_s
                                          << u"积分下限值不能大于积分上限值！请您重新输入！"_s << u"DBEdit3"_s;
 }
@@ -286,7 +289,8 @@ void TestCustomerWindows::typeDelete_data()
     QTest::newRow("OK deletes") << false << int(Prompter::Ok) << QStringList{question} << 0;
     QTest::newRow("Cancel keeps") << false << int(Prompter::Cancel) << QStringList{question} << 1;
     QTest::newRow("a type in use stays") << true << int(Prompter::Ok)
-                                         << QStringList{u"已有顾客属于此类型，不能删除！请先更改这些顾客的类型。"_s} << 1;
+                                         << QStringList{u"已有顾客属于此类型，不能删除！请先更改这些顾客的类型。"_s}
+                                         << 1;
 }
 
 void TestCustomerWindows::typeDelete()
@@ -348,28 +352,33 @@ void TestCustomerWindows::upgradeReminderUpgradesTicked()
     QWidget owner;
     bool seen = false;
     QStringList shown;
-    onModal(this, [&](QWidget *w) {
-        auto *dlg = qobject_cast<TUpTypedlg *>(w);
-        QVERIFY(dlg);
-        QCOMPARE(dlg->windowTitle(), u"顾客类型升级提醒"_s);
-        QTreeWidget *list = dlg->ListView1;
-        QCOMPARE(list->topLevelItemCount(), 2);
-        for (int c = 0; c < list->columnCount(); ++c)
-            shown << list->headerItem()->text(c);
-        for (int i = 0; i < 2; ++i) {
-            QStringList row;
+    onModal(
+        this,
+        [&](QWidget *w) {
+            auto *dlg = qobject_cast<TUpTypedlg *>(w);
+            QVERIFY(dlg);
+            QCOMPARE(dlg->windowTitle(), u"顾客类型升级提醒"_s);
+            QTreeWidget *list = dlg->ListView1;
+            QCOMPARE(list->topLevelItemCount(), 2);
             for (int c = 0; c < list->columnCount(); ++c)
-                row << list->topLevelItem(i)->text(c);
-            shown << row.join(u'|');
-            QCOMPARE(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
-        }
-        list->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
-    }, &seen);
+                shown << list->headerItem()->text(c);
+            for (int i = 0; i < 2; ++i) {
+                QStringList row;
+                for (int c = 0; c < list->columnCount(); ++c)
+                    row << list->topLevelItem(i)->text(c);
+                shown << row.join(u'|');
+                QCOMPARE(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
+            }
+            list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+        },
+        &seen);
     CheckCustomerUpgrades(m_win->context(), &owner, true);
     QVERIFY(seen);
-    QCOMPARE(shown, (QStringList{u"升级|顾客编号"_s, u"顾客名"_s, u"性别"_s, u"联系电话"_s, u"当前所属类型"_s, u"可升级类型为"_s,
-                                 u"00001|顾客00001|男|13900001|A|B"_s, u"00002|顾客00002|男|13900002|A|C"_s}));
+    QCOMPARE(
+        shown,
+        (QStringList{u"升级|顾客编号"_s, u"顾客名"_s, u"性别"_s, u"联系电话"_s, u"当前所属类型"_s, u"可升级类型为"_s,
+                     u"00001|顾客00001|男|13900001|A|B"_s, u"00002|顾客00002|男|13900002|A|C"_s}));
     QCOMPARE(m_prompter.texts(), QStringList{u"操作完成!"_s});
     QCOMPARE(typeOf(u"00001"_s), u"A"_s);
     QCOMPARE(typeOf(u"00002"_s), u"C"_s);
@@ -383,15 +392,18 @@ void TestCustomerWindows::upgradeReminderNeedsATick()
     addMember(u"00001"_s, u"A"_s, 120);
     QWidget owner;
     bool seen = false;
-    onModal(this, [&](QWidget *w) {
-        auto *dlg = qobject_cast<TUpTypedlg *>(w);
-        QVERIFY(dlg);
-        QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), QStringList{u"请在要更新的顾客信息前打钩!"_s});
-        QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);
-        QVERIFY(dlg->isVisible());
-        QTest::mouseClick(dlg->BitBtn4, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *w) {
+            auto *dlg = qobject_cast<TUpTypedlg *>(w);
+            QVERIFY(dlg);
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), QStringList{u"请在要更新的顾客信息前打钩!"_s});
+            QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Warning);
+            QVERIFY(dlg->isVisible());
+            QTest::mouseClick(dlg->BitBtn4, Qt::LeftButton);
+        },
+        &seen);
     CheckCustomerUpgrades(m_win->context(), &owner, false);
     QVERIFY(seen);
     QCOMPARE(typeOf(u"00001"_s), u"A"_s);
@@ -446,46 +458,51 @@ void TestCustomerWindows::visitListNewestFirst()
     QTest::mouseClick(w.command(u"ToolButton6"_s), Qt::LeftButton); // 全部: oldest first
     QCOMPARE(w.currentValue(u"客户名"_s).toString(), u"王女士"_s);
     QStringList captions;
-    for (const QString &name : {u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton12"_s, u"ToolButton14"_s,
-                                u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton8"_s,
-                                u"ToolButton9"_s, u"ToolButton11"_s})
+    for (const QString &name :
+         {u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s,
+          u"ToolButton15"_s, u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
         captions << w.command(name)->text();
-    QCOMPARE(captions, (QStringList{u"添加"_s, u"修改"_s, u"删除"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
-                                    u"查找"_s, u"全部"_s, u"Excel"_s, u"打印报表"_s, u"退出"_s}));
+    QCOMPARE(captions,
+             (QStringList{u"添加"_s, u"修改"_s, u"删除"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
+                          u"查找"_s, u"全部"_s, u"Excel"_s, u"打印报表"_s, u"退出"_s}));
     const ReportDocument doc = w.report();
     QCOMPARE(doc.definition().title, u"客户回访明细"_s);
     QVERIFY(doc.definition().printTime);
-    QCOMPARE(doc.cells(doc.rows().front()).mid(1), (QStringList{u"王女士"_s, u"女"_s, u"2024-05-01"_s, u"09:00:00"_s, u"好"_s}));
+    QCOMPARE(doc.cells(doc.rows().front()).mid(1),
+             (QStringList{u"王女士"_s, u"女"_s, u"2024-05-01"_s, u"09:00:00"_s, u"好"_s}));
 }
 
 void TestCustomerWindows::visitAddedThenNext()
 {
     Tvisitdlg w(m_win->context());
     bool seen = false;
-    onModal(this, [&](QWidget *m) {
-        auto *e = qobject_cast<Tvisitadlg *>(m);
-        QVERIFY(e);
-        QCOMPARE(e->windowTitle(), u"添加客户回访纪录"_s);
-        QVERIFY(e->RadioButton1->isChecked());
-        QVERIFY(e->BitBtn2->isEnabled());
-        QVERIFY(!e->BitBtn1->isEnabled());
-        e->dxDBEdit1->setText(u"王女士"_s);
-        QTest::mouseClick(e->RadioButton2, Qt::LeftButton);
-        e->dxDBDateEdit1->setDate(QDate(2024, 5, 30));
-        e->dxTimeEdit1->setText(u"14:30:00"_s);
-        e->dxDBMemo1->setPlainText(u"服务很好"_s);
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-        QVERIFY(m_prompter.messages().isEmpty());
-        QVERIFY(e->BitBtn1->isEnabled());
-        QVERIFY(!e->BitBtn2->isEnabled());
-        QCOMPARE(w.rowCount(), 1);
-        QCOMPARE(w.Footer->text(), u"纪录总数: 1"_s);
-        QTest::mouseClick(e->BitBtn1, Qt::LeftButton); // 下一条
-        QVERIFY(e->RadioButton1->isChecked());
-        QVERIFY(e->dxDBEdit1->text().isEmpty());
-        QVERIFY(e->BitBtn2->isEnabled());
-        QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *m) {
+            auto *e = qobject_cast<Tvisitadlg *>(m);
+            QVERIFY(e);
+            QCOMPARE(e->windowTitle(), u"添加客户回访纪录"_s);
+            QVERIFY(e->RadioButton1->isChecked());
+            QVERIFY(e->BitBtn2->isEnabled());
+            QVERIFY(!e->BitBtn1->isEnabled());
+            e->dxDBEdit1->setText(u"王女士"_s);
+            QTest::mouseClick(e->RadioButton2, Qt::LeftButton);
+            e->dxDBDateEdit1->setDate(QDate(2024, 5, 30));
+            e->dxTimeEdit1->setText(u"14:30:00"_s);
+            e->dxDBMemo1->setPlainText(u"服务很好"_s);
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+            QVERIFY(m_prompter.messages().isEmpty());
+            QVERIFY(e->BitBtn1->isEnabled());
+            QVERIFY(!e->BitBtn2->isEnabled());
+            QCOMPARE(w.rowCount(), 1);
+            QCOMPARE(w.Footer->text(), u"纪录总数: 1"_s);
+            QTest::mouseClick(e->BitBtn1, Qt::LeftButton); // 下一条
+            QVERIFY(e->RadioButton1->isChecked());
+            QVERIFY(e->dxDBEdit1->text().isEmpty());
+            QVERIFY(e->BitBtn2->isEnabled());
+            QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
     QVERIFY(seen);
     const auto rows = db().rows(u"select 客户名, 性别, 回访日期, 回访时间, 客户意见 from 客户回访"_s);
@@ -518,16 +535,19 @@ void TestCustomerWindows::visitRefused()
     Tvisitdlg w(m_win->context());
     bool seen = false;
     QString focused;
-    onModal(this, [&](QWidget *m) {
-        auto *e = qobject_cast<Tvisitadlg *>(m);
-        e->dxDBEdit1->setText(customer);
-        if (dated)
-            e->dxDBDateEdit1->setDate(QDate(2024, 5, 30));
-        e->dxTimeEdit1->setText(time);
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-        focused = e->focusWidget() ? e->focusWidget()->objectName() : QString();
-        e->reject();
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *m) {
+            auto *e = qobject_cast<Tvisitadlg *>(m);
+            e->dxDBEdit1->setText(customer);
+            if (dated)
+                e->dxDBDateEdit1->setDate(QDate(2024, 5, 30));
+            e->dxTimeEdit1->setText(time);
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+            focused = e->focusWidget() ? e->focusWidget()->objectName() : QString();
+            e->reject();
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList{text});
@@ -540,16 +560,19 @@ void TestCustomerWindows::visitModifiedKeepsFemale()
     addVisit(u"王女士"_s, u"女"_s, u"09:15:00"_s);
     Tvisitdlg w(m_win->context());
     bool seen = false;
-    onModal(this, [&](QWidget *m) {
-        auto *e = qobject_cast<Tvisitadlg *>(m);
-        QCOMPARE(e->Mode, u"edit"_s);
-        QVERIFY(!e->BitBtn1->isVisible());
-        QCOMPARE(e->BitBtn3->text(), u"取消"_s);
-        QVERIFY(e->RadioButton2->isChecked());
-        QCOMPARE(e->dxTimeEdit1->text(), u"09:15:00"_s);
-        e->dxDBMemo1->setPlainText(u"已改进"_s);
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *m) {
+            auto *e = qobject_cast<Tvisitadlg *>(m);
+            QCOMPARE(e->Mode, u"edit"_s);
+            QVERIFY(!e->BitBtn1->isVisible());
+            QCOMPARE(e->BitBtn3->text(), u"取消"_s);
+            QVERIFY(e->RadioButton2->isChecked());
+            QCOMPARE(e->dxTimeEdit1->text(), u"09:15:00"_s);
+            e->dxDBMemo1->setPlainText(u"已改进"_s);
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
@@ -580,7 +603,8 @@ void TestCustomerWindows::visitEmptyList()
     Tvisitdlg w(m_win->context());
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
     QTest::mouseClick(w.command(u"ToolButton3"_s), Qt::LeftButton);
-    QCOMPARE(m_prompter.texts(), (QStringList{u"数据为空，没有可以修改的数据！"_s, u"数据为空，没有可以删除的数据！"_s}));
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"数据为空，没有可以修改的数据！"_s, u"数据为空，没有可以删除的数据！"_s}));
     QCOMPARE(w.Footer->text(), u"纪录总数: 0"_s);
 }
 
@@ -591,20 +615,23 @@ void TestCustomerWindows::visitFinder()
     addVisit(u"李女士"_s, u"女"_s, u"11:00:00"_s);
     Tvisitdlg w(m_win->context());
     bool seen = false;
-    onModal(this, [&](QWidget *m) {
-        auto *f = qobject_cast<TFinderWindow *>(m);
-        QVERIFY(f);
-        QCOMPARE(f->windowTitle(), u"客户回访纪录查询"_s);
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), QStringList{u"请您输入查询条件！"_s});
-        f->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"赵"_s);
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
-        QCOMPARE(m_prompter.lastText(), u"库中不存在符合查询条件的信息！"_s);
-        QVERIFY(f->isVisible());
-        f->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"王"_s);
-        f->findChild<QComboBox *>(u"ComboBox1"_s)->setEditText(u"女"_s);
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *m) {
+            auto *f = qobject_cast<TFinderWindow *>(m);
+            QVERIFY(f);
+            QCOMPARE(f->windowTitle(), u"客户回访纪录查询"_s);
+            QTest::mouseClick(f->findButton, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), QStringList{u"请您输入查询条件！"_s});
+            f->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"赵"_s);
+            QTest::mouseClick(f->findButton, Qt::LeftButton);
+            QCOMPARE(m_prompter.lastText(), u"库中不存在符合查询条件的信息！"_s);
+            QVERIFY(f->isVisible());
+            f->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"王"_s);
+            f->findChild<QComboBox *>(u"ComboBox1"_s)->setEditText(u"女"_s);
+            QTest::mouseClick(f->findButton, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(w.rowCount(), 1);
@@ -668,10 +695,11 @@ void TestCustomerWindows::birthdayReportBlocks()
         printed << doc.cells(doc.rows().front()).join(u'|');
     });
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
-    QCOMPARE(printed, (QStringList{u"顾客信息一览表"_s, u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"生日"_s, u"联系电话"_s,
-                                   u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s,
-                                   u"会员类型"_s, u"积分"_s, u"卡内余额"_s, u"备注"_s,
-                                   u"00001|顾客00001|女|1980-06-02|13900001|||||||A|7|12.50元|"_s}));
+    QCOMPARE(printed,
+             (QStringList{u"顾客信息一览表"_s, u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"生日"_s, u"联系电话"_s,
+                          u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s, u"会员类型"_s,
+                          u"积分"_s, u"卡内余额"_s, u"备注"_s,
+                          u"00001|顾客00001|女|1980-06-02|13900001|||||||A|7|12.50元|"_s}));
 }
 
 void TestCustomerWindows::lookOfTheWindows()

@@ -1,8 +1,8 @@
-#include "CustomerMenus.h"
-#include "CustomerStore.h"
 #include "Cumgradefdlg.h"
 #include "Cusfcdlg.h"
 #include "Custodlg.h"
+#include "CustomerMenus.h"
+#include "CustomerStore.h"
 #include "Customerdlg.h"
 #include "Hce300.h"
 #include "MenuRegistry.h"
@@ -116,7 +116,8 @@ void TestMemberWindows::addCustomer(const QString &number, const QString &name, 
 
 void TestMemberWindows::addBill(const QString &number, const QString &member, const QDate &day, double amount)
 {
-    db().write(u"insert into 消费单 (单号, 营业日期, 客户编号, 折后金额) values (?, ?, ?, ?)"_s, {number, day, member, amount});
+    db().write(u"insert into 消费单 (单号, 营业日期, 客户编号, 折后金额) values (?, ?, ?, ?)"_s,
+               {number, day, member, amount});
 }
 
 Tcustodlg *TestMemberWindows::openAdd(Tcumgradefdlg &list)
@@ -177,15 +178,18 @@ void TestMemberWindows::listWindow()
 
     addCustomer(u"00002"_s, u"李四"_s);
     addCustomer(u"00001"_s, u"张三"_s);
-    db().write(u"update 顾客信息 set 储蓄金额 = 1234.5, 积分 = 20, 可用积分 = 15, 已用积分 = 5 where 顾客编号 = '00001'"_s);
+    db().write(
+        u"update 顾客信息 set 储蓄金额 = 1234.5, 积分 = 20, 可用积分 = 15, 已用积分 = 5 where 顾客编号 = '00001'"_s);
     db().write(u"update 顾客信息 set 储蓄金额 = 10, 积分 = 1, 可用积分 = 1 where 顾客编号 = '00002'"_s);
     Tcumgradefdlg list(m_win->context());
     QStringList captions;
-    for (const char *name : {"ToolButton13", "ToolButton14", "ToolButton15", "ToolButton1", "ToolButton2", "ToolButton4",
-                             "ToolButton5", "ToolButton6", "ToolButton7", "ToolButton9", "ToolButton10", "ToolButton12"})
+    for (const char *name :
+         {"ToolButton13", "ToolButton14", "ToolButton15", "ToolButton1", "ToolButton2", "ToolButton4", "ToolButton5",
+          "ToolButton6", "ToolButton7", "ToolButton9", "ToolButton10", "ToolButton12"})
         captions << list.command(QString::fromLatin1(name))->text();
-    QCOMPARE(captions, (QStringList{u" 添加 "_s, u" 修改 "_s, u" 删除 "_s, u" 刷新 "_s, u" 查询 "_s, u"第一条"_s, u"上一条"_s,
-                                    u"下一条"_s, u"末一条"_s, u"Excel"_s, u" 打印 "_s, u" 退出 "_s}));
+    QCOMPARE(captions,
+             (QStringList{u" 添加 "_s, u" 修改 "_s, u" 删除 "_s, u" 刷新 "_s, u" 查询 "_s, u"第一条"_s, u"上一条"_s,
+                          u"下一条"_s, u"末一条"_s, u"Excel"_s, u" 打印 "_s, u" 退出 "_s}));
     QCOMPARE(list.rowCount(), 2);
     QCOMPARE(list.model()->value(0, u"顾客编号"_s).toString(), u"00001"_s);
     RecordListModel *m = list.model();
@@ -205,8 +209,8 @@ void TestMemberWindows::menuEntriesOpenTheList()
     MenuRegistry r;
     registerCustomerMenus(r);
     for (const QString &name : {u"N21_顾客信息管理"_s, u"Customer_顾客信息管理"_s}) {
-        const auto it = std::find_if(r.entries().begin(), r.entries().end(),
-                                     [&](const MenuEntry &e) { return e.name == name; });
+        const auto it
+            = std::find_if(r.entries().begin(), r.entries().end(), [&](const MenuEntry &e) { return e.name == name; });
         QVERIFY2(it != r.entries().end(), qPrintable(name));
         QCOMPARE(it->caption, u"顾客信息管理"_s);
         QCOMPARE(it->position, 30);
@@ -246,7 +250,11 @@ void TestMemberWindows::addThenNext()
     QCOMPARE(stored->type, u"金卡"_s);
     QCOMPARE(stored->birthday, QDate(1985, 6, 1));
     QCOMPARE(stored->remark, u"爱吃辣"_s);
-    QCOMPARE(db().scalar(u"select count(*) from 顾客信息 where 积分 = 0 and 可用积分 = 0 and 已用积分 = 0 and 储蓄金额 = 0"_s).toInt(), 1);
+    QCOMPARE(
+        db().scalar(
+                u"select count(*) from 顾客信息 where 积分 = 0 and 可用积分 = 0 and 已用积分 = 0 and 储蓄金额 = 0"_s)
+            .toInt(),
+        1);
 
     QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
     QCOMPARE(e->Edit1->text(), u"00002"_s);
@@ -265,8 +273,10 @@ void TestMemberWindows::editorChecksInOrder_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("number") << u" "_s << u""_s << u""_s << u""_s << u"为了方便您的管理，会员编号不能为空！"_s << u"Edit1"_s;
-    QTest::newRow("name") << u"00001"_s << u""_s << u""_s << u""_s << u"为了方便您的管理，顾客姓名不能为空！"_s << u"DBEdit1"_s;
+    QTest::newRow("number") << u" "_s << u""_s << u""_s << u""_s << u"为了方便您的管理，会员编号不能为空！"_s
+                            << u"Edit1"_s;
+    QTest::newRow("name") << u"00001"_s << u""_s << u""_s << u""_s << u"为了方便您的管理，顾客姓名不能为空！"_s
+                          << u"DBEdit1"_s;
     QTest::newRow("phone") << u"00001"_s << u"张三"_s << u""_s << u""_s << u"为了方便您的管理，联系电话不能为空！"_s
                            << u"DBEdit3"_s;
     QTest::newRow("type") << u"00001"_s << u"张三"_s << u"139"_s << u""_s << u"为了方便您的管理，会员类型不能为空！"_s
@@ -317,8 +327,9 @@ void TestMemberWindows::modifyKeepsTheStoredReferrer()
     addCustomer(u"00007"_s, u"老七"_s, u"金卡"_s);
     addCustomer(u"00009"_s, u"老九"_s);
     addCustomer(u"00010"_s, u"小十"_s);
-    db().write(u"update 顾客信息 set 推荐人编号 = '00007', 推荐人姓名 = '老七', 推荐人性别 = '女', 推荐人类型 = '金卡', "
-               "积分 = 50, 储蓄金额 = 20 where 顾客编号 = '00010'"_s);
+    db().write(
+        u"update 顾客信息 set 推荐人编号 = '00007', 推荐人姓名 = '老七', 推荐人性别 = '女', 推荐人类型 = '金卡', "
+        "积分 = 50, 储蓄金额 = 20 where 顾客编号 = '00010'"_s);
     Tcumgradefdlg list(m_win->context());
     Tcustodlg *e = openModify(list, u"00010"_s);
     QVERIFY(e);
@@ -495,7 +506,8 @@ void TestMemberWindows::deleteAsksAndKeepsHistory()
     m_prompter.answer(Prompter::Ok);
     QTest::mouseClick(list.command(u"ToolButton15"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(),
-             (QStringList{u"您确实要删除此条记录吗？"_s, u"该顾客已有消费、挂帐、预定、充值、积分或推荐记录，不能删除！"_s}));
+             (QStringList{u"您确实要删除此条记录吗？"_s,
+                          u"该顾客已有消费、挂帐、预定、充值、积分或推荐记录，不能删除！"_s}));
     QCOMPARE(listed(list), (QStringList{u"00001"_s, u"00002"_s}));
     m_prompter.clear();
     list.grid()->moveTo(1);
@@ -741,7 +753,8 @@ void TestMemberWindows::quickEntryDeleteAsks()
     QTest::mouseClick(w.ToolButton3, Qt::LeftButton);
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
     QCOMPARE(m_prompter.texts(),
-             (QStringList{u"您确实要删除此顾客信息吗？"_s, u"该顾客已有消费、挂帐、预定、充值、积分或推荐记录，不能删除！"_s}));
+             (QStringList{u"您确实要删除此顾客信息吗？"_s,
+                          u"该顾客已有消费、挂帐、预定、充值、积分或推荐记录，不能删除！"_s}));
     QCOMPARE(w.rowCount(), 2);
     m_prompter.clear();
     w.grid()->moveTo(1);
@@ -769,8 +782,9 @@ void TestMemberWindows::lookOfTheWindows()
     LUNET_SCREENSHOT_FOLDER(folder);
     addCustomer(u"00001"_s, u"张三"_s, u"金卡"_s);
     addCustomer(u"00002"_s, u"李四"_s);
-    db().write(u"update 顾客信息 set 储蓄金额 = 1280.5, 积分 = 320, 可用积分 = 300, 已用积分 = 20, 推荐人编号 = '00001', "
-               "推荐人姓名 = '张三', 推荐人性别 = '女', 推荐人类型 = '金卡' where 顾客编号 = '00002'"_s);
+    db().write(
+        u"update 顾客信息 set 储蓄金额 = 1280.5, 积分 = 320, 可用积分 = 300, 已用积分 = 20, 推荐人编号 = '00001', "
+        "推荐人姓名 = '张三', 推荐人性别 = '女', 推荐人类型 = '金卡' where 顾客编号 = '00002'"_s);
     Tcumgradefdlg list(m_win->context());
     list.setWindowState(Qt::WindowNoState);
     list.resize(1100, 500);

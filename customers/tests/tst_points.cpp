@@ -61,9 +61,7 @@ private:
     std::unique_ptr<DbFixture> m_fx;
 };
 
-void TestPoints::init()
-{
-}
+void TestPoints::init() { }
 
 Database &TestPoints::db()
 {
@@ -175,7 +173,8 @@ void TestPoints::ruleParsed_data()
     QTest::newRow("point in the first") << u"1.5"_s << u"1"_s << u"“1.5”不是有效的整数，积分策略未保存！"_s << 1;
     QTest::newRow("point in the second") << u"10"_s << u"0.5"_s << u"“0.5”不是有效的整数，积分策略未保存！"_s << 2;
     QTest::newRow("both bad: the first") << u"."_s << u"2."_s << u"“.”不是有效的整数，积分策略未保存！"_s << 1;
-    QTest::newRow("too large") << u"10"_s << u"99999999999"_s << u"“99999999999”不是有效的整数，积分策略未保存！"_s << 2;
+    QTest::newRow("too large") << u"10"_s << u"99999999999"_s << u"“99999999999”不是有效的整数，积分策略未保存！"_s
+                               << 2;
     QTest::newRow("empty") << u""_s << u"1"_s << u"“”不是有效的整数，积分策略未保存！"_s << 1;
     // The points of a bill of a million yuan must fit the points columns.
     const QString tooMany = u"按此积分策略，一次消费1000000元所得的积分将超出2147483647分，积分策略未保存！"_s;
@@ -188,7 +187,7 @@ void TestPoints::ruleParsed_data()
 void TestPoints::awardBeyondThePointsColumnWritesNothing()
 {
     db().write(u"update 顾客信息 set 积分 = 2147483000, 可用积分 = 100 where 顾客编号 = '00001'"_s);
-    Members::PointsAward award{QDate(2026, 12, 16), u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s, u"B1"_s,
+    Members::PointsAward award{QDate(2026, 12, 16),   u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s, u"B1"_s,
                                Money::fromYuan(1000), 1000};
     const QString before = pointsOf(u"00001"_s);
     QVERIFY_THROWS_EXCEPTION(AppError, runCommand(db(), [&](Transaction &tx) {
@@ -478,7 +477,9 @@ void TestPoints::redemptionIsWholeOrNothing()
 {
     failAtEveryStatement(
         db(), [&] { PointsRedemption::redeem(db(), redemption(40)); },
-        [&] { return TestData::tableSnapshot(db(), {u"顾客信息"_s, u"积分兑换"_s}); });
+        [&] {
+            return TestData::tableSnapshot(db(), {u"顾客信息"_s, u"积分兑换"_s});
+        });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(pointsOf(u"00001"_s), u"150/60/90"_s);

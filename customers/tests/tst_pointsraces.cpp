@@ -14,9 +14,12 @@ namespace {
 QString textOf(PointsRedemption::Outcome o)
 {
     switch (o) {
-    case PointsRedemption::Outcome::Redeemed: return u"redeemed"_s;
-    case PointsRedemption::Outcome::NotEnough: return u"not enough"_s;
-    case PointsRedemption::Outcome::MemberGone: return u"gone"_s;
+    case PointsRedemption::Outcome::Redeemed:
+        return u"redeemed"_s;
+    case PointsRedemption::Outcome::NotEnough:
+        return u"not enough"_s;
+    case PointsRedemption::Outcome::MemberGone:
+        return u"gone"_s;
     }
     return {};
 }
@@ -71,8 +74,9 @@ void TestPointsRaces::reset(int usable)
     db().exec(u"delete from 积分兑换"_s);
     db().exec(u"delete from 积分记录"_s);
     db().exec(u"delete from 顾客信息"_s);
-    db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values (?, ?, ?, ?, ?, 0, 0)"_s,
-               {u"00001"_s, u"张三"_s, u"金卡"_s, usable, usable});
+    db().write(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values (?, ?, ?, ?, ?, 0, 0)"_s,
+        {u"00001"_s, u"张三"_s, u"金卡"_s, usable, usable});
 }
 
 QString TestPointsRaces::pointsOf()
@@ -80,34 +84,41 @@ QString TestPointsRaces::pointsOf()
     const auto rows = db().rows(u"select 积分, 可用积分, 已用积分 from 顾客信息 where 顾客编号 = '00001'"_s);
     if (rows.empty())
         return {};
-    return u"%1/%2/%3"_s.arg(rows.front().value(0).toInt()).arg(rows.front().value(1).toInt()).arg(rows.front().value(2).toInt());
+    return u"%1/%2/%3"_s.arg(rows.front().value(0).toInt())
+        .arg(rows.front().value(1).toInt())
+        .arg(rows.front().value(2).toInt());
 }
 
 void TestPointsRaces::twoRedemptionsOfTheSamePoints()
 {
     // Both windows show 100 available and both redeem 80: one wins, the other is refused.
     auto redeem = [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(80)))); };
-    raceAtEveryStatement(*m_fx, [&] { reset(100); }, redeem, redeem, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"not enough"_s, u"redeemed"_s}));
-        QCOMPARE(pointsOf(), u"100/20/80"_s);
-        QCOMPARE(count(u"select count(*) from 积分兑换"_s), 1);
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { reset(100); }, redeem, redeem,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"not enough"_s, u"redeemed"_s}));
+            QCOMPARE(pointsOf(), u"100/20/80"_s);
+            QCOMPARE(count(u"select count(*) from 积分兑换"_s), 1);
+        });
 }
 
 void TestPointsRaces::twoRedemptionsOfTheSamePointsRounds()
 {
     auto redeem = [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(100)))); };
-    concurrentRounds(*m_fx, 20, [&] { reset(100); }, redeem, redeem, [&](int) {
-        QCOMPARE(m_told.take(), (QStringList{u"not enough"_s, u"redeemed"_s}));
-        QCOMPARE(pointsOf(), u"100/0/100"_s);
-        QCOMPARE(count(u"select count(*) from 积分兑换"_s), 1);
-    });
+    concurrentRounds(
+        *m_fx, 20, [&] { reset(100); }, redeem, redeem,
+        [&](int) {
+            QCOMPARE(m_told.take(), (QStringList{u"not enough"_s, u"redeemed"_s}));
+            QCOMPARE(pointsOf(), u"100/0/100"_s);
+            QCOMPARE(count(u"select count(*) from 积分兑换"_s), 1);
+        });
 }
 
 void TestPointsRaces::twoRedemptionsThatBothFit()
 {
     raceAtEveryStatement(
-        *m_fx, [&] { reset(100); }, [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(30)))); },
+        *m_fx, [&] { reset(100); },
+        [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(30)))); },
         [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(50)))); },
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"redeemed"_s, u"redeemed"_s}));
@@ -120,10 +131,12 @@ void TestPointsRaces::redemptionBesideAnAward()
 {
     // A checkout awards 9 points while the member redeems 100 of them: both count.
     raceAtEveryStatement(
-        *m_fx, [&] { reset(100); }, [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(100)))); },
+        *m_fx, [&] { reset(100); },
+        [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(100)))); },
         [&](Database &d) {
-            Members::PointsAward a{QDate(2026, 12, 16), u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s, u"000123"_s,
-                                   *Money::parse(u"95.6"_s), 9};
+            Members::PointsAward a{
+                QDate(2026, 12, 16),      u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s, u"000123"_s,
+                *Money::parse(u"95.6"_s), 9};
             // As checkout awards them: one command, run again when it loses.
             const bool awarded = runCommand(d, [&](Transaction &tx) {
                 const bool done = Members::awardPoints(d, a);
@@ -141,7 +154,8 @@ void TestPointsRaces::redemptionBesideAnAward()
 void TestPointsRaces::redemptionVersusMemberDeleted()
 {
     raceAtEveryStatement(
-        *m_fx, [&] { reset(100); }, [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(50)))); },
+        *m_fx, [&] { reset(100); },
+        [&](Database &d) { m_told.add(textOf(PointsRedemption::redeem(d, redemption(50)))); },
         [&](Database &d) { d.write(u"delete from 顾客信息 where 顾客编号 = '00001'"_s); },
         [&](qint64) {
             const QStringList told = m_told.take();
@@ -174,7 +188,11 @@ void TestPointsRaces::redemptionDeletedTwice()
 void TestPointsRaces::notesAddedTogether()
 {
     raceAtEveryStatement(
-        *m_fx, [&] { m_told.take(); db().exec(u"delete from 兑换说明"_s); },
+        *m_fx,
+        [&] {
+            m_told.take();
+            db().exec(u"delete from 兑换说明"_s);
+        },
         [&](Database &d) { m_told.add(QString::number(PointsNotes(d).add(u"兑换毛巾"_s) > 0)); },
         [&](Database &d) { m_told.add(QString::number(PointsNotes(d).add(u"兑换饮料"_s) > 0)); },
         [&](qint64) {

@@ -8,12 +8,12 @@
 #include "Markintroldlg.h"
 #include "Markrecorddlg.h"
 #include "Marrecordfinddlg.h"
+#include "MenuRegistry.h"
 #include "PointsNotes.h"
 #include "PointsRule.h"
-#include "ReportDocument.h"
-#include "MenuRegistry.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
+#include "ReportDocument.h"
 #include "ReportMenus.h"
 #include "ScriptedPrompter.h"
 #include "WindowFixture.h"
@@ -127,9 +127,10 @@ void TestPointsWindows::cleanup()
 
 void TestPointsWindows::addMember(const QString &number, const QString &name, int points, int usable, int used)
 {
-    db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 电子邮箱, 积分, 可用积分, 已用积分, 储蓄金额) "
-               "values (?, ?, '男', '金卡', ?, ?, ?, ?, ?, 0)"_s,
-               {number, name, QString(u"1390000"_s + number), QString(number + u"@example.com"_s), points, usable, used});
+    db().write(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 联系电话, 电子邮箱, 积分, 可用积分, 已用积分, 储蓄金额) "
+        "values (?, ?, '男', '金卡', ?, ?, ?, ?, ?, 0)"_s,
+        {number, name, QString(u"1390000"_s + number), QString(number + u"@example.com"_s), points, usable, used});
 }
 
 QString TestPointsWindows::pointsOf(const QString &number)
@@ -137,14 +138,17 @@ QString TestPointsWindows::pointsOf(const QString &number)
     const auto rows = db().rows(u"select 积分, 可用积分, 已用积分 from 顾客信息 where 顾客编号 = ?"_s, {number});
     if (rows.empty())
         return {};
-    return u"%1/%2/%3"_s.arg(rows.front().value(0).toInt()).arg(rows.front().value(1).toInt()).arg(rows.front().value(2).toInt());
+    return u"%1/%2/%3"_s.arg(rows.front().value(0).toInt())
+        .arg(rows.front().value(1).toInt())
+        .arg(rows.front().value(2).toInt());
 }
 
 void TestPointsWindows::addRedemption(const QString &day, const QString &number, const QString &name, int points,
                                       const QString &note)
 {
-    db().write(u"insert into 积分兑换 (兑换日期, 会员编号, 会员姓名, 会员类型, 使用积分, 兑换说明) values (?, ?, ?, '金卡', ?, ?)"_s,
-               {QDate::fromString(day, Qt::ISODate), number, name, points, note});
+    db().write(
+        u"insert into 积分兑换 (兑换日期, 会员编号, 会员姓名, 会员类型, 使用积分, 兑换说明) values (?, ?, ?, '金卡', ?, ?)"_s,
+        {QDate::fromString(day, Qt::ISODate), number, name, points, note});
 }
 
 void TestPointsWindows::addRecord(const QString &day, const QString &number, const QString &name, const QString &source,
@@ -229,7 +233,8 @@ void TestPointsWindows::ruleSwitchedOff_data()
                                   << QStringList{question, u"在录顾客消费积分策略已经取消！"_s} << u"0/1"_s;
     QTest::newRow("first 0, no") << u"0"_s << u"1"_s << false << QStringList{question} << u"5/2"_s;
     QTest::newRow("second 0, yes") << u"10"_s << u"0"_s << true
-                                   << QStringList{question, u"顾客积分设置完成：在录顾客每消费10元积0分！"_s} << u"10/0"_s;
+                                   << QStringList{question, u"顾客积分设置完成：在录顾客每消费10元积0分！"_s}
+                                   << u"10/0"_s;
 }
 
 void TestPointsWindows::ruleSwitchedOff()
@@ -263,8 +268,10 @@ void TestPointsWindows::ruleNotWholeIsRefused_data()
     QTest::addColumn<QString>("standard");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("point in the first") << u"1.5"_s << u"1"_s << u"“1.5”不是有效的整数，积分策略未保存！"_s << u"Edit1"_s;
-    QTest::newRow("point in the second") << u"10"_s << u"2."_s << u"“2.”不是有效的整数，积分策略未保存！"_s << u"Edit2"_s;
+    QTest::newRow("point in the first") << u"1.5"_s << u"1"_s << u"“1.5”不是有效的整数，积分策略未保存！"_s
+                                        << u"Edit1"_s;
+    QTest::newRow("point in the second") << u"10"_s << u"2."_s << u"“2.”不是有效的整数，积分策略未保存！"_s
+                                         << u"Edit2"_s;
     // Refused before the question about 0 is asked.
     QTest::newRow("0 and a fraction") << u"0"_s << u"0.5"_s << u"“0.5”不是有效的整数，积分策略未保存！"_s << u"Edit2"_s;
 }
@@ -385,11 +392,15 @@ void TestPointsWindows::redeem()
     QCOMPARE(pointsOf(u"00001"_s), after);
     const auto rows = db().rows(u"select 兑换日期, 会员编号, 会员姓名, 会员类型, 使用积分, 兑换说明 from 积分兑换"_s);
     QCOMPARE(rows.size(), size_t(1));
-    const QStringList written{rows.front().value(0).toDate().toString(Qt::ISODate), rows.front().value(1).toString(),
-                              rows.front().value(2).toString(), rows.front().value(3).toString(),
-                              rows.front().value(4).toString(), rows.front().value(5).toString()};
-    QCOMPARE(written, (QStringList{QDate::currentDate().toString(Qt::ISODate), u"00001"_s, u"张三"_s, u"金卡"_s, points,
-                                   u"兑换毛巾一条"_s}));
+    const QStringList written{rows.front().value(0).toDate().toString(Qt::ISODate),
+                              rows.front().value(1).toString(),
+                              rows.front().value(2).toString(),
+                              rows.front().value(3).toString(),
+                              rows.front().value(4).toString(),
+                              rows.front().value(5).toString()};
+    QCOMPARE(written,
+             (QStringList{QDate::currentDate().toString(Qt::ISODate), u"00001"_s, u"张三"_s, u"金卡"_s, points,
+                          u"兑换毛巾一条"_s}));
     QCOMPARE(w.isVisible(), goOn);
     if (!goOn)
         return;
@@ -410,13 +421,14 @@ void TestPointsWindows::redeemRefused_data()
     QTest::addColumn<QString>("pointsAfter");
     QTest::newRow("no card number") << u""_s << u"10"_s << u"兑换"_s << u"请输入会员卡号,按回车键调用客户信息!"_s
                                     << u"Edit1"_s << u"10"_s;
-    QTest::newRow("member without points") << u"00002"_s << u"10"_s << u"兑换"_s << u"顾客积分为空,无法兑换!"_s
-                                           << u"Edit1"_s << u"10"_s;
+    QTest::newRow("member without points")
+        << u"00002"_s << u"10"_s << u"兑换"_s << u"顾客积分为空,无法兑换!"_s << u"Edit1"_s << u"10"_s;
     QTest::newRow("points 0") << u"00001"_s << u"0"_s << u"兑换"_s << u"请输入所要使用的积分数量!"_s << u"Edit2"_s
                               << u"0"_s;
     QTest::newRow("fraction") << u"00001"_s << u"1.5"_s << u"兑换"_s << u"会员积分有误!"_s << u"Edit2"_s << u"1.5"_s;
     QTest::newRow("no note") << u"00001"_s << u"10"_s << u" "_s
-                             << u"请输入兑换说明,可以按[预制说明]按钮,选择预选设置好的兑换说明!"_s << u"dxMemo1"_s << u"10"_s;
+                             << u"请输入兑换说明,可以按[预制说明]按钮,选择预选设置好的兑换说明!"_s << u"dxMemo1"_s
+                             << u"10"_s;
 }
 
 void TestPointsWindows::redeemRefused()
@@ -542,14 +554,17 @@ void TestPointsWindows::presetNoteChosen()
     Tchangemarkdlg w(context());
     WindowTesting::showAndWait(&w);
     bool seen = false;
-    onModal(this, [](QWidget *m) {
-        auto *notes = qobject_cast<Tmarkintroldlg *>(m);
-        QVERIFY(notes);
-        QCOMPARE(notes->dxDBGrid1->rowCount(), 2);
-        QVERIFY(notes->Panel2->isHidden());
-        notes->dxDBGrid1->setCurrentCell(1, 0);
-        QTest::mouseClick(notes->BitBtn2, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [](QWidget *m) {
+            auto *notes = qobject_cast<Tmarkintroldlg *>(m);
+            QVERIFY(notes);
+            QCOMPARE(notes->dxDBGrid1->rowCount(), 2);
+            QVERIFY(notes->Panel2->isHidden());
+            notes->dxDBGrid1->setCurrentCell(1, 0);
+            QTest::mouseClick(notes->BitBtn2, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(w.dxMemo1->toPlainText(), u"兑换饮料一瓶"_s);
@@ -657,8 +672,9 @@ void TestPointsWindows::redemptionList()
     for (const char *name : {"ToolButton2", "ToolButton5", "ToolButton6", "ToolButton1", "ToolButton7", "ToolButton8",
                              "ToolButton9", "ToolButton10", "ToolButton11"})
         captions << w.command(QString::fromLatin1(name))->text();
-    QCOMPARE(captions, (QStringList{u"积分兑换"_s, u"查找"_s, u"刷新"_s, u"删除"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s,
-                                    u"最后一条"_s, u"退出"_s}));
+    QCOMPARE(captions,
+             (QStringList{u"积分兑换"_s, u"查找"_s, u"刷新"_s, u"删除"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s,
+                          u"最后一条"_s, u"退出"_s}));
 
     // A click shows the member of the row.
     w.grid()->moveTo(1);
@@ -676,10 +692,13 @@ void TestPointsWindows::redemptionList()
 
     // "积分兑换" opens the redemption; the list is not reloaded afterwards.
     bool seen = false;
-    onModal(this, [](QWidget *m) {
-        QVERIFY(qobject_cast<Tchangemarkdlg *>(m));
-        m->close();
-    }, &seen);
+    onModal(
+        this,
+        [](QWidget *m) {
+            QVERIFY(qobject_cast<Tchangemarkdlg *>(m));
+            m->close();
+        },
+        &seen);
     addRedemption(u"2026-12-06"_s, u"00001"_s, u"张三"_s, 5, u"兑换"_s);
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
     QVERIFY(seen);
@@ -750,19 +769,22 @@ void TestPointsWindows::redemptionFinder()
     addRedemption(u"2026-12-08"_s, u"00001"_s, u"张三"_s, 5, u"兑换毛巾"_s);
     Tc_mark_listdlg w(context());
     bool seen = false;
-    onModal(this, [&](QWidget *m) {
-        auto *f = qobject_cast<Tc_mark_fdlg *>(m);
-        QVERIFY(f);
-        QCOMPARE(f->windowTitle(), u"积分兑换查询"_s);
-        f->findChild<QLineEdit *>(u"Edit1"_s)->setText(number);
-        if (!from.isEmpty()) {
-            f->findChild<QDateEdit *>(u"dxDateEdit1"_s)->setDate(QDate::fromString(from, Qt::ISODate));
-            f->findChild<QDateEdit *>(u"dxDateEdit2"_s)->setDate(QDate::fromString(to, Qt::ISODate));
-        }
-        f->findChild<QComboBox *>(u"ComboBox2"_s)->setEditText(note);
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
-        QVERIFY(!f->isVisible()); // closes in both cases
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *m) {
+            auto *f = qobject_cast<Tc_mark_fdlg *>(m);
+            QVERIFY(f);
+            QCOMPARE(f->windowTitle(), u"积分兑换查询"_s);
+            f->findChild<QLineEdit *>(u"Edit1"_s)->setText(number);
+            if (!from.isEmpty()) {
+                f->findChild<QDateEdit *>(u"dxDateEdit1"_s)->setDate(QDate::fromString(from, Qt::ISODate));
+                f->findChild<QDateEdit *>(u"dxDateEdit2"_s)->setDate(QDate::fromString(to, Qt::ISODate));
+            }
+            f->findChild<QComboBox *>(u"ComboBox2"_s)->setEditText(note);
+            QTest::mouseClick(f->findButton, Qt::LeftButton);
+            QVERIFY(!f->isVisible()); // closes in both cases
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), texts);
@@ -833,16 +855,19 @@ void TestPointsWindows::pointsRecordFinder()
     addRecord(u"2026-12-05"_s, u"00002"_s, u"李四"_s, u"消费获赠"_s, u"1200"_s, 12);
     Tmarkrecorddlg w(context());
     bool seen = false;
-    onModal(this, [&](QWidget *m) {
-        auto *f = qobject_cast<Tmarrecordfinddlg *>(m);
-        QVERIFY(f);
-        QCOMPARE(f->windowTitle(), u"积分记录查询"_s);
-        f->findChild<QLineEdit *>(u"Edit3"_s)->setText(u"消费"_s);
-        f->findChild<QDateEdit *>(u"dxDateEdit1"_s)->setDate(QDate(2026, 12, 1));
-        f->findChild<QDateEdit *>(u"dxDateEdit2"_s)->setDate(QDate(2026, 12, 5));
-        QTest::mouseClick(f->findButton, Qt::LeftButton);
-        QVERIFY(!f->isVisible());
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *m) {
+            auto *f = qobject_cast<Tmarrecordfinddlg *>(m);
+            QVERIFY(f);
+            QCOMPARE(f->windowTitle(), u"积分记录查询"_s);
+            f->findChild<QLineEdit *>(u"Edit3"_s)->setText(u"消费"_s);
+            f->findChild<QDateEdit *>(u"dxDateEdit1"_s)->setDate(QDate(2026, 12, 1));
+            f->findChild<QDateEdit *>(u"dxDateEdit2"_s)->setDate(QDate(2026, 12, 5));
+            QTest::mouseClick(f->findButton, Qt::LeftButton);
+            QVERIFY(!f->isVisible());
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
     QVERIFY(seen);
     QVERIFY(m_prompter.messages().isEmpty());
@@ -883,9 +908,10 @@ void TestPointsWindows::pointsRecordReport()
         QVERIFY(doc.toPlainText().contains(u"打印时间："_s));
     });
     QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
-    QCOMPARE(lines, (QStringList{u"积分记录"_s, u"日期"_s, u"顾客编号"_s, u"顾客类型"_s, u"顾客姓名"_s, u"积分来源"_s,
-                                 u"消费单"_s, u"对应金额"_s, u"获得积分"_s,
-                                 u"2026-12-01|00001|金卡|张三|消费获赠|000001|95.60|9"_s, u"第1页"_s}));
+    QCOMPARE(lines,
+             (QStringList{u"积分记录"_s, u"日期"_s, u"顾客编号"_s, u"顾客类型"_s, u"顾客姓名"_s, u"积分来源"_s,
+                          u"消费单"_s, u"对应金额"_s, u"获得积分"_s,
+                          u"2026-12-01|00001|金卡|张三|消费获赠|000001|95.60|9"_s, u"第1页"_s}));
 }
 
 // ---- Menus and looks ------------------------------------------------------------------------------
@@ -898,12 +924,9 @@ void TestPointsWindows::menuEntriesOpenTheWindows()
     QHash<QString, const MenuEntry *> byName;
     for (const MenuEntry &e : r.entries())
         byName.insert(e.name, &e);
-    const QList<std::pair<QString, QString>> expected = {{u"N87"_s, u"顾客积分设置"_s},
-                                                         {u"N66"_s, u"顾客积分设置"_s},
-                                                         {u"N32"_s, u"积分兑换"_s},
-                                                         {u"ToolButton9"_s, u"积分兑换"_s},
-                                                         {u"N17_积分记录"_s, QString()},
-                                                         {u"N17_积分兑换"_s, QString()}};
+    const QList<std::pair<QString, QString>> expected
+        = {{u"N87"_s, u"顾客积分设置"_s},     {u"N66"_s, u"顾客积分设置"_s},  {u"N32"_s, u"积分兑换"_s},
+           {u"ToolButton9"_s, u"积分兑换"_s}, {u"N17_积分记录"_s, QString()}, {u"N17_积分兑换"_s, QString()}};
     for (const auto &[name, right] : expected) {
         QVERIFY2(byName.contains(name), qPrintable(name));
         QVERIFY2(bool(byName.value(name)->open), qPrintable(name));

@@ -72,8 +72,9 @@ void TestStoredValue::seed(Database &d)
     d.write(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 积分, 可用积分, 已用积分, 储蓄金额) "
             "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
             {u"00001"_s, u"张三"_s, u"男"_s, u"金卡"_s, 10, 8, 2, 30});
-    d.write(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values (?, ?, ?, 0, 0, 0, 0)"_s,
-            {u"00002"_s, u"李四"_s, u"银卡"_s});
+    d.write(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values (?, ?, ?, 0, 0, 0, 0)"_s,
+        {u"00002"_s, u"李四"_s, u"银卡"_s});
 }
 
 StoredValue::TopUp TestStoredValue::topUp(int amount, int bonus, int points) const
@@ -130,13 +131,14 @@ void TestStoredValue::refused_data()
     const QString app = u"Lunet餐饮管理专家"_s;
     QTest::newRow("no number") << u"  "_s << u"100"_s << u"0"_s << u"0"_s << u"警告"_s << u"请您输入会员编号！"_s
                                << int(Field::Number);
-    QTest::newRow("no number before no amount") << u""_s << u"0"_s << u"0"_s << u"0"_s << u"警告"_s
-                                                << u"请您输入会员编号！"_s << int(Field::Number);
+    QTest::newRow("no number before no amount")
+        << u""_s << u"0"_s << u"0"_s << u"0"_s << u"警告"_s << u"请您输入会员编号！"_s << int(Field::Number);
     QTest::newRow("number not ascii") << u"会员1"_s << u"100"_s << u"0"_s << u"0"_s << u"错误"_s << wrong
                                       << int(Field::Number);
-    QTest::newRow("amount 0") << u"00001"_s << u"0"_s << u"0"_s << u"0"_s << u"警告"_s << noAmount << int(Field::Amount);
-    QTest::newRow("amount 0 with blanks") << u"00001"_s << u" 0 "_s << u"0"_s << u"0"_s << u"警告"_s << noAmount
-                                          << int(Field::Amount);
+    QTest::newRow("amount 0") << u"00001"_s << u"0"_s << u"0"_s << u"0"_s << u"警告"_s << noAmount
+                              << int(Field::Amount);
+    QTest::newRow("amount 0 with blanks")
+        << u"00001"_s << u" 0 "_s << u"0"_s << u"0"_s << u"警告"_s << noAmount << int(Field::Amount);
     QTest::newRow("amount empty") << u"00001"_s << u""_s << u"0"_s << u"0"_s << u"警告"_s << noAmount
                                   << int(Field::Amount);
     QTest::newRow("amount not a number") << u"00001"_s << u"1-2"_s << u"0"_s << u"0"_s << app
@@ -154,14 +156,14 @@ void TestStoredValue::refused_data()
                                      << int(Field::Amount);
     QTest::newRow("amount of nothing") << u"00001"_s << u"0.0"_s << u"0"_s << u"0"_s << u"提示"_s << amountWrong
                                        << int(Field::Amount);
-    QTest::newRow("amount of fifteen digits") << u"00001"_s << u"123456789012345"_s << u"0"_s << u"0"_s << u"提示"_s
-                                              << amountWrong << int(Field::Amount);
+    QTest::newRow("amount of fifteen digits")
+        << u"00001"_s << u"123456789012345"_s << u"0"_s << u"0"_s << u"提示"_s << amountWrong << int(Field::Amount);
     QTest::newRow("amount as an exponent") << u"00001"_s << u"1e15"_s << u"0"_s << u"0"_s << app
                                            << u"'1e15' is not a valid floating point value"_s << int(Field::Amount);
     QTest::newRow("bonus negative") << u"00001"_s << u"100"_s << u"-0.01"_s << u"0"_s << u"提示"_s << bonusWrong
                                     << int(Field::Bonus);
-    QTest::newRow("bonus beyond the limit") << u"00001"_s << u"100"_s << u"10000000000"_s << u"0"_s << u"提示"_s
-                                            << bonusWrong << int(Field::Bonus);
+    QTest::newRow("bonus beyond the limit")
+        << u"00001"_s << u"100"_s << u"10000000000"_s << u"0"_s << u"提示"_s << bonusWrong << int(Field::Bonus);
     QTest::newRow("points negative") << u"00001"_s << u"100"_s << u"0"_s << u"-2"_s << u"提示"_s
                                      << u"您输入的奖励积分有误！奖励积分应不小于0且小于2147483648，请您重新输入！"_s
                                      << int(Field::Points);
@@ -344,7 +346,8 @@ void TestStoredValue::failureAtAnyStatementWritesNothing()
         return QStringList{member(), member(u"00002"_s)} + rows(u"select * from 充值表"_s)
             + rows(u"select * from 积分记录"_s);
     };
-    failAtEveryStatement(db(), [&] { StoredValue::topUp(db(), t); }, snapshot);
+    failAtEveryStatement(
+        db(), [&] { StoredValue::topUp(db(), t); }, snapshot);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(member(), points ? u"150.00 15/13/2"_s : u"150.00 10/8/2"_s);
@@ -372,9 +375,10 @@ void TestStoredValue::concurrentBalanceChangeIsNeverLost()
             if (other == u"top-up"_s) {
                 StoredValue::topUp(d, topUp(40, 10, 5));
             } else if (other == u"deduction"_s) {
-                QCOMPARE(d.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 - ? where 顾客编号 = ? and 储蓄金额 >= ?"_s,
-                                 {Money::fromUnits(125000).toVariant(), u"00001"_s, Money::fromUnits(125000).toVariant()}),
-                         1);
+                QCOMPARE(
+                    d.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 - ? where 顾客编号 = ? and 储蓄金额 >= ?"_s,
+                            {Money::fromUnits(125000).toVariant(), u"00001"_s, Money::fromUnits(125000).toVariant()}),
+                    1);
             } else {
                 QCOMPARE(d.write(u"update 顾客信息 set 可用积分 = 可用积分 - ?, 已用积分 = 已用积分 + ? "
                                  "where 顾客编号 = ? and 可用积分 >= ?"_s,
@@ -392,7 +396,11 @@ void TestStoredValue::memberDeletedMeanwhile()
 {
     std::optional<StoredValue::Outcome> outcome;
     raceAtEveryStatement(
-        *m_fx, [&] { seed(db()); outcome.reset(); },
+        *m_fx,
+        [&] {
+            seed(db());
+            outcome.reset();
+        },
         [&](Database &d) { outcome = StoredValue::topUp(d, topUp()); },
         [&](Database &d) { d.write(u"delete from 顾客信息 where 顾客编号 = ?"_s, {u"00001"_s}); },
         [&](qint64) {
@@ -410,13 +418,15 @@ void TestStoredValue::listJoinsTheMember()
     StoredValue::TopUp later = topUp(50, 10, 0);
     later.day = QDate(2026, 12, 17);
     QCOMPARE(StoredValue::topUp(db(), later), StoredValue::Outcome::Done);
-    db().write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values ('77777', '2026-12-15', 5, 0, 0, 'x')"_s);
+    db().write(
+        u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values ('77777', '2026-12-15', 5, 0, 0, 'x')"_s);
     const QString columns = u"select 充值金额, 顾客名, 储蓄金额 from "_s;
     QCOMPARE(rows(StoredValue::listStatement(false).replace(u"select * from "_s, columns)),
              (QStringList{u"100.00|张三|190.00"_s, u"50.00|张三|190.00"_s}));
     QCOMPARE(rows(StoredValue::listStatement(true).replace(u"select * from "_s, columns)),
              (QStringList{u"50.00|张三|190.00"_s, u"100.00|张三|190.00"_s}));
-    QCOMPARE(rows(columns + StoredValue::listSource() + u" where 充值金额 < 80"_s), QStringList{u"50.00|张三|190.00"_s});
+    QCOMPARE(rows(columns + StoredValue::listSource() + u" where 充值金额 < 80"_s),
+             QStringList{u"50.00|张三|190.00"_s});
 }
 
 void TestStoredValue::deleteKeepsTheBalance()

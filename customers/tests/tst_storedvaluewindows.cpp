@@ -102,7 +102,8 @@ void TestStoredValueWindows::init()
     m_win = std::make_unique<WindowFixture>();
     QVERIFY(m_win->start(m_prompter, u"[TAVRO]\nVIRTUAL=0.00\n"_s));
     m_win->context().beginSession(u"王芳"_s, QSqlRecord());
-    db().write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('金卡', 8.5, ?, 0, 499)"_s, {true});
+    db().write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('金卡', 8.5, ?, 0, 499)"_s,
+               {true});
     db().write(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('银卡', 9.5, ?, 0, 99)"_s, {true});
     db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 积分, 可用积分, 已用积分, 储蓄金额) "
                "values ('00001', '张三', '男', '金卡', 10, 8, 2, 30)"_s);
@@ -141,7 +142,8 @@ void TestStoredValueWindows::lookUp(Tsavingmoneydlg &w, const QString &number)
     QTest::keyClick(w.Edit1, Qt::Key_Return);
 }
 
-void TestStoredValueWindows::fill(Tsavingmoneydlg &w, const QString &amount, const QString &bonus, const QString &points)
+void TestStoredValueWindows::fill(Tsavingmoneydlg &w, const QString &amount, const QString &bonus,
+                                  const QString &points)
 {
     w.ComboBox1->setEditText(amount);
     w.ComboBox2->setEditText(bonus);
@@ -159,8 +161,9 @@ QString TestStoredValueWindows::member(const QString &number)
 
 void TestStoredValueWindows::addTopUp(const QString &number, const QDate &day, int amount, int bonus)
 {
-    db().write(u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, 0, '王芳')"_s,
-               {number, day, amount, bonus});
+    db().write(
+        u"insert into 充值表 (会员编号, 充值日期, 充值金额, 奖励金额, 奖励积分, 操作员) values (?, ?, ?, ?, 0, '王芳')"_s,
+        {number, day, amount, bonus});
 }
 
 QStringList TestStoredValueWindows::column(TListWindow &list, const QString &field)
@@ -267,7 +270,8 @@ void TestStoredValueWindows::topUpRefused()
     QFETCH(QString, points);
     QFETCH(QString, text);
     QFETCH(QString, focus);
-    db().write(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values ('00003', '王五', '铜卡', 0, 0, 0, 0)"_s);
+    db().write(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) values ('00003', '王五', '铜卡', 0, 0, 0, 0)"_s);
     Tsavingmoneydlg *w = openTopUp();
     if (!lookedUp.isEmpty())
         lookUp(*w, lookedUp);
@@ -427,8 +431,9 @@ void TestStoredValueWindows::amountBoxes()
             out << c->itemText(i);
         return out;
     };
-    QCOMPARE(items(w->ComboBox1), (QStringList{u"50"_s, u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s,
-                                               u"700"_s, u"800"_s, u"900"_s}));
+    QCOMPARE(items(w->ComboBox1),
+             (QStringList{u"50"_s, u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s, u"700"_s, u"800"_s,
+                          u"900"_s}));
     QCOMPARE(items(w->ComboBox2).size(), 18);
     QCOMPARE(items(w->ComboBox2).mid(8, 2), (QStringList{u"90"_s, u"100"_s}));
     QCOMPARE(items(w->ComboBox3).join(u','), u"1,2,3,4,5,6,7,8,9"_s);
@@ -483,7 +488,8 @@ void TestStoredValueWindows::typedAmountsAreTakenAsTyped()
     QFETCH(QString, member);
     Tsavingmoneydlg *w = openTopUp();
     lookUp(*w, u"00001"_s);
-    const std::pair<QComboBox *, QString> typed[] = {{w->ComboBox1, amount}, {w->ComboBox2, bonus}, {w->ComboBox3, points}};
+    const std::pair<QComboBox *, QString> typed[]
+        = {{w->ComboBox1, amount}, {w->ComboBox2, bonus}, {w->ComboBox3, points}};
     for (const auto &[box, text] : typed) {
         box->lineEdit()->setFocus();
         box->lineEdit()->selectAll();
@@ -529,7 +535,9 @@ void TestStoredValueWindows::deleteFromTheList()
         QCOMPARE(m_prompter.texts(), QStringList{u"数据为空，没有可以删除的对象！"_s});
         QCOMPARE(m_prompter.messages().front().caption, u"警告"_s);
     }
-    QCOMPARE(m_win->services().ADOConnection1.write(u"update 顾客信息 set 储蓄金额 = 储蓄金额 + 150 where 顾客编号 = '00001'"_s), 1);
+    QCOMPARE(m_win->services().ADOConnection1.write(
+                 u"update 顾客信息 set 储蓄金额 = 储蓄金额 + 150 where 顾客编号 = '00001'"_s),
+             1);
     addTopUp(u"00001"_s, QDate(2026, 12, 1), 100, 0);
     addTopUp(u"00001"_s, QDate(2026, 12, 9), 50, 0);
     Tsavinglistdlg list(m_win->context());
@@ -557,9 +565,9 @@ void TestStoredValueWindows::printedList()
     QString text;
     list.setReportViewer([&](ReportDocument &doc) { text = doc.toPlainText(); });
     QTest::mouseClick(list.command(u"ToolButton5"_s), Qt::LeftButton);
-    for (const QString &part : {u"会员充值明细"_s, u"充值日期"_s, u"奖励积分"_s, u"操作员"_s, u"2026-12-10"_s,
-                                u"100.00元"_s, u"20.00元"_s, u"李四"_s, u"总计充值金额: 300.00元"_s,
-                                u"总计奖励金额20.00元"_s, u"打印时间："_s})
+    for (const QString &part :
+         {u"会员充值明细"_s, u"充值日期"_s, u"奖励积分"_s, u"操作员"_s, u"2026-12-10"_s, u"100.00元"_s, u"20.00元"_s,
+          u"李四"_s, u"总计充值金额: 300.00元"_s, u"总计奖励金额20.00元"_s, u"打印时间："_s})
         QVERIFY2(text.contains(part), qPrintable(part));
 }
 
@@ -569,13 +577,14 @@ void TestStoredValueWindows::finder_data()
     QTest::addColumn<QStringList>("amounts"); // found, newest first
     QTest::newRow("number contains") << QStringList{u"Edit1=0001"_s} << QStringList{u"100"_s, u"50"_s};
     QTest::newRow("name contains") << QStringList{u"Edit2=李"_s} << QStringList{u"200"_s};
-    QTest::newRow("days, both ends included") << QStringList{u"dxDateEdit1=2026-12-01"_s, u"dxDateEdit2=2026-12-05"_s}
-                                              << QStringList{u"50"_s, u"200"_s};
-    QTest::newRow("one day only: no condition") << QStringList{u"dxDateEdit1=2026-12-01"_s, u"Edit2=张"_s}
-                                                << QStringList{u"100"_s, u"50"_s};
+    QTest::newRow("days, both ends included")
+        << QStringList{u"dxDateEdit1=2026-12-01"_s, u"dxDateEdit2=2026-12-05"_s} << QStringList{u"50"_s, u"200"_s};
+    QTest::newRow("one day only: no condition")
+        << QStringList{u"dxDateEdit1=2026-12-01"_s, u"Edit2=张"_s} << QStringList{u"100"_s, u"50"_s};
     QTest::newRow("amounts") << QStringList{u"Edit4=50"_s, u"Edit5=100"_s} << QStringList{u"100"_s, u"50"_s};
     QTest::newRow("bonus") << QStringList{u"Edit3=1"_s, u"Edit6=20"_s} << QStringList{u"100"_s, u"50"_s};
-    QTest::newRow("all together") << QStringList{u"Edit1=1"_s, u"Edit3=10"_s, u"Edit6=30"_s, u"Edit4=0"_s, u"Edit5=999"_s}
+    QTest::newRow("all together") << QStringList{u"Edit1=1"_s, u"Edit3=10"_s, u"Edit6=30"_s, u"Edit4=0"_s,
+                                                 u"Edit5=999"_s}
                                   << QStringList{u"100"_s};
     QTest::newRow("percent matches itself") << QStringList{u"Edit2=%"_s} << QStringList{};
 }

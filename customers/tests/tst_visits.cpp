@@ -150,7 +150,12 @@ void TestVisits::raceAddAgainstAdd()
         return [this, name](Database &d) { m_told.add(QString::number(Visits::add(d, visit(name)) > 0)); };
     };
     raceAtEveryStatement(
-        *m_fx, [&] { m_told.take(); db().exec(u"delete from 客户回访"_s); }, add(u"王女士"_s), add(u"李先生"_s),
+        *m_fx,
+        [&] {
+            m_told.take();
+            db().exec(u"delete from 客户回访"_s);
+        },
+        add(u"王女士"_s), add(u"李先生"_s),
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"1"_s, u"1"_s}));
             QCOMPARE(db().scalar(u"select count(*) from 客户回访"_s).toInt(), 2);

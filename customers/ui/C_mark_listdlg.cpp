@@ -3,8 +3,8 @@
 #include "AppContext.h"
 #include "C_mark_fdlg.h"
 #include "Changemarkdlg.h"
-#include "CustomerWidgets.h"
 #include "CommandGuard.h"
+#include "CustomerWidgets.h"
 #include "Database.h"
 #include "PointsRedemption.h"
 #include "RecordGrid.h"
@@ -39,10 +39,11 @@ ListWindowConfig listConfig(const std::shared_ptr<bool> &deleted)
     c.order = u"ID desc"_s;
     c.fullStatement = NewestFirst;
     c.columns = {{u"兑换日期"_s, u"兑换日期"_s, 100, K::Date}, {u"会员编号"_s, u"会员编号"_s, 90},
-                 {u"会员姓名"_s, u"会员姓名"_s, 100},           {u"会员类型"_s, u"会员类型"_s, 90},
-                 {u"使用积分"_s, u"使用积分"_s, 80},             {u"兑换说明"_s, u"兑换说明"_s, 320}};
+                 {u"会员姓名"_s, u"会员姓名"_s, 100},          {u"会员类型"_s, u"会员类型"_s, 90},
+                 {u"使用积分"_s, u"使用积分"_s, 80},           {u"兑换说明"_s, u"兑换说明"_s, 320}};
     c.commands = {
-        {R::Custom, u"ToolButton2"_s, u"积分兑换"_s, [](TListWindow &w) { onList(w, &Tc_mark_listdlg::ToolButton2Click); }},
+        {R::Custom, u"ToolButton2"_s, u"积分兑换"_s,
+         [](TListWindow &w) { onList(w, &Tc_mark_listdlg::ToolButton2Click); }},
         {R::Find, u"ToolButton5"_s, u"查找"_s, [](TListWindow &w) { onList(w, &Tc_mark_listdlg::ToolButton5Click); }},
         {R::Refresh, u"ToolButton6"_s, u"刷新"_s},
         {R::Delete, u"ToolButton1"_s, u"删除"_s, [](TListWindow &w) { onList(w, &Tc_mark_listdlg::ToolButton1Click); }},
@@ -92,7 +93,8 @@ void Tc_mark_listdlg::updateFooter()
     qint64 points = 0;
     for (int r = 0; r < rowCount(); ++r)
         points += model()->value(r, u"使用积分"_s).toLongLong();
-    Footer->setText(u"数量总计："_s + QString::number(rowCount()) + u"条        积分总计："_s + QString::number(points));
+    Footer->setText(u"数量总计："_s + QString::number(rowCount()) + u"条        积分总计："_s
+                    + QString::number(points));
 }
 
 void Tc_mark_listdlg::ToolButton1Click()
@@ -119,6 +121,7 @@ void Tc_mark_listdlg::ToolButton5Click()
 void Tc_mark_listdlg::dxDBGrid1Click()
 {
     const QString number = currentValue(u"会员编号"_s).toString();
-    runGuarded(prompter(),
-               [&] { CustomerWidgets::showCustomer(db(), number, {GroupBox1, Label2, Label4, Label6, Label8, Label10}); });
+    runGuarded(prompter(), [&] {
+        CustomerWidgets::showCustomer(db(), number, {GroupBox1, Label2, Label4, Label6, Label8, Label10});
+    });
 }

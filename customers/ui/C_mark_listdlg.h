@@ -14,12 +14,12 @@ public:
     explicit Tc_mark_listdlg(AppContext &context, QWidget *parent = nullptr);
 
     QGroupBox *GroupBox1 = nullptr; // 客户信息
-    QLabel *Label2 = nullptr;       // 姓名
-    QLabel *Label4 = nullptr;       // 性别
-    QLabel *Label6 = nullptr;       // 类型
-    QLabel *Label8 = nullptr;       // 联系电话
-    QLabel *Label10 = nullptr;      // 电子邮箱
-    QLabel *Footer = nullptr;       // count and sum of the rows shown
+    QLabel *Label2 = nullptr; // 姓名
+    QLabel *Label4 = nullptr; // 性别
+    QLabel *Label6 = nullptr; // 类型
+    QLabel *Label8 = nullptr; // 联系电话
+    QLabel *Label10 = nullptr; // 电子邮箱
+    QLabel *Footer = nullptr; // count and sum of the rows shown
 
 public Q_SLOTS:
     void ToolButton1Click(); // 删除

@@ -6,13 +6,13 @@
 #include "RecordListModel.h"
 
 #include <QApplication>
-#include <climits>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -118,11 +118,16 @@ QString objectNameOf(CustomerTypes::Field f)
 {
     using F = CustomerTypes::Field;
     switch (f) {
-    case F::Name: return u"DBEdit1"_s;
-    case F::Rate: return u"DBEdit2"_s;
-    case F::Lower: return u"DBEdit3"_s;
-    case F::Upper: return u"DBEdit4"_s;
-    case F::None: break;
+    case F::Name:
+        return u"DBEdit1"_s;
+    case F::Rate:
+        return u"DBEdit2"_s;
+    case F::Lower:
+        return u"DBEdit3"_s;
+    case F::Upper:
+        return u"DBEdit4"_s;
+    case F::None:
+        break;
     }
     return {};
 }
@@ -163,15 +168,16 @@ EditorConfig typeConfig()
     c.afterFailedSave = EditorConfig::AfterFailedSave::StayEditing;
 
     c.refusablePost = [](Database &db, const EditorRow &row) -> std::optional<EditorRefusal> {
-        const CustomerTypes::Draft draft{row.values.value(NameColumn).toString(), row.values.value(RateColumn).toString(),
-                                         row.values.value(RangedColumn).toBool(),
-                                         row.values.value(LowerColumn).toString(),
-                                         row.values.value(UpperColumn).toString()};
+        const CustomerTypes::Draft draft{
+            row.values.value(NameColumn).toString(), row.values.value(RateColumn).toString(),
+            row.values.value(RangedColumn).toBool(), row.values.value(LowerColumn).toString(),
+            row.values.value(UpperColumn).toString()};
         if (const auto refusal = CustomerTypes::check(draft))
             return EditorRefusal{refusal->message, objectNameOf(refusal->focus)};
         const CustomerTypes::Values values = CustomerTypes::valuesOf(draft);
         using R = CustomerTypes::SaveResult;
-        const R r = row.adding ? CustomerTypes::add(db, values) : CustomerTypes::change(db, row.key.toLongLong(), values);
+        const R r
+            = row.adding ? CustomerTypes::add(db, values) : CustomerTypes::change(db, row.key.toLongLong(), values);
         if (r == R::Duplicate)
             return EditorRefusal{CustomerTypes::duplicateMessage(), u"DBEdit1"_s};
         if (r == R::Gone)

@@ -169,8 +169,9 @@ bool Tchangemarkdlg::showMember(const QString &number)
     const auto found = runGuardedFor(m_prompter, [&] {
         auto member = Members::find(db, number);
         // The phone is not part of the shared look-up.
-        const QString phone =
-            member ? db.scalar(u"select 联系电话 from 顾客信息 where 顾客编号 = ?"_s, {member->number}).toString() : QString();
+        const QString phone = member
+            ? db.scalar(u"select 联系电话 from 顾客信息 where 顾客编号 = ?"_s, {member->number}).toString()
+            : QString();
         return std::pair(member, phone.trimmed());
     });
     if (!found || !found->first)
@@ -218,10 +219,14 @@ void Tchangemarkdlg::BitBtn2Click()
     using F = PointsRedemption::Field;
     auto widgetOf = [this](F f) -> QWidget * {
         switch (f) {
-        case F::Number: return Edit1;
-        case F::Points: return Edit2;
-        case F::Note: return dxMemo1;
-        case F::None: break;
+        case F::Number:
+            return Edit1;
+        case F::Points:
+            return Edit2;
+        case F::Note:
+            return dxMemo1;
+        case F::None:
+            break;
         }
         return nullptr;
     };
@@ -232,7 +237,7 @@ void Tchangemarkdlg::BitBtn2Click()
         showRefusal(m_prompter, std::optional(r), widgetOf);
     };
 
-    const PointsRedemption::Request request{Edit1->text(), m_lookedUp,     Label3->text(),        Label5->text(),
+    const PointsRedemption::Request request{Edit1->text(),   m_lookedUp,    Label3->text(),        Label5->text(),
                                             Label15->text(), Edit2->text(), dxMemo1->toPlainText()};
     const auto checked = PointsRedemption::check(request, m_context.services().clock.today());
     if (const auto *r = std::get_if<PointsRedemption::Refusal>(&checked)) {

@@ -1,19 +1,19 @@
 #include "Cumgradefdlg.h"
 
 #include "AppContext.h"
-#include "CustomerStore.h"
 #include "Cusfcdlg.h"
 #include "Custodlg.h"
+#include "CustomerStore.h"
 #include "DisplayFormat.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 
 #include <QHeaderView>
-#include <limits>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +22,8 @@ namespace {
 const QString FullStatement = u"select * from 顾客信息 order by 顾客编号"_s;
 
 // The titles over the grid's column groups: caption and how many columns each spans.
-const std::pair<const char16_t *, int> Bands[] = {
-    {u"顾客基本信息", 7}, {u"积分及储蓄金信息", 4}, {u"推荐人信息", 4}, {u"顾客其他信息", 7}};
+const std::pair<const char16_t *, int> Bands[]
+    = {{u"顾客基本信息", 7}, {u"积分及储蓄金信息", 4}, {u"推荐人信息", 4}, {u"顾客其他信息", 7}};
 
 // The list's handlers run on the customer list only, so the cast always holds.
 void onCustomers(TListWindow &w, void (Tcumgradefdlg::*slot)())
@@ -109,9 +109,7 @@ ListWindowConfig customerConfig(AppContext &context)
                  {u"类型"_s, u"会员类型"_s},
                  {u"积分"_s, u"积分"_s, K::Number, u"0"_s},
                  {QString(), u"卡内余额"_s, K::Text, QString(), 1,
-                  [](const QSqlRecord &row) -> QString {
-                      return DisplayFormat::yuan(row.value(u"储蓄金额"_s));
-                  }},
+                  [](const QSqlRecord &row) -> QString { return DisplayFormat::yuan(row.value(u"储蓄金额"_s)); }},
                  {u"备注"_s, u"备注"_s},
                  {u"身份证号"_s, u"身份证号"_s}};
     r.pageFooter = u"第[PAGE#]页"_s;
@@ -121,7 +119,8 @@ ListWindowConfig customerConfig(AppContext &context)
 
 } // namespace
 
-Tcumgradefdlg::Tcumgradefdlg(AppContext &context, QWidget *parent) : TListWindow(context, customerConfig(context), parent)
+Tcumgradefdlg::Tcumgradefdlg(AppContext &context, QWidget *parent)
+    : TListWindow(context, customerConfig(context), parent)
 {
     m_bands = new QWidget(this);
     m_bands->setObjectName(u"bands"_s);

@@ -24,7 +24,13 @@ FinderConfig finderConfig()
     f.fields = {{u"顾客编号"_s, u"顾客编号"_s, K::Text, u"Edit1"_s},
                 {u"顾客名"_s, u"顾客名称"_s, K::Text, u"Edit3"_s},
                 {u"联系电话"_s, u"联系电话"_s, K::Text, u"Edit4"_s},
-                {u"类型"_s, u"类型"_s, K::Choice, u"ComboBox1"_s, {}, u"至"_s, {},
+                {u"类型"_s,
+                 u"类型"_s,
+                 K::Choice,
+                 u"ComboBox1"_s,
+                 {},
+                 u"至"_s,
+                 {},
                  u"select 类型 from 顾客类型 order by 编号"_s},
                 {u"积分"_s, u"积分"_s, K::NumberRange, u"Edit5"_s, u"Edit6"_s},
                 {QString(), u"消费次数"_s, K::NumberRange, u"Edit7"_s, u"Edit2"_s},
@@ -43,7 +49,8 @@ FinderConfig finderConfig()
 
 } // namespace
 
-Tcusfcdlg::Tcusfcdlg(Tcumgradefdlg &list) : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list), m_list(list)
+Tcusfcdlg::Tcusfcdlg(Tcumgradefdlg &list)
+    : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list), m_list(list)
 {
     disconnect(findButton, &QPushButton::clicked, this, &TFinderWindow::find);
     connect(findButton, &QPushButton::clicked, this, &Tcusfcdlg::BitBtn1Click);

@@ -79,14 +79,15 @@ Tcustodlg::Tcustodlg(Tcumgradefdlg &list) : QDialog(&list), m_list(list), m_modi
     auto *grid = new QGridLayout(GroupBox1);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
-    const auto row = [&](int r, const QString &leftCaption, QWidget *left, const QString &rightCaption, QWidget *right) {
-        grid->addWidget(new QLabel(leftCaption, GroupBox1), r, 0);
-        grid->addWidget(left, r, 1);
-        if (right) {
-            grid->addWidget(new QLabel(rightCaption, GroupBox1), r, 2);
-            grid->addWidget(right, r, 3);
-        }
-    };
+    const auto row
+        = [&](int r, const QString &leftCaption, QWidget *left, const QString &rightCaption, QWidget *right) {
+              grid->addWidget(new QLabel(leftCaption, GroupBox1), r, 0);
+              grid->addWidget(left, r, 1);
+              if (right) {
+                  grid->addWidget(new QLabel(rightCaption, GroupBox1), r, 2);
+                  grid->addWidget(right, r, 3);
+              }
+          };
     row(0, u"顾客编号"_s, Edit1, u"顾 客 名"_s, DBEdit1);
     grid->addWidget(new QLabel(u"性别"_s, GroupBox1), 1, 0);
     grid->addLayout(sex, 1, 1);
@@ -280,11 +281,16 @@ QWidget *Tcustodlg::widgetOf(CustomerStore::Field field) const
 {
     using F = CustomerStore::Field;
     switch (field) {
-    case F::Number: return Edit1;
-    case F::Name: return DBEdit1;
-    case F::Phone: return DBEdit3;
-    case F::Type: return DBLookupComboBox1;
-    case F::None: break;
+    case F::Number:
+        return Edit1;
+    case F::Name:
+        return DBEdit1;
+    case F::Phone:
+        return DBEdit3;
+    case F::Type:
+        return DBLookupComboBox1;
+    case F::None:
+        break;
     }
     return nullptr;
 }

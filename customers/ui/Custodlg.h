@@ -35,31 +35,31 @@ public:
     CustomerStore::Referrer OldReferrer;
 
     QGroupBox *GroupBox1 = nullptr;
-    QLineEdit *Edit1 = nullptr;        // 顾客编号
-    QLineEdit *DBEdit1 = nullptr;      // 顾客名
-    QLineEdit *DBEdit3 = nullptr;      // 联系电话
-    QLineEdit *DBEdit4 = nullptr;      // 电子邮箱
+    QLineEdit *Edit1 = nullptr; // 顾客编号
+    QLineEdit *DBEdit1 = nullptr; // 顾客名
+    QLineEdit *DBEdit3 = nullptr; // 联系电话
+    QLineEdit *DBEdit4 = nullptr; // 电子邮箱
     QComboBox *DBLookupComboBox1 = nullptr; // 类型
     QDateEdit *dxDBDateEdit1 = nullptr; // 生日
-    QLineEdit *DBEdit5 = nullptr;      // 邮编
-    QLineEdit *DBEdit6 = nullptr;      // 通信地址
-    QLineEdit *DBEdit7 = nullptr;      // 工作单位
-    QLineEdit *DBEdit8 = nullptr;      // 兴趣
-    QLineEdit *DBEdit9 = nullptr;      // 爱好
-    QLineEdit *DBEdit13 = nullptr;     // 身份证号
+    QLineEdit *DBEdit5 = nullptr; // 邮编
+    QLineEdit *DBEdit6 = nullptr; // 通信地址
+    QLineEdit *DBEdit7 = nullptr; // 工作单位
+    QLineEdit *DBEdit8 = nullptr; // 兴趣
+    QLineEdit *DBEdit9 = nullptr; // 爱好
+    QLineEdit *DBEdit13 = nullptr; // 身份证号
     QPlainTextEdit *DBMemo1 = nullptr; // 备注
     QRadioButton *RadioButton1 = nullptr; // 男
     QRadioButton *RadioButton2 = nullptr; // 女
-    QPushButton *Button1 = nullptr;    // 写卡[F9]
+    QPushButton *Button1 = nullptr; // 写卡[F9]
     QGroupBox *GroupBox2 = nullptr;
-    QLineEdit *DBEdit10 = nullptr;     // 推荐人编号
-    QLineEdit *DBEdit2 = nullptr;      // 推荐人姓名
-    QLineEdit *DBEdit12 = nullptr;     // 推荐人性别
-    QLineEdit *DBEdit11 = nullptr;     // 推荐人类型
+    QLineEdit *DBEdit10 = nullptr; // 推荐人编号
+    QLineEdit *DBEdit2 = nullptr; // 推荐人姓名
+    QLineEdit *DBEdit12 = nullptr; // 推荐人性别
+    QLineEdit *DBEdit11 = nullptr; // 推荐人类型
     QToolButton *SpeedButton1 = nullptr; // 读卡
-    QPushButton *BitBtn1 = nullptr;    // 保存
-    QPushButton *BitBtn3 = nullptr;    // 下一条
-    QPushButton *BitBtn2 = nullptr;    // 退出 / 取消
+    QPushButton *BitBtn1 = nullptr; // 保存
+    QPushButton *BitBtn3 = nullptr; // 下一条
+    QPushButton *BitBtn2 = nullptr; // 退出 / 取消
 
 public Q_SLOTS:
     void BitBtn1Click();
@@ -78,6 +78,6 @@ private:
 
     Tcumgradefdlg &m_list;
     bool m_modify = false;
-    QString m_number;       // the key of the row being modified
+    QString m_number; // the key of the row being modified
     QString m_storedNumber; // the number of the row stored by this editor, for the card
 };

@@ -31,11 +31,16 @@ Store::Field fieldOf(const QString &objectName)
 QString objectNameOf(Store::Field field)
 {
     switch (field) {
-    case Store::Field::Number: return NumberName;
-    case Store::Field::Name: return NameName;
-    case Store::Field::Phone: return PhoneName;
-    case Store::Field::Type: return TypeName;
-    case Store::Field::None: break;
+    case Store::Field::Number:
+        return NumberName;
+    case Store::Field::Name:
+        return NameName;
+    case Store::Field::Phone:
+        return PhoneName;
+    case Store::Field::Type:
+        return TypeName;
+    case Store::Field::None:
+        break;
     }
     return {};
 }
@@ -55,8 +60,11 @@ EditorConfig customerConfig(AppContext &context)
     c.table = u"顾客信息"_s;
     c.keyColumn = u"顾客编号"_s;
     c.statement = u"select * from 顾客信息 order by 顾客编号"_s;
-    c.columns = {{u"顾客编号"_s, u"顾客编号"_s, 80}, {u"顾客名"_s, u"顾客名"_s, 90},   {u"联系电话"_s, u"联系电话"_s, 110},
-                 {u"电子邮箱"_s, u"电子邮箱"_s, 140}, {u"备注"_s, u"备注"_s, 160}};
+    c.columns = {{u"顾客编号"_s, u"顾客编号"_s, 80},
+                 {u"顾客名"_s, u"顾客名"_s, 90},
+                 {u"联系电话"_s, u"联系电话"_s, 110},
+                 {u"电子邮箱"_s, u"电子邮箱"_s, 140},
+                 {u"备注"_s, u"备注"_s, 160}};
     c.groupCaption = u"基本信息"_s;
     // The checks of "保存" in their order; each stops the save with the focus on its field. The
     // number's check comes first and also refuses a number that no card could carry.
@@ -64,10 +72,18 @@ EditorConfig customerConfig(AppContext &context)
         return [objectName](const QString &value) -> std::optional<Prompter::Message> {
             Store::QuickCustomer probe{u"0"_s, u"-"_s, u"-"_s, {}, u"-"_s, {}};
             switch (fieldOf(objectName)) {
-            case Store::Field::Number: probe.number = value; break;
-            case Store::Field::Name: probe.name = value; break;
-            case Store::Field::Phone: probe.phone = value; break;
-            default: probe.type = value; break;
+            case Store::Field::Number:
+                probe.number = value;
+                break;
+            case Store::Field::Name:
+                probe.name = value;
+                break;
+            case Store::Field::Phone:
+                probe.phone = value;
+                break;
+            default:
+                probe.type = value;
+                break;
             }
             if (const auto refusal = Store::checkQuickSave(probe))
                 return refusal->message;
@@ -100,8 +116,8 @@ EditorConfig customerConfig(AppContext &context)
         const Store::QuickCustomer customer = quickOf(row);
         if (const auto refusal = Store::checkQuickSave(customer))
             return EditorRefusal{refusal->message, objectNameOf(refusal->focus)};
-        const Store::SaveResult result = row.adding ? store.insertQuick(customer)
-                                                    : store.updateQuick(row.key.toString(), customer);
+        const Store::SaveResult result
+            = row.adding ? store.insertQuick(customer) : store.updateQuick(row.key.toString(), customer);
         if (result == Store::SaveResult::Duplicate)
             return EditorRefusal{Prompter::Message::warning(u"您录入的贵宾编号已经存在，请您重新输入！"_s), NumberName};
         if (result == Store::SaveResult::Gone)
@@ -139,8 +155,9 @@ void Tcustomerdlg::startAdding()
     // empty, never the last customer's, and the save asks for one.
     NewNumber.clear();
     DBEdit1->clear();
-    NewNumber = runGuardedFor(prompter(), [this] { return CustomerStore(db(), m_context.Bast1()).nextNumber(); })
-                    .value_or(QString());
+    NewNumber = runGuardedFor(prompter(), [this] {
+                    return CustomerStore(db(), m_context.Bast1()).nextNumber();
+                }).value_or(QString());
     DBEdit1->setText(NewNumber);
     field(NameName)->setFocus();
 }

@@ -13,8 +13,8 @@ class Tjifenshezhidlg : public QDialog {
 public:
     explicit Tjifenshezhidlg(AppContext &context, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;     // 每消费 ... 元
-    QLineEdit *Edit2 = nullptr;     // 积 ... 分
+    QLineEdit *Edit1 = nullptr; // 每消费 ... 元
+    QLineEdit *Edit2 = nullptr; // 积 ... 分
     QPushButton *BitBtn1 = nullptr; // 确定
     QPushButton *BitBtn2 = nullptr; // 取消
 

@@ -26,9 +26,9 @@ public:
     QToolButton *ToolButton15 = nullptr; // 删除
     QToolButton *ToolButton16 = nullptr; // 保存
     QToolButton *ToolButton17 = nullptr; // 取消
-    QPushButton *BitBtn1 = nullptr;      // 编辑 / 取消编辑
-    QPushButton *BitBtn2 = nullptr;      // 选择
-    QPushButton *BitBtn3 = nullptr;      // 取消
+    QPushButton *BitBtn1 = nullptr; // 编辑 / 取消编辑
+    QPushButton *BitBtn2 = nullptr; // 选择
+    QPushButton *BitBtn3 = nullptr; // 取消
 
     // "添加", "修改", "删除" enabled when true; "保存", "取消" when false.
     void buttonflag(bool flag);

@@ -60,17 +60,14 @@ ListWindowConfig recordConfig()
     c.table = u"积分记录"_s;
     c.order = u"日期 desc"_s;
     c.gridName = u"DBGridEh1"_s;
-    c.columns = {{u"日期"_s, u"日期"_s, 100, K::Date},       {u"顾客编号"_s, u"顾客编号"_s, 90},
+    c.columns = {{u"日期"_s, u"日期"_s, 100, K::Date},        {u"顾客编号"_s, u"顾客编号"_s, 90},
                  {u"顾客类型"_s, u"顾客类型"_s, 90},          {u"顾客姓名"_s, u"顾客姓名"_s, 100},
                  {u"积分来源"_s, u"积分来源"_s, 100},         {u"消费单"_s, u"消费单"_s, 110},
                  {AmountColumn, AmountColumn, 110, K::Money}, {u"获得积分"_s, u"获得积分"_s, 80}};
     c.commands = {
-        {R::Find, u"ToolButton1"_s, u"查询"_s, onRecords},
-        {R::Refresh, u"ToolButton2"_s, u"显示全部"_s},
-        {R::Delete, u"ToolButton8"_s, u"删除"_s, {}, true},
-        {R::Excel, u"ToolButton4"_s, u"Excel导出"_s, {}, true},
-        {R::Print, u"ToolButton5"_s, u"打印报表"_s},
-        {R::Exit, u"ToolButton7"_s, u"退出"_s, {}, true},
+        {R::Find, u"ToolButton1"_s, u"查询"_s, onRecords},  {R::Refresh, u"ToolButton2"_s, u"显示全部"_s},
+        {R::Delete, u"ToolButton8"_s, u"删除"_s, {}, true}, {R::Excel, u"ToolButton4"_s, u"Excel导出"_s, {}, true},
+        {R::Print, u"ToolButton5"_s, u"打印报表"_s},        {R::Exit, u"ToolButton7"_s, u"退出"_s, {}, true},
     };
     c.keyColumns = {u"id"_s};
     c.emptyDeleteMessage = Prompter::Message::warning(u"数据为空，没有可以删除的对象！"_s);
@@ -78,10 +75,14 @@ ListWindowConfig recordConfig()
 
     ReportForm r;
     r.title = u"积分记录"_s;
-    r.columns = {{u"日期"_s, u"日期"_s, K::Date},         {u"顾客编号"_s, u"顾客编号"_s},
-                 {u"顾客类型"_s, u"顾客类型"_s},           {u"顾客姓名"_s, u"顾客姓名"_s},
-                 {u"积分来源"_s, u"积分来源"_s},           {u"消费单"_s, u"消费单"_s},
-                 {AmountColumn, AmountColumn, K::Money, u"0.00"_s}, {u"获得积分"_s, u"获得积分"_s}};
+    r.columns = {{u"日期"_s, u"日期"_s, K::Date},
+                 {u"顾客编号"_s, u"顾客编号"_s},
+                 {u"顾客类型"_s, u"顾客类型"_s},
+                 {u"顾客姓名"_s, u"顾客姓名"_s},
+                 {u"积分来源"_s, u"积分来源"_s},
+                 {u"消费单"_s, u"消费单"_s},
+                 {AmountColumn, AmountColumn, K::Money, u"0.00"_s},
+                 {u"获得积分"_s, u"获得积分"_s}};
     r.pageFooter = u"第[PAGE#]页"_s;
     r.printTime = true;
     c.report = r;

@@ -15,7 +15,13 @@ FinderConfig finderConfig()
     f.table = u"积分记录"_s;
     f.order = u"日期 desc"_s;
     f.fields = {{u"顾客编号"_s, u"顾客编号"_s, K::Text, u"Edit1"_s},
-                {u"顾客类型"_s, u"顾客类型"_s, K::Choice, u"ComboBox1"_s, {}, {}, {},
+                {u"顾客类型"_s,
+                 u"顾客类型"_s,
+                 K::Choice,
+                 u"ComboBox1"_s,
+                 {},
+                 {},
+                 {},
                  u"select 类型 from 顾客类型 order by 编号"_s},
                 {u"顾客姓名"_s, u"顾客姓名"_s, K::Text, u"Edit6"_s},
                 {u"积分来源"_s, u"积分来源"_s, K::Text, u"Edit3"_s},

@@ -7,8 +7,8 @@
 #include "StoredValue.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,8 +68,10 @@ ListWindowConfig listConfig()
     r.title = u"会员充值明细"_s;
     r.columns = {{u"ID"_s, u"ID"_s},
                  {u"充值日期"_s, u"充值日期"_s, K::Date, QString(), 2},
-                 {u"充值金额"_s, u"充值金额"_s, K::Text, QString(), 2, [](const QSqlRecord &row) { return yuan(row, u"充值金额"_s); }},
-                 {u"奖励金额"_s, u"奖励金额"_s, K::Text, QString(), 2, [](const QSqlRecord &row) { return yuan(row, u"奖励金额"_s); }},
+                 {u"充值金额"_s, u"充值金额"_s, K::Text, QString(), 2,
+                  [](const QSqlRecord &row) { return yuan(row, u"充值金额"_s); }},
+                 {u"奖励金额"_s, u"奖励金额"_s, K::Text, QString(), 2,
+                  [](const QSqlRecord &row) { return yuan(row, u"奖励金额"_s); }},
                  {u"奖励积分"_s, u"奖励积分"_s, K::Number},
                  {u"会员编号"_s, u"会员编号"_s, K::Text, QString(), 2},
                  {u"顾客名"_s, u"顾客名"_s, K::Text, QString(), 2},

@@ -11,7 +11,7 @@ public:
     explicit Tsavinglistdlg(AppContext &context, QWidget *parent = nullptr);
 
     QLabel *AmountFooter = nullptr; // "总计充值金额: 0.00元"
-    QLabel *BonusFooter = nullptr;  // "总计奖励金额0.00元"
+    QLabel *BonusFooter = nullptr; // "总计奖励金额0.00元"
 
 public Q_SLOTS:
     void ToolButton1Click(); // 查询

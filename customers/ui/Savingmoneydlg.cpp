@@ -172,11 +172,16 @@ Tsavingmoneydlg::Tsavingmoneydlg(AppContext &context, QWidget *parent)
 QWidget *Tsavingmoneydlg::widgetOf(int field) const
 {
     switch (StoredValue::Field(field)) {
-    case StoredValue::Field::Number: return Edit1;
-    case StoredValue::Field::Amount: return ComboBox1;
-    case StoredValue::Field::Bonus: return ComboBox2;
-    case StoredValue::Field::Points: return ComboBox3;
-    case StoredValue::Field::None: break;
+    case StoredValue::Field::Number:
+        return Edit1;
+    case StoredValue::Field::Amount:
+        return ComboBox1;
+    case StoredValue::Field::Bonus:
+        return ComboBox2;
+    case StoredValue::Field::Points:
+        return ComboBox3;
+    case StoredValue::Field::None:
+        break;
     }
     return nullptr;
 }
@@ -200,7 +205,8 @@ void Tsavingmoneydlg::BitBtn3Click()
 void Tsavingmoneydlg::lookUp()
 {
     m_member.reset();
-    const auto found = runGuardedFor(m_prompter, [&] { return StoredValue::lookUp(m_context.ADOConnection1(), Edit1->text()); });
+    const auto found
+        = runGuardedFor(m_prompter, [&] { return StoredValue::lookUp(m_context.ADOConnection1(), Edit1->text()); });
     if (!found) {
         showMember();
         return;
@@ -263,7 +269,8 @@ void Tsavingmoneydlg::BitBtn1Click()
     topUp.type = m_member->type;
     topUp.day = m_context.services().clock.today();
     topUp.operatorName = m_context.operatorName();
-    const auto outcome = runGuardedFor(m_prompter, FailedText, [&] { return StoredValue::topUp(m_context.ADOConnection1(), topUp); });
+    const auto outcome
+        = runGuardedFor(m_prompter, FailedText, [&] { return StoredValue::topUp(m_context.ADOConnection1(), topUp); });
     if (!outcome)
         return;
     if (*outcome == Outcome::NoMember) {

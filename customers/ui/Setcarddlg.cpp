@@ -8,8 +8,8 @@
 #include "SettingsKeys.h"
 
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -54,11 +54,16 @@ Tsetcarddlg::Tsetcarddlg(AppContext &context, QWidget *parent) : QDialog(parent)
 QRadioButton *Tsetcarddlg::radio(int port) const
 {
     switch (port) {
-    case 1: return RadioButton1;
-    case 2: return RadioButton2;
-    case 3: return RadioButton3;
-    case 4: return RadioButton4;
-    default: return nullptr;
+    case 1:
+        return RadioButton1;
+    case 2:
+        return RadioButton2;
+    case 3:
+        return RadioButton3;
+    case 4:
+        return RadioButton4;
+    default:
+        return nullptr;
     }
 }
 

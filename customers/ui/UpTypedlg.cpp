@@ -71,9 +71,12 @@ TUpTypedlg::TUpTypedlg(AppContext &context, QWidget *parent) : QDialog(parent), 
     resize(720, 420);
 
     Prompter &prompter = context.prompter();
-    connect(BitBtn1, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn3Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this, &prompter] { runGuarded(prompter, [this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this, &prompter] { runGuarded(prompter, [this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [this, &prompter] { runGuarded(prompter, [this] { BitBtn3Click(); }); });
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
     onShow(*this, [this] { FormShow(); });
 }
@@ -156,7 +159,8 @@ void CheckCustomerUpgrades(AppContext &context, QWidget *owner, bool showWhenNon
         return;
     }
     TUpTypedlg *w = UpTypedlg ? UpTypedlg : new TUpTypedlg(context, owner);
-    if (!runGuarded(context.prompter(), [&] { w->ado->load(db, CustomerTypes::dueStatement(), CustomerTypes::dueValues()); })) {
+    if (!runGuarded(context.prompter(),
+                    [&] { w->ado->load(db, CustomerTypes::dueStatement(), CustomerTypes::dueValues()); })) {
         w->close();
         return;
     }

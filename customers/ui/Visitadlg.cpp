@@ -75,8 +75,10 @@ Tvisitadlg::Tvisitadlg(Tvisitdlg &list) : QDialog(&list), m_list(list)
     resize(440, 340);
 
     Prompter &prompter = list.prompter();
-    connect(BitBtn1, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this, &prompter] { runGuarded(prompter, [this] { BitBtn2Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this, &prompter] { runGuarded(prompter, [this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this, &prompter] { runGuarded(prompter, [this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -138,10 +140,14 @@ void Tvisitadlg::BitBtn2Click()
     Prompter &prompter = m_list.prompter();
     const auto widgetOf = [this](Visits::Field f) -> QWidget * {
         switch (f) {
-        case Visits::Field::Customer: return dxDBEdit1;
-        case Visits::Field::Day: return dxDBDateEdit1;
-        case Visits::Field::Time: return dxTimeEdit1;
-        case Visits::Field::None: break;
+        case Visits::Field::Customer:
+            return dxDBEdit1;
+        case Visits::Field::Day:
+            return dxDBDateEdit1;
+        case Visits::Field::Time:
+            return dxTimeEdit1;
+        case Visits::Field::None:
+            break;
         }
         return nullptr;
     };

@@ -32,9 +32,12 @@ ListWindowConfig visitConfig()
     c.order = u"ID"_s;
     c.fullStatement = Visits::oldestFirst();
     c.openStatement = Visits::newestFirst();
-    c.columns = {{u"ID"_s, u"ID"_s, 60},         {u"客户名"_s, u"客户名"_s, 120},
-                 {u"性别"_s, u"性别"_s, 50},     {u"回访日期"_s, u"回访日期"_s, 100, K::Date},
-                 {u"回访时间"_s, u"回访时间"_s, 90}, {u"客户意见"_s, u"客户意见"_s, 400}};
+    c.columns = {{u"ID"_s, u"ID"_s, 60},
+                 {u"客户名"_s, u"客户名"_s, 120},
+                 {u"性别"_s, u"性别"_s, 50},
+                 {u"回访日期"_s, u"回访日期"_s, 100, K::Date},
+                 {u"回访时间"_s, u"回访时间"_s, 90},
+                 {u"客户意见"_s, u"客户意见"_s, 400}};
     c.gridName = u"dxDBGrid1"_s;
     c.commands = {
         {R::Add, u"ToolButton1"_s, u"添加"_s, [](TListWindow &w) { onVisits(w, &Tvisitdlg::ToolButton1Click); }},
@@ -59,9 +62,12 @@ ListWindowConfig visitConfig()
 
     ReportForm r;
     r.title = u"客户回访明细"_s;
-    r.columns = {{u"ID"_s, u"ID"_s},           {u"客户名"_s, u"客户名称"_s},
-                 {u"性别"_s, u"性别"_s},       {u"回访日期"_s, u"回访日期"_s, K::Date},
-                 {u"回访时间"_s, u"回访时间"_s}, {u"客户意见"_s, u"客户意见"_s, K::Text, QString(), 3}};
+    r.columns = {{u"ID"_s, u"ID"_s},
+                 {u"客户名"_s, u"客户名称"_s},
+                 {u"性别"_s, u"性别"_s},
+                 {u"回访日期"_s, u"回访日期"_s, K::Date},
+                 {u"回访时间"_s, u"回访时间"_s},
+                 {u"客户意见"_s, u"客户意见"_s, K::Text, QString(), 3}};
     r.pageFooter = u"第[PAGE#]页"_s;
     r.printTime = true;
     c.report = r;

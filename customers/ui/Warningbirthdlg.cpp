@@ -67,7 +67,8 @@ Twarningbirthdlg::Twarningbirthdlg(AppContext &context, QWidget *parent) : QDial
     layout->addLayout(buttons);
     resize(540, 360);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { runGuarded(m_context.prompter(), [this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { runGuarded(m_context.prompter(), [this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
     onShow(*this, [this] { runGuarded(m_context.prompter(), [this] { FormShow(); }); });
 }
@@ -92,8 +93,9 @@ void Twarningbirthdlg::FormShow()
             marks << u"?"_s;
             values << n;
         }
-        ADOQuery1->load(db, u"select * from 顾客信息 where 顾客编号 in ("_s + marks.join(u", "_s) + u") order by 顾客编号"_s,
-                        values);
+        ADOQuery1->load(
+            db, u"select * from 顾客信息 where 顾客编号 in ("_s + marks.join(u", "_s) + u") order by 顾客编号"_s,
+            values);
     }
     Label1->setVisible(any);
     Label2->setVisible(any);
@@ -110,13 +112,14 @@ ReportDocument Twarningbirthdlg::report() const
     for (const QString &f : {u"顾客编号"_s, u"顾客名"_s, u"性别"_s})
         report.columns.push_back({f, f});
     report.columns.push_back({u"生日"_s, u"生日"_s, K::Date});
-    for (const QString &f : {u"联系电话"_s, u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s})
+    for (const QString &f :
+         {u"联系电话"_s, u"电子邮箱"_s, u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s})
         report.columns.push_back({f, f});
     report.columns.push_back({u"类型"_s, u"会员类型"_s});
     report.columns.push_back({u"积分"_s, u"积分"_s});
     report.columns.push_back({u"储蓄金额"_s, u"卡内余额"_s, K::Text, QString(), 1, [](const QSqlRecord &r) -> QString {
-                                return DisplayFormat::yuan(r.value(u"储蓄金额"_s));
-                            }});
+                                  return DisplayFormat::yuan(r.value(u"储蓄金额"_s));
+                              }});
     report.columns.push_back({u"备注"_s, u"备注"_s});
     report.pageFooter = u"第[PAGE#]页"_s;
     return ReportDocument(report, ReportDocument::recordsOf(*ADOQuery1));

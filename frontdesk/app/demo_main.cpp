@@ -40,8 +40,9 @@ int main(int argc, char *argv[])
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2 || args[1].startsWith(u'-')) {
-        std::fprintf(stderr, "usage: hotel-demo DIR\n"
-                             "Prepares DIR as a home folder for hotel (--home DIR) with a small demo restaurant.\n");
+        std::fprintf(stderr,
+                     "usage: hotel-demo DIR\n"
+                     "Prepares DIR as a home folder for hotel (--home DIR) with a small demo restaurant.\n");
         return 2;
     }
 

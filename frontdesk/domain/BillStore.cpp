@@ -208,7 +208,9 @@ CancelOutcome cancelBill(Database &db, const QString &tableName, const std::opti
             return out;
         const QString billNo = table->billNo.trimmed();
         if (billNo.isEmpty() || (billSeen && billSeen->number.trimmed() != billNo)
-            || (billSeen && db.scalar(u"select count(*) from 消费单 where "_s + billCondition(), billValues(*billSeen)).toInt() == 0)) {
+            || (billSeen
+                && db.scalar(u"select count(*) from 消费单 where "_s + billCondition(), billValues(*billSeen)).toInt()
+                    == 0)) {
             out.refusal = changedElsewhere(tableName);
             return out;
         }
@@ -243,7 +245,8 @@ ReservationOutcome cancelReservation(Database &db, const QString &tableName)
         if ((out.refusal = stateRefusal(Action::CancelReservation, table->state, tableName)))
             return out;
         if (db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
-                     {TableBoard::Free, tableName, TableBoard::Reserved}) != 1) {
+                     {TableBoard::Free, tableName, TableBoard::Reserved})
+            != 1) {
             out.refusal = changedElsewhere(tableName);
             return out;
         }

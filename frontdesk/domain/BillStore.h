@@ -16,12 +16,12 @@ class TBast;
 namespace BillStore {
 
 enum class Action {
-    Open,              // F3
-    AddReturn,         // F4
-    Checkout,          // F5
-    CancelBill,        // F11
-    Change,            // F6
-    Reserve,           // F8
+    Open, // F3
+    AddReturn, // F4
+    Checkout, // F5
+    CancelBill, // F11
+    Change, // F6
+    Reserve, // F8
     CancelReservation, // F10
 };
 
@@ -53,9 +53,9 @@ QVariantList billValues(const BillRef &bill);
 
 struct OpenOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    QString billNo;                           // the new bill's number
-    QString token;                            // the new bill's mark
-    QString area;                             // 台位信息.位置 of the table
+    QString billNo; // the new bill's number
+    QString token; // the new bill's mark
+    QString area; // 台位信息.位置 of the table
     BillRef bill() const { return {billNo, token}; }
 };
 
@@ -77,8 +77,8 @@ Prompter::Message cancelQuestion(const QString &tableName);
 
 struct CancelOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    QString billNo;                           // the cancelled bill
-    Prompter::Message done;                   // the success box
+    QString billNo; // the cancelled bill
+    Prompter::Message done; // the success box
 };
 
 // F11: deletes the bill's header, live and kept lines, returned dishes and scratch rows and frees the
@@ -91,7 +91,7 @@ Prompter::Message cancelReservationQuestion(const QString &tableName);
 
 struct ReservationOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    Prompter::Message done;                   // the success box
+    Prompter::Message done; // the success box
 };
 
 // F10: frees a reserved table and marks every reservation of it, whatever its date, cancelled and

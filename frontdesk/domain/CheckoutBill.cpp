@@ -33,8 +33,8 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
     }
 
     // The header is read on its own, so that a bill whose lines are all gone still shows it.
-    const auto headers = db.rows(u"select 点菜时间, 人数, 开单服务员, 开单标识, 营业日期 from 消费单 where 单号 = ?"_s,
-                                 {bill.billNo});
+    const auto headers
+        = db.rows(u"select 点菜时间, 人数, 开单服务员, 开单标识, 营业日期 from 消费单 where 单号 = ?"_s, {bill.billNo});
     if (!headers.empty()) {
         const QSqlRecord &h = headers.front();
         bill.orderTime = h.value(0).toString();
@@ -45,7 +45,8 @@ CheckoutBill CheckoutBill::load(Database &db, const TIniIo &ini, const QString &
     }
 
     // A line whose dish has left the menu is still charged: it shows its dish number and its amount.
-    // Empty categories first on both engines; the dish number makes the order of lines of one category the same on both engines.
+    // Empty categories first on both engines; the dish number makes the order of lines of one category the same on both
+    // engines.
     std::vector<CheckoutModel::Line> lines;
     const auto rows = db.rows(
         u"select 菜品.菜品全名, 菜品.单价, 消费菜品.数量, 菜品.单位, 消费菜品.价格, 菜品.大类, 消费菜品.菜品编号, "

@@ -15,14 +15,14 @@ class TIniIo;
 // the totals need. Only reads. Throws DbError.
 struct CheckoutBill {
     QString tableName;
-    QString area;        // 台位信息.位置, for the postings after payment
-    int ruleId = 0;      // 台位信息.id, 0 when none or unreadable
-    QString billNo;      // 消费单.单号 of the table
-    QString token;       // 消费单.开单标识: tells this bill from a later one with the same number
-    QDate businessDate;  // 营业日期, the bill's own day
-    QString orderTime;   // 点菜时间
-    QString waiter;      // 开单服务员
-    int guests = 0;      // 人数
+    QString area; // 台位信息.位置, for the postings after payment
+    int ruleId = 0; // 台位信息.id, 0 when none or unreadable
+    QString billNo; // 消费单.单号 of the table
+    QString token; // 消费单.开单标识: tells this bill from a later one with the same number
+    QDate businessDate; // 营业日期, the bill's own day
+    QString orderTime; // 点菜时间
+    QString waiter; // 开单服务员
+    int guests = 0; // 人数
     CheckoutModel model;
 
     // A table whose bill has no lines, or that is gone, opens with no lines. A line whose dish is no

@@ -25,10 +25,16 @@ Money scaled(const Money &a, const Money &b, std::int64_t divisor)
     return Money::fromUnits(negative ? -units : units);
 }
 
-std::optional<Money> number(const QString &text) { return Money::parse(text); }
+std::optional<Money> number(const QString &text)
+{
+    return Money::parse(text);
+}
 } // namespace
 
-CheckoutModel::CheckoutModel() { recompute(); }
+CheckoutModel::CheckoutModel()
+{
+    recompute();
+}
 
 QString CheckoutModel::moneyFormatFor(const QString &virtualSetting)
 {
@@ -191,7 +197,10 @@ double CheckoutModel::discountFactor() const
     return scaled(rateValue(), Money::fromYuan(1), 10).toDouble();
 }
 
-Money CheckoutModel::shown(const Money &m) const { return m.rounded(Money::decimalsOfMask(m_mask)); }
+Money CheckoutModel::shown(const Money &m) const
+{
+    return m.rounded(Money::decimalsOfMask(m_mask));
+}
 
 bool CheckoutModel::rateAllowed(const QString &rateText)
 {

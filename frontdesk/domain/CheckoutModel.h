@@ -18,43 +18,43 @@ public:
     enum class Mode { FullPrice, Discount }; // 全价[F3], 打折[F4]
 
     struct Line {
-        QString name;     // 菜品.菜品全名
-        Money unitPrice;  // 菜品.单价, shown only
+        QString name; // 菜品.菜品全名
+        Money unitPrice; // 菜品.单价, shown only
         double quantity = 0;
-        QString unit;     // 菜品.单位
-        Money amount;     // 消费菜品.价格, the line amount
+        QString unit; // 菜品.单位
+        Money amount; // 消费菜品.价格, the line amount
         QString category; // 菜品.大类
         bool discountable = true;
         bool ticked = false; // the "打折" tick
-        QString dishNo;      // 消费菜品.菜品编号
+        QString dishNo; // 消费菜品.菜品编号
         bool operator==(const Line &) const = default;
     };
 
     // The service charge as the settings give it: TAVRO.SERVER_F, TAVRO.S_FLAG, TAVRO.S_VALUE.
     struct ServiceChargeRule {
         bool offered = false; // the tick is shown (and ticked at opening) only when set
-        bool fixed = false;   // a fixed amount, else a percentage of the full price
+        bool fixed = false; // a fixed amount, else a percentage of the full price
         double value = 0;
     };
 
     // Every figure the window shows, as amounts and as the texts of their boxes.
     struct Figures {
-        Money fullPrice;      // Edit2: the sum of the lines
-        Money allowed;        // Edit1: what vouchers may pay; 0 while vouchers are not used
-        Money discountBase;   // what the rounding-off is subtracted from
-        Money discounted;     // Edit3: after discount, vouchers and rounding-off
-        Money minimum;        // Label45, whole yuan
-        Money serviceCharge;  // exact; Label49 shows it through the mask
-        Money shortfall;      // Edit8: how far the discounted amount is below the minimum
-        Money total;          // Edit10
+        Money fullPrice; // Edit2: the sum of the lines
+        Money allowed; // Edit1: what vouchers may pay; 0 while vouchers are not used
+        Money discountBase; // what the rounding-off is subtracted from
+        Money discounted; // Edit3: after discount, vouchers and rounding-off
+        Money minimum; // Label45, whole yuan
+        Money serviceCharge; // exact; Label49 shows it through the mask
+        Money shortfall; // Edit8: how far the discounted amount is below the minimum
+        Money total; // Edit10
         std::optional<Money> change; // Edit6; none while the paid box is empty or not a number
-        Money roundingOff;    // as typed; 0 when its text is not a number
-        Money takenOff;       // what the rounding-off took off at the mask's precision: what is recorded
-        Money voucher;        // the voucher amount while vouchers are used; 0 otherwise or when not a number
+        Money roundingOff; // as typed; 0 when its text is not a number
+        Money takenOff; // what the rounding-off took off at the mask's precision: what is recorded
+        Money voucher; // the voucher amount while vouchers are used; 0 otherwise or when not a number
         std::int64_t referrerPoints = 0;
 
-        QString fullPriceText, allowedText, discountedText, minimumText, serviceChargeText,
-            shortfallText, totalText, changeText, takenOffText;
+        QString fullPriceText, allowedText, discountedText, minimumText, serviceChargeText, shortfallText, totalText,
+            changeText, takenOffText;
         bool operator==(const Figures &) const = default;
     };
 
@@ -76,17 +76,17 @@ public:
     // A tick of one line; false (and nothing changed) for a tick of a dish that may not be discounted.
     bool setTicked(int row, bool ticked);
     void setVoucherCategories(const QStringList &categories); // 代金券权限.获准类型
-    void setMinimum(const Money &minimum);                    // rounded to whole yuan
+    void setMinimum(const Money &minimum); // rounded to whole yuan
     void setServiceChargeRule(const ServiceChargeRule &rule); // ticks the charge when it is offered
-    void setServiceCharged(bool charged);                     // CheckBox2
-    void setPointsRule(int brim, int standard);               // GRADE.BRIM, GRADE.STANDARD
-    void setReferrerShown(bool shown);                        // a referrer number is in the member panel
+    void setServiceCharged(bool charged); // CheckBox2
+    void setPointsRule(int brim, int standard); // GRADE.BRIM, GRADE.STANDARD
+    void setReferrerShown(bool shown); // a referrer number is in the member panel
 
     // The rate box: a number of tenths; an emptied box reads "10" again.
     void setRate(const QString &text);
     void setRoundingOff(const QString &text); // Edit9; an emptied box reads "0" again
     void setVoucherAmount(const QString &text); // Edit5
-    void setPaid(const QString &text);        // Edit4
+    void setPaid(const QString &text); // Edit4
 
     // F3: rounding-off "0", rate "10", every line unticked, the paid box emptied. Vouchers stay as
     // they are (their command returns here first).

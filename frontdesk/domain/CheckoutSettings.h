@@ -8,8 +8,8 @@ class TIniIo;
 // The rules checkout applies: the largest rounding-off, the display masks of money and quantities,
 // and the service charge.
 struct CheckoutSettings {
-    double blotout = -1;  // TAVRO.BLOTOUT; -1 when never saved or beyond what an amount can be
-    QString moneyMask;    // as MoneyMask reads and writes it
+    double blotout = -1; // TAVRO.BLOTOUT; -1 when never saved or beyond what an amount can be
+    QString moneyMask; // as MoneyMask reads and writes it
     QString quantityMask; // TAVRO.POINT_COUNT
     bool serviceCharge = false;
     bool fixedCharge = true; // else a percentage

@@ -48,8 +48,8 @@ Outcome charge(Database &db, TIniIo &ini, const Request &request, const QDateTim
             return d;
         }
         // Read in the command, so that a customer removed meanwhile is never charged.
-        const auto customer = db.rows(u"select 顾客编号, 顾客名, 类型, 联系电话 from 顾客信息 where 顾客编号 = ?"_s,
-                                      {customerNo});
+        const auto customer
+            = db.rows(u"select 顾客编号, 顾客名, 类型, 联系电话 from 顾客信息 where 顾客编号 = ?"_s, {customerNo});
         if (customer.empty()) {
             out.refusal = customerGone();
             return d;

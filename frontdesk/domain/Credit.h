@@ -23,10 +23,10 @@ namespace Credit {
 struct Request {
     BillStore::BillRef bill;
     QString tableName;
-    QString area;    // 台位信息.位置
+    QString area; // 台位信息.位置
     QString cashier; // the operator's name
-    QTime time;      // the time of day now: the bill's 结帐时间
-    QString shift;   // TAVRO.BIANHAO while TAVRO.OPENSHIFT is set; empty: 当班编号 is not written
+    QTime time; // the time of day now: the bill's 结帐时间
+    QString shift; // TAVRO.BIANHAO while TAVRO.OPENSHIFT is set; empty: 当班编号 is not written
     QString customerNo; // the customer picked in the credit window
     CheckoutModel model; // the lines as listed and every figure as shown
 };

@@ -16,7 +16,8 @@ QString source()
 {
     // The customer is joined from the outside: renaming or removing one never hides a debt.
     return u"(select 顾客信息.顾客名 as 顾客名, 顾客信息.联系电话 as 联系电话, 顾客信息.电子邮箱 as 电子邮箱, "
-           "消费单.单号 as 单号, 消费单.收银员 as 收银员, 挂帐信息.挂帐日期 as 挂帐日期, 挂帐信息.挂帐金额 as 挂帐金额, "
+           "消费单.单号 as 单号, 消费单.收银员 as 收银员, 挂帐信息.挂帐日期 as 挂帐日期, 挂帐信息.挂帐金额 as "
+           "挂帐金额, "
            "顾客信息.类型 as 类型, 顾客信息.工作单位 as 工作单位, 挂帐信息.顾客编号 as 顾客编号, 挂帐信息.ID as ID "
            "from 挂帐信息 join 消费单 on 消费单.单号 = 挂帐信息.消费单号 "
            "left join 顾客信息 on 顾客信息.顾客编号 = 挂帐信息.顾客编号) 挂帐列表"_s;
@@ -41,8 +42,8 @@ Outcome settle(Database &db, const Request &request)
 {
     return runCommand(db, [&](Transaction &tx) {
         Outcome out;
-        const auto credit =
-            db.rows(u"select 消费单号, 顾客编号, 挂帐金额 from 挂帐信息 where ID = ?"_s, {request.creditId});
+        const auto credit
+            = db.rows(u"select 消费单号, 顾客编号, 挂帐金额 from 挂帐信息 where ID = ?"_s, {request.creditId});
         if (credit.empty()) {
             out.refusal = settledElsewhere(QString());
             return out;

@@ -29,14 +29,14 @@ QString totalText(const Money &total);
 
 struct Request {
     qint64 creditId = 0; // 挂帐信息.ID of the listed row
-    QTime time;          // the window's clock: the bill's 结帐时间
-    PointsRule rule;     // GRADE.BRIM, GRADE.STANDARD
+    QTime time; // the window's clock: the bill's 结帐时间
+    PointsRule rule; // GRADE.BRIM, GRADE.STANDARD
 };
 
 struct Outcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
     QString billNo;
-    int points = 0;  // awarded to the credit's customer; 0 when the rule is off or the customer is gone
+    int points = 0; // awarded to the credit's customer; 0 when the rule is off or the customer is gone
 };
 
 // Settles the credit: the bill gets 实付金额 = the amount owed, 结帐时间 and 是否挂帐 off; the customer

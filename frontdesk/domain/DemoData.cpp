@@ -31,16 +31,16 @@
 #include "Transaction.h"
 
 #include <QDate>
-#include <QSqlRecord>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <random>
 #include <cstdio>
+#include <random>
 
 #include <vector>
 
@@ -142,8 +142,7 @@ void insert(Database &db, const QString &table, const QStringList &columns, cons
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << u"?"_s;
-    db.exec(u"insert into "_s + table + u" ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s)
-                + u')',
+    db.exec(u"insert into "_s + table + u" ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')',
             values);
 }
 
@@ -224,7 +223,8 @@ private:
 
     const OrderStore::Dish &dish(const QString &name) const
     {
-        const auto it = std::find_if(m_dishes.begin(), m_dishes.end(), [&](const OrderStore::Dish &d) { return d.name == name; });
+        const auto it
+            = std::find_if(m_dishes.begin(), m_dishes.end(), [&](const OrderStore::Dish &d) { return d.name == name; });
         if (it == m_dishes.end())
             throw AppError(u"demo history: no dish "_s + name);
         return *it;
@@ -270,11 +270,12 @@ private:
     {
         static const QStringList prefixes = {u"A"_s, u"C"_s, u"B"_s};
         static const int tables[] = {10, 6, 4};
-        static const std::vector<std::vector<QString>> waiters = {
-            {u"王芳"_s, u"刘洋"_s, u"陈静"_s}, {u"陈静"_s, u"李娜"_s}, {u"李娜"_s, u"张伟"_s, u"王芳"_s}};
+        static const std::vector<std::vector<QString>> waiters
+            = {{u"王芳"_s, u"刘洋"_s, u"陈静"_s}, {u"陈静"_s, u"李娜"_s}, {u"李娜"_s, u"张伟"_s, u"王芳"_s}};
         const unsigned r = roll(100);
         const int area = r < 50 ? 0 : r < 75 ? 1 : 2;
-        const QString table = prefixes[area] + QString::number(1 + roll(unsigned(tables[area]))).rightJustified(2, u'0');
+        const QString table
+            = prefixes[area] + QString::number(1 + roll(unsigned(tables[area]))).rightJustified(2, u'0');
         const int guests = area == 0 ? 1 + int(roll(4)) : area == 1 ? 1 + int(roll(2)) : 4 + int(roll(7));
 
         m_clock.set(openedAt);
@@ -282,9 +283,15 @@ private:
         if (opened.refusal)
             refused(table, *opened.refusal);
         const BillStore::BillRef ref = opened.bill();
-        OrderStore::OrderHeader header{opened.billNo, table, opened.area, QString::number(guests),
-                                       pick(waiters[std::size_t(area)]), Workstation,
-                                       openedAt.time().toString(u"hh:mm:ss"_s), openedAt.date(), opened.token};
+        OrderStore::OrderHeader header{opened.billNo,
+                                       table,
+                                       opened.area,
+                                       QString::number(guests),
+                                       pick(waiters[std::size_t(area)]),
+                                       Workstation,
+                                       openedAt.time().toString(u"hh:mm:ss"_s),
+                                       openedAt.date(),
+                                       opened.token};
         const OrderStore::OrderList list = order(guests, area == 2);
         const OrderStore::OrderOutcome ordered = OrderStore::placeOrder(m_db, header, list.lines());
         if (ordered.refusal)
@@ -305,8 +312,12 @@ private:
             const OrderStore::BillLine &line = lines[qsizetype(roll(unsigned(lines.size())))];
             const double quantity = line.quantity >= 2 ? 1 : line.quantity;
             if (lines.size() > 1 || line.quantity >= 2) {
-                OrderStore::ReturnRequest request{ref, line, quantity, m_reasons[qsizetype(roll(unsigned(m_reasons.size())))],
-                                                  later.addSecs(5 * 60), MoneyMask};
+                OrderStore::ReturnRequest request{ref,
+                                                  line,
+                                                  quantity,
+                                                  m_reasons[qsizetype(roll(unsigned(m_reasons.size())))],
+                                                  later.addSecs(5 * 60),
+                                                  MoneyMask};
                 const OrderStore::ChangeOutcome returned = OrderStore::returnDish(m_db, request);
                 if (returned.refusal)
                     refused(opened.billNo, *returned.refusal);
@@ -341,7 +352,8 @@ private:
             if (!member)
                 throw AppError(u"demo history: a member is missing"_s);
             const std::int64_t gained = member->points - m_targetPoints.value(member->number);
-            if (gained + Members::pointsFor(model.figures().fullPrice, 10, 1) > m_targetPoints.value(member->number) / 2)
+            if (gained + Members::pointsFor(model.figures().fullPrice, 10, 1)
+                > m_targetPoints.value(member->number) / 2)
                 member.reset();
         }
         if (member) {
@@ -364,8 +376,8 @@ private:
         const Money due = model.figures().total;
         // 王建国's and 刘晓梅's firms run accounts; a member with money stored pays from it now and then.
         if (member && member->number != u"00003"_s && member->number != u"00004"_s && roll(100) < 25) {
-            Credit::Request request{{bill.billNo, bill.token}, table, bill.area, cashier, at.time(), QString(),
-                                    member->number, model};
+            Credit::Request request{
+                {bill.billNo, bill.token}, table, bill.area, cashier, at.time(), QString(), member->number, model};
             const Credit::Outcome charged = Credit::charge(m_db, m_ini, request, at);
             if (charged.refusal)
                 refused(bill.billNo, *charged.refusal);
@@ -403,8 +415,13 @@ private:
         request.time = at.time();
         request.kind = kind;
         if (member) {
-            request.member = {member->number, member->name, member->type, member->referrerNumber, member->referrerName,
-                              member->referrerType, double(model.figures().referrerPoints)};
+            request.member = {member->number,
+                              member->name,
+                              member->type,
+                              member->referrerNumber,
+                              member->referrerName,
+                              member->referrerType,
+                              double(model.figures().referrerPoints)};
         }
         request.model = model;
         const Payment::Outcome outcome = Payment::pay(m_db, m_ini, request, at);
@@ -437,8 +454,14 @@ private:
         static const QStringList fromDrawer = {u"找零备用"_s, u"买调料"_s, u"快递费"_s, u"买冰块"_s};
         const auto book = [&](bool drawer, const QString &what, int yuan, const QString &taker, const QTime &time) {
             m_clock.set(QDateTime(day, time));
-            Expenses::Entry entry{Expenses::proposedNumber(m_bast), drawer, QString::fromUtf8(CashierName),
-                                  QString::number(yuan), what, day, taker, Workstation};
+            Expenses::Entry entry{Expenses::proposedNumber(m_bast),
+                                  drawer,
+                                  QString::fromUtf8(CashierName),
+                                  QString::number(yuan),
+                                  what,
+                                  day,
+                                  taker,
+                                  Workstation};
             const Expenses::Outcome booked = Expenses::book(m_db, m_bast, entry);
             if (booked.refusal)
                 refused(what, booked.refusal->message);
@@ -461,7 +484,9 @@ private:
             int amount, bonus, points;
         };
         static const std::vector<Planned> planned = {
-            {2, u"00001"_s, 1000, 100, 50}, {9, u"00002"_s, 300, 20, 0}, {14, u"00003"_s, 200, 0, 10},
+            {2, u"00001"_s, 1000, 100, 50},
+            {9, u"00002"_s, 300, 20, 0},
+            {14, u"00003"_s, 200, 0, 10},
             {20, u"00001"_s, 500, 50, 20},
         };
         for (const Planned &p : planned) {
@@ -471,8 +496,8 @@ private:
             if (!member)
                 throw AppError(u"demo history: a member is missing"_s);
             m_clock.set(QDateTime(day, QTime(19, 20)));
-            StoredValue::TopUp t{member->number, member->name, member->type, Money::fromYuan(p.amount),
-                                 Money::fromYuan(p.bonus), p.points, day, QString::fromUtf8(CashierName)};
+            StoredValue::TopUp t{member->number,           member->name, member->type, Money::fromYuan(p.amount),
+                                 Money::fromYuan(p.bonus), p.points,     day,          QString::fromUtf8(CashierName)};
             if (StoredValue::topUp(m_db, t) != StoredValue::Outcome::Done)
                 throw AppError(u"demo history: a member is missing"_s);
         }
@@ -494,19 +519,27 @@ private:
         }
         m_owing.clear();
         for (const Restocked &g : m_stock) {
-            const double held = m_db.scalar(u"select 存货数量 from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ?"_s,
-                                            {g.name, g.unit, u"主库房"_s})
-                                    .toDouble();
+            const double held
+                = m_db.scalar(u"select 存货数量 from 库存表 where 货名 = ? and 存货单位 = ? and 存货库房 = ?"_s,
+                              {g.name, g.unit, u"主库房"_s})
+                      .toDouble();
             const Money used = Money::fromDouble(g.quantity - held).value_or(Money());
             if (used <= Money())
                 continue;
             const Money amount = g.cost.times(used.toDouble());
             const bool fish = g.type == u"水产"_s;
-            PurchaseStore::Draft draft{g.name, g.type, u"主库房"_s, g.unit,
-                                       g.type == Drinks ? QString::fromUtf8(OperatorName) : u"赵磊"_s,
-                                       used.format(u"0.####"_s), g.cost.format(MoneyMask), amount.format(MoneyMask),
-                                       (fish ? Money::fromUnits(amount.rounded(0).units() / 2) : amount).format(MoneyMask),
-                                       day, 0};
+            PurchaseStore::Draft draft{
+                g.name,
+                g.type,
+                u"主库房"_s,
+                g.unit,
+                g.type == Drinks ? QString::fromUtf8(OperatorName) : u"赵磊"_s,
+                used.format(u"0.####"_s),
+                g.cost.format(MoneyMask),
+                amount.format(MoneyMask),
+                (fish ? Money::fromUnits(amount.rounded(0).units() / 2) : amount).format(MoneyMask),
+                day,
+                0};
             const PurchaseStore::BuyResult bought = purchases.buy(draft);
             if (bought.refusal)
                 refused(g.name, bought.refusal->message);
@@ -553,8 +586,8 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
     };
     // The ordering window lists the big categories in this order.
     const QStringList bigCategories = {u"凉菜"_s, u"热菜"_s, u"主食"_s, u"汤类"_s, Drinks};
-    const QStringList smallCategories = {u"川菜"_s, u"粤菜"_s, u"京菜"_s, u"家常菜"_s, u"海鲜"_s,
-                                         u"面点"_s, u"啤酒"_s, u"白酒"_s, u"饮料"_s};
+    const QStringList smallCategories
+        = {u"川菜"_s, u"粤菜"_s, u"京菜"_s, u"家常菜"_s, u"海鲜"_s, u"面点"_s, u"啤酒"_s, u"白酒"_s, u"饮料"_s};
     const QStringList units = {u"份"_s, u"盘"_s, u"碗"_s, u"瓶"_s, u"例"_s, u"条"_s, u"只"_s, u"听"_s};
     const std::vector<Dish> dishes = {
         {u"拍黄瓜"_s, u"PHG"_s, 12, 3, u"盘"_s, u"凉菜"_s, u"家常菜"_s},
@@ -600,9 +633,8 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
         {u"可口可乐"_s, u"酒水"_s, u"听"_s, 96, 1.8},
     };
     const std::vector<RecipePart> recipes = {
-        {u"宫保鸡丁"_s, u"鸡胸肉"_s, 0.25}, {u"宫保鸡丁"_s, u"花生米"_s, 0.05},
-        {u"糖醋里脊"_s, u"猪里脊"_s, 0.3},  {u"扬州炒饭"_s, u"大米"_s, 0.2},
-        {u"扬州炒饭"_s, u"鸡蛋"_s, 1},      {u"米饭"_s, u"大米"_s, 0.1},
+        {u"宫保鸡丁"_s, u"鸡胸肉"_s, 0.25}, {u"宫保鸡丁"_s, u"花生米"_s, 0.05}, {u"糖醋里脊"_s, u"猪里脊"_s, 0.3},
+        {u"扬州炒饭"_s, u"大米"_s, 0.2},    {u"扬州炒饭"_s, u"鸡蛋"_s, 1},      {u"米饭"_s, u"大米"_s, 0.1},
         {u"西红柿炒鸡蛋"_s, u"鸡蛋"_s, 3},  {u"清蒸鲈鱼"_s, u"鲈鱼"_s, 1},
     };
     // Duties offered besides the three fixed ones (服务员, 领班, 大堂经理).
@@ -644,9 +676,10 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
     for (const Area &a : areas) {
         insert(db, u"台位区域设置"_s, {u"区域名"_s}, {a.name});
         for (int n = 1; n <= a.tables; ++n)
-            insert(db, u"台位信息"_s, {u"名称"_s, u"座位数"_s, u"位置"_s, u"状态"_s, u"单号"_s, u"最低消费"_s, u"类型"_s, u"id"_s},
-                   {QString(a.prefix + QString::number(n).rightJustified(2, u'0')), a.seats, a.name, TableStates::Free, u""_s,
-                    QVariant(false), u""_s, 0});
+            insert(db, u"台位信息"_s,
+                   {u"名称"_s, u"座位数"_s, u"位置"_s, u"状态"_s, u"单号"_s, u"最低消费"_s, u"类型"_s, u"id"_s},
+                   {QString(a.prefix + QString::number(n).rightJustified(2, u'0')), a.seats, a.name, TableStates::Free,
+                    u""_s, QVariant(false), u""_s, 0});
     }
 
     for (const QString &c : bigCategories)
@@ -661,8 +694,8 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
         insert(db, u"菜品"_s,
                {u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"单价"_s, u"单位"_s, u"大类"_s, u"小类"_s, u"成本"_s,
                 u"不打折"_s, u"套餐"_s},
-               {keyNumber(i, 6), d.name, d.shortCode, Money::fromDouble(d.price).value().toVariant(),
-                d.unit, d.big, d.small, Money::fromDouble(d.cost).value().toVariant(),
+               {keyNumber(i, 6), d.name, d.shortCode, Money::fromDouble(d.price).value().toVariant(), d.unit, d.big,
+                d.small, Money::fromDouble(d.cost).value().toVariant(),
                 // Drinks are sold at the list price whatever discount the bill gets.
                 QVariant(d.big == Drinks), QVariant(false)});
     }
@@ -694,10 +727,12 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
         const auto dish = std::find_if(dishes.begin(), dishes.end(), [&](const Dish &d) { return d.name == r.dish; });
         const auto item = std::find_if(goods.begin(), goods.end(), [&](const Goods &g) { return g.name == r.goods; });
         const QString dishNo = keyNumber(std::size_t(dish - dishes.begin()), 6);
-        insert(db, u"套餐成分"_s,
-               {u"所属编号"_s, u"编号"_s, u"名称"_s, u"类型"_s, u"单位"_s, u"单位成本"_s, u"数量"_s, u"成本"_s, u"保存"_s},
-               {dishNo, u""_s, item->name, item->type, item->unit, Money::fromDouble(item->cost).value().toVariant(),
-                QString::number(r.quantity), Money::fromDouble(item->cost * r.quantity).value().toVariant(), QVariant(true)});
+        insert(
+            db, u"套餐成分"_s,
+            {u"所属编号"_s, u"编号"_s, u"名称"_s, u"类型"_s, u"单位"_s, u"单位成本"_s, u"数量"_s, u"成本"_s, u"保存"_s},
+            {dishNo, u""_s, item->name, item->type, item->unit, Money::fromDouble(item->cost).value().toVariant(),
+             QString::number(r.quantity), Money::fromDouble(item->cost * r.quantity).value().toVariant(),
+             QVariant(true)});
     }
     // Vouchers pay for hot dishes only.
     insert(db, u"代金券权限"_s, {u"获准类型"_s}, {u"热菜"_s});
@@ -709,8 +744,8 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
         insert(db, u"员工信息"_s,
                {u"编号"_s, u"姓名"_s, u"性别"_s, u"类型"_s, u"联系方式"_s, u"考勤密码"_s, u"备注"_s, u"工作时间"_s,
                 u"基本工资"_s},
-               {keyNumber(i, 4), e.name, e.sex, e.duty, e.phone, clockInHashes[qsizetype(i)],
-                u""_s, e.started, Money::fromYuan(e.wage).toVariant()});
+               {keyNumber(i, 4), e.name, e.sex, e.duty, e.phone, clockInHashes[qsizetype(i)], u""_s, e.started,
+                Money::fromYuan(e.wage).toVariant()});
     }
 
     QStringList columns = {u"编号"_s, u"姓名"_s, u"密码"_s};
@@ -721,7 +756,8 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
     }
     insert(db, u"管理员设置"_s, columns, values);
     // A cashier whose returns and cancellations need a supervisor.
-    values = {keyNumber(1, 4), QString::fromUtf8(CashierName), Secrets::hashPassword(QString::fromUtf8(CashierPassword))};
+    values
+        = {keyNumber(1, 4), QString::fromUtf8(CashierName), Secrets::hashPassword(QString::fromUtf8(CashierPassword))};
     for (const QString &right : Operators::rightColumns())
         values << QVariant(right != u"退菜"_s && right != u"退单"_s);
     insert(db, u"管理员设置"_s, columns, values);
@@ -735,15 +771,32 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
         const Member &m = members[i];
         const Member *referrer = m.referrer >= 0 ? &members[std::size_t(m.referrer)] : nullptr;
         insert(db, u"顾客信息"_s,
-               {u"顾客编号"_s, u"顾客名"_s, u"性别"_s, u"类型"_s, u"联系电话"_s, u"生日"_s, u"身份证号"_s, u"电子邮箱"_s,
-                u"通信地址"_s, u"邮编"_s, u"工作单位"_s, u"兴趣"_s, u"爱好"_s, u"备注"_s, u"积分"_s, u"可用积分"_s,
-                u"已用积分"_s, u"储蓄金额"_s, u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s},
-               {keyNumber(i, 5), m.name, m.sex, m.type, m.phone,
-                m.birthday.isValid() ? QVariant(m.birthday) : QVariant(QMetaType::fromType<QDate>()), u""_s, u""_s,
-                u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, m.points, m.points - m.usedPoints, m.usedPoints,
+               {u"顾客编号"_s,   u"顾客名"_s,     u"性别"_s,       u"类型"_s,      u"联系电话"_s, u"生日"_s,
+                u"身份证号"_s,   u"电子邮箱"_s,   u"通信地址"_s,   u"邮编"_s,      u"工作单位"_s, u"兴趣"_s,
+                u"爱好"_s,       u"备注"_s,       u"积分"_s,       u"可用积分"_s,  u"已用积分"_s, u"储蓄金额"_s,
+                u"推荐人编号"_s, u"推荐人姓名"_s, u"推荐人性别"_s, u"推荐人类型"_s},
+               {keyNumber(i, 5),
+                m.name,
+                m.sex,
+                m.type,
+                m.phone,
+                m.birthday.isValid() ? QVariant(m.birthday) : QVariant(QMetaType::fromType<QDate>()),
+                u""_s,
+                u""_s,
+                u""_s,
+                u""_s,
+                u""_s,
+                u""_s,
+                u""_s,
+                u""_s,
+                m.points,
+                m.points - m.usedPoints,
+                m.usedPoints,
                 Money::fromDouble(m.balance).value().toVariant(),
-                referrer ? keyNumber(std::size_t(m.referrer), 5) : u""_s, referrer ? referrer->name : u""_s,
-                referrer ? referrer->sex : u""_s, referrer ? referrer->type : u""_s});
+                referrer ? keyNumber(std::size_t(m.referrer), 5) : u""_s,
+                referrer ? referrer->name : u""_s,
+                referrer ? referrer->sex : u""_s,
+                referrer ? referrer->type : u""_s});
     }
 
     for (const QString &reason : {u"上错菜"_s, u"客人不要了"_s, u"等候时间太长"_s, u"菜品质量问题"_s})
@@ -770,14 +823,17 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
             if (roll < 8)
                 continue; // a day off
             if (roll < 12) {
-                insert(db, u"考勤表"_s,
-                       {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
-                        u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s},
-                       {keyNumber(i, 4), e.name, e.sex, day, shift.shift, u""_s, u""_s, false, false, false, false, true});
+                insert(
+                    db, u"考勤表"_s,
+                    {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s,
+                     u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s},
+                    {keyNumber(i, 4), e.name, e.sex, day, shift.shift, u""_s, u""_s, false, false, false, false, true});
                 continue;
             }
             // Mostly a few minutes early; now and then late, absent, or gone before the end.
-            const int arriveAfter = roll < 80 ? -int(seed() % 15) - 1 : roll < 93 ? int(seed() % 25) + 1 : 30 + int(seed() % 60);
+            const int arriveAfter = roll < 80 ? -int(seed() % 15) - 1
+                : roll < 93                   ? int(seed() % 25) + 1
+                                              : 30 + int(seed() % 60);
             const int leaveAfter = roll % 7 == 0 ? -int(seed() % 90) - 5 : int(seed() % 40);
             const QTime in = shift.start.addSecs(arriveAfter * 60 + int(seed() % 60));
             const QTime out = shift.end.addSecs(leaveAfter * 60 + int(seed() % 60));
@@ -785,8 +841,8 @@ void fill(Database &db, TBast &bast, const QDate &demoDay)
             const bool absent = v == ClockIn::Verdict::Absent;
             const bool early = !absent && ClockIn::leftEarly(out, shift);
             insert(db, u"考勤表"_s,
-                   {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
-                    u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s},
+                   {u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"班次"_s, u"上班时间"_s, u"下班时间"_s,
+                    u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s},
                    {keyNumber(i, 4), e.name, e.sex, day, shift.shift, AttendanceRules::timeText(in),
                     absent ? u""_s : AttendanceRules::timeText(out), v == ClockIn::Verdict::OnTime && !early,
                     v == ClockIn::Verdict::Late, early, absent, false});
@@ -889,7 +945,8 @@ void createHome(const QString &homeFolder, Prompter &prompter, const QDate &demo
     for (const QString &existing : QStringList{HomePaths::databaseFile(home), HomePaths::settingsFile(home)})
         if (QFileInfo::exists(existing))
             throw AppError(nothingChanged(existing, u" already exists"_s));
-    if (QFileInfo(databaseFolder).isDir() && !QDir(databaseFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    if (QFileInfo(databaseFolder).isDir()
+        && !QDir(databaseFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw AppError(nothingChanged(databaseFolder, u" is not empty"_s));
     // The programs refuse a home that others may change; so is one made here.
     if (const QString unsafe = unsafeHomeFolder(home); !unsafe.isEmpty())

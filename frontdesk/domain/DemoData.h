@@ -12,11 +12,11 @@ class TBast;
 // A small restaurant to try the program on: areas, tables, categories, units, dishes, duties,
 // employees, members, stock and operators, with the weeks of business before the demo day.
 namespace DemoData {
-extern const char *const OperatorName;     // "管理员"
+extern const char *const OperatorName; // "管理员"
 extern const char *const OperatorPassword; // "8888"
-extern const char *const CashierName;      // "收银员": every right but returning dishes and cancelling bills
-extern const char *const CashierPassword;  // "6666"
-extern const char *const ClockInPassword;  // every demo employee's clock-in password
+extern const char *const CashierName; // "收银员": every right but returning dishes and cancelling bills
+extern const char *const CashierPassword; // "6666"
+extern const char *const ClockInPassword; // every demo employee's clock-in password
 // Days of business before the demo day: bills, credits, expenses, top-ups and purchases (attendance
 // has three weeks of its own).
 inline constexpr int HistoryDays = 28;

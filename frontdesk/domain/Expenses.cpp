@@ -33,9 +33,9 @@ qulonglong numericValue(const QString &number)
 QString openShift(Database &db, TBast &bast, const QString &workstation)
 {
     QString latest;
-    for (const QSqlRecord &r : db.rows(u"select 编号 from 交班表 where 是否交班 = "_s + bast.SqlFalse()
-                                           + u" and 客户机编号 = ?"_s,
-                                       {workstation.trimmed()})) {
+    for (const QSqlRecord &r :
+         db.rows(u"select 编号 from 交班表 where 是否交班 = "_s + bast.SqlFalse() + u" and 客户机编号 = ?"_s,
+                 {workstation.trimmed()})) {
         const QString n = r.value(0).toString();
         if (latest.isEmpty() || numericValue(n) > numericValue(latest))
             latest = n;
@@ -98,9 +98,10 @@ Outcome book(Database &db, TBast &bast, const Entry &entry)
                 done.shiftNumber = openShift(db, bast, entry.workstation);
                 if (!done.shiftNumber.isEmpty()) {
                     // An increment, with the shift still open: a handover that came first keeps its figures.
-                    const int raised = db.write(u"update 交班表 set 提款金额 = coalesce(提款金额, 0) + ? where 编号 = ? and 是否交班 = "_s
-                                                    + bast.SqlFalse(),
-                                                {amount.toVariant(), done.shiftNumber});
+                    const int raised = db.write(
+                        u"update 交班表 set 提款金额 = coalesce(提款金额, 0) + ? where 编号 = ? and 是否交班 = "_s
+                            + bast.SqlFalse(),
+                        {amount.toVariant(), done.shiftNumber});
                     if (raised != 1)
                         done.shiftNumber.clear();
                 }

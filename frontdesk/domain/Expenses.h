@@ -45,7 +45,7 @@ QString proposedNumber(TBast &bast);
 
 struct Outcome {
     std::optional<Refusal> refusal;
-    QString number;      // 入帐编号 as stored
+    QString number; // 入帐编号 as stored
     QString shiftNumber; // the open shift that counted the withdrawal; empty when none did
 };
 

@@ -55,8 +55,8 @@ QString rowId(Database &db)
 QString rowOfLine(Database &db, const QString &table)
 {
     const QString id = rowId(db);
-    return id + u" = (select "_s + id + u" from "_s + table +
-           u" where 消费单号 = ? and 菜品编号 = ? order by abs(数量 - ?), abs(价格 - ?), "_s + id + u" limit 1)"_s;
+    return id + u" = (select "_s + id + u" from "_s + table
+        + u" where 消费单号 = ? and 菜品编号 = ? order by abs(数量 - ?), abs(价格 - ?), "_s + id + u" limit 1)"_s;
 }
 
 struct StoredRow {
@@ -67,7 +67,7 @@ struct StoredRow {
 // Above 0 while the bill, this very one, is still open on a table; read as a column of a command's
 // first read, so that the check costs no statement of its own.
 const QString OpenCount = u"(select count(*) from 台位信息 t join 消费单 b on b.单号 = t.单号 where t.状态 = ? and "_s
-                          + BillStore::billCondition(u"b"_s) + u')';
+    + BillStore::billCondition(u"b"_s) + u')';
 
 QVariantList openValues(const BillRef &bill)
 {
@@ -83,7 +83,7 @@ void addScratch(Database &db, const QString &billNo, const QString &name, double
                 const QString &state, const QString &category)
 {
     db.write(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, ?, ?, ?, ?, ?)"_s,
-            {billNo, name, quantity, unit, state, category});
+             {billNo, name, quantity, unit, state, category});
 }
 
 // The amount as a list in that money format shows it.
@@ -113,9 +113,12 @@ QList<Dish> dishesOfSmallCategory(Database &db, const QString &smallCategory, co
 
 QList<Dish> findDishes(Database &db, Finder finder, const QString &text)
 {
-    const QString column = finder == Finder::Number ? u"菜品编号"_s : finder == Finder::Name ? u"菜品全名"_s : u"菜品简称"_s;
+    const QString column = finder == Finder::Number ? u"菜品编号"_s
+        : finder == Finder::Name                    ? u"菜品全名"_s
+                                                    : u"菜品简称"_s;
     // The text is a value, never a pattern: its wildcards match themselves.
-    return dishes(db, u" where "_s + SearchFilter::likeCondition(column), {QVariant(SearchFilter::containsPattern(text))});
+    return dishes(db, u" where "_s + SearchFilter::likeCondition(column),
+                  {QVariant(SearchFilter::containsPattern(text))});
 }
 
 std::optional<Dish> dishByName(Database &db, const QString &name)
@@ -276,10 +279,13 @@ OrderOutcome placeOrder(Database &db, const OrderHeader &header, const QList<Lin
         const QString mark = QString::fromUtf16(OrderedMark);
         const int written = db.write(
             u"update 消费单 set 人数 = ?, 台位编号 = ?, 台位区域 = ?, 开单机器 = ?, 开单服务员 = ?, 点菜时间 = ?, "
-            u"营业日期 = ?, 备注 = ? where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?) and exists "
-            u"(select 1 from 台位信息 t where t.单号 = 消费单.单号 and t.状态 = ?)"_s,
+            u"营业日期 = ?, 备注 = ? where "_s
+                + BillStore::billCondition()
+                + u" and (备注 is null or 备注 <> ?) and exists "
+                  u"(select 1 from 台位信息 t where t.单号 = 消费单.单号 and t.状态 = ?)"_s,
             QVariantList{header.guests.trimmed().toInt(), header.table.trimmed(), header.area.trimmed(),
-                         header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date, mark}
+                         header.workstation.trimmed(), header.waiter.trimmed(), header.time.trimmed(), header.date,
+                         mark}
                 + BillStore::billValues(bill) + QVariantList{mark, TableBoard::Occupied});
         if (written != 1) {
             out.refusal = billClosedMessage(header.billNo);
@@ -322,18 +328,20 @@ bool giveBack(Database &db, const QString &table, const BillRef &bill)
         const QVariantList which = BillStore::billValues(bill);
         // Only this bill, unordered: an order placed meanwhile (the same bill on another workstation)
         // keeps it and its table, and the next guests' bill of the same number is none of ours.
-        const int ours = db.scalar(u"select count(*) from 消费单 where "_s + BillStore::billCondition() +
-                                       u" and (备注 is null or 备注 <> ?)"_s,
+        const int ours = db.scalar(u"select count(*) from 消费单 where "_s + BillStore::billCondition()
+                                       + u" and (备注 is null or 备注 <> ?)"_s,
                                    which + QVariantList{mark})
                              .toInt();
         if (ours == 0)
             return false;
-        const int freed = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
-                                   {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, bill.number.trimmed()});
+        const int freed
+            = db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and 单号 = ?"_s,
+                       {TableBoard::Free, QString(u""_s), table, TableBoard::Occupied, bill.number.trimmed()});
         // The empty bill goes unless another table holds it now.
         if (freed == 1 || !billIsOpen(db, bill))
-            db.write(u"delete from 消费单 where "_s + BillStore::billCondition() + u" and (备注 is null or 备注 <> ?)"_s,
-                    which + QVariantList{mark});
+            db.write(u"delete from 消费单 where "_s + BillStore::billCondition()
+                         + u" and (备注 is null or 备注 <> ?)"_s,
+                     which + QVariantList{mark});
         tx.commit();
         return freed == 1;
     });
@@ -351,7 +359,8 @@ Prompter::Message notOrderedMessage()
 
 std::optional<BillHeader> billHeader(Database &db, const QString &billNo)
 {
-    const auto rows = db.rows(u"select 单号, 台位编号, 点菜时间, 开单服务员, 人数 from 消费单 where 单号 = ?"_s, {billNo});
+    const auto rows
+        = db.rows(u"select 单号, 台位编号, 点菜时间, 开单服务员, 人数 from 消费单 where 单号 = ?"_s, {billNo});
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
@@ -364,8 +373,8 @@ QList<BillLine> billLines(Database &db, const QString &billNo)
 {
     QList<BillLine> out;
     const auto rows = db.rows(u"select d.菜品全名, l.菜品编号, l.数量, l.价格, d.单位, d.大类 from 消费菜品 l "
-                              u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s +
-                                  rowId(db),
+                              u"join 菜品 d on l.菜品编号 = d.菜品编号 where l.消费单号 = ? order by l."_s
+                                  + rowId(db),
                               {billNo});
     for (const QSqlRecord &r : rows)
         out << BillLine{r.value(u"菜品全名"_s).toString().trimmed(),
@@ -390,8 +399,8 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         ChangeOutcome out;
         // Whether the bill is open, and the live row the addition lands on, in one read.
         const QString id = rowId(db);
-        const QString firstRow = id + u" = (select "_s + id + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s
-                                 + id + u" limit 1)"_s;
+        const QString firstRow = id + u" = (select "_s + id
+            + u" from 消费菜品 where 消费单号 = ? and 菜品编号 = ? order by "_s + id + u" limit 1)"_s;
         QVariantList values = openValues(bill) + QVariantList{billNo, dish.number};
         if (shown)
             values << shown->quantity << shown->amount.toVariant();
@@ -411,7 +420,7 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         if (!live) {
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
                 db.write(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
-                        {billNo, dish.number, quantity, added.toVariant()});
+                         {billNo, dish.number, quantity, added.toVariant()});
             out.quantity = quantity;
             out.amount = added;
             tx.commit();
@@ -426,13 +435,14 @@ ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, doubl
         }
         if (first)
             db.write(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + firstRow,
-                    {out.quantity, out.amount.toVariant(), billNo, dish.number});
+                     {out.quantity, out.amount.toVariant(), billNo, dish.number});
         else
-            db.write(u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
-                    {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
+            db.write(
+                u"update 消费菜品 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品"_s),
+                {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
         // The kept row that matches the live one follows it.
         db.write(u"update 消费菜品明细 set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, u"消费菜品明细"_s),
-                {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
+                 {out.quantity, out.amount.toVariant(), billNo, dish.number, live->quantity, live->amount.toVariant()});
         tx.commit();
         return out;
     });
@@ -455,11 +465,12 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
         // Whether the bill is open, the row the list line shows, the bill's number of lines and the
         // price of the dish now (the first of the name), in one read.
         const QVariantList rowValues{billNo, r.line.dishNo, r.line.quantity, r.line.amount.toVariant()};
-        const auto rows = db.rows(u"select o.n, l.消费单号, l.数量, l.价格, (select count(*) from 消费菜品 where 消费单号 = ?), "
-                                  u"(select 单价 from 菜品 where 菜品全名 = ?"_s
-                                      + NumberOrder + u" limit 1) from (select "_s + OpenCount
-                                      + u" as n) o left join 消费菜品 l on l."_s + rowOfLine(db, u"消费菜品"_s),
-                                  QVariantList{billNo, r.line.name.trimmed()} + openValues(r.bill) + rowValues);
+        const auto rows
+            = db.rows(u"select o.n, l.消费单号, l.数量, l.价格, (select count(*) from 消费菜品 where 消费单号 = ?), "
+                      u"(select 单价 from 菜品 where 菜品全名 = ?"_s
+                          + NumberOrder + u" limit 1) from (select "_s + OpenCount
+                          + u" as n) o left join 消费菜品 l on l."_s + rowOfLine(db, u"消费菜品"_s),
+                      QVariantList{billNo, r.line.name.trimmed()} + openValues(r.bill) + rowValues);
         if (rows.empty() || rows.front().value(0).toInt() == 0) {
             out.refusal = billClosedMessage(billNo);
             return out;
@@ -489,7 +500,7 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
             out.amount = shownAmount(asShown(live.amount, r.moneyFormat) - price.times(r.quantity));
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
                 db.write(u"update "_s + table + u" set 数量 = ?, 价格 = ? where "_s + rowOfLine(db, table),
-                        QVariantList{out.quantity, out.amount.toVariant()} + which);
+                         QVariantList{out.quantity, out.amount.toVariant()} + which);
         } else {
             out.removed = true;
             for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
@@ -503,8 +514,8 @@ ChangeOutcome returnDish(Database &db, const ReturnRequest &r)
 void clearScratch(Database &db, const BillRef &bill)
 {
     db.write(u"delete from 加菜退菜零时表 where 单号 = ? and not exists (select 1 from 消费单 where 单号 = ? and "_s
-                u"coalesce(开单标识, '') <> ?)"_s,
-            QVariantList{bill.number.trimmed()} + BillStore::billValues(bill));
+             u"coalesce(开单标识, '') <> ?)"_s,
+             QVariantList{bill.number.trimmed()} + BillStore::billValues(bill));
 }
 
 Prompter::Message billClosedMessage(const QString &billNo)

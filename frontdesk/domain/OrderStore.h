@@ -23,12 +23,12 @@ namespace OrderStore {
 // ---- The menu -------------------------------------------------------------------------------
 
 struct Dish {
-    QString number;        // 菜品编号
-    QString name;          // 菜品全名, trimmed
-    QString category;      // 大类, trimmed
+    QString number; // 菜品编号
+    QString name; // 菜品全名, trimmed
+    QString category; // 大类, trimmed
     QString smallCategory; // 小类, trimmed
-    Money price;           // 单价
-    QString unit;          // 单位, trimmed
+    Money price; // 单价
+    QString unit; // 单位, trimmed
 };
 
 enum class Finder { Number, Name, ShortCode };
@@ -67,9 +67,9 @@ std::optional<Prompter::Message> quantityRefusal(double quantity);
 // ---- The order list of a new bill ------------------------------------------------------------
 
 struct Line {
-    QString name;     // 菜品全名
+    QString name; // 菜品全名
     double quantity = 0;
-    Money amount;     // unit price times quantity, kept to one decimal
+    Money amount; // unit price times quantity, kept to one decimal
     QString unit;
     QString category; // 大类
 };
@@ -101,14 +101,14 @@ using BillStore::BillRef;
 
 struct OrderHeader {
     QString billNo;
-    QString table;       // 台位信息.名称
-    QString area;        // 台位信息.位置
-    QString guests;      // as typed
-    QString waiter;      // as typed
+    QString table; // 台位信息.名称
+    QString area; // 台位信息.位置
+    QString guests; // as typed
+    QString waiter; // as typed
     QString workstation; // TAVRO.COMPUTERNAME
-    QString time;        // hh:mm:ss as the window shows it
-    QDate date;          // the date the window showed when it opened
-    QString token;       // the bill's mark from when the table was opened
+    QString time; // hh:mm:ss as the window shows it
+    QDate date; // the date the window showed when it opened
+    QString token; // the bill's mark from when the table was opened
 };
 
 inline constexpr auto OrderedMark = u"*";
@@ -124,7 +124,7 @@ Prompter::Message emptyOrderMessage();
 
 struct OrderOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    QStringList missing;                      // lines whose dish is no longer on the menu
+    QStringList missing; // lines whose dish is no longer on the menu
 };
 
 // Writes the bill's header and one live and one kept row per line, only while the table is still
@@ -144,8 +144,8 @@ inline constexpr auto Returned = u"退菜";
 
 struct BillHeader {
     QString billNo;
-    QString table;  // 台位编号
-    QString time;   // 点菜时间
+    QString table; // 台位编号
+    QString time; // 点菜时间
     QString waiter; // 开单服务员
     int guests = 0;
 };
@@ -170,8 +170,8 @@ QList<BillLine> billLines(Database &db, const QString &billNo);
 
 struct ChangeOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    bool removed = false;                     // the line went (a whole return)
-    double quantity = 0;                      // the line's new totals otherwise
+    bool removed = false; // the line went (a whole return)
+    double quantity = 0; // the line's new totals otherwise
     Money amount;
 };
 
@@ -180,12 +180,12 @@ struct ChangeOutcome {
 // `moneyFormat`) plus the price times the quantity, shown to one decimal. `shown` is the list's line
 // of the dish, which picks the row when a merge left two; without it the first row is changed. The
 // totals are read inside the command, so another window's change meanwhile is kept. One transaction.
-ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, double quantity,
-                      const QString &moneyFormat, const std::optional<BillLine> &shown = std::nullopt);
+ChangeOutcome addDish(Database &db, const BillRef &bill, const Dish &dish, double quantity, const QString &moneyFormat,
+                      const std::optional<BillLine> &shown = std::nullopt);
 
 struct ReturnRequest {
     BillRef bill;
-    BillLine line;      // the line chosen in the list, as the list showed it
+    BillLine line; // the line chosen in the list, as the list showed it
     double quantity = 0;
     QString reason;
     QDateTime at;

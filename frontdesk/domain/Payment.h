@@ -27,8 +27,8 @@ enum class Kind { Cash, BankCard, Cheque, StoredValue }; // 现金, 刷卡, 支�
 // The member panel of the checkout window after a look-up.
 struct MemberPanel {
     QString number; // the member-number box as typed; trimmed by the command
-    QString name;   // 顾客名
-    QString type;   // 类型
+    QString name; // 顾客名
+    QString type; // 类型
     QString referrerNumber, referrerName, referrerType;
     double referrerPoints = 0; // the referrer's points box, editable by the cashier
 };
@@ -37,10 +37,10 @@ struct MemberPanel {
 struct Request {
     BillStore::BillRef bill;
     QString tableName;
-    QString area;    // 台位信息.位置
+    QString area; // 台位信息.位置
     QString cashier; // the operator's name
-    QTime time;      // "当前时间：" as shown: the bill's 结帐时间
-    QString shift;   // TAVRO.BIANHAO while TAVRO.OPENSHIFT is set; empty: 当班编号 is not written
+    QTime time; // "当前时间：" as shown: the bill's 结帐时间
+    QString shift; // TAVRO.BIANHAO while TAVRO.OPENSHIFT is set; empty: 当班编号 is not written
     Kind kind = Kind::Cash;
     MemberPanel member;
     CheckoutModel model; // the lines as listed and every figure as shown
@@ -52,17 +52,17 @@ using Refusal = FieldRefusal<Field>;
 // One line sold, as stored: what the postings read.
 struct SoldLine {
     QString dishNo; // 消费菜品.菜品编号
-    QString name;   // 菜品.菜品全名; empty when the dish has left the menu
-    QString unit;   // 菜品.单位
+    QString name; // 菜品.菜品全名; empty when the dish has left the menu
+    QString unit; // 菜品.单位
     double quantity = 0; // 消费菜品.数量, as stored (never the display-rounded figure)
 };
 
 // The bill a checkout is about to close, as the command finds it.
 struct OpenBill {
     std::optional<Prompter::Message> refusal; // set when the bill may not be closed
-    std::vector<SoldLine> lines;             // as stored, for the postings
-    QDate businessDate;                      // 营业日期
-    QString orderTime;                       // 点菜时间
+    std::vector<SoldLine> lines; // as stored, for the postings
+    QDate businessDate; // 营业日期
+    QString orderTime; // 点菜时间
     // 占用时间: days, with fraction, from the business day and ordering time until `now`.
     double occupiedDays(const QDateTime &now) const;
 };
@@ -71,7 +71,8 @@ struct OpenBill {
 // (number and mark) and the bill's stored lines are exactly those `listed` holds; otherwise the
 // refusal asks the cashier to reopen the checkout. Reads only. Throws DbError. The payment checks
 // the same in the condition of its write, and reads this only to tell which refusal comes first.
-OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName, const CheckoutModel &listed);
+OpenBill readOpenBill(Database &db, const BillStore::BillRef &bill, const QString &tableName,
+                      const CheckoutModel &listed);
 
 // Inside the same command, once the bill row is written: frees the table, only while it still holds
 // the bill, and deletes the bill's live lines. False, with nothing written, when the table changed.
@@ -83,7 +84,7 @@ struct Outcome {
     // The member the receipt names (found by the member number); empty when none.
     QString memberNumber, memberName, memberType;
     std::optional<Money> balance; // stored value left, after a payment from it
-    bool openDrawer = false;      // POS.CASHBOX: the caller opens the drawer after the payment
+    bool openDrawer = false; // POS.CASHBOX: the caller opens the drawer after the payment
 };
 
 // The checks of the figures that every way of closing a bill (payment or credit) makes: a rate that

@@ -202,8 +202,8 @@ private:
         const bool final = m_kind == Kind::Final;
         const Widths widths = final && !m_layout.toPort && m_layout.subtotals ? Widths{8, 8, 9} : Widths{10, 8, 6};
         composed(l.name, l.unitPrice.format(m_layout.listMoneyMask),
-                 Money::fromDouble(l.quantity).value_or(Money()).format(m_layout.quantityMask) + l.unit, amountText(l), widths,
-                 final && l.ticked);
+                 Money::fromDouble(l.quantity).value_or(Money()).format(m_layout.quantityMask) + l.unit, amountText(l),
+                 widths, final && l.ticked);
     }
 
     void dishLinesByCategory()

@@ -29,15 +29,15 @@ enum class Kind { PreBill, Final };
 
 // How receipts print here, from the settings.
 struct Layout {
-    bool toPort = true;     // TAVRO.MPRINTKIND: raw to POS.PORT, else the receipt printers
-    QString port;           // POS.PORT, trimmed
-    bool narrow = false;    // POS.JPOS "58": 32 columns, else 42
+    bool toPort = true; // TAVRO.MPRINTKIND: raw to POS.PORT, else the receipt printers
+    QString port; // POS.PORT, trimmed
+    bool narrow = false; // POS.JPOS "58": 32 columns, else 42
     bool subtotals = false; // POS.SUBTOTAL
     ReceiptSettings::Texts texts;
-    int feeds = 0;          // POS.LINECONTROL
-    int linesPerJob = 60;   // TAVRO.LCOUNT, 60 when below 1
-    QString listMoneyMask;  // TMaindlg.MoneyFormat: the dish list's price and amount
-    QString quantityMask;   // TMaindlg.QuantityFormat: the dish list's quantity
+    int feeds = 0; // POS.LINECONTROL
+    int linesPerJob = 60; // TAVRO.LCOUNT, 60 when below 1
+    QString listMoneyMask; // TMaindlg.MoneyFormat: the dish list's price and amount
+    QString quantityMask; // TMaindlg.QuantityFormat: the dish list's quantity
 
     int width() const { return narrow ? 32 : 42; }
     // Reads every key above but the two masks, which the caller sets as the main window shows them.
@@ -57,11 +57,11 @@ struct Data {
     QString tableName;
     QString billNo;
     QString waiter;
-    QDate billDate;    // 消费单.营业日期
+    QDate billDate; // 消费单.营业日期
     QString orderTime; // 点菜时间
     int guests = 0;
     CheckoutModel model; // the lines with their ticks and every figure, mode, rate and voucher
-    QStringList categoryOrder;          // 菜品大类.类型 in table order, for subtotals
+    QStringList categoryOrder; // 菜品大类.类型 in table order, for subtotals
     std::vector<ReturnedDish> returned; // the returned-dish block
 
     // The final receipt.
@@ -78,7 +78,8 @@ std::vector<ReturnedDish> returnedDishes(Database &db, const QString &billNo);
 QStringList categoryOrder(Database &db);
 
 // Shown when receipts go to the system's printers and this workstation has none for receipts.
-inline constexpr auto NoReceiptPrinterText = u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。";
+inline constexpr auto NoReceiptPrinterText
+    = u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。";
 
 // The receipt's lines in GBK, without line ends; the feeds after the credit line on the port are
 // lines of their own ("\n"). A cut at a byte width never splits a character. Every line fits the

@@ -12,7 +12,10 @@ namespace Pos = Settings::Pos;
 namespace ReceiptSettings {
 
 namespace {
-QString receiptKind() { return QStringView(Tickets::ReceiptKind).toString(); }
+QString receiptKind()
+{
+    return QStringView(Tickets::ReceiptKind).toString();
+}
 } // namespace
 
 QList<Tickets::PrinterRow> receiptPrinters(Database &db, const QString &workstation)
@@ -42,7 +45,8 @@ QStringList testPrintLines(Tickets::Output output, bool wide)
 Tickets::SendResult printPortTest(const QString &port, bool wide)
 {
     Tickets::SendResult result;
-    const Devices::Result written = Devices::writeLines(port, ReceiptSettings::testPrintLines(Tickets::Output::Port, wide));
+    const Devices::Result written
+        = Devices::writeLines(port, ReceiptSettings::testPrintLines(Tickets::Output::Port, wide));
     if (!written.ok()) {
         result.failure = Tickets::Failure::PortNotReady;
         result.message = QStringView(Tickets::PortNotReadyText).toString();

@@ -93,7 +93,8 @@ ReserveOutcome reserve(Database &db, const Request &request)
             return out;
         }
         if (db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
-                     {TableBoard::Reserved, name, TableBoard::Free}) != 1) {
+                     {TableBoard::Reserved, name, TableBoard::Free})
+            != 1) {
             out.refusal = BillStore::changedElsewhere(name);
             return out;
         }
@@ -183,10 +184,12 @@ SeatOutcome seat(Database &db, TBast &bast, qint64 id, const QString &tableShown
             return out;
         }
         // Every reservation of this customer on this table is met by this seating, due or not.
-        db.write(u"delete from 预定台位 where 台位编号 = ? and 顾客编号 = ? and 是否撤消 = ?"_s, {name, customer, false});
+        db.write(u"delete from 预定台位 where 台位编号 = ? and 顾客编号 = ? and 是否撤消 = ?"_s,
+                 {name, customer, false});
         const BillStore::BillRef bill = BillStore::insertBillHeader(db, bast);
         if (db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
-                     {TableBoard::Occupied, bill.number, name, TableBoard::Reserved}) != 1) {
+                     {TableBoard::Occupied, bill.number, name, TableBoard::Reserved})
+            != 1) {
             out.refusal = BillStore::changedElsewhere(name);
             return out;
         }
@@ -237,13 +240,13 @@ CancelOutcome cancel(Database &db, qint64 id)
             return out;
         out.cancelled = true;
         // Another reservation of the table keeps it reserved.
-        const int standing = db.scalar(u"select count(*) from 预定台位 where 台位编号 = ? and 是否撤消 = ?"_s,
-                                       {out.tableName, false})
-                                 .toInt();
+        const int standing
+            = db.scalar(u"select count(*) from 预定台位 where 台位编号 = ? and 是否撤消 = ?"_s, {out.tableName, false})
+                  .toInt();
         if (standing == 0)
             out.tableFreed = db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
                                       {TableBoard::Free, out.tableName, TableBoard::Reserved})
-                             > 0;
+                > 0;
         tx.commit();
         return out;
     });

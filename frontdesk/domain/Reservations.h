@@ -27,11 +27,11 @@ namespace Reservations {
 // text that cannot be searched for.
 std::pair<QString, QVariantList> customerQuery(const QString &filter);
 
-Prompter::Message noSearchResult();        // "检索结果为空"
-Prompter::Message noCustomers();           // the customer list is empty
-Prompter::Message noTime();                // the time of day is 00:00:00
+Prompter::Message noSearchResult(); // "检索结果为空"
+Prompter::Message noCustomers(); // the customer list is empty
+Prompter::Message noTime(); // the time of day is 00:00:00
 Prompter::Message reserveQuestion(const QString &customerName, const QString &tableName);
-Prompter::Message reservedMessage();       // "预定成功！"
+Prompter::Message reservedMessage(); // "预定成功！"
 // Shown when the chosen customer was removed by another workstation.
 Prompter::Message customerGone(const QString &customerNo);
 
@@ -42,13 +42,13 @@ struct Request {
     QString tableName;
     QString customerNo;
     QDate takenOn; // today
-    QDate date;    // the day reserved for
-    QTime time;    // the time of day reserved for
+    QDate date; // the day reserved for
+    QTime time; // the time of day reserved for
 };
 
 struct ReserveOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    qint64 id = 0;                            // the new reservation
+    qint64 id = 0; // the new reservation
 };
 
 // Makes the table "预定" while it is still "空闲" and stores the reservation, in one command: a
@@ -65,9 +65,9 @@ bool anyActive(Database &db);
 // `customerNo` set: only that customer's.
 std::pair<QString, QVariantList> seatingQuery(const std::optional<QString> &customerNo = std::nullopt);
 
-Prompter::Message unknownCustomer();                         // "您输入的顾客编号有误，请您重新输入！"
+Prompter::Message unknownCustomer(); // "您输入的顾客编号有误，请您重新输入！"
 Prompter::Message customerWithout(const QString &customerNo); // the customer has no reservation
-Prompter::Message seatedMessage();                           // "成功入座！请您为此台位开单！"
+Prompter::Message seatedMessage(); // "成功入座！请您为此台位开单！"
 // Shown when the reservation was cancelled or seated by another workstation meanwhile.
 Prompter::Message reservationGone(const QString &tableName);
 
@@ -78,8 +78,8 @@ Lookup lookUpCustomer(Database &db, const QString &customerNo);
 struct SeatOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
     QString tableName;
-    QString area;                             // 台位信息.位置
-    BillStore::BillRef bill;                  // the new bill
+    QString area; // 台位信息.位置
+    BillStore::BillRef bill; // the new bill
 };
 
 // Seats reservation `id`: deletes the customer's reservations of that table not cancelled, opens
@@ -99,7 +99,7 @@ Prompter::Message deleteQuestion(const QString &tableName);
 Prompter::Message notCancelled(const QString &tableName);
 
 struct CancelOutcome {
-    bool cancelled = false;  // this call cancelled the row (false: it was cancelled or gone already)
+    bool cancelled = false; // this call cancelled the row (false: it was cancelled or gone already)
     bool tableFreed = false; // the table went back to "空闲"
     QString tableName;
 };
@@ -139,9 +139,9 @@ struct DueRow {
 // listed with empty details), by day and time.
 std::vector<DueRow> dueRows(Database &db);
 
-Prompter::Message chooseTables();     // "请您选择要撤消预定的台位！"
-Prompter::Message allCancelled();     // "预定过期的台位已经全部撤消！"
-Prompter::Message leaveQuestion();    // rows are still listed
+Prompter::Message chooseTables(); // "请您选择要撤消预定的台位！"
+Prompter::Message allCancelled(); // "预定过期的台位已经全部撤消！"
+Prompter::Message leaveQuestion(); // rows are still listed
 
 // A stored time of day ("hh:mm:ss", or a time value); an invalid QTime when it is none.
 QTime timeOf(const QVariant &stored);

@@ -10,9 +10,12 @@ namespace ShiftRecords {
 QString modeOf(Kind kind)
 {
     switch (kind) {
-    case Kind::Shifts: return u"交班记录明细"_s;
-    case Kind::Settlements: return u"结款记录明细"_s;
-    case Kind::Expenses: return u"支出入帐"_s;
+    case Kind::Shifts:
+        return u"交班记录明细"_s;
+    case Kind::Settlements:
+        return u"结款记录明细"_s;
+    case Kind::Expenses:
+        return u"支出入帐"_s;
     }
     return {};
 }
@@ -28,9 +31,12 @@ std::optional<Kind> kindOf(const QString &mode)
 QString table(Kind kind)
 {
     switch (kind) {
-    case Kind::Shifts: return u"交班表"_s;
-    case Kind::Settlements: return u"前台结款"_s;
-    case Kind::Expenses: return u"支出入帐"_s;
+    case Kind::Shifts:
+        return u"交班表"_s;
+    case Kind::Settlements:
+        return u"前台结款"_s;
+    case Kind::Expenses:
+        return u"支出入帐"_s;
     }
     return {};
 }
@@ -38,9 +44,12 @@ QString table(Kind kind)
 QString dateColumn(Kind kind)
 {
     switch (kind) {
-    case Kind::Shifts: return u"当班日期"_s;
-    case Kind::Settlements: return u"结款日期"_s;
-    case Kind::Expenses: return u"支出日期"_s;
+    case Kind::Shifts:
+        return u"当班日期"_s;
+    case Kind::Settlements:
+        return u"结款日期"_s;
+    case Kind::Expenses:
+        return u"支出日期"_s;
     }
     return {};
 }
@@ -50,9 +59,12 @@ namespace {
 QString keyColumn(Kind kind)
 {
     switch (kind) {
-    case Kind::Shifts: return u"编号"_s;
-    case Kind::Settlements: return u"序号"_s;
-    case Kind::Expenses: return u"入帐编号"_s;
+    case Kind::Shifts:
+        return u"编号"_s;
+    case Kind::Settlements:
+        return u"序号"_s;
+    case Kind::Expenses:
+        return u"入帐编号"_s;
     }
     return {};
 }
@@ -61,7 +73,8 @@ QString keyColumn(Kind kind)
 QString keptCondition(Kind kind)
 {
     switch (kind) {
-    case Kind::Shifts: return u"是否交班 = ?"_s;
+    case Kind::Shifts:
+        return u"是否交班 = ?"_s;
     case Kind::Settlements:
         return u"not exists (select 1 from 交班表 s where s.是否交班 = ? and trim(s.编号) = trim(前台结款.当班与交班编号))"_s;
     case Kind::Expenses:

@@ -5,9 +5,9 @@
 #include "Database.h"
 #include "Errors.h"
 #include "IniIo.h"
+#include "SettingsKeys.h"
 #include "Transaction.h"
 #include "Workstation.h"
-#include "SettingsKeys.h"
 
 #include <QSqlRecord>
 
@@ -47,8 +47,8 @@ QString nextShiftNumber(TBast &bast)
 std::vector<QString> openNumbers(Database &db, TBast &bast, const QString &workstation)
 {
     std::vector<QString> numbers;
-    for (const QSqlRecord &r : db.rows(u"select 编号 from 交班表 where 客户机编号 = ? and 是否交班 = "_s + bast.SqlFalse()
-                                           + u" order by length(编号), 编号"_s,
+    for (const QSqlRecord &r : db.rows(u"select 编号 from 交班表 where 客户机编号 = ? and 是否交班 = "_s
+                                           + bast.SqlFalse() + u" order by length(编号), 编号"_s,
                                        {workstation}))
         numbers.push_back(r.value(0).toString());
     return numbers;
@@ -56,10 +56,10 @@ std::vector<QString> openNumbers(Database &db, TBast &bast, const QString &works
 
 std::optional<Figures> figuresOf(Database &db, const QString &workstation, const QString &number)
 {
-    const std::vector<QSqlRecord> rows =
-        db.rows(u"select 编号, 当班时间, 当班时钱箱初始金额, 提款金额 from 交班表 where 客户机编号 = ? and 是否交班 = ?"_s
-                    + (number.isEmpty() ? u""_s : u" and 编号 = ?"_s) + u" order by length(编号), 编号 limit 1"_s,
-                number.isEmpty() ? QVariantList{workstation, false} : QVariantList{workstation, false, number});
+    const std::vector<QSqlRecord> rows = db.rows(
+        u"select 编号, 当班时间, 当班时钱箱初始金额, 提款金额 from 交班表 where 客户机编号 = ? and 是否交班 = ?"_s
+            + (number.isEmpty() ? u""_s : u" and 编号 = ?"_s) + u" order by length(编号), 编号 limit 1"_s,
+        number.isEmpty() ? QVariantList{workstation, false} : QVariantList{workstation, false, number});
     if (rows.empty())
         return std::nullopt;
     const QSqlRecord &r = rows.front();
@@ -68,8 +68,8 @@ std::optional<Figures> figuresOf(Database &db, const QString &workstation, const
     f.openedAt = r.value(1).toString();
     f.start = Money::fromVariant(r.value(2));
     f.withdrawn = Money::fromVariant(r.value(3));
-    const std::vector<QSqlRecord> sums =
-        db.rows(u"select coalesce(sum(实付金额), 0), count(单号) from 消费单 where 当班编号 = ?"_s, {f.number});
+    const std::vector<QSqlRecord> sums
+        = db.rows(u"select coalesce(sum(实付金额), 0), count(单号) from 消费单 where 当班编号 = ?"_s, {f.number});
     if (sums.empty() || sums.front().value(0).isNull())
         throw DbError(u"无法读取当班的收银总额！"_s, QString(), QString());
     f.taken = Money::fromVariant(sums.front().value(0)).rounded(4);
@@ -80,9 +80,11 @@ std::optional<Figures> figuresOf(Database &db, const QString &workstation, const
 // Closes an open row with its figures; the row must still be open.
 void closeRow(Database &db, TBast &bast, const Figures &f, const QString &timeText)
 {
-    const int changed = db.write(u"update 交班表 set 是否交班 = ?, 交班时间 = ?, 当班营利额 = ?, 开单数 = ?, 交班时钱箱余额 = ? "
-                                 u"where 编号 = ? and 是否交班 = "_s + bast.SqlFalse(),
-                                 {true, timeText, f.taken.toVariant(), f.bills, f.balance().toVariant(), f.number});
+    const int changed
+        = db.write(u"update 交班表 set 是否交班 = ?, 交班时间 = ?, 当班营利额 = ?, 开单数 = ?, 交班时钱箱余额 = ? "
+                   u"where 编号 = ? and 是否交班 = "_s
+                       + bast.SqlFalse(),
+                   {true, timeText, f.taken.toVariant(), f.bills, f.balance().toVariant(), f.number});
     if (changed != 1)
         throw DbError(u"当班记录已被其他操作改变，请您重试！"_s, QString(), QString());
 }
@@ -114,9 +116,9 @@ void ShiftRefresh(Context &c, Money &startCash)
     const QString number = runCommand(c.db, [&](Transaction &tx) {
         const QString next = nextShiftNumber(c.bast);
         c.db.write(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, "
-                  u"是否交班, 是否结款) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {next, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
-                   initial.toVariant(), false, false});
+                   u"是否交班, 是否结款) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                   {next, c.operatorName.trimmed(), workstation, now.date(), now.time().toString(u"hh:mm:ss"_s),
+                    initial.toVariant(), false, false});
         tx.commit();
         return next;
     });
@@ -238,9 +240,10 @@ void switchOff(Context &c)
         for (const QString &number : openNumbers(c.db, c.bast, workstation))
             if (const auto f = figuresOf(c.db, workstation, number))
                 closeRow(c.db, c.bast, *f, time);
-        c.db.write(u"update 交班表 set 是否结款 = ?, 结款人 = ?, 结款日期 = ?, 结款时间 = ? where 客户机编号 = ? and 是否结款 = "_s
-                       + c.bast.SqlFalse(),
-                   {true, c.operatorName.trimmed(), now.date(), time, workstation});
+        c.db.write(
+            u"update 交班表 set 是否结款 = ?, 结款人 = ?, 结款日期 = ?, 结款时间 = ? where 客户机编号 = ? and 是否结款 = "_s
+                + c.bast.SqlFalse(),
+            {true, c.operatorName.trimmed(), now.date(), time, workstation});
         // Other workstations' open shifts keep their bills: their handover still counts them.
         c.db.write(u"update 消费单 set 当班编号 = '' where 当班编号 <> '' and 当班编号 not in "
                    u"(select 编号 from 交班表 where 是否交班 = "_s
@@ -270,9 +273,9 @@ void followDatabase(Context &c)
     const QString number = c.ini.ReadString(Tavro::Section, Tavro::BianHao).trimmed();
     if (number.isEmpty() || number == u"NULL"_s)
         return;
-    const std::vector<QSqlRecord> rows =
-        c.db.rows(u"select 是否交班, 是否结款, 交班时钱箱余额 from 交班表 where 编号 = ? and 客户机编号 = ?"_s,
-                  {number, workstationOf(c.ini)});
+    const std::vector<QSqlRecord> rows
+        = c.db.rows(u"select 是否交班, 是否结款, 交班时钱箱余额 from 交班表 where 编号 = ? and 客户机编号 = ?"_s,
+                    {number, workstationOf(c.ini)});
     if (rows.empty())
         return;
     const QSqlRecord &r = rows.front();
@@ -291,8 +294,9 @@ bool mayExit(Database &db, const TIniIo &ini)
     if (!ini.ReadBool(Tavro::Section, Tavro::OpenShift) || ini.ReadBool(Tavro::Section, Tavro::Shift))
         return true;
     try {
-        return db.rows(u"select 编号 from 交班表 where 客户机编号 = ? and 是否交班 = ? limit 1"_s,
-                       {workstationOf(ini), false})
+        return db
+            .rows(u"select 编号 from 交班表 where 客户机编号 = ? and 是否交班 = ? limit 1"_s,
+                  {workstationOf(ini), false})
             .empty();
     } catch (const DbError &) {
         // An unreadable database never locks the workstation in.

@@ -43,11 +43,11 @@ void confirmStartCash(Context &c, Money &startCash, Money amount);
 
 // The money of this workstation's open shift.
 struct Figures {
-    QString number;   // 编号
+    QString number; // 编号
     QString openedAt; // 当班时间
-    Money start;      // 当班时钱箱初始金额
-    Money taken;      // the paid amounts of the shift's bills
-    Money withdrawn;  // 提款金额
+    Money start; // 当班时钱箱初始金额
+    Money taken; // the paid amounts of the shift's bills
+    Money withdrawn; // 提款金额
     int bills = 0;
     Money balance() const { return start + taken - withdrawn; }
 };

@@ -142,22 +142,21 @@ ChangeOutcome changeTable(Database &db, const ChangeSource &source, const QStrin
                 return out;
             }
         }
-        const int taken = occupied
-                              ? db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
-                                         {TableBoard::Occupied, billNo, to, TableBoard::Free})
-                              : db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
-                                         {TableBoard::Reserved, to, TableBoard::Free});
+        const int taken = occupied ? db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
+                                              {TableBoard::Occupied, billNo, to, TableBoard::Free})
+                                   : db.write(u"update 台位信息 set 状态 = ? where 名称 = ? and 状态 = ?"_s,
+                                              {TableBoard::Reserved, to, TableBoard::Free});
         if (taken != 1) {
             out.refusal = db.scalar(u"select count(*) from 台位信息 where 名称 = ?"_s, {to}).toInt() == 0
-                              ? BillStore::tableGone(to)
-                              : BillStore::changedElsewhere(to);
+                ? BillStore::tableGone(to)
+                : BillStore::changedElsewhere(to);
             return out;
         }
         const int freed = occupied
-                              ? db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
-                                         {TableBoard::Free, QString(u""_s), from, TableBoard::Occupied, billNo})
-                              : db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
-                                         {TableBoard::Free, QString(u""_s), from, TableBoard::Reserved});
+            ? db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ? and trim(单号) = ?"_s,
+                       {TableBoard::Free, QString(u""_s), from, TableBoard::Occupied, billNo})
+            : db.write(u"update 台位信息 set 状态 = ?, 单号 = ? where 名称 = ? and 状态 = ?"_s,
+                       {TableBoard::Free, QString(u""_s), from, TableBoard::Reserved});
         if (freed != 1) {
             out.refusal = BillStore::changedElsewhere(from);
             return out;
@@ -225,7 +224,8 @@ std::optional<MergeRefusal> checkMerge(const MergeRequest &request)
         ticked = ticked || t.name == target;
     // The target's bill is the one that takes the others' lines: it must be one of the ticked.
     if (target.isEmpty() || !ticked)
-        return refuse(u"请您在被选中的台位中选择一个台位，其他被选中的台位的帐单将并至到该台位帐单上！"_s, MergeField::Target);
+        return refuse(u"请您在被选中的台位中选择一个台位，其他被选中的台位的帐单将并至到该台位帐单上！"_s,
+                      MergeField::Target);
     return std::nullopt;
 }
 
@@ -265,8 +265,8 @@ MergeOutcome merge(Database &db, const MergeRequest &request)
             bills << BillStore::billValues(t.bill);
             marks << u"("_s + BillStore::billCondition() + u")"_s;
         }
-        const int guests =
-            db.scalar(u"select coalesce(sum(人数), 0) from 消费单 where "_s + marks.join(u" or "_s), bills).toInt();
+        const int guests
+            = db.scalar(u"select coalesce(sum(人数), 0) from 消费单 where "_s + marks.join(u" or "_s), bills).toInt();
 
         for (const MergeTable &t : request.ticked) {
             if (t.name == targetName)

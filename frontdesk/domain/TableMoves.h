@@ -22,7 +22,7 @@ namespace TableMoves {
 // What the change window moves, as it was when the window opened.
 struct ChangeSource {
     QString tableName;
-    QString state;           // "占用" or "预定"
+    QString state; // "占用" or "预定"
     BillStore::BillRef bill; // the open bill of an occupied table
     qint64 reservationId = 0; // 预定台位.ID of a reserved table
 };
@@ -47,9 +47,9 @@ Prompter::Message noReservationMessage(const QString &tableName);
 
 struct ChangeOutcome {
     std::optional<Prompter::Message> refusal; // set when nothing was written
-    QString targetState;                      // what the target table shows now
-    QString billNo;                           // the target's 单号 (the moved bill; empty for a reservation)
-    Prompter::Message done;                   // "成功换台！"
+    QString targetState; // what the target table shows now
+    QString billNo; // the target's 单号 (the moved bill; empty for a reservation)
+    Prompter::Message done; // "成功换台！"
 };
 
 // Moves the source's bill (its 台位编号 names the target; its 台位区域 stays) or its reservation to
@@ -62,7 +62,7 @@ struct MergeTable {
     QString name;
     BillStore::BillRef bill;
     bool ordered = false; // its order has been placed
-    Money amount;         // the sum of its live lines
+    Money amount; // the sum of its live lines
 };
 
 // Occupied tables by number, in `area` (empty or "所有台位": every area), with their amounts.
@@ -80,8 +80,8 @@ using MergeRefusal = FieldRefusal<MergeField>;
 
 struct MergeRequest {
     std::vector<MergeTable> ticked; // the ticked rows, in list order, as the window showed them
-    QString target;                 // the target box's text
-    QString cashier;                // the logged-in operator
+    QString target; // the target box's text
+    QString cashier; // the logged-in operator
 };
 
 // The checks that need no database: the ticks and the target, in the order the cashier meets them.

@@ -2,13 +2,13 @@
 
 #include "CustPrinter.h"
 #include "Database.h"
+#include "Devices.h"
 #include "Errors.h"
 #include "Gbk.h"
 #include "IniIo.h"
-#include "Devices.h"
 #include "Money.h"
-#include "Transaction.h"
 #include "SettingsKeys.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
@@ -37,7 +37,10 @@ QList<PrinterRow> printerRows(Database &db, const QString &sql, const QVariantLi
     return out;
 }
 
-QString ticketKind() { return QStringView(TicketKind).toString(); }
+QString ticketKind()
+{
+    return QStringView(TicketKind).toString();
+}
 
 // The text padded with blanks and cut to `bytes` GBK bytes; the cut may split a character.
 QByteArray cell(const QString &text, int pad, int bytes)
@@ -48,7 +51,10 @@ QByteArray cell(const QString &text, int pad, int bytes)
 }
 
 // Quantities print as the masks show them, rounded half away from zero.
-Money quantity(double v) { return Money::fromDouble(v).value_or(Money()); }
+Money quantity(double v)
+{
+    return Money::fromDouble(v).value_or(Money());
+}
 
 } // namespace
 
@@ -94,11 +100,11 @@ void replaceTicketPrinters(Database &db, const QString &workstation, const QList
 {
     runCommand(db, [&](Transaction &tx) {
         db.write(u"delete from 打印类别 where 打印机 in (select ID from 打印机 where 打印类型 = ? and 菜品类型 = ?)"_s,
-                {ticketKind(), workstation});
+                 {ticketKind(), workstation});
         db.write(u"delete from 打印机 where 打印类型 = ? and 菜品类型 = ?"_s, {ticketKind(), workstation});
         for (const PrinterChoice &p : printers)
             db.write(u"insert into 打印机 (打印机名称, 打印类型, 序号, 菜品类型) values (?, ?, ?, ?)"_s,
-                    {p.name.trimmed(), ticketKind(), p.index, workstation});
+                     {p.name.trimmed(), ticketKind(), p.index, workstation});
         tx.commit();
     });
 }
@@ -194,11 +200,11 @@ QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList 
             groupedTotal += quantity(l.quantity);
             add(u"单号:"_s + ticket.billNo + u"  台号:"_s + ticket.table);
             if (order)
-                out.append(cell(l.name, 22, 22) + cell(quantity(l.quantity).format(u"0.00"_s), 3, 3) +
-                           Gbk::encode(l.unit));
+                out.append(cell(l.name, 22, 22) + cell(quantity(l.quantity).format(u"0.00"_s), 3, 3)
+                           + Gbk::encode(l.unit));
             else
-                out.append(cell(l.name, 12, 14) + cell(quantity(l.quantity).format(u"0.0"_s) + l.unit, 13, 13) +
-                           Gbk::encode(l.state));
+                out.append(cell(l.name, 12, 14) + cell(quantity(l.quantity).format(u"0.0"_s) + l.unit, 13, 13)
+                           + Gbk::encode(l.state));
             if (settings.lineFlag)
                 out.append(QByteArray());
         }
@@ -215,8 +221,8 @@ QList<QByteArray> layout(const Ticket &ticket, Output output, const QStringList 
     }
     add(u"***总数:"_s + total.format(u"0.0"_s) + u"***"_s);
     // Fixed formats, whatever the locale: a long time with its zone would not fit 58 mm paper.
-    add(u"下单时间:"_s + ticket.at.date().toString(u"yyyy-MM-dd"_s) + u"   "_s +
-        ticket.at.time().toString(u"hh:mm:ss"_s));
+    add(u"下单时间:"_s + ticket.at.date().toString(u"yyyy-MM-dd"_s) + u"   "_s
+        + ticket.at.time().toString(u"hh:mm:ss"_s));
     return out;
 }
 
@@ -286,11 +292,12 @@ QList<RoutedPrinter> routedPrinters(Database &db, const QString &workstation)
 {
     const QString stored = db.engine() == Engine::SQLite ? u"c.rowid"_s : u"c.ctid"_s;
     QList<RoutedPrinter> out;
-    for (const QSqlRecord &r : db.rows(u"select p.ID, p.打印机名称, p.打印类型, p.菜品类型, p.序号, c.打印机 as routed, c.类型 "
-                                       u"from 打印机 p left join 打印类别 c on c.打印机 = p.ID "
-                                       u"where p.打印类型 = ? and p.菜品类型 = ? order by p.序号, p.ID, "_s
-                                           + stored,
-                                       {ticketKind(), workstation})) {
+    for (const QSqlRecord &r :
+         db.rows(u"select p.ID, p.打印机名称, p.打印类型, p.菜品类型, p.序号, c.打印机 as routed, c.类型 "
+                 u"from 打印机 p left join 打印类别 c on c.打印机 = p.ID "
+                 u"where p.打印类型 = ? and p.菜品类型 = ? order by p.序号, p.ID, "_s
+                     + stored,
+                 {ticketKind(), workstation})) {
         const PrinterRow row = toRow(r);
         if (out.isEmpty() || out.back().row.id != row.id)
             out.append(RoutedPrinter{row, {}});

@@ -21,10 +21,10 @@ inline constexpr auto ReceiptKind = u"结帐";
 
 struct PrinterRow {
     int id = 0;
-    QString name;        // the printer's name as the printer list showed it
-    QString kind;        // "下单" or "结帐"
+    QString name; // the printer's name as the printer list showed it
+    QString kind; // "下单" or "结帐"
     QString workstation; // stored in 菜品类型
-    int index = 0;       // position in the printer list when saved
+    int index = 0; // position in the printer list when saved
 };
 
 struct PrinterChoice {
@@ -59,7 +59,7 @@ struct DishLine {
     QString name;
     double quantity = 0;
     QString unit;
-    QString state;    // add/return ticket: "加菜" or "退菜"
+    QString state; // add/return ticket: "加菜" or "退菜"
     QString category; // big category text
 };
 
@@ -73,9 +73,9 @@ struct Ticket {
 };
 
 // The settings that size a print: feeds after a ticket or receipt on the port (POS.LINECONTROL, none
-// below 1, as a key never saved reads -1) up to MaxFeeds, lines per print job on a printer (TAVRO.LCOUNT, 60 below 1) up to
-// MaxLinesPerJob (the paper test prints 100). Their windows refuse more; a stored value beyond reads
-// as the default (no feeds, 60 lines), so a hand-edited file never builds a receipt of millions of lines.
+// below 1, as a key never saved reads -1) up to MaxFeeds, lines per print job on a printer (TAVRO.LCOUNT, 60 below 1)
+// up to MaxLinesPerJob (the paper test prints 100). Their windows refuse more; a stored value beyond reads as the
+// default (no feeds, 60 lines), so a hand-edited file never builds a receipt of millions of lines.
 inline constexpr int MaxFeeds = 50;
 inline constexpr int MaxLinesPerJob = 1000;
 inline constexpr int DefaultLinesPerJob = 60;
@@ -84,8 +84,8 @@ int linesPerJobOf(int stored);
 
 struct Settings {
     bool rawPort = false; // TAVRO.XPRINTKIND
-    QString port;         // POS.PORT1
-    int width = 42;       // 32 for POS.XPOS "58"
+    QString port; // POS.PORT1
+    int width = 42; // 32 for POS.XPOS "58"
     bool lineFlag = false;
     int lineControl = 0;
     int pageLength = 60;
@@ -113,16 +113,16 @@ QStringList bigCategories(Database &db);
 // Why a ticket did not print: what the caller shows follows this, never the message's wording.
 enum class Failure {
     None,
-    PortNotReady,   // the raw port would not take the bytes
-    PrinterFailed,  // a ticket printer failed; the jobs after it were skipped
+    PortNotReady, // the raw port would not take the bytes
+    PrinterFailed, // a ticket printer failed; the jobs after it were skipped
     NothingToPrint, // an add/return ticket without lines
 };
 
 struct SendResult {
     bool printed = false; // only then may the caller count the ticket as printed
     Failure failure = Failure::None; // None exactly when printed
-    QString message;      // for the user when not printed
-    QString detail;       // for the log
+    QString message; // for the user when not printed
+    QString detail; // for the log
     QStringList printers; // printers that received a ticket
 };
 

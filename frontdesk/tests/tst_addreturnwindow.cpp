@@ -1,13 +1,13 @@
-#include "BoardTestSupport.h"
 #include "AddM.h"
+#include "BoardTestSupport.h"
 #include "DishPicking.h"
 #include "FakeClock.h"
 #include "Gbk.h"
 #include "Maindlg.h"
 #include "RecordingPrinter.h"
-#include "TestData.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
+#include "TestData.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
 #include "WindowFixture.h"
@@ -104,8 +104,8 @@ private:
 
 void TestAddReturnWindow::writeSettings(const QString &tavro, const QString &more)
 {
-    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s +
-                          tavro + more);
+    m_win->home().writeSettings(m_win->fx().settingsText()
+                                + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s + tavro + more);
 }
 
 void TestAddReturnWindow::init()
@@ -117,9 +117,10 @@ void TestAddReturnWindow::init()
               u"('A02', '大厅', '占用', ?), ('B01', '大厅', '预定', ''), ('A05', '大厅', '占用', ?)"_s,
               {Bill1, Bill2});
     TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"主食"_s}, {u"川菜"_s, u"家常"_s});
-    TestData::addDishes(db(), {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                             {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"凉菜"_s, u"家常"_s},
-                             {u"000003"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"家常"_s}});
+    TestData::addDishes(db(),
+                        {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"凉菜"_s, u"家常"_s},
+                         {u"000003"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"家常"_s}});
     // A02: 3 宫保鸡丁 and 1 拍黄瓜; A05: 2 宫保鸡丁 only.
     db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 人数, 开单服务员) values "
               u"(?, ?, '09:54:50', 'A02', 4, '小张'), (?, ?, '10:20:00', 'A05', 2, '小刘')"_s,
@@ -228,9 +229,10 @@ QStringList TestAddReturnWindow::listLines(const TAddM &w) const
 QStringList TestAddReturnWindow::stored(const QString &table, const QString &bill)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {bill}))
-        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
-                   QString::number(Money::fromVariant(r.value(2)).toDouble());
+    for (const QSqlRecord &r :
+         db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {bill}))
+        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' '
+                + QString::number(Money::fromVariant(r.value(2)).toDouble());
     out.sort();
     return out;
 }
@@ -242,7 +244,8 @@ QStringList TestAddReturnWindow::scratch(const QString &bill)
     for (const QSqlRecord &r :
          db().rows(u"select 菜名, 数量, 单位, 状态, 类型 from 加菜退菜零时表 where 单号 = ?"_s, {bill}))
         out << QStringList{r.value(0).toString().trimmed(), QString::number(r.value(1).toDouble()),
-                           r.value(2).toString().trimmed(), r.value(3).toString().trimmed(), r.value(4).toString().trimmed()}
+                           r.value(2).toString().trimmed(), r.value(3).toString().trimmed(),
+                           r.value(4).toString().trimmed()}
                    .join(u' ');
     out.sort();
     return out;
@@ -301,8 +304,8 @@ void TestAddReturnWindow::boardOpensTheWindow()
     QFETCH(QStringList, lines);
     QFETCH(QString, total);
     QFETCH(QString, riceLine);
-    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL="_s + moneyFormat +
-                          u"\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
+    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL="_s + moneyFormat
+                                + u"\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s);
     logIn(u"老李"_s);
     auto m = makeMain();
     select(*m, u"A02"_s);
@@ -401,21 +404,24 @@ void TestAddReturnWindow::add_data()
     QTest::newRow("existing, finder") << u"拍黄瓜"_s << u"finder Edit2 黄瓜"_s
                                       << QStringList{before[0], u"拍黄瓜 3.50 43.10 盘 凉菜"_s} << u"127.1"_s
                                       << QStringList{chicken, u"000002 3.5 43.1"_s} << u"拍黄瓜 2.5 盘 加菜 凉菜"_s;
-    QTest::newRow("existing, search button") << u"宫保鸡丁"_s << u"finder Edit1 000001 SpeedButton6"_s
-                                             << QStringList{u"宫保鸡丁 5.50 154.00 份 热菜"_s, before[1]} << u"166.3"_s
-                                             << QStringList{u"000001 5.5 154"_s, cucumber} << u"宫保鸡丁 2.5 份 加菜 热菜"_s;
+    QTest::newRow("existing, search button")
+        << u"宫保鸡丁"_s << u"finder Edit1 000001 SpeedButton6"_s
+        << QStringList{u"宫保鸡丁 5.50 154.00 份 热菜"_s, before[1]} << u"166.3"_s
+        << QStringList{u"000001 5.5 154"_s, cucumber} << u"宫保鸡丁 2.5 份 加菜 热菜"_s;
     // A new dish: a line at the end and a live and a kept row.
     const QStringList both{chicken, cucumber};
-    QTest::newRow("new, double click") << u"米饭"_s << u"double click"_s << before + QStringList{u"米饭 1.00 2.00 碗 主食"_s}
-                                       << u"98.3"_s << both + QStringList{u"000003 1 2"_s} << u"米饭 1 碗 加菜 主食"_s;
+    QTest::newRow("new, double click") << u"米饭"_s << u"double click"_s
+                                       << before + QStringList{u"米饭 1.00 2.00 碗 主食"_s} << u"98.3"_s
+                                       << both + QStringList{u"000003 1 2"_s} << u"米饭 1 碗 加菜 主食"_s;
     QTest::newRow("new, Ctrl+A menu 2") << u"米饭"_s << u"ctrl menu 2"_s
                                         << before + QStringList{u"米饭 2.00 4.00 碗 主食"_s} << u"100.3"_s
                                         << both + QStringList{u"000003 2 4"_s} << u"米饭 2 碗 加菜 主食"_s;
     QTest::newRow("new, own quantity") << u"米饭"_s << u"own 2.5"_s << before + QStringList{u"米饭 2.50 5.00 碗 主食"_s}
-                                       << u"101.3"_s << both + QStringList{u"000003 2.5 5"_s} << u"米饭 2.5 碗 加菜 主食"_s;
-    QTest::newRow("new, short code finder") << u"米饭"_s << u"finder Edit6 mf"_s
-                                            << before + QStringList{u"米饭 2.50 5.00 碗 主食"_s} << u"101.3"_s
-                                            << both + QStringList{u"000003 2.5 5"_s} << u"米饭 2.5 碗 加菜 主食"_s;
+                                       << u"101.3"_s << both + QStringList{u"000003 2.5 5"_s}
+                                       << u"米饭 2.5 碗 加菜 主食"_s;
+    QTest::newRow("new, short code finder")
+        << u"米饭"_s << u"finder Edit6 mf"_s << before + QStringList{u"米饭 2.50 5.00 碗 主食"_s} << u"101.3"_s
+        << both + QStringList{u"000003 2.5 5"_s} << u"米饭 2.5 碗 加菜 主食"_s;
 }
 
 void TestAddReturnWindow::add()
@@ -595,8 +601,8 @@ void TestAddReturnWindow::returnRefused_data()
     QTest::newRow("reason cancelled") << Bill1 << 0 << 1 << false << u"退菜操作取消！"_s << u"系统提示"_s << false;
     QTest::newRow("no line selected") << Bill1 << -1 << 1 << true << u"请您从点菜单选择要退掉的菜品！"_s << u"提示"_s
                                       << false;
-    const QString empties =
-        u"“202612160002”号单上仅剩下宫保鸡丁一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s;
+    const QString empties
+        = u"“202612160002”号单上仅剩下宫保鸡丁一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s;
     QTest::newRow("all of the only line") << Bill2 << 0 << 2 << true << empties << u"提示"_s << true;
     QTest::newRow("more than the only line") << Bill2 << 0 << 5 << true << empties << u"提示"_s << true;
 }
@@ -728,8 +734,9 @@ void TestAddReturnWindow::wholeReturnOnAMergedBillDeletesTheShownRow()
                   {Bill1, Money::fromDouble(56).value().toVariant()});
     logIn(u"老李"_s);
     TAddM *w = openWindow();
-    QCOMPARE(listLines(*w), (QStringList{u"宫保鸡丁 3.00 84.00 份 热菜"_s, u"拍黄瓜 1.00 12.30 盘 凉菜"_s,
-                                         u"宫保鸡丁 2.00 56.00 份 热菜"_s}));
+    QCOMPARE(listLines(*w),
+             (QStringList{u"宫保鸡丁 3.00 84.00 份 热菜"_s, u"拍黄瓜 1.00 12.30 盘 凉菜"_s,
+                          u"宫保鸡丁 2.00 56.00 份 热菜"_s}));
     selectLine(*w, 2);
     onModal(chooseReason(u"上菜太慢"_s));
     w->PopupMenu2->findChild<QAction *>(u"PopupMenu2_2"_s)->trigger();
@@ -796,7 +803,7 @@ void TestAddReturnWindow::refusedWhenTheBillClosedMeanwhile()
 void TestAddReturnWindow::reasonWindowChoice_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("text");   // the message shown, if any
+    QTest::addColumn<QString>("text"); // the message shown, if any
     QTest::addColumn<QString>("reason"); // the reason chosen, empty when none
     QTest::newRow("chosen") << u"choose 上菜太慢"_s << QString() << u"上菜太慢"_s;
     QTest::newRow("double click") << u"double click 客人不要了"_s << QString() << u"客人不要了"_s;
@@ -967,11 +974,11 @@ void TestAddReturnWindow::printToThePort()
     QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
     const QString rule(32, u'-');
     QByteArray expected;
-    for (const QString &l : {u"单号: 202612160001"_s, u"台号: A02人数:4"_s, rule, u"菜名          数量         状态"_s, rule,
-                             u"热菜:"_s, u"**********"_s, u"单号:202612160001  台号:A02"_s,
-                             u"宫保鸡丁      1.0份        加菜"_s, rule, u"凉菜:"_s, u"**********"_s,
-                             u"单号:202612160001  台号:A02"_s, u"拍黄瓜        1.0盘        退菜"_s, rule, rule,
-                             u"***总数:2.0***"_s, timeLine(m_clock.now())})
+    for (const QString &l :
+         {u"单号: 202612160001"_s, u"台号: A02人数:4"_s, rule, u"菜名          数量         状态"_s, rule, u"热菜:"_s,
+          u"**********"_s, u"单号:202612160001  台号:A02"_s, u"宫保鸡丁      1.0份        加菜"_s, rule, u"凉菜:"_s,
+          u"**********"_s, u"单号:202612160001  台号:A02"_s, u"拍黄瓜        1.0盘        退菜"_s, rule, rule,
+          u"***总数:2.0***"_s, timeLine(m_clock.now())})
         expected += Gbk::encode(l) + "\r\n";
     QFile f(device);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -990,8 +997,10 @@ void TestAddReturnWindow::printToThePort()
     QTest::keyClick(w, Qt::Key_F8);
     QTest::keyClick(w, Qt::Key_F9);
     QTest::keyClick(w, Qt::Key_F10);
-    WindowTesting::doubleClick(w->Menu->ListView2->viewport(), w->Menu->ListView2->visualItemRect(w->Menu->ListView2->currentItem()).center());
-    WindowTesting::doubleClick(w->ListView1->viewport(), w->ListView1->visualItemRect(w->ListView1->topLevelItem(0)).center());
+    WindowTesting::doubleClick(w->Menu->ListView2->viewport(),
+                               w->Menu->ListView2->visualItemRect(w->Menu->ListView2->currentItem()).center());
+    WindowTesting::doubleClick(w->ListView1->viewport(),
+                               w->ListView1->visualItemRect(w->ListView1->topLevelItem(0)).center());
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(m_modals.size(), 2);
@@ -1029,12 +1038,12 @@ void TestAddReturnWindow::printToATicketPrinter()
     const QString rule(42, u'-');
     QCOMPARE(rec->jobs().front().printer, u"热菜间"_s);
     QCOMPARE(rec->jobs().front().state, RecordingPrinter::Job::Ended);
-    QCOMPARE(rec->jobs().front().lines(),
-             (QStringList{u"单号:202612160001"_s, u"台号:A02 人数:4"_s, rule, u"菜名          数量         状态"_s, rule,
-                          u"热菜:"_s, u"**********"_s, u"单号:202612160001  台号:A02"_s,
-                          u"宫保鸡丁      1.0份        加菜"_s, u"单号:202612160001  台号:A02"_s,
-                          u"宫保鸡丁      1.0份        加菜"_s, rule, rule, u"***总数:2.0***"_s,
-                          timeLine(m_clock.now())}));
+    QCOMPARE(
+        rec->jobs().front().lines(),
+        (QStringList{u"单号:202612160001"_s, u"台号:A02 人数:4"_s, rule, u"菜名          数量         状态"_s, rule,
+                     u"热菜:"_s, u"**********"_s, u"单号:202612160001  台号:A02"_s,
+                     u"宫保鸡丁      1.0份        加菜"_s, u"单号:202612160001  台号:A02"_s,
+                     u"宫保鸡丁      1.0份        加菜"_s, rule, rule, u"***总数:2.0***"_s, timeLine(m_clock.now())}));
     QVERIFY(rec->protocolErrors().isEmpty());
     for (QPushButton *b : {w->BitBtn2, w->BitBtn1, w->BitBtn3})
         QVERIFY(!b->isEnabled());
@@ -1049,8 +1058,9 @@ void TestAddReturnWindow::printWithoutChanges()
     Tickets::replaceTicketPrinters(db(), Workstation::shownName(m_win->context().IniIo1()), {{u"热菜间"_s, 0}});
     QVERIFY(Tickets::setCategories(db(), u"热菜间"_s, {u"热菜"_s}));
     // Another bill's changes are not this window's.
-    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '宫保鸡丁', 1, '份', '加菜', '热菜')"_s,
-              {Bill2});
+    db().exec(
+        u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '宫保鸡丁', 1, '份', '加菜', '热菜')"_s,
+        {Bill2});
     logIn(u"老李"_s);
     TAddM *w = openWindow();
     QTest::keyClick(w, Qt::Key_F10);
@@ -1064,8 +1074,9 @@ void TestAddReturnWindow::printWithoutChanges()
 
 void TestAddReturnWindow::closingDeletesOnlyThisBillsScratchRows()
 {
-    db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '宫保鸡丁', 1, '份', '加菜', '热菜')"_s,
-              {Bill2});
+    db().exec(
+        u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 单位, 状态, 类型) values (?, '宫保鸡丁', 1, '份', '加菜', '热菜')"_s,
+        {Bill2});
     logIn(u"老李"_s);
     TAddM *w = openWindow();
     QCOMPARE(AddM, w);
@@ -1107,8 +1118,9 @@ void TestAddReturnWindow::cancelReservationRefused()
 void TestAddReturnWindow::cancelReservation()
 {
     // Two reservations of B01 on different days, and one of another table.
-    const QString insert = u"insert into 预定台位 (台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消) "
-                           u"values (?, '0001', ?, ?, '18:00:00', ?, ?)"_s;
+    const QString insert
+        = u"insert into 预定台位 (台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消) "
+          u"values (?, '0001', ?, ?, '18:00:00', ?, ?)"_s;
     db().exec(insert, {u"B01"_s, QDate(2026, 12, 10), QDate(2026, 12, 16), false, false});
     db().exec(insert, {u"B01"_s, QDate(2026, 12, 12), QDate(2026, 12, 20), false, false});
     db().exec(insert, {u"A01"_s, QDate(2026, 12, 12), QDate(2026, 12, 20), false, false});

@@ -63,8 +63,9 @@ void TestBillRaces::init()
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
     const auto dishRow = [&](const QString &no, const QString &name, double price) {
-        db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values (?, ?, ?, '份', '热菜', '川菜')"_s,
-                  {no, name, Money::fromDouble(price).value().toVariant()});
+        db().exec(
+            u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values (?, ?, ?, '份', '热菜', '川菜')"_s,
+            {no, name, Money::fromDouble(price).value().toVariant()});
     };
     dishRow(u"1"_s, u"宫保鸡丁"_s, 28);
     dishRow(u"2"_s, u"米饭"_s, 2);
@@ -91,7 +92,8 @@ OpenOutcome TestBillRaces::openOn(Database &db, const QString &table)
 
 void TestBillRaces::reset()
 {
-    for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"预定台位"_s})
+    for (const QString &t :
+         {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"预定台位"_s})
         db().exec(u"delete from "_s + t);
     db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
 }
@@ -106,8 +108,8 @@ BillStore::BillRef TestBillRaces::openA1(const QList<std::pair<QString, double>>
         OrderList list;
         for (const auto &[name, quantity] : lines)
             list.add(dish(name), quantity);
-        OrderHeader h{opened.billNo, u"A1"_s, u"大厅"_s, u"2"_s, u"张三"_s, u"01"_s, u"12:00:00"_s, QDate(2026, 12, 16),
-                      opened.token};
+        OrderHeader h{opened.billNo, u"A1"_s,       u"大厅"_s,           u"2"_s,      u"张三"_s,
+                      u"01"_s,       u"12:00:00"_s, QDate(2026, 12, 16), opened.token};
         if (placeOrder(db(), h, list.lines()).refusal)
             qFatal("the order was refused");
     }
@@ -117,20 +119,21 @@ BillStore::BillRef TestBillRaces::openA1(const QList<std::pair<QString, double>>
 QStringList TestBillRaces::rows(const QString &table, const QString &billNo)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {billNo}))
-        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
-                   QString::number(Money::fromVariant(r.value(2)).toDouble());
+    for (const QSqlRecord &r :
+         db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {billNo}))
+        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' '
+                + QString::number(Money::fromVariant(r.value(2)).toDouble());
     out.sort();
     return out;
 }
 
 int TestBillRaces::rowsOfNumber(const QString &billNo)
 {
-    return count(u"select count(*) from 消费单 where 单号 = ?"_s, {billNo}) +
-           count(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo}) +
-           count(u"select count(*) from 消费菜品明细 where 消费单号 = ?"_s, {billNo}) +
-           count(u"select count(*) from 退菜记录 where 所属单号 = ?"_s, {billNo}) +
-           count(u"select count(*) from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
+    return count(u"select count(*) from 消费单 where 单号 = ?"_s, {billNo})
+        + count(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {billNo})
+        + count(u"select count(*) from 消费菜品明细 where 消费单号 = ?"_s, {billNo})
+        + count(u"select count(*) from 退菜记录 where 所属单号 = ?"_s, {billNo})
+        + count(u"select count(*) from 加菜退菜零时表 where 单号 = ?"_s, {billNo});
 }
 
 void TestBillRaces::twoAdditionsBothCount_data()
@@ -149,7 +152,10 @@ void TestBillRaces::twoAdditionsBothCount()
     const Dish d = dish(name);
     std::optional<ChangeOutcome> a, b;
     raceAtEveryStatement(
-        *m_fx, [&] { m_bill = openA1({{u"宫保鸡丁"_s, 1}, {u"凉拌黄瓜"_s, 1}}); },
+        *m_fx,
+        [&] {
+            m_bill = openA1({{u"宫保鸡丁"_s, 1}, {u"凉拌黄瓜"_s, 1}});
+        },
         [&](Database &db) { a = addDish(db, m_bill, d, 1, u"0.00"_s); },
         [&](Database &db) { b = addDish(db, m_bill, d, 2, u"0.00"_s); },
         [&](qint64) {
@@ -165,7 +171,10 @@ void TestBillRaces::additionsAtTheSameMomentBothCount()
 {
     const Dish d = dish(u"宫保鸡丁"_s);
     concurrentRounds(
-        *m_fx, 25, [&] { m_bill = openA1({{u"宫保鸡丁"_s, 1}}); },
+        *m_fx, 25,
+        [&] {
+            m_bill = openA1({{u"宫保鸡丁"_s, 1}});
+        },
         [&](Database &db) { QVERIFY(!addDish(db, m_bill, d, 1, u"0.00"_s).refusal); },
         [&](Database &db) {
             if (addDish(db, m_bill, d, 2, u"0.00"_s).refusal)
@@ -190,7 +199,11 @@ void TestBillRaces::additionAndCancellation()
     const Race::Command add = [&](Database &db) { added = addDish(db, m_bill, d, 1, u"0.00"_s); };
     const Race::Command cancel = [&](Database &db) { cancelled = BillStore::cancelBill(db, u"A1"_s, m_bill); };
     raceAtEveryStatement(
-        *m_fx, [&] { m_bill = openA1({{u"宫保鸡丁"_s, 1}}); }, addFirst ? add : cancel, addFirst ? cancel : add,
+        *m_fx,
+        [&] {
+            m_bill = openA1({{u"宫保鸡丁"_s, 1}});
+        },
+        addFirst ? add : cancel, addFirst ? cancel : add,
         [&](qint64) {
             QVERIFY(cancelled && !cancelled->refusal);
             QVERIFY(added);
@@ -211,8 +224,8 @@ void TestBillRaces::twoWholeReturnsNeverEmptyTheBill()
     const auto returning = [&](const QString &name) {
         for (const BillLine &l : lines)
             if (l.name == name)
-                return ReturnRequest{m_bill, l, l.quantity, u"客人不要"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 5)),
-                                     u"0.00"_s};
+                return ReturnRequest{
+                    m_bill, l, l.quantity, u"客人不要"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 5)), u"0.00"_s};
         qFatal("no such line");
     };
     raceAtEveryStatement(
@@ -228,8 +241,9 @@ void TestBillRaces::twoWholeReturnsNeverEmptyTheBill()
             // One return goes through; the other would leave an empty bill and is refused.
             QCOMPARE(int(bool(a->refusal)) + int(bool(b->refusal)), 1);
             const ChangeOutcome &refused = a->refusal ? *a : *b;
-            QCOMPARE(refused.refusal->text, a->refusal ? emptiesBillMessage(m_bill.number, u"宫保鸡丁"_s).text
-                                                       : emptiesBillMessage(m_bill.number, u"米饭"_s).text);
+            QCOMPARE(refused.refusal->text,
+                     a->refusal ? emptiesBillMessage(m_bill.number, u"宫保鸡丁"_s).text
+                                : emptiesBillMessage(m_bill.number, u"米饭"_s).text);
             QCOMPARE(count(u"select count(*) from 消费菜品 where 消费单号 = ?"_s, {m_bill.number}), 1);
             QCOMPARE(count(u"select count(*) from 消费菜品明细 where 消费单号 = ?"_s, {m_bill.number}), 1);
             QCOMPARE(count(u"select count(*) from 退菜记录"_s), 1);
@@ -248,10 +262,12 @@ void TestBillRaces::twoPartReturnsBothCount()
             lines = billLines(db(), m_bill.number);
         },
         [&](Database &db) {
-            a = returnDish(db, {m_bill, lines[0], 1, u"上错"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 5)), u"0.00"_s});
+            a = returnDish(db,
+                           {m_bill, lines[0], 1, u"上错"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 5)), u"0.00"_s});
         },
         [&](Database &db) {
-            b = returnDish(db, {m_bill, lines[0], 2, u"上错"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 5)), u"0.00"_s});
+            b = returnDish(db,
+                           {m_bill, lines[0], 2, u"上错"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 5)), u"0.00"_s});
         },
         [&](qint64) {
             QVERIFY(a && !a->refusal);
@@ -291,8 +307,8 @@ void TestBillRaces::twoOrdersOfOneBill()
     second.add(dish(u"米饭"_s), 3);
     std::optional<OrderOutcome> a, b;
     const auto header = [&] {
-        return OrderHeader{m_bill.number, u"A1"_s, u"大厅"_s, u"2"_s, u"张三"_s, u"01"_s, u"12:00:00"_s,
-                           QDate(2026, 12, 16), m_bill.token};
+        return OrderHeader{m_bill.number, u"A1"_s,       u"大厅"_s,           u"2"_s,      u"张三"_s,
+                           u"01"_s,       u"12:00:00"_s, QDate(2026, 12, 16), m_bill.token};
     };
     raceAtEveryStatement(
         *m_fx, [&] { m_bill = openA1(); }, [&](Database &db) { a = placeOrder(db, header(), first.lines()); },
@@ -388,8 +404,8 @@ void TestBillRaces::staleWindowLeavesTheNextGuestsBillAlone()
     OrderList list;
     list.add(dish(u"宫保鸡丁"_s), 1);
     QVERIFY(!placeOrder(db(),
-                        {next.billNo, u"A1"_s, u"大厅"_s, u"2"_s, u"李四"_s, u"01"_s, u"12:30:00"_s, QDate(2026, 12, 16),
-                         next.token},
+                        {next.billNo, u"A1"_s, u"大厅"_s, u"2"_s, u"李四"_s, u"01"_s, u"12:30:00"_s,
+                         QDate(2026, 12, 16), next.token},
                         list.lines())
                  .refusal);
     const auto nextLines = billLines(db(), next.billNo);
@@ -397,17 +413,17 @@ void TestBillRaces::staleWindowLeavesTheNextGuestsBillAlone()
     const QStringList before = rows(u"消费菜品"_s, next.billNo);
 
     const QString closed = billClosedMessage(stale.number).text;
-    const auto order = placeOrder(db(),
-                                  {stale.number, u"A1"_s, u"大厅"_s, u"2"_s, u"张三"_s, u"01"_s, u"12:00:00"_s,
-                                   QDate(2026, 12, 16), stale.token},
-                                  list.lines());
+    const auto order = placeOrder(
+        db(),
+        {stale.number, u"A1"_s, u"大厅"_s, u"2"_s, u"张三"_s, u"01"_s, u"12:00:00"_s, QDate(2026, 12, 16), stale.token},
+        list.lines());
     QVERIFY(order.refusal);
     QCOMPARE(order.refusal->text, closed);
     const auto add = addDish(db(), stale, dish(u"凉拌黄瓜"_s), 1, u"0.00"_s);
     QVERIFY(add.refusal);
     QCOMPARE(add.refusal->text, closed);
-    const auto ret = returnDish(db(), {stale, nextLines[0], 1, u"上错"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 40)),
-                                       u"0.00"_s});
+    const auto ret = returnDish(
+        db(), {stale, nextLines[0], 1, u"上错"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 40)), u"0.00"_s});
     QVERIFY(ret.refusal);
     QCOMPARE(ret.refusal->text, closed);
     QVERIFY(!giveBack(db(), u"A1"_s, stale));

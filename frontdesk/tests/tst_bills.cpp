@@ -79,8 +79,7 @@ void TestBills::cleanup()
 
 void TestBills::addTable(const QString &name, const QString &state, const QString &billNo)
 {
-    db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values (?, ?, ?, ?)"_s,
-              {name, u"大厅"_s, state, billNo});
+    db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号) values (?, ?, ?, ?)"_s, {name, u"大厅"_s, state, billNo});
 }
 
 QString TestBills::tableState(const QString &name)
@@ -96,7 +95,8 @@ QString TestBills::tableBill(const QString &name)
 // Every row of the bill tables and the tables, as text in a fixed order.
 QStringList TestBills::snapshot()
 {
-    return TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
+    return TestData::tableSnapshot(
+        db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
 }
 
 void TestBills::stateRefusal_data()
@@ -110,8 +110,8 @@ void TestBills::stateRefusal_data()
     QTest::newRow("open occupied") << Action::Open << u"占用"_s << u"此台位已经被占用，请您选择其他台位！"_s;
     QTest::newRow("open reserved") << Action::Open << u"预定"_s << u"此台位已经被预定，请您选择其他台位！"_s;
     QTest::newRow("open padded free") << Action::Open << u"空闲 "_s << QString();
-    const std::pair<Action, const char *> billActions[] = {
-        {Action::AddReturn, "add/return"}, {Action::Checkout, "checkout"}, {Action::CancelBill, "cancel bill"}};
+    const std::pair<Action, const char *> billActions[]
+        = {{Action::AddReturn, "add/return"}, {Action::Checkout, "checkout"}, {Action::CancelBill, "cancel bill"}};
     for (const auto &[action, label] : billActions) {
         QTest::addRow("%s free", label) << action << u"空闲"_s << notOpened;
         QTest::addRow("%s occupied", label) << action << u"占用"_s << QString();
@@ -123,9 +123,10 @@ void TestBills::stateRefusal_data()
     QTest::newRow("reserve free") << Action::Reserve << u"空闲"_s << QString();
     QTest::newRow("reserve occupied") << Action::Reserve << u"占用"_s << u"此台位已经被占用，请您选择别的台位预定！"_s;
     QTest::newRow("reserve reserved") << Action::Reserve << u"预定"_s << u"此台位已经被预定，请您选择别的台位预定！"_s;
-    QTest::newRow("cancel reservation free") << Action::CancelReservation << u"空闲"_s << u"A01没有被预定，不能执行此项操作！"_s;
-    QTest::newRow("cancel reservation occupied") << Action::CancelReservation << u"占用"_s
-                                                 << u"A01没有被预定，不能执行此项操作！"_s;
+    QTest::newRow("cancel reservation free")
+        << Action::CancelReservation << u"空闲"_s << u"A01没有被预定，不能执行此项操作！"_s;
+    QTest::newRow("cancel reservation occupied")
+        << Action::CancelReservation << u"占用"_s << u"A01没有被预定，不能执行此项操作！"_s;
     QTest::newRow("cancel reservation reserved") << Action::CancelReservation << u"预定"_s << QString();
 }
 
@@ -158,7 +159,8 @@ void TestBills::openOnFreeTable()
     QCOMPARE(billCount(), 1);
     for (const QString &c : {u"营业日期"_s, u"点菜时间"_s, u"台位编号"_s, u"台位区域"_s, u"开单服务员"_s, u"备注"_s,
                              u"结帐时间"_s, u"收银员"_s})
-        QVERIFY2(db().scalar(u"select "_s + c + u" from 消费单 where 单号 = ?"_s, {out.billNo}).isNull(), qPrintable(c));
+        QVERIFY2(db().scalar(u"select "_s + c + u" from 消费单 where 单号 = ?"_s, {out.billNo}).isNull(),
+                 qPrintable(c));
     QCOMPARE(BillStore::openBill(db(), *m_bast, u"A02"_s).billNo, u"202612160002"_s);
 }
 
@@ -172,20 +174,17 @@ void TestBills::billNumbers_data()
     QTest::newRow("first of the day after a busy day") << QStringList{u"202612150042"_s} << none << u"202612160001"_s;
     QTest::newRow("counts up") << QStringList{u"202612160007"_s, u"202612160012"_s} << none << u"202612160013"_s;
     QTest::newRow("past four digits") << QStringList{u"202612169999"_s} << none << u"2026121610000"_s;
-    QTest::newRow("numeric, not text order") << QStringList{u"202612169999"_s, u"2026121610000"_s} << none
-                                             << u"2026121610001"_s;
+    QTest::newRow("numeric, not text order")
+        << QStringList{u"202612169999"_s, u"2026121610000"_s} << none << u"2026121610001"_s;
     // A deleted bill's returns keep its number: the next bill goes past it.
-    QTest::newRow("past a deleted bill's returns") << QStringList{u"202612160003"_s}
-                                                   << QStringList{u"202612160002"_s, u"202612160004"_s}
-                                                   << u"202612160005"_s;
-    QTest::newRow("returns of a stored bill") << QStringList{u"202612160003"_s} << QStringList{u"202612160003"_s}
-                                              << u"202612160004"_s;
-    QTest::newRow("numeric past the returns") << QStringList{u"202612160003"_s}
-                                              << QStringList{u"202612169999"_s, u"2026121610000"_s}
-                                              << u"2026121610001"_s;
-    QTest::newRow("returns of other days count not") << QStringList{u"202612160003"_s}
-                                                     << QStringList{u"202612150009"_s, u"202612170001"_s}
-                                                     << u"202612160004"_s;
+    QTest::newRow("past a deleted bill's returns")
+        << QStringList{u"202612160003"_s} << QStringList{u"202612160002"_s, u"202612160004"_s} << u"202612160005"_s;
+    QTest::newRow("returns of a stored bill")
+        << QStringList{u"202612160003"_s} << QStringList{u"202612160003"_s} << u"202612160004"_s;
+    QTest::newRow("numeric past the returns")
+        << QStringList{u"202612160003"_s} << QStringList{u"202612169999"_s, u"2026121610000"_s} << u"2026121610001"_s;
+    QTest::newRow("returns of other days count not")
+        << QStringList{u"202612160003"_s} << QStringList{u"202612150009"_s, u"202612170001"_s} << u"202612160004"_s;
     QTest::newRow("only returns today") << QStringList() << QStringList{u"202612160001"_s} << u"202612160002"_s;
 }
 
@@ -196,7 +195,8 @@ void TestBills::billNumbers()
     for (const QString &n : stored)
         db().exec(u"insert into 消费单 (单号) values (?)"_s, {n});
     for (const QString &n : returned)
-        db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜原因) values (?, '鱼香肉丝', 1, '太咸')"_s, {n});
+        db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜原因) values (?, '鱼香肉丝', 1, '太咸')"_s,
+                  {n});
     addTable(u"A01"_s, u"空闲"_s);
     const auto out = BillStore::openBill(db(), *m_bast, u"A01"_s);
     QVERIFY(!out.refusal);
@@ -313,7 +313,8 @@ void TestBills::simultaneousOpenOnOneTable()
         const auto &loser = a.front().outcome.refusal ? a.front().outcome : b.front().outcome;
         QVERIFY(!winner.refusal);
         QVERIFY(loser.refusal);
-        const QStringList refusals{u"此台位已经被占用，请您选择其他台位！"_s, BillStore::changedElsewhere(u"A01"_s).text};
+        const QStringList refusals{u"此台位已经被占用，请您选择其他台位！"_s,
+                                   BillStore::changedElsewhere(u"A01"_s).text};
         QVERIFY2(refusals.contains(loser.refusal->text), qPrintable(loser.refusal->text));
         QCOMPARE(billCount(), 1);
         QCOMPARE(db().scalar(u"select 单号 from 消费单"_s).toString(), winner.billNo);
@@ -421,17 +422,21 @@ void TestBills::cancelDeletesTheWholeBill()
     for (const QString &bill : {u"202612160001"_s, u"202612160002"_s}) {
         db().exec(u"insert into 消费单 (单号, 人数) values (?, 4)"_s, {bill});
         for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
-            db().exec(u"insert into "_s + t + u" (消费单号, 菜品编号, 数量, 价格) values (?, '001', 2, 30), (?, '002', 1, 8)"_s,
+            db().exec(u"insert into "_s + t
+                          + u" (消费单号, 菜品编号, 数量, 价格) values (?, '001', 2, 30), (?, '002', 1, 8)"_s,
                       {bill, bill});
-        db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜原因) values (?, '鱼香肉丝', 1, '太咸')"_s, {bill});
+        db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量, 退菜原因) values (?, '鱼香肉丝', 1, '太咸')"_s,
+                  {bill});
         db().exec(u"insert into 加菜退菜零时表 (单号, 菜名, 数量, 状态) values (?, '鱼香肉丝', 1, '退菜')"_s, {bill});
     }
     const auto out = BillStore::cancelBill(db(), u"A01"_s, u"202612160001"_s);
     QVERIFY(!out.refusal);
     QCOMPARE(out.billNo, u"202612160001"_s);
     QCOMPARE(out.done.text, u"“A01”上“202612160001”号单成功退掉！"_s);
-    const std::pair<QString, QString> keyed[] = {{u"消费单"_s, u"单号"_s}, {u"消费菜品"_s, u"消费单号"_s},
-                                                 {u"消费菜品明细"_s, u"消费单号"_s}, {u"退菜记录"_s, u"所属单号"_s},
+    const std::pair<QString, QString> keyed[] = {{u"消费单"_s, u"单号"_s},
+                                                 {u"消费菜品"_s, u"消费单号"_s},
+                                                 {u"消费菜品明细"_s, u"消费单号"_s},
+                                                 {u"退菜记录"_s, u"所属单号"_s},
                                                  {u"加菜退菜零时表"_s, u"单号"_s}};
     for (const auto &[table, column] : keyed) {
         const QString sql = u"select count(*) from "_s + table + u" where "_s + column + u" = ?"_s;
@@ -451,7 +456,8 @@ void TestBills::cancelRefused_data()
     QTest::addColumn<QString>("seen");
     QTest::addColumn<QString>("refusal");
     const QString changed = BillStore::changedElsewhere(u"A01"_s).text;
-    QTest::newRow("free") << u"空闲"_s << QString() << QString() << u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s;
+    QTest::newRow("free") << u"空闲"_s << QString() << QString()
+                          << u"此台位尚未开单，处于空闲状态，请您选择开单台位！"_s;
     QTest::newRow("reserved") << u"预定"_s << QString() << QString()
                               << u"此台位处于预定状态，尚未开单，请您选择开单台位！"_s;
     QTest::newRow("another bill now") << u"占用"_s << u"202612160002"_s << u"202612160001"_s << changed;
@@ -543,11 +549,14 @@ void TestBills::cancelReservationRefused()
     if (!state.isEmpty())
         addTable(u"A01"_s, state);
     db().exec(u"insert into 预定台位 (台位编号, 是否过期, 是否撤消) values ('A01', ?, ?)"_s, {false, false});
-    const QStringList before = snapshot() + QStringList{db().scalar(u"select count(*) from 预定台位 where 是否撤消 = ?"_s, {true}).toString()};
+    const QStringList before = snapshot()
+        + QStringList{db().scalar(u"select count(*) from 预定台位 where 是否撤消 = ?"_s, {true}).toString()};
     const auto out = BillStore::cancelReservation(db(), u"A01"_s);
     QVERIFY(out.refusal);
     QTEST(out.refusal->text, "refusal");
-    QCOMPARE(snapshot() + QStringList{db().scalar(u"select count(*) from 预定台位 where 是否撤消 = ?"_s, {true}).toString()}, before);
+    QCOMPARE(snapshot()
+                 + QStringList{db().scalar(u"select count(*) from 预定台位 where 是否撤消 = ?"_s, {true}).toString()},
+             before);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestBills)

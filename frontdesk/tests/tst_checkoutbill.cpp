@@ -40,9 +40,10 @@ void TestCheckoutBill::init()
     m_ini.setIniFilePath(m_dir->filePath(u"collocate.ini"_s));
     TIniIo::createEmpty(m_ini.IniFilePath());
 
-    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"002"_s, u"啤酒"_s, u"PJ"_s, 8, u"瓶"_s, u"酒水"_s, u"啤酒"_s},
-                               {u"003"_s, u"拍黄瓜"_s, u"PHG"_s, 12, u"份"_s, u"凉菜"_s, u"凉菜"_s}});
+    TestData::addDishes(db(),
+                        {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"002"_s, u"啤酒"_s, u"PJ"_s, 8, u"瓶"_s, u"酒水"_s, u"啤酒"_s},
+                         {u"003"_s, u"拍黄瓜"_s, u"PHG"_s, 12, u"份"_s, u"凉菜"_s, u"凉菜"_s}});
     db().exec(u"update 菜品 set 不打折 = ? where 菜品编号 = '002'"_s, {true});
     db().exec(u"insert into 最低消费设置 (name, a, a_b, a_e, a_m, c, c_b, c_e, c_m) "
               "values ('午市', ?, '11:00:00', '14:00:00', ?, ?, '10:00:00', '15:00:00', ?)"_s,
@@ -88,17 +89,22 @@ void TestCheckoutBill::loadsTheTablesBill()
 
     QStringList lines;
     for (const CheckoutModel::Line &l : bill.model.lines())
-        lines << QStringList{l.name, l.unitPrice.toSqlText(), QString::number(l.quantity), l.unit,
-                             l.amount.toSqlText(), l.category, l.discountable ? u"打折"_s : u"不打折"_s,
+        lines << QStringList{l.name,
+                             l.unitPrice.toSqlText(),
+                             QString::number(l.quantity),
+                             l.unit,
+                             l.amount.toSqlText(),
+                             l.category,
+                             l.discountable ? u"打折"_s : u"不打折"_s,
                              l.ticked ? u"ticked"_s : u"-"_s}
                      .join(u'|');
     // By big category, the gone dish first under its number, charged at its line amount. Two lines
     // of one dish come in the order the engine returns them.
     std::sort(lines.begin() + 3, lines.end(), std::greater<>());
-    QCOMPARE(lines, (QStringList{u"009|99.0000|1||99.0000||打折|-"_s, u"拍黄瓜|12.0000|1|份|12.0000|凉菜|打折|-"_s,
-                                 u"宫保鸡丁|28.0000|1.5|份|42.0500|热菜|打折|-"_s,
-                                 u"啤酒|8.0000|6|瓶|48.0000|酒水|不打折|-"_s,
-                                 u"啤酒|8.0000|1|瓶|8.0000|酒水|不打折|-"_s}));
+    QCOMPARE(lines,
+             (QStringList{u"009|99.0000|1||99.0000||打折|-"_s, u"拍黄瓜|12.0000|1|份|12.0000|凉菜|打折|-"_s,
+                          u"宫保鸡丁|28.0000|1.5|份|42.0500|热菜|打折|-"_s, u"啤酒|8.0000|6|瓶|48.0000|酒水|不打折|-"_s,
+                          u"啤酒|8.0000|1|瓶|8.0000|酒水|不打折|-"_s}));
     const auto &f = bill.model.figures();
     QCOMPARE(f.fullPriceText, u"209.1"_s); // 99 + 12 + 42.1 + 48 + 8
     QCOMPARE(f.minimumText, u"150"_s);

@@ -37,11 +37,17 @@ void tickAsWritten(CheckoutModel &m, const QString &text)
 
 QStringList describe(const CheckoutModel::Figures &f)
 {
-    return {u"full="_s + f.fullPriceText, u"allowed="_s + f.allowedText,
-            u"base="_s + f.discountBase.toSqlText(), u"discounted="_s + f.discountedText,
-            u"minimum="_s + f.minimumText, u"service="_s + f.serviceChargeText + u'/' + f.serviceCharge.toSqlText(),
-            u"shortfall="_s + f.shortfallText, u"total="_s + f.totalText, u"change="_s + f.changeText,
-            u"roundingOff="_s + f.roundingOff.toSqlText(), u"voucher="_s + f.voucher.toSqlText(),
+    return {u"full="_s + f.fullPriceText,
+            u"allowed="_s + f.allowedText,
+            u"base="_s + f.discountBase.toSqlText(),
+            u"discounted="_s + f.discountedText,
+            u"minimum="_s + f.minimumText,
+            u"service="_s + f.serviceChargeText + u'/' + f.serviceCharge.toSqlText(),
+            u"shortfall="_s + f.shortfallText,
+            u"total="_s + f.totalText,
+            u"change="_s + f.changeText,
+            u"roundingOff="_s + f.roundingOff.toSqlText(),
+            u"voucher="_s + f.voucher.toSqlText(),
             u"points="_s + QString::number(f.referrerPoints)};
 }
 
@@ -95,11 +101,11 @@ void TestCheckoutModel::moneyFormat()
 
 void TestCheckoutModel::totals_data()
 {
-    QTest::addColumn<QString>("mask");     // TAVRO.VIRTUAL
+    QTest::addColumn<QString>("mask"); // TAVRO.VIRTUAL
     QTest::addColumn<QString>("lines");
-    QTest::addColumn<QString>("mode");     // full, discount, vouchers
-    QTest::addColumn<QString>("rate");     // discount only
-    QTest::addColumn<QString>("voucher");  // vouchers only
+    QTest::addColumn<QString>("mode"); // full, discount, vouchers
+    QTest::addColumn<QString>("rate"); // discount only
+    QTest::addColumn<QString>("voucher"); // vouchers only
     QTest::addColumn<QString>("roundingOff");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<QString>("service"); // "" off, "fixed 10", "percent 10", "unticked 10"
@@ -108,17 +114,17 @@ void TestCheckoutModel::totals_data()
 
     const QString two = u"50 热菜 t, 30 酒水 -"_s;
     QTest::newRow("full price") << u"0"_s << two << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << QString()
-                                << u"100"_s
-                                << QStringList{u"80"_s, u"0"_s, u"80"_s, u"0"_s, u"0"_s, u"80"_s, u"20"_s};
+                                << u"100"_s << QStringList{u"80"_s, u"0"_s, u"80"_s, u"0"_s, u"0"_s, u"80"_s, u"20"_s};
     QTest::newRow("rate 8 on one ticked line")
         << u"0"_s << two << u"discount"_s << u"8"_s << u"0"_s << u"0"_s << 0 << QString() << QString()
         << QStringList{u"80"_s, u"0"_s, u"70"_s, u"0"_s, u"0"_s, u"70"_s, QString()};
     QTest::newRow("rate 8.8 rounded by the mask")
-        << u"0"_s << u"33 热菜 t"_s << u"discount"_s << u"8.8"_s << u"0"_s << u"0"_s << 0 << QString()
-        << u"50"_s << QStringList{u"33"_s, u"0"_s, u"29"_s, u"0"_s, u"0"_s, u"29"_s, u"21"_s};
-    QTest::newRow("rate 8.8 in cents")
-        << u"0.00"_s << u"33 热菜 t"_s << u"discount"_s << u"8.8"_s << u"0"_s << u"0"_s << 0 << QString()
-        << u"30"_s << QStringList{u"33.00"_s, u"0.00"_s, u"29.04"_s, u"0"_s, u"0"_s, u"29.04"_s, u"0.96"_s};
+        << u"0"_s << u"33 热菜 t"_s << u"discount"_s << u"8.8"_s << u"0"_s << u"0"_s << 0 << QString() << u"50"_s
+        << QStringList{u"33"_s, u"0"_s, u"29"_s, u"0"_s, u"0"_s, u"29"_s, u"21"_s};
+    QTest::newRow("rate 8.8 in cents") << u"0.00"_s << u"33 热菜 t"_s << u"discount"_s << u"8.8"_s << u"0"_s << u"0"_s
+                                       << 0 << QString() << u"30"_s
+                                       << QStringList{u"33.00"_s, u"0.00"_s,  u"29.04"_s, u"0"_s,
+                                                      u"0"_s,     u"29.04"_s, u"0.96"_s};
     QTest::newRow("emptied rate box is 10")
         << u"0"_s << two << u"discount"_s << QString() << u"0"_s << u"0"_s << 0 << QString() << QString()
         << QStringList{u"80"_s, u"0"_s, u"80"_s, u"0"_s, u"0"_s, u"80"_s, QString()};
@@ -126,40 +132,40 @@ void TestCheckoutModel::totals_data()
         << u"0"_s << two << u"discount"_s << u"8..5"_s << u"0"_s << u"0"_s << 0 << QString() << QString()
         << QStringList{u"80"_s, u"0"_s, u"80"_s, u"0"_s, u"0"_s, u"80"_s, QString()};
     QTest::newRow("list rounds each line, window the sum")
-        << u"0.000"_s << u"10.25 热菜 -, 10.25 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0
-        << QString() << u"21"_s << QStringList{u"21"_s, u"0"_s, u"21"_s, u"0"_s, u"0"_s, u"21"_s, u"0"_s};
+        << u"0.000"_s << u"10.25 热菜 -, 10.25 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << QString()
+        << u"21"_s << QStringList{u"21"_s, u"0"_s, u"21"_s, u"0"_s, u"0"_s, u"21"_s, u"0"_s};
     QTest::newRow("lines through the whole-yuan mask")
-        << u"0"_s << u"33.4 热菜 -, 33.4 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0
-        << QString() << QString() << QStringList{u"66"_s, u"0"_s, u"66"_s, u"0"_s, u"0"_s, u"66"_s, QString()};
+        << u"0"_s << u"33.4 热菜 -, 33.4 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << QString()
+        << QString() << QStringList{u"66"_s, u"0"_s, u"66"_s, u"0"_s, u"0"_s, u"66"_s, QString()};
 
     // Minimum consumption and service charge.
-    QTest::newRow("below minimum") << u"0"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s
-                                   << 100 << QString() << u"100"_s
+    QTest::newRow("below minimum") << u"0"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100
+                                   << QString() << u"100"_s
                                    << QStringList{u"80"_s, u"0"_s, u"80"_s, u"20"_s, u"0"_s, u"100"_s, u"0"_s};
     QTest::newRow("below minimum with service 10")
-        << u"0"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 10"_s
-        << QString() << QStringList{u"80"_s, u"0"_s, u"80"_s, u"20"_s, u"10"_s, u"100"_s, QString()};
+        << u"0"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 10"_s << QString()
+        << QStringList{u"80"_s, u"0"_s, u"80"_s, u"20"_s, u"10"_s, u"100"_s, QString()};
     QTest::newRow("below minimum with service 30")
-        << u"0"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 30"_s
-        << u"150"_s << QStringList{u"80"_s, u"0"_s, u"80"_s, u"20"_s, u"30"_s, u"130"_s, u"20"_s};
+        << u"0"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 30"_s << u"150"_s
+        << QStringList{u"80"_s, u"0"_s, u"80"_s, u"20"_s, u"30"_s, u"130"_s, u"20"_s};
     QTest::newRow("above minimum with service 10")
-        << u"0"_s << u"120 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 10"_s
-        << QString() << QStringList{u"120"_s, u"0"_s, u"120"_s, u"0"_s, u"10"_s, u"130"_s, QString()};
+        << u"0"_s << u"120 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 10"_s << QString()
+        << QStringList{u"120"_s, u"0"_s, u"120"_s, u"0"_s, u"10"_s, u"130"_s, QString()};
     QTest::newRow("minimum text in cents mask")
-        << u"0.00"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << QString()
-        << u"100"_s << QStringList{u"80.00"_s, u"0.00"_s, u"80.00"_s, u"20.00"_s, u"0"_s, u"100"_s, u"0.00"_s};
+        << u"0.00"_s << u"80 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << QString() << u"100"_s
+        << QStringList{u"80.00"_s, u"0.00"_s, u"80.00"_s, u"20.00"_s, u"0"_s, u"100"_s, u"0.00"_s};
     QTest::newRow("exact service charge decides above minimum")
-        << u"0"_s << u"95 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 5.2"_s
-        << QString() << QStringList{u"95"_s, u"0"_s, u"95"_s, u"5"_s, u"5"_s, u"105"_s, QString()};
+        << u"0"_s << u"95 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 100 << u"fixed 5.2"_s << QString()
+        << QStringList{u"95"_s, u"0"_s, u"95"_s, u"5"_s, u"5"_s, u"105"_s, QString()};
     QTest::newRow("percent service of the full price")
-        << u"0"_s << u"105 热菜 t"_s << u"discount"_s << u"8"_s << u"0"_s << u"0"_s << 0 << u"percent 10"_s
-        << u"100"_s << QStringList{u"105"_s, u"0"_s, u"84"_s, u"0"_s, u"11"_s, u"95"_s, u"5"_s};
+        << u"0"_s << u"105 热菜 t"_s << u"discount"_s << u"8"_s << u"0"_s << u"0"_s << 0 << u"percent 10"_s << u"100"_s
+        << QStringList{u"105"_s, u"0"_s, u"84"_s, u"0"_s, u"11"_s, u"95"_s, u"5"_s};
     QTest::newRow("percent service in tenths")
-        << u"0.0"_s << u"105 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << u"percent 10"_s
-        << QString() << QStringList{u"105.0"_s, u"0.0"_s, u"105.0"_s, u"0"_s, u"10.5"_s, u"115.5"_s, QString()};
+        << u"0.0"_s << u"105 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << u"percent 10"_s << QString()
+        << QStringList{u"105.0"_s, u"0.0"_s, u"105.0"_s, u"0"_s, u"10.5"_s, u"115.5"_s, QString()};
     QTest::newRow("service offered, not ticked")
-        << u"0.00"_s << u"50 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << u"unticked 10"_s
-        << QString() << QStringList{u"50.00"_s, u"0.00"_s, u"50.00"_s, u"0"_s, u"0.00"_s, u"50.00"_s, QString()};
+        << u"0.00"_s << u"50 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << u"unticked 10"_s << QString()
+        << QStringList{u"50.00"_s, u"0.00"_s, u"50.00"_s, u"0"_s, u"0.00"_s, u"50.00"_s, QString()};
 
     // Vouchers: full price 200, of which 120 may be paid by vouchers.
     const QString mixed = u"120 热菜 -, 80 酒水 -"_s;
@@ -170,8 +176,8 @@ void TestCheckoutModel::totals_data()
         << u"0"_s << mixed << u"vouchers"_s << u"10"_s << u"150"_s << u"0"_s << 0 << QString() << QString()
         << QStringList{u"200"_s, u"120"_s, u"80"_s, u"0"_s, u"0"_s, u"80"_s, QString()};
     QTest::newRow("voucher pays the whole bill")
-        << u"0"_s << u"120 热菜 -"_s << u"vouchers"_s << u"10"_s << u"150"_s << u"0"_s << 0 << QString()
-        << u"0"_s << QStringList{u"120"_s, u"120"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+        << u"0"_s << u"120 热菜 -"_s << u"vouchers"_s << u"10"_s << u"150"_s << u"0"_s << 0 << QString() << u"0"_s
+        << QStringList{u"120"_s, u"120"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
     QTest::newRow("voucher of no number is full price")
         << u"0"_s << mixed << u"vouchers"_s << u"10"_s << u"5x"_s << u"0"_s << 0 << QString() << QString()
         << QStringList{u"200"_s, u"120"_s, u"200"_s, u"0"_s, u"0"_s, u"200"_s, QString()};
@@ -179,13 +185,13 @@ void TestCheckoutModel::totals_data()
         << u"0.0"_s << mixed << u"vouchers"_s << u"10"_s << u"50"_s << u"0.5"_s << 0 << QString() << QString()
         << QStringList{u"200.0"_s, u"120.0"_s, u"149.5"_s, u"0"_s, u"0"_s, u"149.5"_s, QString()};
     QTest::newRow("voucher below minimum")
-        << u"0"_s << mixed << u"vouchers"_s << u"10"_s << u"150"_s << u"0"_s << 100 << u"fixed 10"_s
-        << u"90"_s << QStringList{u"200"_s, u"120"_s, u"80"_s, u"20"_s, u"10"_s, u"100"_s, u"-10"_s};
+        << u"0"_s << mixed << u"vouchers"_s << u"10"_s << u"150"_s << u"0"_s << 100 << u"fixed 10"_s << u"90"_s
+        << QStringList{u"200"_s, u"120"_s, u"80"_s, u"20"_s, u"10"_s, u"100"_s, u"-10"_s};
 
     // Rounding-off.
     QTest::newRow("rounding-off 0.5 of 80.5")
-        << u"0.0"_s << u"80.5 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0.5"_s << 0 << QString()
-        << u"100"_s << QStringList{u"80.5"_s, u"0.0"_s, u"80.0"_s, u"0"_s, u"0"_s, u"80.0"_s, u"20.0"_s};
+        << u"0.0"_s << u"80.5 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0.5"_s << 0 << QString() << u"100"_s
+        << QStringList{u"80.5"_s, u"0.0"_s, u"80.0"_s, u"0"_s, u"0"_s, u"80.0"_s, u"20.0"_s};
     QTest::newRow("rounding-off after discount")
         << u"0.00"_s << two << u"discount"_s << u"8.5"_s << u"0"_s << u"2.5"_s << 0 << QString() << QString()
         << QStringList{u"80.00"_s, u"0.00"_s, u"70.00"_s, u"0"_s, u"0"_s, u"70.00"_s, QString()};
@@ -203,12 +209,12 @@ void TestCheckoutModel::totals_data()
     QTest::newRow("paid short") << u"0"_s << u"100 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0
                                 << QString() << u"90"_s
                                 << QStringList{u"100"_s, u"0"_s, u"100"_s, u"0"_s, u"0"_s, u"100"_s, u"-10"_s};
-    QTest::newRow("paid of no number") << u"0"_s << u"100 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s
-                                       << 0 << QString() << u"9a"_s
+    QTest::newRow("paid of no number") << u"0"_s << u"100 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0
+                                       << QString() << u"9a"_s
                                        << QStringList{u"100"_s, u"0"_s, u"100"_s, u"0"_s, u"0"_s, u"100"_s, QString()};
     QTest::newRow("change through the mask")
-        << u"0.0"_s << u"33.33 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << QString()
-        << u"50.07"_s << QStringList{u"33.3"_s, u"0.0"_s, u"33.3"_s, u"0"_s, u"0"_s, u"33.3"_s, u"16.8"_s};
+        << u"0.0"_s << u"33.33 热菜 -"_s << u"full"_s << u"10"_s << u"0"_s << u"0"_s << 0 << QString() << u"50.07"_s
+        << QStringList{u"33.3"_s, u"0.0"_s, u"33.3"_s, u"0"_s, u"0"_s, u"33.3"_s, u"16.8"_s};
     QTest::newRow("not discounted dish keeps its price")
         << u"0"_s << u"50 热菜 t, 30 酒水 n"_s << u"discount"_s << u"5"_s << u"0"_s << u"0"_s << 0 << QString()
         << QString() << QStringList{u"80"_s, u"0"_s, u"55"_s, u"0"_s, u"0"_s, u"55"_s, QString()};
@@ -484,19 +490,38 @@ const std::vector<Line> &stalenessLines()
 std::vector<Input> inputs()
 {
     return {
-        {"mask", [](Inputs &i) { i.mask = u"0"_s; }, [](CheckoutModel &m, const Inputs &i) { m.setMoneySetting(i.mask); }},
+        {"mask", [](Inputs &i) { i.mask = u"0"_s; },
+         [](CheckoutModel &m, const Inputs &i) { m.setMoneySetting(i.mask); }},
         {"rate", [](Inputs &i) { i.rate = u"7"_s; }, [](CheckoutModel &m, const Inputs &i) { m.setRate(i.rate); }},
-        {"tick 0", [](Inputs &i) { i.tick0 = !i.tick0; }, [](CheckoutModel &m, const Inputs &i) { m.setTicked(0, i.tick0); }},
-        {"tick 1", [](Inputs &i) { i.tick1 = !i.tick1; }, [](CheckoutModel &m, const Inputs &i) { m.setTicked(1, i.tick1); }},
-        {"voucher", [](Inputs &i) { i.voucher = u"75"_s; }, [](CheckoutModel &m, const Inputs &i) { m.setVoucherAmount(i.voucher); }},
-        {"rounding-off", [](Inputs &i) { i.roundingOff = u"1.2"_s; }, [](CheckoutModel &m, const Inputs &i) { m.setRoundingOff(i.roundingOff); }},
-        {"minimum", [](Inputs &i) { i.minimum = 100; }, [](CheckoutModel &m, const Inputs &i) { m.setMinimum(Money::fromYuan(i.minimum)); }},
-        {"service rule", [](Inputs &i) { i.service = {true, true, 12.5}; },
-         [](CheckoutModel &m, const Inputs &i) { m.setServiceChargeRule(i.service); m.setServiceCharged(i.serviceCharged); }},
-        {"service tick", [](Inputs &i) { i.serviceCharged = !i.serviceCharged; }, [](CheckoutModel &m, const Inputs &i) { m.setServiceCharged(i.serviceCharged); }},
+        {"tick 0", [](Inputs &i) { i.tick0 = !i.tick0; },
+         [](CheckoutModel &m, const Inputs &i) { m.setTicked(0, i.tick0); }},
+        {"tick 1", [](Inputs &i) { i.tick1 = !i.tick1; },
+         [](CheckoutModel &m, const Inputs &i) { m.setTicked(1, i.tick1); }},
+        {"voucher", [](Inputs &i) { i.voucher = u"75"_s; },
+         [](CheckoutModel &m, const Inputs &i) { m.setVoucherAmount(i.voucher); }},
+        {"rounding-off", [](Inputs &i) { i.roundingOff = u"1.2"_s; },
+         [](CheckoutModel &m, const Inputs &i) { m.setRoundingOff(i.roundingOff); }},
+        {"minimum", [](Inputs &i) { i.minimum = 100; },
+         [](CheckoutModel &m, const Inputs &i) { m.setMinimum(Money::fromYuan(i.minimum)); }},
+        {"service rule",
+         [](Inputs &i) {
+             i.service = {true, true, 12.5};
+         },
+         [](CheckoutModel &m, const Inputs &i) {
+             m.setServiceChargeRule(i.service);
+             m.setServiceCharged(i.serviceCharged);
+         }},
+        {"service tick", [](Inputs &i) { i.serviceCharged = !i.serviceCharged; },
+         [](CheckoutModel &m, const Inputs &i) { m.setServiceCharged(i.serviceCharged); }},
         {"paid", [](Inputs &i) { i.paid = u"300"_s; }, [](CheckoutModel &m, const Inputs &i) { m.setPaid(i.paid); }},
-        {"referrer", [](Inputs &i) { i.referrer = !i.referrer; }, [](CheckoutModel &m, const Inputs &i) { m.setReferrerShown(i.referrer); }},
-        {"points rule", [](Inputs &i) { i.brim = 7; i.standard = 2; }, [](CheckoutModel &m, const Inputs &i) { m.setPointsRule(i.brim, i.standard); }},
+        {"referrer", [](Inputs &i) { i.referrer = !i.referrer; },
+         [](CheckoutModel &m, const Inputs &i) { m.setReferrerShown(i.referrer); }},
+        {"points rule",
+         [](Inputs &i) {
+             i.brim = 7;
+             i.standard = 2;
+         },
+         [](CheckoutModel &m, const Inputs &i) { m.setPointsRule(i.brim, i.standard); }},
     };
 }
 

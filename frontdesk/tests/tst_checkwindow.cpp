@@ -82,9 +82,10 @@ void TestCheckWindow::init()
     QVERIFY(m_win->start(m_prompter, u"[GRADE]\nBRIM=10\nSTANDARD=2\n"_s, m_clock));
     db().exec(u"insert into 顾客类型 (类型, 折率, 启用) values ('金卡', 8.5, ?), ('普通', 10, ?), ('银卡', 9, ?)"_s,
               {true, true, true});
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 联系电话, 工作单位, 积分, 可用积分, 已用积分, 储蓄金额) values "
-              u"('00001', '张三', '金卡', '13800000001', '华新公司', 10, 8, 2, 0), "
-              u"('00002', '李四', '普通', '13900000002', '100%_公司', 0, 0, 0, 0)"_s);
+    db().exec(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 联系电话, 工作单位, 积分, 可用积分, 已用积分, 储蓄金额) values "
+        u"('00001', '张三', '金卡', '13800000001', '华新公司', 10, 8, 2, 0), "
+        u"('00002', '李四', '普通', '13900000002', '100%_公司', 0, 0, 0, 0)"_s);
     db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0002', '小李', ''), ('0001', '老王', '')"_s);
     addCredit(u"202612010003"_s, u"00001"_s, u"128.6"_s, QDate(2026, 12, 1), u"小李"_s);
     addCredit(u"202612050002"_s, u"00002"_s, u"56.5"_s, QDate(2026, 12, 5), u"老王"_s);
@@ -100,9 +101,10 @@ void TestCheckWindow::cleanup()
 void TestCheckWindow::addCredit(const QString &bill, const QString &customer, const QString &amount, const QDate &day,
                                 const QString &cashier)
 {
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 实付金额, 是否挂帐, 客户编号) "
-              u"values (?, ?, '12:00:00', 'A1', '12:30:15', ?, 0, ?, ?)"_s,
-              {bill, day, cashier, true, customer});
+    db().exec(
+        u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 实付金额, 是否挂帐, 客户编号) "
+        u"values (?, ?, '12:00:00', 'A1', '12:30:15', ?, 0, ?, ?)"_s,
+        {bill, day, cashier, true, customer});
     db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, ?, ?, ?)"_s,
               {bill, customer, day, Money::parse(amount)->toVariant()});
 }
@@ -152,14 +154,17 @@ void TestCheckWindow::opensWithEveryCreditAndTheTotal()
         if (!grid->isColumnHidden(c))
             captions << grid->model()->headerData(c, Qt::Horizontal).toString();
     }
-    QCOMPARE(captions, (QStringList{u"客户类型"_s, u"顾客名"_s, u"联系电话"_s, u"工作单位"_s, u"单号"_s, u"挂帐金额"_s,
-                                    u"挂帐日期"_s, u"当日收银员"_s}));
+    QCOMPARE(captions,
+             (QStringList{u"客户类型"_s, u"顾客名"_s, u"联系电话"_s, u"工作单位"_s, u"单号"_s, u"挂帐金额"_s,
+                          u"挂帐日期"_s, u"当日收银员"_s}));
     QStringList buttons;
-    for (const QString &name : {u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton5"_s,
-                                u"ToolButton6"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
+    for (const QString &name :
+         {u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton5"_s,
+          u"ToolButton6"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
         buttons << w.command(name)->text();
-    QCOMPARE(buttons, (QStringList{u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s, u"查找"_s, u"全部"_s, u"Excel"_s,
-                                   u"打印记录"_s, u"退出"_s}));
+    QCOMPARE(buttons,
+             (QStringList{u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s, u"查找"_s, u"全部"_s, u"Excel"_s,
+                          u"打印记录"_s, u"退出"_s}));
     QCOMPARE(w.GroupBox1->title(), u"挂帐信息"_s);
     QCOMPARE(w.SpeedButton1->text(), u"结算"_s);
     QVERIFY(m_prompter.messages().isEmpty());
@@ -180,11 +185,13 @@ void TestCheckWindow::clockShowsTheTimeEverySecond()
 void TestCheckWindow::groupFollowsTheCurrentRow()
 {
     Tcheckdlg w(m_win->context());
-    QCOMPARE(details(w), (QStringList{u"202612010003"_s, u"张三"_s, u"13800000001"_s, u"2026-12-01"_s, u"128.60"_s, u"小李"_s,
-                                      u"金卡"_s, u"华新公司"_s}));
+    QCOMPARE(details(w),
+             (QStringList{u"202612010003"_s, u"张三"_s, u"13800000001"_s, u"2026-12-01"_s, u"128.60"_s, u"小李"_s,
+                          u"金卡"_s, u"华新公司"_s}));
     w.grid()->moveTo(1);
-    QCOMPARE(details(w), (QStringList{u"202612050002"_s, u"李四"_s, u"13900000002"_s, u"2026-12-05"_s, u"56.50"_s, u"老王"_s,
-                                      u"普通"_s, u"100%_公司"_s}));
+    QCOMPARE(details(w),
+             (QStringList{u"202612050002"_s, u"李四"_s, u"13900000002"_s, u"2026-12-05"_s, u"56.50"_s, u"老王"_s,
+                          u"普通"_s, u"100%_公司"_s}));
     for (int i = 1; i <= 8; ++i)
         QVERIFY(w.findChild<QLineEdit *>(u"DBEdit"_s + QString::number(i))->isReadOnly());
 }
@@ -217,7 +224,8 @@ void TestCheckWindow::settle_data()
     QTest::newRow("yes") << int(Prompter::Yes) << QStringList{u"您确信要与张三结算吗？"_s, u"操作完成！"_s}
                          << QStringList{u"202612050002"_s, u"202612100001"_s} << u"76.5"_s << u"34|32"_s;
     QTest::newRow("no") << int(Prompter::No) << QStringList{u"您确信要与张三结算吗？"_s}
-                        << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s} << u"205.1"_s << u"10|8"_s;
+                        << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s} << u"205.1"_s
+                        << u"10|8"_s;
 }
 
 void TestCheckWindow::settle()
@@ -319,8 +327,9 @@ void TestCheckWindow::creditOfARemovedCustomerIsSettled()
     Tcheckdlg w(m_win->context());
     QCOMPARE(bills(w), (QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s}));
     w.grid()->moveTo(1);
-    QCOMPARE(details(w), (QStringList{u"202612050002"_s, QString(), QString(), u"2026-12-05"_s, u"56.50"_s, u"老王"_s,
-                                      QString(), QString()}));
+    QCOMPARE(details(w),
+             (QStringList{u"202612050002"_s, QString(), QString(), u"2026-12-05"_s, u"56.50"_s, u"老王"_s, QString(),
+                          QString()}));
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     // The question names the customer by the number the credit keeps.
@@ -332,11 +341,11 @@ void TestCheckWindow::search_data()
 {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("nothing filled lists every credit") << QStringList{}
-                                                       << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
+    QTest::newRow("nothing filled lists every credit")
+        << QStringList{} << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
     QTest::newRow("name") << QStringList{u"Edit1=张"_s} << QStringList{u"202612010003"_s, u"202612100001"_s};
-    QTest::newRow("blank name is no condition") << QStringList{u"Edit1=  "_s}
-                                                << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
+    QTest::newRow("blank name is no condition")
+        << QStringList{u"Edit1=  "_s} << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
     QTest::newRow("phone") << QStringList{u"Edit2=0002"_s} << QStringList{u"202612050002"_s};
     QTest::newRow("type") << QStringList{u"Edit3=金"_s} << QStringList{u"202612010003"_s, u"202612100001"_s};
     QTest::newRow("cashier") << QStringList{u"ComboBox1=老王"_s} << QStringList{u"202612050002"_s, u"202612100001"_s};
@@ -344,13 +353,14 @@ void TestCheckWindow::search_data()
     QTest::newRow("bill") << QStringList{u"Edit9=50002"_s} << QStringList{u"202612050002"_s};
     QTest::newRow("amounts inclusive") << QStringList{u"Edit4=20"_s, u"Edit5=56.5"_s}
                                        << QStringList{u"202612050002"_s, u"202612100001"_s};
-    QTest::newRow("one amount is ignored") << QStringList{u"Edit4=100"_s}
-                                           << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
+    QTest::newRow("one amount is ignored")
+        << QStringList{u"Edit4=100"_s} << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
     QTest::newRow("dates inclusive") << QStringList{u"dxDateEdit1=2026-12-01"_s, u"dxDateEdit2=2026-12-05"_s}
                                      << QStringList{u"202612010003"_s, u"202612050002"_s};
     QTest::newRow("one date is ignored") << QStringList{u"dxDateEdit2=2026-12-01"_s}
                                          << QStringList{u"202612010003"_s, u"202612050002"_s, u"202612100001"_s};
-    QTest::newRow("conditions joined") << QStringList{u"Edit1=张"_s, u"ComboBox1=老"_s} << QStringList{u"202612100001"_s};
+    QTest::newRow("conditions joined") << QStringList{u"Edit1=张"_s, u"ComboBox1=老"_s}
+                                       << QStringList{u"202612100001"_s};
 }
 
 void TestCheckWindow::search()
@@ -410,8 +420,8 @@ void TestCheckWindow::searchEntriesPickListsAndClear()
     QStringList labels;
     for (const QLabel *l : f.GroupBox1->findChildren<QLabel *>())
         labels << l->text();
-    for (const QString &caption : {u"顾客姓名"_s, u"联系电话"_s, u"客户类型"_s, u"当日收银员"_s, u"工作单位"_s, u"单    号"_s,
-                                   u"挂帐金额"_s, u"至"_s, u"元"_s, u"挂帐日期"_s, u"到"_s})
+    for (const QString &caption : {u"顾客姓名"_s, u"联系电话"_s, u"客户类型"_s, u"当日收银员"_s, u"工作单位"_s,
+                                   u"单    号"_s, u"挂帐金额"_s, u"至"_s, u"元"_s, u"挂帐日期"_s, u"到"_s})
         QVERIFY2(labels.contains(caption), qPrintable(caption));
     const auto items = [](QComboBox *c) {
         QStringList out;
@@ -427,8 +437,9 @@ void TestCheckWindow::searchEntriesPickListsAndClear()
     QCOMPARE(cashiers->currentText(), QString());
     QCOMPARE(f.findChild<QPushButton *>(u"BitBtn3"_s)->text(), u"清空"_s);
     QCOMPARE(f.findChild<QPushButton *>(u"BitBtn2"_s)->text(), u"退出"_s);
-    fill(f, {u"Edit1=张"_s, u"Edit2=138"_s, u"Edit3=金卡"_s, u"ComboBox1=小李"_s, u"Edit6=华"_s, u"Edit9=2026"_s, u"Edit4=1"_s,
-             u"Edit5=2"_s, u"dxDateEdit1=2026-12-01"_s, u"dxDateEdit2=2026-12-02"_s});
+    fill(f,
+         {u"Edit1=张"_s, u"Edit2=138"_s, u"Edit3=金卡"_s, u"ComboBox1=小李"_s, u"Edit6=华"_s, u"Edit9=2026"_s,
+          u"Edit4=1"_s, u"Edit5=2"_s, u"dxDateEdit1=2026-12-01"_s, u"dxDateEdit2=2026-12-02"_s});
     QTest::mouseClick(f.findChild<QPushButton *>(u"BitBtn3"_s), Qt::LeftButton);
     for (const QString &name : {u"Edit1"_s, u"Edit2"_s, u"Edit6"_s, u"Edit9"_s, u"Edit4"_s, u"Edit5"_s})
         QCOMPARE(f.findChild<QLineEdit *>(name)->text(), QString());
@@ -476,10 +487,11 @@ void TestCheckWindow::excelAndReport()
     QTest::mouseClick(w.command(u"ToolButton9"_s), Qt::LeftButton);
     QCOMPARE(title, u"挂帐记录"_s);
     QCOMPARE(font, u"华文新魏"_s);
-    QCOMPARE(printed, (QStringList{u"顾客名"_s, u"联系电话"_s, u"单号"_s, u"挂帐金额"_s, u"挂帐日期"_s, u"收银员"_s, u"客户类型"_s,
-                                   u"--"_s, u"张三|13800000001|202612010003|128.60|2026-12-01|小李|金卡"_s,
-                                   u"李四|13900000002|202612050002|56.50|2026-12-05|老王|普通"_s,
-                                   u"张三|13800000001|202612100001|20.00|2026-12-10|老王|金卡"_s, u"第1页"_s}));
+    QCOMPARE(printed,
+             (QStringList{u"顾客名"_s, u"联系电话"_s, u"单号"_s, u"挂帐金额"_s, u"挂帐日期"_s, u"收银员"_s,
+                          u"客户类型"_s, u"--"_s, u"张三|13800000001|202612010003|128.60|2026-12-01|小李|金卡"_s,
+                          u"李四|13900000002|202612050002|56.50|2026-12-05|老王|普通"_s,
+                          u"张三|13800000001|202612100001|20.00|2026-12-10|老王|金卡"_s, u"第1页"_s}));
 }
 
 void TestCheckWindow::menuAndToolbarOpenTheWindow_data()

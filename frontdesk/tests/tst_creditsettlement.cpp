@@ -61,7 +61,8 @@ void TestCreditSettlement::init()
 {
     m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     db().exec(u"insert into 顾客类型 (类型, 折率, 启用) values ('金卡', 8.5, ?), ('普通', 10, ?)"_s, {true, true});
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 联系电话, 电子邮箱, 工作单位, 积分, 可用积分, 已用积分, 储蓄金额) values "
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 联系电话, 电子邮箱, 工作单位, 积分, 可用积分, 已用积分, "
+              u"储蓄金额) values "
               u"('00001', '张三', '金卡', '13800000001', 'zs@example.cn', '华新公司', 10, 8, 2, 0), "
               u"('00002', '李四', '普通', '13900000002', '', '100%_公司', 0, 0, 0, 0)"_s);
 }
@@ -71,9 +72,11 @@ void TestCreditSettlement::cleanup()
     m_fx.reset();
 }
 
-qint64 TestCreditSettlement::addCredit(const QString &billNo, const QString &customer, const QString &amount, const QDate &day)
+qint64 TestCreditSettlement::addCredit(const QString &billNo, const QString &customer, const QString &amount,
+                                       const QDate &day)
 {
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 当班编号, 应付金额, 折后金额, 实付金额, "
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 结帐时间, 收银员, 当班编号, 应付金额, "
+              u"折后金额, 实付金额, "
               u"是否挂帐, 客户编号) values (?, ?, '12:00:00', 'A1', '12:30:15', '小李', 'S01', ?, ?, 0, ?, ?)"_s,
               {billNo, day, amount, amount, true, customer});
     db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, ?, ?, ?)"_s,
@@ -85,10 +88,15 @@ QStringList TestCreditSettlement::listed(const QString &sql, const QVariantList 
 {
     QStringList out;
     for (const QSqlRecord &r : db().rows(sql, values))
-        out << QStringList{r.value(u"单号"_s).toString(), r.value(u"顾客名"_s).toString(), r.value(u"类型"_s).toString(),
-                           r.value(u"联系电话"_s).toString(), r.value(u"工作单位"_s).toString(), r.value(u"收银员"_s).toString(),
+        out << QStringList{r.value(u"单号"_s).toString(),
+                           r.value(u"顾客名"_s).toString(),
+                           r.value(u"类型"_s).toString(),
+                           r.value(u"联系电话"_s).toString(),
+                           r.value(u"工作单位"_s).toString(),
+                           r.value(u"收银员"_s).toString(),
                            Money::fromVariant(r.value(u"挂帐金额"_s)).format(u"0.00"_s),
-                           r.value(u"挂帐日期"_s).toDate().toString(u"yyyy-MM-dd"_s), r.value(u"顾客编号"_s).toString()}
+                           r.value(u"挂帐日期"_s).toDate().toString(u"yyyy-MM-dd"_s),
+                           r.value(u"顾客编号"_s).toString()}
                    .join(u'|');
     return out;
 }
@@ -96,11 +104,13 @@ QStringList TestCreditSettlement::listed(const QString &sql, const QVariantList 
 // 实付金额|结帐时间|是否挂帐|收银员|当班编号
 QString TestCreditSettlement::bill(const QString &number)
 {
-    const auto r = db().rows(u"select 实付金额, 结帐时间, 是否挂帐, 收银员, 当班编号 from 消费单 where 单号 = ?"_s, {number});
+    const auto r
+        = db().rows(u"select 实付金额, 结帐时间, 是否挂帐, 收银员, 当班编号 from 消费单 where 单号 = ?"_s, {number});
     if (r.empty())
         return u"<none>"_s;
     return QStringList{Money::fromVariant(r[0].value(0)).format(u"0.00"_s), r[0].value(1).toString(),
-                       r[0].value(2).toBool() ? u"on credit"_s : u"settled"_s, r[0].value(3).toString(), r[0].value(4).toString()}
+                       r[0].value(2).toBool() ? u"on credit"_s : u"settled"_s, r[0].value(3).toString(),
+                       r[0].value(4).toString()}
         .join(u'|');
 }
 
@@ -108,8 +118,9 @@ QString TestCreditSettlement::bill(const QString &number)
 QString TestCreditSettlement::points(const QString &customer)
 {
     const auto r = db().rows(u"select 积分, 可用积分, 已用积分 from 顾客信息 where 顾客编号 = ?"_s, {customer});
-    return r.empty() ? u"<none>"_s
-                     : QStringList{r[0].value(0).toString(), r[0].value(1).toString(), r[0].value(2).toString()}.join(u'|');
+    return r.empty()
+        ? u"<none>"_s
+        : QStringList{r[0].value(0).toString(), r[0].value(1).toString(), r[0].value(2).toString()}.join(u'|');
 }
 
 void TestCreditSettlement::listsEveryCreditInTheOrderRecorded()
@@ -220,10 +231,12 @@ void TestCreditSettlement::settlementWritesTheBillAndThePoints()
     QCOMPARE(o.points, awarded);
     QCOMPARE(bill(u"202612010003"_s), Money::parse(amount)->format(u"0.00"_s) + u"|19:05:30|settled|小李|S01"_s);
     QCOMPARE(bill(u"202612020001"_s), u"0.00|12:30:15|on credit|小李|S01"_s);
-    QCOMPARE(points(u"00001"_s), QStringList({QString::number(10 + awarded), QString::number(8 + awarded), u"2"_s}).join(u'|'));
+    QCOMPARE(points(u"00001"_s),
+             QStringList({QString::number(10 + awarded), QString::number(8 + awarded), u"2"_s}).join(u'|'));
     QCOMPARE(points(u"00002"_s), u"0|0|0"_s);
     QCOMPARE(count(u"select count(*) from 积分记录"_s), 0);
-    QCOMPARE(listed(CreditSettlement::listStatement()), QStringList{u"202612020001|张三|金卡|13800000001|华新公司|小李|40.00|2026-12-02|00001"_s});
+    QCOMPARE(listed(CreditSettlement::listStatement()),
+             QStringList{u"202612020001|张三|金卡|13800000001|华新公司|小李|40.00|2026-12-02|00001"_s});
 }
 
 void TestCreditSettlement::customerNoLongerOnFileIsSettledWithoutPoints()
@@ -272,8 +285,8 @@ void TestCreditSettlement::messages_data()
                                 << CreditSettlement::emptyListMessage();
     QTest::newRow("no credits") << int(P::Icon::Information) << u"提示"_s << u"挂帐记录为零！"_s << int(P::Ok)
                                 << CreditSettlement::noCreditsMessage();
-    QTest::newRow("question") << int(P::Icon::Question) << u"确认"_s << u"您确信要与张三结算吗？"_s << int(P::Yes | P::No)
-                              << CreditSettlement::question(u"张三"_s);
+    QTest::newRow("question") << int(P::Icon::Question) << u"确认"_s << u"您确信要与张三结算吗？"_s
+                              << int(P::Yes | P::No) << CreditSettlement::question(u"张三"_s);
     QTest::newRow("done") << int(P::Icon::Information) << u"提示"_s << u"操作完成！"_s << int(P::Ok)
                           << CreditSettlement::doneMessage();
 }
@@ -296,7 +309,9 @@ void TestCreditSettlement::failureAtAnyStatementLeavesTheCreditOwed()
     const qint64 id = addCredit(u"202612010003"_s, u"00001"_s, u"128.6"_s, QDate(2026, 12, 1));
     failAtEveryStatement(
         db(), [&] { QCOMPARE(text(settle(id)), QString()); },
-        [&] { return TestData::tableSnapshot(db(), {u"消费单"_s, u"挂帐信息"_s, u"顾客信息"_s, u"积分记录"_s}); });
+        [&] {
+            return TestData::tableSnapshot(db(), {u"消费单"_s, u"挂帐信息"_s, u"顾客信息"_s, u"积分记录"_s});
+        });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(points(u"00001"_s), u"34|32|2"_s);
@@ -347,8 +362,8 @@ void TestCreditSettlement::pointsAwardedElsewhereWhileSettling()
         [&](Database &on) { settled = settle(id, 10, 2, &on); },
         [&](Database &on) {
             // Another workstation's checkout gives the same customer 5 points.
-            const Members::PointsAward award{QDate(2026, 12, 16), u"00001"_s, u"金卡"_s, u"张三"_s, u"消费获赠"_s,
-                                             u"202612160009"_s, Money::fromYuan(50), 5};
+            const Members::PointsAward award{QDate(2026, 12, 16), u"00001"_s,        u"金卡"_s,           u"张三"_s,
+                                             u"消费获赠"_s,       u"202612160009"_s, Money::fromYuan(50), 5};
             runCommand(on, [&](Transaction &tx) {
                 QVERIFY(Members::awardPoints(on, award));
                 tx.commit();

@@ -24,10 +24,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -61,11 +61,10 @@ QStringList column(Database &db, const QString &sql)
 const QList<std::pair<QString, int>> &filledTables()
 {
     static const QList<std::pair<QString, int>> tables = {
-        {u"台位区域设置"_s, 3}, {u"台位信息"_s, 20}, {u"菜品大类"_s, 5}, {u"菜品小类"_s, 9},
-        {u"菜品单位"_s, 8},     {u"菜品"_s, 31},     {u"职务设置"_s, 3}, {u"员工信息"_s, 8},
-        {u"管理员设置"_s, 2},   {u"退菜原因"_s, 4},     {u"顾客类型"_s, 3}, {u"顾客信息"_s, 4},
-        {u"库房"_s, 1},         {u"区域与库房"_s, 3},   {u"存货单位"_s, 5}, {u"物品类型"_s, 6},
-        {u"库存表"_s, 9},       {u"套餐成分"_s, 8},     {u"代金券权限"_s, 1},
+        {u"台位区域设置"_s, 3}, {u"台位信息"_s, 20}, {u"菜品大类"_s, 5}, {u"菜品小类"_s, 9},   {u"菜品单位"_s, 8},
+        {u"菜品"_s, 31},        {u"职务设置"_s, 3},  {u"员工信息"_s, 8}, {u"管理员设置"_s, 2}, {u"退菜原因"_s, 4},
+        {u"顾客类型"_s, 3},     {u"顾客信息"_s, 4},  {u"库房"_s, 1},     {u"区域与库房"_s, 3}, {u"存货单位"_s, 5},
+        {u"物品类型"_s, 6},     {u"库存表"_s, 9},    {u"套餐成分"_s, 8}, {u"代金券权限"_s, 1},
     };
     return tables;
 }
@@ -74,10 +73,10 @@ const QList<std::pair<QString, int>> &filledTables()
 const QList<std::pair<QString, QString>> &historyTables()
 {
     static const QList<std::pair<QString, QString>> tables = {
-        {u"消费单"_s, u"营业日期"_s},    {u"消费菜品明细"_s, QString()}, {u"退菜记录"_s, QString()},
-        {u"挂帐信息"_s, u"挂帐日期"_s},  {u"支出入帐"_s, u"支出日期"_s}, {u"充值表"_s, u"充值日期"_s},
-        {u"物品入库"_s, u"入库日期"_s},  {u"前台销售"_s, u"销售日期"_s}, {u"菜品销售排名"_s, u"日期"_s},
-        {u"积分记录"_s, u"日期"_s},      {u"考勤表"_s, u"当班日期"_s},
+        {u"消费单"_s, u"营业日期"_s},   {u"消费菜品明细"_s, QString()}, {u"退菜记录"_s, QString()},
+        {u"挂帐信息"_s, u"挂帐日期"_s}, {u"支出入帐"_s, u"支出日期"_s}, {u"充值表"_s, u"充值日期"_s},
+        {u"物品入库"_s, u"入库日期"_s}, {u"前台销售"_s, u"销售日期"_s}, {u"菜品销售排名"_s, u"日期"_s},
+        {u"积分记录"_s, u"日期"_s},     {u"考勤表"_s, u"当班日期"_s},
     };
     return tables;
 }
@@ -128,7 +127,8 @@ private Q_SLOTS:
                  (QStringList{QString::fromUtf8(DemoData::OperatorName), QString::fromUtf8(DemoData::CashierName)}));
         // The cashier needs a supervisor for returns and cancellations only.
         const QSqlRecord &cashier = rows.back();
-        QVERIFY(Secrets::verifyPassword(QString::fromUtf8(DemoData::CashierPassword), cashier.value(u"密码"_s).toString()));
+        QVERIFY(
+            Secrets::verifyPassword(QString::fromUtf8(DemoData::CashierPassword), cashier.value(u"密码"_s).toString()));
         for (const QString &right : Operators::rightColumns())
             QCOMPARE(cashier.value(right).toBool(), right != u"退菜"_s && right != u"退单"_s);
 
@@ -165,19 +165,23 @@ private Q_SLOTS:
     void dishesNameExistingUnitsAndCategories()
     {
         Database &db = m_fx->db();
-        QCOMPARE(column(db, u"select 菜品全名 from 菜品 d where not exists "
-                            u"(select 1 from 菜品单位 u where u.单位 = d.单位)"_s),
+        QCOMPARE(column(db,
+                        u"select 菜品全名 from 菜品 d where not exists "
+                        u"(select 1 from 菜品单位 u where u.单位 = d.单位)"_s),
                  QStringList());
-        QCOMPARE(column(db, u"select 菜品全名 from 菜品 d where not exists "
-                            u"(select 1 from 菜品大类 c where c.类型 = d.大类)"_s),
+        QCOMPARE(column(db,
+                        u"select 菜品全名 from 菜品 d where not exists "
+                        u"(select 1 from 菜品大类 c where c.类型 = d.大类)"_s),
                  QStringList());
         // No small category is stored as empty text, never as a name that is not in the list.
-        QCOMPARE(column(db, u"select 菜品全名 from 菜品 d where d.小类 is null or (d.小类 <> '' and not exists "
-                            u"(select 1 from 菜品小类 s where s.小类 = d.小类))"_s),
+        QCOMPARE(column(db,
+                        u"select 菜品全名 from 菜品 d where d.小类 is null or (d.小类 <> '' and not exists "
+                        u"(select 1 from 菜品小类 s where s.小类 = d.小类))"_s),
                  QStringList());
         // Every category offered in the ordering window has something to order.
-        QCOMPARE(column(db, u"select 类型 from 菜品大类 c where not exists "
-                            u"(select 1 from 菜品 d where d.大类 = c.类型)"_s),
+        QCOMPARE(column(db,
+                        u"select 类型 from 菜品大类 c where not exists "
+                        u"(select 1 from 菜品 d where d.大类 = c.类型)"_s),
                  QStringList());
     }
 
@@ -214,12 +218,14 @@ private Q_SLOTS:
     void tablesAreFreeInExistingAreas()
     {
         Database &db = m_fx->db();
-        QCOMPARE(column(db, u"select 名称 from 台位信息 t where not exists "
-                            u"(select 1 from 台位区域设置 a where a.区域名 = t.位置)"_s),
+        QCOMPARE(column(db,
+                        u"select 名称 from 台位信息 t where not exists "
+                        u"(select 1 from 台位区域设置 a where a.区域名 = t.位置)"_s),
                  QStringList());
         // An area without tables would be an empty tab on the board.
-        QCOMPARE(column(db, u"select 区域名 from 台位区域设置 a where not exists "
-                            u"(select 1 from 台位信息 t where t.位置 = a.区域名)"_s),
+        QCOMPARE(column(db,
+                        u"select 区域名 from 台位区域设置 a where not exists "
+                        u"(select 1 from 台位信息 t where t.位置 = a.区域名)"_s),
                  QStringList());
         for (const QSqlRecord &t : db.rows(u"select * from 台位信息"_s)) {
             const QByteArray name = t.value(u"名称"_s).toString().toUtf8();
@@ -234,8 +240,9 @@ private Q_SLOTS:
     void employeesHaveKnownDutiesAndHashedClockInPasswords()
     {
         Database &db = m_fx->db();
-        QCOMPARE(column(db, u"select 姓名 from 员工信息 e where e.类型 not in ('服务员', '领班', '大堂经理') "
-                            u"and not exists (select 1 from 职务设置 j where j.员工职务 = e.类型)"_s),
+        QCOMPARE(column(db,
+                        u"select 姓名 from 员工信息 e where e.类型 not in ('服务员', '领班', '大堂经理') "
+                        u"and not exists (select 1 from 职务设置 j where j.员工职务 = e.类型)"_s),
                  QStringList());
         // Orders need waiters to choose from.
         QVERIFY(db.scalar(u"select count(*) from 员工信息 where 类型 = '服务员'"_s).toInt() > 0);
@@ -254,15 +261,20 @@ private Q_SLOTS:
     {
         Database &db = m_fx->db();
         QCOMPARE(column(db, u"select 班次 from 班次设置"_s), (QStringList{u"早班"_s, u"晚班"_s}));
-        QCOMPARE(column(db, u"select 班次 from 班次设置 s where not exists (select 1 from 考勤设置 r where r.班次 = s.班次)"_s),
-                 QStringList());
+        QCOMPARE(
+            column(db,
+                   u"select 班次 from 班次设置 s where not exists (select 1 from 考勤设置 r where r.班次 = s.班次)"_s),
+            QStringList());
         // Before today only, of known employees and shifts, each row judged one way.
         QCOMPARE(db.scalar(u"select count(*) from 考勤表 where 当班日期 >= ?"_s, {DemoDay}).toInt(), 0);
-        QCOMPARE(column(db, u"select a.姓名 from 考勤表 a where not exists (select 1 from 员工信息 e where e.编号 = a.员工编号 "
-                            u"and e.姓名 = a.姓名) or a.班次 not in ('早班', '晚班')"_s),
-                 QStringList());
+        QCOMPARE(
+            column(db,
+                   u"select a.姓名 from 考勤表 a where not exists (select 1 from 员工信息 e where e.编号 = a.员工编号 "
+                   u"and e.姓名 = a.姓名) or a.班次 not in ('早班', '晚班')"_s),
+            QStringList());
         for (const QString &flag : {u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s})
-            QVERIFY2(db.scalar(u"select count(*) from 考勤表 where "_s + flag + u" = ?"_s, {true}).toInt() > 0, qPrintable(flag));
+            QVERIFY2(db.scalar(u"select count(*) from 考勤表 where "_s + flag + u" = ?"_s, {true}).toInt() > 0,
+                     qPrintable(flag));
         QCOMPARE(db.scalar(u"select count(*) from 考勤表 where 正常 = ? and (迟到 = ? or 旷工 = ? or 早退 = ?)"_s,
                            {true, true, true, true})
                      .toInt(),
@@ -272,31 +284,40 @@ private Q_SLOTS:
     void membersHaveKnownTypesBalancesAndPoints()
     {
         Database &db = m_fx->db();
-        QCOMPARE(column(db, u"select 顾客名 from 顾客信息 c where not exists (select 1 from 顾客类型 t where t.类型 = c.类型)"_s),
-                 QStringList());
+        QCOMPARE(
+            column(
+                db,
+                u"select 顾客名 from 顾客信息 c where not exists (select 1 from 顾客类型 t where t.类型 = c.类型)"_s),
+            QStringList());
         // Points and balances are never empty, and the available points are what was not redeemed.
-        QCOMPARE(column(db, u"select 顾客名 from 顾客信息 where 积分 is null or 可用积分 is null or 已用积分 is null "
-                            u"or 储蓄金额 is null or 可用积分 + 已用积分 <> 积分"_s),
+        QCOMPARE(column(db,
+                        u"select 顾客名 from 顾客信息 where 积分 is null or 可用积分 is null or 已用积分 is null "
+                        u"or 储蓄金额 is null or 可用积分 + 已用积分 <> 积分"_s),
                  QStringList());
         QVERIFY(db.scalar(u"select count(*) from 顾客信息 where 储蓄金额 > 0"_s).toInt() >= 2);
         // A referrer is another member, with their name copied.
-        QCOMPARE(column(db, u"select c.顾客名 from 顾客信息 c where c.推荐人编号 <> '' and not exists "
-                            u"(select 1 from 顾客信息 r where r.顾客编号 = c.推荐人编号 and r.顾客名 = c.推荐人姓名)"_s),
+        QCOMPARE(column(db,
+                        u"select c.顾客名 from 顾客信息 c where c.推荐人编号 <> '' and not exists "
+                        u"(select 1 from 顾客信息 r where r.顾客编号 = c.推荐人编号 and r.顾客名 = c.推荐人姓名)"_s),
                  QStringList());
         QCOMPARE(column(db, u"select 顾客编号 from 顾客信息 order by 顾客编号"_s),
                  (QStringList{u"00001"_s, u"00002"_s, u"00003"_s, u"00004"_s}));
         // After the history's top-ups, payments from stored value and points, the figures the demo
         // day states.
         QStringList figures;
-        for (const QSqlRecord &r : db.rows(u"select 顾客编号, 储蓄金额, 积分, 可用积分, 已用积分 from 顾客信息 order by 顾客编号"_s))
+        for (const QSqlRecord &r :
+             db.rows(u"select 顾客编号, 储蓄金额, 积分, 可用积分, 已用积分 from 顾客信息 order by 顾客编号"_s))
             figures << r.value(0).toString() + u' ' + Money::fromVariant(r.value(1)).format(u"0.00"_s) + u' '
-                           + QStringList{r.value(2).toString(), r.value(3).toString(), r.value(4).toString()}.join(u'/');
-        QCOMPARE(figures, (QStringList{u"00001 1580.00 2650/2350/300"_s, u"00002 420.50 860/760/100"_s,
-                                       u"00003 200.00 120/120/0"_s, u"00004 0.00 620/620/0"_s}));
+                    + QStringList{r.value(2).toString(), r.value(3).toString(), r.value(4).toString()}.join(u'/');
+        QCOMPARE(figures,
+                 (QStringList{u"00001 1580.00 2650/2350/300"_s, u"00002 420.50 860/760/100"_s,
+                              u"00003 200.00 120/120/0"_s, u"00004 0.00 620/620/0"_s}));
         // The reminders at the login have someone to show: a member past their grade's range, and a
         // birthday three days ahead.
-        QCOMPARE(column(db, u"select c.顾客名 from 顾客信息 c join 顾客类型 t on t.类型 = c.类型 where c.积分 > t.积分上限"_s),
-                 QStringList{u"杨丽华"_s});
+        QCOMPARE(
+            column(db,
+                   u"select c.顾客名 from 顾客信息 c join 顾客类型 t on t.类型 = c.类型 where c.积分 > t.积分上限"_s),
+            QStringList{u"杨丽华"_s});
         const QDate soon = DemoDay.addDays(3);
         QStringList born;
         for (const QSqlRecord &r : db.rows(u"select 顾客名, 生日 from 顾客信息"_s)) {
@@ -312,16 +333,22 @@ private Q_SLOTS:
     void recipesAndStockMatch()
     {
         Database &db = m_fx->db();
-        QCOMPARE(column(db, u"select r.名称 from 套餐成分 r where not exists (select 1 from 菜品 d where d.菜品编号 = r.所属编号) "
-                            u"or not exists (select 1 from 库存表 s where s.货名 = r.名称 and s.存货单位 = r.单位 "
-                            u"and s.存货库房 = '主库房')"_s),
+        QCOMPARE(
+            column(
+                db,
+                u"select r.名称 from 套餐成分 r where not exists (select 1 from 菜品 d where d.菜品编号 = r.所属编号) "
+                u"or not exists (select 1 from 库存表 s where s.货名 = r.名称 and s.存货单位 = r.单位 "
+                u"and s.存货库房 = '主库房')"_s),
+            QStringList());
+        QCOMPARE(column(db,
+                        u"select 区域名 from 台位区域设置 a where not exists "
+                        u"(select 1 from 区域与库房 w where w.区域 = a.区域名 and w.库房 = '主库房')"_s),
                  QStringList());
-        QCOMPARE(column(db, u"select 区域名 from 台位区域设置 a where not exists "
-                            u"(select 1 from 区域与库房 w where w.区域 = a.区域名 and w.库房 = '主库房')"_s),
-                 QStringList());
-        QCOMPARE(column(db, u"select d.菜品全名 from 菜品 d where d.大类 = '酒水' and d.菜品全名 like '%啤酒' and not exists "
-                            u"(select 1 from 库存表 s where s.货名 = d.菜品全名 and s.存货单位 = d.单位)"_s),
-                 QStringList());
+        QCOMPARE(
+            column(db,
+                   u"select d.菜品全名 from 菜品 d where d.大类 = '酒水' and d.菜品全名 like '%啤酒' and not exists "
+                   u"(select 1 from 库存表 s where s.货名 = d.菜品全名 and s.存货单位 = d.单位)"_s),
+            QStringList());
     }
 
     // Every dated row of the history lies in the four weeks before the demo day, and each table has some.
@@ -379,9 +406,11 @@ private Q_SLOTS:
             QCOMPARE(r.value(0).toDateTime().date(), r.value(1).toDate());
             QVERIFY(OrderStore::reasons(db).contains(r.value(2).toString().trimmed()));
         }
-        QCOMPARE(db.scalar(u"select count(*) from 退菜记录 r where not exists (select 1 from 消费单 b where b.单号 = r.所属单号)"_s)
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            db.scalar(
+                  u"select count(*) from 退菜记录 r where not exists (select 1 from 消费单 b where b.单号 = r.所属单号)"_s)
+                .toInt(),
+            0);
     }
 
     // The history holds what the statistics count: each way of paying, with and without a member,
@@ -415,32 +444,36 @@ private Q_SLOTS:
         QVERIFY(db.scalar(u"select count(distinct 所属区域) from 前台销售"_s).toInt() == 3);
         QVERIFY(db.scalar(u"select count(distinct 退菜原因) from 退菜记录"_s).toInt() >= 3);
         for (const QString &source : {Expenses::FromFinance, Expenses::FromDrawer})
-            QVERIFY2(db.scalar(u"select count(*) from 支出入帐 where 提款出处 = ?"_s, {source}).toInt() >= 5, qPrintable(source));
+            QVERIFY2(db.scalar(u"select count(*) from 支出入帐 where 提款出处 = ?"_s, {source}).toInt() >= 5,
+                     qPrintable(source));
         QVERIFY(db.scalar(u"select count(distinct 会员编号) from 充值表"_s).toInt() >= 3);
         // Every purchase is paid by now, the fish at its next delivery.
         QCOMPARE(db.scalar(u"select count(*) from 物品入库 where 赊欠金额 <> 0"_s).toInt(), 1);
         QVERIFY(db.scalar(u"select count(distinct 物品) from 物品入库"_s).toInt() >= 8);
         // Points earned at checkout and by referral, besides the top-ups'.
         for (const QString &source : {u"消费获赠"_s, u"推荐人获赠"_s, u"充值获赠"_s})
-            QVERIFY2(db.scalar(u"select count(*) from 积分记录 where 积分来源 = ?"_s, {source}).toInt() > 0, qPrintable(source));
+            QVERIFY2(db.scalar(u"select count(*) from 积分记录 where 积分来源 = ?"_s, {source}).toInt() > 0,
+                     qPrintable(source));
     }
 
     // The history's purchases bring back what its sales used: the stock is as the demo day states it.
     void stockIsAsTheDemoDayFindsIt()
     {
         Database &db = m_fx->db();
-        const QStringList expected = {u"鸡胸肉 20 24.00 480.00"_s, u"花生米 10 16.00 160.00"_s, u"猪里脊 15 32.00 480.00"_s,
-                                      u"大米 50 5.50 275.00"_s,    u"鸡蛋 300 0.80 240.00"_s,   u"鲈鱼 12 30.00 360.00"_s,
-                                      u"青岛啤酒 120 4.20 504.00"_s, u"雪花啤酒 120 3.10 372.00"_s, u"可口可乐 96 1.80 172.80"_s};
+        const QStringList expected
+            = {u"鸡胸肉 20 24.00 480.00"_s,   u"花生米 10 16.00 160.00"_s,   u"猪里脊 15 32.00 480.00"_s,
+               u"大米 50 5.50 275.00"_s,      u"鸡蛋 300 0.80 240.00"_s,     u"鲈鱼 12 30.00 360.00"_s,
+               u"青岛啤酒 120 4.20 504.00"_s, u"雪花啤酒 120 3.10 372.00"_s, u"可口可乐 96 1.80 172.80"_s};
         QStringList stock;
         for (const QSqlRecord &r : db.rows(u"select 货名, 存货数量, 进货单价, 总价值 from 库存表 order by ID"_s))
             stock << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' '
-                         + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' '
-                         + Money::fromVariant(r.value(3)).format(u"0.00"_s);
+                    + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' '
+                    + Money::fromVariant(r.value(3)).format(u"0.00"_s);
         QCOMPARE(stock, expected);
         // What the sales took is what was bought, goods by goods.
         for (const QSqlRecord &r : db.rows(u"select 货品名称, sum(销售数量) from 前台销售 group by 货品名称"_s)) {
-            const double bought = db.scalar(u"select sum(数量) from 物品入库 where 物品 = ?"_s, {r.value(0)}).toDouble();
+            const double bought
+                = db.scalar(u"select sum(数量) from 物品入库 where 物品 = ?"_s, {r.value(0)}).toDouble();
             QVERIFY2(qAbs(bought - r.value(1).toDouble()) < 1e-6, qPrintable(r.value(0).toString()));
         }
     }
@@ -451,8 +484,8 @@ private Q_SLOTS:
     void historyIsWhatTheCommandsWrite_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"cash with rounding-off", "card", "cheque", "stored value", "vouchers", "service charge",
-                                 "discount", "member rate", "credit owed", "credit settled"})
+        for (const char *kind : {"cash with rounding-off", "card", "cheque", "stored value", "vouchers",
+                                 "service charge", "discount", "member rate", "credit owed", "credit settled"})
             QTest::newRow(kind) << QString::fromUtf8(kind);
     }
 
@@ -497,14 +530,21 @@ private Q_SLOTS:
         const BillStore::OpenOutcome opened = BillStore::openBill(db, bast, table);
         QVERIFY(!opened.refusal);
         QList<OrderStore::Line> lines;
-        for (const QSqlRecord &l : db.rows(u"select d.菜品全名, l.数量, l.价格, d.单位, d.大类 from 消费菜品明细 l join 菜品 d "
-                                           u"on d.菜品编号 = l.菜品编号 where l.消费单号 = ? order by d.菜品编号"_s,
-                                           {old}))
+        for (const QSqlRecord &l :
+             db.rows(u"select d.菜品全名, l.数量, l.价格, d.单位, d.大类 from 消费菜品明细 l join 菜品 d "
+                     u"on d.菜品编号 = l.菜品编号 where l.消费单号 = ? order by d.菜品编号"_s,
+                     {old}))
             lines << OrderStore::Line{l.value(0).toString(), l.value(1).toDouble(), Money::fromVariant(l.value(2)),
                                       l.value(3).toString(), l.value(4).toString()};
-        const OrderStore::OrderHeader header{opened.billNo, table, opened.area,
-                                             sample->value(u"人数"_s).toString(), sample->value(u"开单服务员"_s).toString(),
-                                             u"stand-alone"_s, u"12:00:00"_s, DemoDay, opened.token};
+        const OrderStore::OrderHeader header{opened.billNo,
+                                             table,
+                                             opened.area,
+                                             sample->value(u"人数"_s).toString(),
+                                             sample->value(u"开单服务员"_s).toString(),
+                                             u"stand-alone"_s,
+                                             u"12:00:00"_s,
+                                             DemoDay,
+                                             opened.token};
         QVERIFY(!OrderStore::placeOrder(db, header, lines).refusal);
 
         const QTime paidAt(13, 0);
@@ -539,13 +579,17 @@ private Q_SLOTS:
         const QString cashier = sample->value(u"收银员"_s).toString().trimmed();
         const QDateTime at(DemoDay, paidAt);
         if (kind.startsWith(u"credit"_s)) {
-            const Credit::Request request{opened.bill(), table, opened.area, cashier, paidAt, QString(), memberNo, model};
+            const Credit::Request request{opened.bill(), table,     opened.area, cashier,
+                                          paidAt,        QString(), memberNo,    model};
             QVERIFY(!Credit::charge(db, ini, request, at).refusal);
-            const Money owed = Money::fromVariant(db.scalar(u"select 挂帐金额 from 挂帐信息 where 消费单号 = ?"_s, {opened.billNo}));
+            const Money owed
+                = Money::fromVariant(db.scalar(u"select 挂帐金额 from 挂帐信息 where 消费单号 = ?"_s, {opened.billNo}));
             if (kind == u"credit owed"_s) {
-                QCOMPARE(owed, Money::fromVariant(db.scalar(u"select 挂帐金额 from 挂帐信息 where 消费单号 = ?"_s, {old})));
+                QCOMPARE(owed,
+                         Money::fromVariant(db.scalar(u"select 挂帐金额 from 挂帐信息 where 消费单号 = ?"_s, {old})));
             } else {
-                const qint64 id = db.scalar(u"select ID from 挂帐信息 where 消费单号 = ?"_s, {opened.billNo}).toLongLong();
+                const qint64 id
+                    = db.scalar(u"select ID from 挂帐信息 where 消费单号 = ?"_s, {opened.billNo}).toLongLong();
                 QVERIFY(!CreditSettlement::settle(db, {id, QTime(15, 10), PointsRule{10, 1}}).refusal);
             }
         } else {
@@ -555,13 +599,18 @@ private Q_SLOTS:
             request.area = opened.area;
             request.cashier = cashier;
             request.time = paidAt;
-            request.kind = sample->value(u"是否刷卡"_s).toBool()   ? Payment::Kind::BankCard
-                           : sample->value(u"支票结帐"_s).toBool() ? Payment::Kind::Cheque
-                           : sample->value(u"卡内扣除"_s).toBool() ? Payment::Kind::StoredValue
-                                                                   : Payment::Kind::Cash;
+            request.kind = sample->value(u"是否刷卡"_s).toBool() ? Payment::Kind::BankCard
+                : sample->value(u"支票结帐"_s).toBool()          ? Payment::Kind::Cheque
+                : sample->value(u"卡内扣除"_s).toBool()          ? Payment::Kind::StoredValue
+                                                                 : Payment::Kind::Cash;
             if (member)
-                request.member = {member->number, member->name, member->type, member->referrerNumber,
-                                  member->referrerName, member->referrerType, double(model.figures().referrerPoints)};
+                request.member = {member->number,
+                                  member->name,
+                                  member->type,
+                                  member->referrerNumber,
+                                  member->referrerName,
+                                  member->referrerType,
+                                  double(model.figures().referrerPoints)};
             request.model = model;
             const Payment::Outcome paid = Payment::pay(db, ini, request, at);
             QVERIFY2(!paid.refusal, paid.refusal ? qPrintable(paid.refusal->message.text) : "");
@@ -570,32 +619,35 @@ private Q_SLOTS:
         const auto billRow = [&](const QString &number) {
             const auto rows = db.rows(u"select * from 消费单 where 单号 = ?"_s, {number});
             QStringList out;
-            for (const QString &c : {u"应付金额"_s, u"折后金额"_s, u"抹零金额"_s, u"代金券"_s, u"实付金额"_s, u"服务费"_s})
+            for (const QString &c :
+                 {u"应付金额"_s, u"折后金额"_s, u"抹零金额"_s, u"代金券"_s, u"实付金额"_s, u"服务费"_s})
                 out << c + u'=' + Money::fromVariant(rows.front().value(c)).format(u"0.00"_s);
             out << u"折扣="_s + QString::number(rows.front().value(u"折扣"_s).toDouble());
             for (const QString &c : {u"是否挂帐"_s, u"是否刷卡"_s, u"支票结帐"_s, u"卡内扣除"_s})
                 out << c + u'=' + (rows.front().value(c).toBool() ? u"1"_s : u"0"_s);
-            for (const QString &c : {u"客户编号"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s, u"开单服务员"_s, u"收银员"_s})
+            for (const QString &c :
+                 {u"客户编号"_s, u"台位编号"_s, u"台位区域"_s, u"人数"_s, u"开单服务员"_s, u"收银员"_s})
                 out << c + u'=' + rows.front().value(c).toString().trimmed();
             return out;
         };
         QCOMPARE(billRow(opened.billNo), billRow(old));
         const auto points = [&](const QString &number) {
             QStringList out;
-            for (const QSqlRecord &r : db.rows(u"select 顾客编号, 积分来源, 对应金额, 获得积分 from 积分记录 where 消费单 = ? "
-                                               u"order by 积分来源, 顾客编号"_s,
-                                               {number}))
+            for (const QSqlRecord &r :
+                 db.rows(u"select 顾客编号, 积分来源, 对应金额, 获得积分 from 积分记录 where 消费单 = ? "
+                         u"order by 积分来源, 顾客编号"_s,
+                         {number}))
                 out << r.value(0).toString().trimmed() + u' ' + r.value(1).toString() + u' '
-                           + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' ' + r.value(3).toString();
+                        + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' ' + r.value(3).toString();
             return out;
         };
         QCOMPARE(points(opened.billNo), points(old));
         const auto kept = [&](const QString &number) {
             QStringList out;
-            for (const QSqlRecord &r : db.rows(u"select 菜品编号, 数量, 价格 from 消费菜品明细 where 消费单号 = ? order by 菜品编号"_s,
-                                               {number}))
+            for (const QSqlRecord &r : db.rows(
+                     u"select 菜品编号, 数量, 价格 from 消费菜品明细 where 消费单号 = ? order by 菜品编号"_s, {number}))
                 out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' '
-                           + Money::fromVariant(r.value(2)).format(u"0.00"_s);
+                        + Money::fromVariant(r.value(2)).format(u"0.00"_s);
             return out;
         };
         QCOMPARE(kept(opened.billNo), kept(old));
@@ -618,9 +670,11 @@ private Q_SLOTS:
             db.failAtStatement(0);
             QCOMPARE(db.transactionDepth(), 0);
             for (const auto &[table, expected] : filledTables())
-                QVERIFY2(rowCount(db, table) == 0, qPrintable(u"%1 after a failure at statement %2"_s.arg(table).arg(n)));
+                QVERIFY2(rowCount(db, table) == 0,
+                         qPrintable(u"%1 after a failure at statement %2"_s.arg(table).arg(n)));
             for (const auto &[table, column] : historyTables())
-                QVERIFY2(rowCount(db, table) == 0, qPrintable(u"%1 after a failure at statement %2"_s.arg(table).arg(n)));
+                QVERIFY2(rowCount(db, table) == 0,
+                         qPrintable(u"%1 after a failure at statement %2"_s.arg(table).arg(n)));
         }
 
         DemoData::fill(db, bast, DemoDay);
@@ -745,7 +799,8 @@ private:
         const QString member = b.value(u"客户编号"_s).toString().trimmed();
         const bool credit = flag(u"是否挂帐"_s);
         // A settlement stamps its own time; the history settles at 15:10.
-        const bool settled = !credit && !member.isEmpty() && b.value(u"结帐时间"_s).toString().trimmed() == u"15:10:00"_s;
+        const bool settled
+            = !credit && !member.isEmpty() && b.value(u"结帐时间"_s).toString().trimmed() == u"15:10:00"_s;
         const bool cash = !credit && !settled && !flag(u"是否刷卡"_s) && !flag(u"支票结帐"_s) && !flag(u"卡内扣除"_s);
         if (kind == u"cash with rounding-off"_s)
             return cash && money(u"抹零金额"_s) > Money() && money(u"实付金额"_s) > Money();
@@ -768,7 +823,8 @@ private:
         if (kind == u"member on a paid bill"_s)
             return !member.isEmpty() && !credit && !settled;
         if (kind == u"credit owed"_s)
-            return credit && db.scalar(u"select count(*) from 挂帐信息 where 消费单号 = ?"_s, {b.value(u"单号"_s)}).toInt() == 1;
+            return credit
+                && db.scalar(u"select count(*) from 挂帐信息 where 消费单号 = ?"_s, {b.value(u"单号"_s)}).toInt() == 1;
         if (kind == u"credit settled"_s)
             return settled && money(u"实付金额"_s) > Money();
         return b.value(u"台位区域"_s).toString().trimmed() == kind;

@@ -1,69 +1,68 @@
-#include "BoardTestSupport.h"
 #include "AddM.h"
+#include "Allotadlg.h"
+#include "Allotdlg.h"
 #include "Appeareddlg.h"
-#include "Bingtaidlg.h"
+#include "Awakedlg.h"
 #include "Bast.h"
+#include "Bingtaidlg.h"
+#include "BoardTestSupport.h"
 #include "CashDrawer.h"
 #include "Changedlg.h"
 #include "Checkdlg.h"
 #include "Checkworkdlg.h"
-#include "ClockIn.h"
 #include "Clock.h"
+#include "ClockIn.h"
 #include "DateEntry.h"
 #include "DemoData.h"
 #include "DishPicking.h"
-#include "Allotadlg.h"
-#include "Allotdlg.h"
-#include "Awakedlg.h"
 #include "Drawingdlg.h"
-#include "Frontselltotaldlg.h"
-#include "Instockadlg.h"
-#include "Instockdlg.h"
-#include "Outstockadlg.h"
-#include "Outstockdlg.h"
-#include "StockListView.h"
-#include "Stockeditdlg.h"
-#include "Stocknumdlg.h"
-#include "Supplyerdlg.h"
-#include "Supplyerlistadlg.h"
-#include "Warningstoredlg.h"
 #include "FakeClock.h"
+#include "Frontselltotaldlg.h"
 #include "Gbk.h"
 #include "Hangdlg.h"
-#include "Inicheckworkdlg.h"
 #include "IniIo.h"
+#include "Inicheckworkdlg.h"
+#include "Instockadlg.h"
+#include "Instockdlg.h"
 #include "Leavedlg.h"
 #include "LoginFixture.h"
 #include "MListDlg.h"
-#include "Payfordlg.h"
 #include "Maindlg.h"
 #include "Money.h"
+#include "Outstockadlg.h"
+#include "Outstockdlg.h"
 #include "Overduedlg.h"
+#include "Payfordlg.h"
 #include "Prearrangedlg.h"
 #include "Reckoningdlg.h"
 #include "Reckoninglistdlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "ReminderSettings.h"
 #include "RecordingPrinter.h"
+#include "ReminderSettings.h"
 #include "ScriptedPrompter.h"
+#include "Services.h"
 #include "Shiftdlg.h"
 #include "Shiftlistdlg.h"
 #include "Shifts.h"
+#include "Startup.h"
+#include "StockListView.h"
+#include "Stockeditdlg.h"
+#include "Stocknumdlg.h"
+#include "Supplyerdlg.h"
+#include "Supplyerlistadlg.h"
 #include "Tickets.h"
 #include "Tuidanpasdlg.h"
+#include "Warningstoredlg.h"
 #include "WindowTesting.h"
 #include "Worklistdlg.h"
 #include "Worklistfinddlg.h"
 #include "Workstation.h"
-#include "Services.h"
-#include "Startup.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QTabWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -75,6 +74,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -242,11 +242,11 @@ QStringList TestDemoFlow::stored(const QString &table)
 {
     QStringList out;
     // `table` is one of the two line tables named in this file.
-    for (const QSqlRecord &r : db().rows(u"select d.菜品全名, l.数量, l.价格 from "_s + table +
-                                             u" l join 菜品 d on d.菜品编号 = l.菜品编号 where l.消费单号 = ?"_s,
+    for (const QSqlRecord &r : db().rows(u"select d.菜品全名, l.数量, l.价格 from "_s + table
+                                             + u" l join 菜品 d on d.菜品编号 = l.菜品编号 where l.消费单号 = ?"_s,
                                          {Bill}))
-        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
-                   Money::fromVariant(r.value(2)).format(u"0.00"_s);
+        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' '
+                + Money::fromVariant(r.value(2)).format(u"0.00"_s);
     out.sort();
     return out;
 }
@@ -317,7 +317,8 @@ void TestDemoFlow::cashierRunsTheDay()
         const auto found = menu->ListView2->findItems(dish, Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
         menu->ListView2->scrollToItem(found.front());
-        WindowTesting::doubleClick(menu->ListView2->viewport(), menu->ListView2->visualItemRect(found.front()).center());
+        WindowTesting::doubleClick(menu->ListView2->viewport(),
+                                   menu->ListView2->visualItemRect(found.front()).center());
     }
     QStringList lines;
     for (int i = 0; i < order->ListView1->topLevelItemCount(); ++i)
@@ -345,16 +346,34 @@ void TestDemoFlow::cashierRunsTheDay()
         // The port gets every category, in the menu's order, on the 58 mm width.
         const QString rule(32, u'-');
         const QString billLine = u"单号:"_s + Bill + u"  台号:A01"_s;
-        const QStringList expected{u"单号:"_s + Bill, u"台号:A01 人数:2"_s, rule, u"菜名                  数量"_s, rule,
-                                   u"凉菜:"_s, u"**********"_s, billLine, u"拍黄瓜                1.0盘"_s, rule,
-                                   u"热菜:"_s, u"**********"_s, billLine, u"宫保鸡丁              1.0盘"_s, rule,
-                                   u"主食:"_s, u"**********"_s, billLine, u"米饭                  1.0碗"_s, rule, rule,
-                                   u"***总数:3.0***"_s, u"下单时间:"_s + stamp(m_clock.now())};
+        const QStringList expected{u"单号:"_s + Bill,
+                                   u"台号:A01 人数:2"_s,
+                                   rule,
+                                   u"菜名                  数量"_s,
+                                   rule,
+                                   u"凉菜:"_s,
+                                   u"**********"_s,
+                                   billLine,
+                                   u"拍黄瓜                1.0盘"_s,
+                                   rule,
+                                   u"热菜:"_s,
+                                   u"**********"_s,
+                                   billLine,
+                                   u"宫保鸡丁              1.0盘"_s,
+                                   rule,
+                                   u"主食:"_s,
+                                   u"**********"_s,
+                                   billLine,
+                                   u"米饭                  1.0碗"_s,
+                                   rule,
+                                   rule,
+                                   u"***总数:3.0***"_s,
+                                   u"下单时间:"_s + stamp(m_clock.now())};
         QCOMPARE(*ticket, expected.join(u"\r\n"_s) + u"\r\n"_s);
     }
-    const auto header =
-        db().rows(u"select 人数, 台位编号, 台位区域, 开单服务员, 营业日期, 点菜时间, 开单机器 from 消费单 where 单号 = ?"_s,
-                  {Bill});
+    const auto header = db().rows(
+        u"select 人数, 台位编号, 台位区域, 开单服务员, 营业日期, 点菜时间, 开单机器 from 消费单 where 单号 = ?"_s,
+        {Bill});
     QCOMPARE(header.size(), std::size_t(1));
     QCOMPARE(header.front().value(0).toInt(), 2);
     QCOMPARE(header.front().value(1).toString().trimmed(), Table);
@@ -456,7 +475,8 @@ void TestDemoFlow::cashierRunsTheDay()
     QCOMPARE(m_modals, (QStringList{u"AddM"_s, u"tuidanpasdlg"_s, u"tsdlg"_s}));
     QTRY_VERIFY(AddM == nullptr);
     QVERIFY(!reason.isEmpty());
-    const auto log = db().rows(u"select 菜品名称, 退菜数量, 退菜原因, 退菜时间 from 退菜记录 where 所属单号 = ?"_s, {Bill});
+    const auto log
+        = db().rows(u"select 菜品名称, 退菜数量, 退菜原因, 退菜时间 from 退菜记录 where 所属单号 = ?"_s, {Bill});
     QCOMPARE(log.size(), std::size_t(1));
     QCOMPARE(log.front().value(0).toString().trimmed(), u"宫保鸡丁"_s);
     QCOMPARE(log.front().value(1).toDouble(), 1.0);
@@ -610,12 +630,13 @@ void TestDemoFlow::cashierChecksOut()
     QVERIFY(preBill.contains(u"实际消费：          86.00元\r\n合    计：          86.00元\r\n"_s + rule));
     QVERIFY2(finalReceipt.contains(u"折    率：          9折\r\n抹    零：          0.40元\r\n"
                                    u"合    计：          78.00元\r\n实    收：          100元\r\n"
-                                   u"找    零：          22.00元\r\n"_s + rule + u"\r\n就餐人数：2\r\n"_s),
+                                   u"找    零：          22.00元\r\n"_s
+                                   + rule + u"\r\n就餐人数：2\r\n"_s),
              qPrintable(finalReceipt));
     QVERIFY(finalReceipt.contains(u"开单时间：2026-12-16 11:45:00"_s));
 
-    const auto paid = db().rows(u"select 应付金额, 折扣, 折后金额, 抹零金额, 实付金额, 收银员, 结帐时间 from 消费单 where 单号 = ?"_s,
-                                {Bill});
+    const auto paid = db().rows(
+        u"select 应付金额, 折扣, 折后金额, 抹零金额, 实付金额, 收银员, 结帐时间 from 消费单 where 单号 = ?"_s, {Bill});
     QCOMPARE(paid.size(), std::size_t(1));
     QCOMPARE(Money::fromVariant(paid.front().value(0)).format(u"0.00"_s), u"86.00"_s);
     QCOMPARE(paid.front().value(1).toDouble(), 0.9);
@@ -666,12 +687,13 @@ void TestDemoFlow::cashierChecksOut()
     const auto member = [&](const QString &number) -> QString {
         const auto r = db().rows(u"select 储蓄金额, 积分, 可用积分 from 顾客信息 where 顾客编号 = ?"_s, {number});
         return Money::fromVariant(r.front().value(0)).format(u"0.00"_s) + u' ' + r.front().value(1).toString() + u' '
-               + r.front().value(2).toString();
+            + r.front().value(2).toString();
     };
     QCOMPARE(member(u"00002"_s), u"403.40 860 760"_s); // no points for a stored-value payment
     QCOMPARE(member(u"00001"_s), u"1580.00 2651 2351"_s); // the referrer's point
-    QCOMPARE(Money::fromVariant(db().scalar(u"select 实付金额 from 消费单 where 单号 = ?"_s, {bill2})).format(u"0.00"_s),
-             u"0.00"_s);
+    QCOMPARE(
+        Money::fromVariant(db().scalar(u"select 实付金额 from 消费单 where 单号 = ?"_s, {bill2})).format(u"0.00"_s),
+        u"0.00"_s);
     QCOMPARE(stock(u"大米"_s), 49.8);
     QCOMPARE(stock(u"鸡蛋"_s), 299.0);
 }
@@ -732,8 +754,9 @@ void TestDemoFlow::creditReservationsAndMoves()
     QCOMPARE(creditBill, Bill);
     QCOMPARE(creditAmount, u"38.00"_s);
     QCOMPARE(creditNames, QStringList{u"陈思远"_s});
-    QCOMPARE(creditTexts,
-             (QStringList{u"您确信是顾客陈思远要挂帐吗？"_s, u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s}));
+    QCOMPARE(
+        creditTexts,
+        (QStringList{u"您确信是顾客陈思远要挂帐吗？"_s, u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s}));
     QCOMPARE(tableRow(Table), u"空闲|"_s);
     QCOMPARE(boardState(*m, Table), u"空闲"_s);
     QVERIFY(onCredit(Bill));
@@ -741,8 +764,9 @@ void TestDemoFlow::creditReservationsAndMoves()
     QCOMPARE(money(u"应付金额"_s, Bill), u"38.00"_s);
     QCOMPARE(money(u"实付金额"_s, Bill), u"0.00"_s);
     {
-        const auto credits = db().rows(u"select 消费单号, 顾客编号, 挂帐日期, 挂帐金额 from 挂帐信息 where 挂帐日期 >= ?"_s,
-                                      {QDate(2026, 12, 16)}); // the history's credits lie before the demo day
+        const auto credits
+            = db().rows(u"select 消费单号, 顾客编号, 挂帐日期, 挂帐金额 from 挂帐信息 where 挂帐日期 >= ?"_s,
+                        {QDate(2026, 12, 16)}); // the history's credits lie before the demo day
         QCOMPARE(credits.size(), std::size_t(1));
         QCOMPARE(credits.front().value(0).toString().trimmed(), Bill);
         QCOMPARE(credits.front().value(1).toString().trimmed(), member);
@@ -836,7 +860,8 @@ void TestDemoFlow::creditReservationsAndMoves()
         QCOMPARE(m_modals, QStringList{u"prearrangedlg"_s});
         QCOMPARE(shownTable, table);
         QCOMPARE(shownCustomer, name);
-        QCOMPARE(m_prompter.texts(), (QStringList{u"请确信要为顾客“"_s + name + u"”预定“"_s + table + u"”"_s, u"预定成功！"_s}));
+        QCOMPARE(m_prompter.texts(),
+                 (QStringList{u"请确信要为顾客“"_s + name + u"”预定“"_s + table + u"”"_s, u"预定成功！"_s}));
         QCOMPARE(tableRow(table), u"预定|"_s);
         QCOMPARE(boardState(*m, table), u"预定"_s);
     };
@@ -844,17 +869,19 @@ void TestDemoFlow::creditReservationsAndMoves()
     reserve(u"B01"_s, u"刘晓梅"_s, QTime(18, 30));
     const auto reservations = [&]() {
         QStringList out;
-        for (const QSqlRecord &r : db().rows(u"select 台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消 "
-                                             u"from 预定台位 order by 台位编号"_s))
-            out << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
+        for (const QSqlRecord &r :
+             db().rows(u"select 台位编号, 顾客编号, 预定日期, 定用日期, 定用时间, 是否过期, 是否撤消 "
+                       u"from 预定台位 order by 台位编号"_s))
+            out << QStringList{r.value(0).toString().trimmed(),           r.value(1).toString().trimmed(),
                                r.value(2).toDate().toString(Qt::ISODate), r.value(3).toDate().toString(Qt::ISODate),
-                               r.value(4).toString().trimmed(), r.value(5).toBool() ? u"过期"_s : u"-"_s,
+                               r.value(4).toString().trimmed(),           r.value(5).toBool() ? u"过期"_s : u"-"_s,
                                r.value(6).toBool() ? u"撤消"_s : u"-"_s}
                        .join(u'|');
         return out;
     };
-    QCOMPARE(reservations(), (QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|-|-"_s,
-                                          u"B01|00002|2026-12-16|2026-12-16|18:30:00|-|-"_s}));
+    QCOMPARE(reservations(),
+             (QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|-|-"_s,
+                          u"B01|00002|2026-12-16|2026-12-16|18:30:00|-|-"_s}));
 
     // ---- The reminder switched on as its settings window saves it, with no grace; the clock passes
     // 12:00 and its next tick shows A03, whose reservation the cashier cancels.
@@ -887,11 +914,13 @@ void TestDemoFlow::creditReservationsAndMoves()
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 0, 0)));
     QTRY_VERIFY_WITH_TIMEOUT(reminded, 5000);
     QTRY_COMPARE(overduedlg, nullptr);
-    QCOMPARE(dueRow, (QStringList{u"A03"_s, u"2026-12-16"_s, u"12:00:00"_s, u"00001"_s, u"13901112222"_s, u"王建国"_s}));
+    QCOMPARE(dueRow,
+             (QStringList{u"A03"_s, u"2026-12-16"_s, u"12:00:00"_s, u"00001"_s, u"13901112222"_s, u"王建国"_s}));
     QCOMPARE(reminderTexts, (QStringList{u"您确信要撤消对A03的预定吗？"_s, u"预定过期的台位已经全部撤消！"_s}));
     QCOMPARE(m_prompter.texts(), reminderTexts);
-    QCOMPARE(reservations(), (QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|过期|撤消"_s,
-                                          u"B01|00002|2026-12-16|2026-12-16|18:30:00|-|-"_s}));
+    QCOMPARE(reservations(),
+             (QStringList{u"A03|00001|2026-12-16|2026-12-16|12:00:00|过期|撤消"_s,
+                          u"B01|00002|2026-12-16|2026-12-16|18:30:00|-|-"_s}));
     QCOMPARE(tableRow(u"A03"_s), u"空闲|"_s);
     QTRY_COMPARE(boardState(*m, u"A03"_s), u"空闲"_s);
     QCOMPARE(tableRow(u"B01"_s), u"预定|"_s);
@@ -908,8 +937,8 @@ void TestDemoFlow::creditReservationsAndMoves()
         auto *w = qobject_cast<Tappeareddlg *>(d);
         QVERIFY(w);
         seatRows = w->DBGrid1->rowCount();
-        const QRect cell =
-            w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, w->DBGrid1->recordModel()->fieldIndex(u"顾客编号"_s)));
+        const QRect cell = w->DBGrid1->visualRect(
+            w->DBGrid1->model()->index(0, w->DBGrid1->recordModel()->fieldIndex(u"顾客编号"_s)));
         QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
         seatTable = w->DBText1->text();
         seatTime = w->Label6->text();
@@ -937,15 +966,17 @@ void TestDemoFlow::creditReservationsAndMoves()
     const auto lines = [&](const QString &bill) {
         QStringList out;
         for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-            for (const QSqlRecord &r : db().rows(u"select d.菜品全名, l.数量 from "_s + table +
-                                                     u" l join 菜品 d on d.菜品编号 = l.菜品编号 where l.消费单号 = ?"_s,
-                                                 {bill}))
+            for (const QSqlRecord &r :
+                 db().rows(u"select d.菜品全名, l.数量 from "_s + table
+                               + u" l join 菜品 d on d.菜品编号 = l.菜品编号 where l.消费单号 = ?"_s,
+                           {bill}))
                 out << table + u' ' + r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble());
         out.sort();
         return out;
     };
-    QCOMPARE(lines(bill2), (QStringList{u"消费菜品 扬州炒饭 1"_s, u"消费菜品 青岛啤酒 2"_s, u"消费菜品明细 扬州炒饭 1"_s,
-                                        u"消费菜品明细 青岛啤酒 2"_s}));
+    QCOMPARE(lines(bill2),
+             (QStringList{u"消费菜品 扬州炒饭 1"_s, u"消费菜品 青岛啤酒 2"_s, u"消费菜品明细 扬州炒饭 1"_s,
+                          u"消费菜品明细 青岛啤酒 2"_s}));
     QCOMPARE(db().scalar(u"select 人数 from 消费单 where 单号 = ?"_s, {bill2}).toInt(), 3);
 
     // ---- F6 moves B01's bill to A04 in the hall.
@@ -962,7 +993,7 @@ void TestDemoFlow::creditReservationsAndMoves()
         moveSource = w->Edit1->text();
         const int target = w->DBLookupComboBox1->findText(u"A04"_s);
         offered = target >= 0 && w->DBLookupComboBox1->findText(u"A01"_s) >= 0
-                  && w->DBLookupComboBox1->findText(u"B01"_s) < 0 && w->DBLookupComboBox1->findText(u"A03"_s) >= 0;
+            && w->DBLookupComboBox1->findText(u"B01"_s) < 0 && w->DBLookupComboBox1->findText(u"A03"_s) >= 0;
         w->DBLookupComboBox1->setCurrentIndex(target);
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
     });
@@ -1013,8 +1044,9 @@ void TestDemoFlow::creditReservationsAndMoves()
     QCOMPARE(tableRow(u"A02"_s), u"空闲|"_s);
     QCOMPARE(tableRow(u"A04"_s), u"占用|"_s + bill2);
     // A02's lines and guests went to A04's bill; A02's bill is closed as merged.
-    QCOMPARE(lines(bill2), (QStringList{u"消费菜品 扬州炒饭 1"_s, u"消费菜品 米饭 2"_s, u"消费菜品 青岛啤酒 2"_s,
-                                        u"消费菜品明细 扬州炒饭 1"_s, u"消费菜品明细 米饭 2"_s, u"消费菜品明细 青岛啤酒 2"_s}));
+    QCOMPARE(lines(bill2),
+             (QStringList{u"消费菜品 扬州炒饭 1"_s, u"消费菜品 米饭 2"_s, u"消费菜品 青岛啤酒 2"_s,
+                          u"消费菜品明细 扬州炒饭 1"_s, u"消费菜品明细 米饭 2"_s, u"消费菜品明细 青岛啤酒 2"_s}));
     QCOMPARE(lines(bill3), QStringList());
     QCOMPARE(db().scalar(u"select 人数 from 消费单 where 单号 = ?"_s, {bill2}).toInt(), 5);
     QCOMPARE(db().scalar(u"select 结帐时间 from 消费单 where 单号 = ?"_s, {bill3}).toString().trimmed(), u"*"_s);
@@ -1060,13 +1092,19 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
         for (const QSqlRecord &r :
              db().rows(u"select 编号, 收银员, 客户机编号, 当班时间, 当班时钱箱初始金额, 提款金额, 是否交班, 交班时间, "
                        u"当班营利额, 交班时钱箱余额, 开单数, 是否结款, 结款人 from 交班表 order by 编号"_s))
-            out << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
-                               r.value(2).toString().trimmed(), r.value(3).toString().trimmed(),
+            out << QStringList{r.value(0).toString().trimmed(),
+                               r.value(1).toString().trimmed(),
+                               r.value(2).toString().trimmed(),
+                               r.value(3).toString().trimmed(),
                                Money::fromVariant(r.value(4)).format(u"0.00"_s),
-                               Money::fromVariant(r.value(5)).format(u"0.00"_s), r.value(6).toBool() ? u"交班"_s : u"-"_s,
-                               r.value(7).toString().trimmed(), Money::fromVariant(r.value(8)).format(u"0.00"_s),
-                               Money::fromVariant(r.value(9)).format(u"0.00"_s), r.value(10).toString(),
-                               r.value(11).toBool() ? u"结款"_s : u"-"_s, r.value(12).toString().trimmed()}
+                               Money::fromVariant(r.value(5)).format(u"0.00"_s),
+                               r.value(6).toBool() ? u"交班"_s : u"-"_s,
+                               r.value(7).toString().trimmed(),
+                               Money::fromVariant(r.value(8)).format(u"0.00"_s),
+                               Money::fromVariant(r.value(9)).format(u"0.00"_s),
+                               r.value(10).toString(),
+                               r.value(11).toBool() ? u"结款"_s : u"-"_s,
+                               r.value(12).toString().trimmed()}
                        .join(u'|');
         return out;
     };
@@ -1163,17 +1201,20 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
         QVERIFY(!m.isVisible());
     });
     QVERIFY(!QTest::currentTestFailed());
-    QCOMPARE(startTexts, (QStringList{u"您确信要初始化的钱箱金额为200元吗？"_s, u"钱箱初始化完成！初始化金额为200元！"_s}));
+    QCOMPARE(startTexts,
+             (QStringList{u"您确信要初始化的钱箱金额为200元吗？"_s, u"钱箱初始化完成！初始化金额为200元！"_s}));
     QCOMPARE(afterLogin, QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|0.00|-||0.00|0.00|0|-|"_s});
     QCOMPARE(expenseTexts, (QStringList{u"支出成功入帐！"_s, u"支出成功入帐！"_s}));
-    QCOMPARE(handoverFigures, (QStringList{Cashier, u"11:45:00"_s, u"14:30:00"_s, u"200"_s, u"38.00"_s, u"30.00"_s,
-                                           u"208.00"_s, u"1"_s}));
+    QCOMPARE(
+        handoverFigures,
+        (QStringList{Cashier, u"11:45:00"_s, u"14:30:00"_s, u"200"_s, u"38.00"_s, u"30.00"_s, u"208.00"_s, u"1"_s}));
     QCOMPARE(handoverTexts, QStringList{u"交班后您将失去对软件的操作权，您确信要交班？"_s});
     // The login window is back for the next operator.
     QVERIFY(cashierGoesOn);
     QVERIFY(m_login->isVisible());
-    QCOMPARE(shiftRows(),
-             QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|30.00|交班|14:30:00|38.00|208.00|1|-|"_s});
+    QCOMPARE(
+        shiftRows(),
+        QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|30.00|交班|14:30:00|38.00|208.00|1|-|"_s});
 
     // ---- The manager logs in at 15:00; his shift carries the drawer's 208 and he settles it.
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(15, 0, 0)));
@@ -1207,9 +1248,11 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
     QCOMPARE(settleTexts,
              (QStringList{u"确信张会计要结款吗？"_s, u"成功结款！软件将自行关闭，如果继续运营，请您重新登陆软件！"_s}));
     QVERIFY(!managerGoesOn); // the program ends
-    QCOMPARE(shiftRows(),
-             (QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|30.00|交班|14:30:00|38.00|208.00|1|-|"_s,
-                          u"0002|"_s + Supervisor + u"|stand-alone|15:00:00|208.00|0.00|交班|15:00:00|0.00|208.00|0|结款|张会计"_s}));
+    QCOMPARE(
+        shiftRows(),
+        (QStringList{u"0001|"_s + Cashier + u"|stand-alone|11:45:00|200.00|30.00|交班|14:30:00|38.00|208.00|1|-|"_s,
+                     u"0002|"_s + Supervisor
+                         + u"|stand-alone|15:00:00|208.00|0.00|交班|15:00:00|0.00|208.00|0|结款|张会计"_s}));
 
     // ---- The lists: 交班明细 and 结款明细 show both shifts and the settlement.
     {
@@ -1218,7 +1261,7 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
         QStringList listed;
         for (int r = 0; r < w.rowCount(); ++r)
             listed << w.model()->value(r, u"编号"_s).toString().trimmed() + u'|'
-                          + w.model()->value(r, u"收银员"_s).toString().trimmed();
+                    + w.model()->value(r, u"收银员"_s).toString().trimmed();
         listed.sort();
         QCOMPARE(listed, (QStringList{u"0001|"_s + Cashier, u"0002|"_s + Supervisor}));
     }
@@ -1234,15 +1277,20 @@ void TestDemoFlow::shiftFromOpeningToSettlement()
     }
     // No expense list yet: the rows.
     QStringList expenses;
-    for (const QSqlRecord &r : db().rows(u"select 入帐编号, 提款出处, 支出金额, 支出说明, 提款人, 当班收银员 from 支出入帐 "
-                                         u"where 支出日期 >= ? order by 入帐编号"_s,
-                                         {QDate(2026, 12, 16)}))
-        expenses << QStringList{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
-                                Money::fromVariant(r.value(2)).format(u"0.00"_s), r.value(3).toString().trimmed(),
-                                r.value(4).toString().trimmed(), r.value(5).toString().trimmed()}
+    for (const QSqlRecord &r :
+         db().rows(u"select 入帐编号, 提款出处, 支出金额, 支出说明, 提款人, 当班收银员 from 支出入帐 "
+                   u"where 支出日期 >= ? order by 入帐编号"_s,
+                   {QDate(2026, 12, 16)}))
+        expenses << QStringList{r.value(0).toString().trimmed(),
+                                r.value(1).toString().trimmed(),
+                                Money::fromVariant(r.value(2)).format(u"0.00"_s),
+                                r.value(3).toString().trimmed(),
+                                r.value(4).toString().trimmed(),
+                                r.value(5).toString().trimmed()}
                         .join(u'|');
-    QCOMPARE(expenses, (QStringList{expenseNo(1) + u"|财务提款|15.00|买菜|张会计|"_s + Cashier,
-                                    expenseNo(2) + u"|钱箱提款|30.00|找零备用|"_s + Supervisor + u'|' + Cashier}));
+    QCOMPARE(expenses,
+             (QStringList{expenseNo(1) + u"|财务提款|15.00|买菜|张会计|"_s + Cashier,
+                          expenseNo(2) + u"|钱箱提款|30.00|找零备用|"_s + Supervisor + u'|' + Cashier}));
 }
 
 // The manager's warehouse on the demo restaurant: a supplier added from the purchase editor's picker,
@@ -1255,8 +1303,9 @@ void TestDemoFlow::managerRunsTheWarehouse()
     const QString chicken = u"鸡胸肉"_s;
     const QString store = u"主库房"_s;
     const auto row = [&](const QString &warehouse) {
-        return db().rows(u"select ID, 存货数量, 进货单价, 总价值 from 库存表 where 货名 = ? and 存货库房 = ? order by ID"_s,
-                         {chicken, warehouse});
+        return db().rows(
+            u"select ID, 存货数量, 进货单价, 总价值 from 库存表 where 货名 = ? and 存货库房 = ? order by ID"_s,
+            {chicken, warehouse});
     };
     const auto figures = [&](const QString &warehouse) -> QString {
         const auto rows = row(warehouse);
@@ -1264,7 +1313,7 @@ void TestDemoFlow::managerRunsTheWarehouse()
             return u"none"_s;
         const QSqlRecord &r = rows.front();
         return QString::number(r.value(1).toDouble()) + u' ' + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' '
-               + Money::fromVariant(r.value(3)).format(u"0.00"_s);
+            + Money::fromVariant(r.value(3)).format(u"0.00"_s);
     };
     const qint64 chickenRow = row(store).front().value(0).toLongLong();
     QCOMPARE(figures(store), u"20 24.00 480.00"_s);
@@ -1383,11 +1432,12 @@ void TestDemoFlow::managerRunsTheWarehouse()
             QCOMPARE(list->rowCount(), historyPurchases + 2);
             for (int r = 0; r < list->rowCount(); ++r)
                 if (list->model()->value(r, u"ID"_s).toLongLong() > lastHistoryPurchase)
-                    purchases << QStringList{list->model()->value(r, u"物品"_s).toString(),
-                                             QString::number(list->model()->value(r, u"数量"_s).toDouble()),
-                                             Money::fromVariant(list->model()->value(r, u"已付金额"_s)).format(u"0.00"_s),
-                                             Money::fromVariant(list->model()->value(r, u"赊欠金额"_s)).format(u"0.00"_s)}
-                                     .join(u' ');
+                    purchases
+                        << QStringList{list->model()->value(r, u"物品"_s).toString(),
+                                       QString::number(list->model()->value(r, u"数量"_s).toDouble()),
+                                       Money::fromVariant(list->model()->value(r, u"已付金额"_s)).format(u"0.00"_s),
+                                       Money::fromVariant(list->model()->value(r, u"赊欠金额"_s)).format(u"0.00"_s)}
+                               .join(u' ');
             list->reject();
         });
         action(m, u"N106_购买入库"_s)->trigger();
@@ -1398,7 +1448,9 @@ void TestDemoFlow::managerRunsTheWarehouse()
             QVERIFY(book);
             for (int r = 0; r < book->rowCount(); ++r)
                 if (book->model()->value(r, u"ID"_s).toLongLong() == chickenRow)
-                    bookCost = book->model()->data(book->model()->index(r, book->model()->fieldIndex(u"进货单价"_s))).toString();
+                    bookCost = book->model()
+                                   ->data(book->model()->index(r, book->model()->fieldIndex(u"进货单价"_s)))
+                                   .toString();
             book->reject();
         });
         action(m, u"N106_库存明细"_s)->trigger();
@@ -1544,7 +1596,7 @@ void TestDemoFlow::managerRunsTheWarehouse()
             for (int r = 0; r < list->rowCount(); ++r)
                 if (list->model()->value(r, u"销售日期"_s).toDate() >= today)
                     consumed << list->model()->value(r, u"货品名称"_s).toString() + u' '
-                                    + QString::number(list->model()->value(r, u"销售数量"_s).toDouble());
+                            + QString::number(list->model()->value(r, u"销售数量"_s).toDouble());
             consumed.sort();
             list->reject();
         });
@@ -1554,7 +1606,9 @@ void TestDemoFlow::managerRunsTheWarehouse()
             QVERIFY(book);
             for (int r = 0; r < book->rowCount(); ++r)
                 if (book->model()->value(r, u"ID"_s).toLongLong() == chickenRow)
-                    bookQuantity = book->model()->data(book->model()->index(r, book->model()->fieldIndex(u"存货数量"_s))).toString();
+                    bookQuantity = book->model()
+                                       ->data(book->model()->index(r, book->model()->fieldIndex(u"存货数量"_s)))
+                                       .toString();
             book->reject();
         });
         action(m, u"N106_库存明细"_s)->trigger();
@@ -1576,12 +1630,14 @@ void TestDemoFlow::employeeClocksInBesideTheManager()
     const QDate today(2026, 12, 16), tomorrow = today.addDays(1), dayAfter = today.addDays(2);
     // The history ends the day before the real date of the fill: the flow's own days start empty on
     // any date.
-    db().exec(u"delete from 考勤表 where 员工编号 = ? and 当班日期 >= ? and 当班日期 <= ?"_s, {number, today, dayAfter});
+    db().exec(u"delete from 考勤表 where 员工编号 = ? and 当班日期 >= ? and 当班日期 <= ?"_s,
+              {number, today, dayAfter});
     const auto rowsOf = [&](const QDate &day) {
         QStringList out;
-        for (const QSqlRecord &r : db().rows(u"select 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假, 班次 from 考勤表 "
-                                             u"where 员工编号 = ? and 当班日期 = ? order by ID"_s,
-                                             {number, day})) {
+        for (const QSqlRecord &r :
+             db().rows(u"select 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假, 班次 from 考勤表 "
+                       u"where 员工编号 = ? and 当班日期 = ? order by ID"_s,
+                       {number, day})) {
             QString flags;
             const QString names[] = {u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s};
             for (int i = 0; i < 5; ++i)
@@ -1637,8 +1693,8 @@ void TestDemoFlow::employeeClocksInBesideTheManager()
             const int last = list->rowCount() - 1;
             QVERIFY(last >= 0);
             listed << list->model()->value(last, u"员工编号"_s).toString() + u' '
-                          + list->model()->value(last, u"上班时间"_s).toString() + u' '
-                          + list->model()->value(last, u"下班时间"_s).toString();
+                    + list->model()->value(last, u"上班时间"_s).toString() + u' '
+                    + list->model()->value(last, u"下班时间"_s).toString();
             // Leave for tomorrow, from the employees of the leave window.
             onModal([&](QWidget *l) {
                 auto *leave = qobject_cast<Tleavedlg *>(l);
@@ -1663,11 +1719,16 @@ void TestDemoFlow::employeeClocksInBesideTheManager()
             QTest::mouseClick(list->command(u"ToolButton5"_s), Qt::LeftButton);
             for (int r = 0; r < list->rowCount(); ++r)
                 listed << list->model()->value(r, u"当班日期"_s).toDate().toString(u"MM-dd"_s) + u' '
-                              + (list->model()->value(r, u"请假"_s).toBool() ? u"请假"_s : u"当班"_s);
+                        + (list->model()->value(r, u"请假"_s).toBool() ? u"请假"_s : u"当班"_s);
             QTest::mouseClick(list->command(u"ToolButton2"_s), Qt::LeftButton);
             for (const AttendanceRecords::Count &c : list->counts())
-                counted << QStringList{c.number, c.name, QString::number(c.onTime), QString::number(c.late),
-                                       QString::number(c.leftEarly), QString::number(c.absent), QString::number(c.leave)}
+                counted << QStringList{c.number,
+                                       c.name,
+                                       QString::number(c.onTime),
+                                       QString::number(c.late),
+                                       QString::number(c.leftEarly),
+                                       QString::number(c.absent),
+                                       QString::number(c.leave)}
                                .join(u' ');
             // Both reports saved as PDF.
             list->setReportViewer([&](ReportDocument &doc) {

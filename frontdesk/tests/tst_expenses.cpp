@@ -61,7 +61,8 @@ private:
                 if (v.typeId() == QMetaType::QDate)
                     cells << v.toDate().toString(u"yyyy-MM-dd"_s);
                 else // numbers as plain numbers, whether the driver gives a number or a numeric text
-                    cells << (numeric && (!isText || v.toString().contains(u'.')) ? QString::number(d, 'g', 10) : v.toString());
+                    cells << (numeric && (!isText || v.toString().contains(u'.')) ? QString::number(d, 'g', 10)
+                                                                                  : v.toString());
             }
             out << cells.join(u'|');
         }
@@ -109,9 +110,11 @@ Expenses::Entry TestExpenses::entry(bool fromDrawer, const QString &amount, cons
     return e;
 }
 
-void TestExpenses::addShift(const QString &number, const QString &workstation, bool handedOver, const QVariant &withdrawn)
+void TestExpenses::addShift(const QString &number, const QString &workstation, bool handedOver,
+                            const QVariant &withdrawn)
 {
-    db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, 是否交班, 是否结款) "
+    db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, "
+              u"是否交班, 是否结款) "
               u"values (?, '老王', ?, ?, '08:00:00', 200, ?, ?, ?)"_s,
               {number, workstation, QDate(2026, 12, 16), withdrawn, handedOver, false});
 }
@@ -175,8 +178,9 @@ void TestExpenses::rowWritten()
     const auto out = Expenses::book(db(), *m_bast, entry(fromDrawer, u"30.50"_s));
     QVERIFY(!out.refusal);
     QCOMPARE(out.number, u"0001"_s);
-    QCOMPARE(rows(u"select 入帐编号, 支出日期, 支出金额, 支出说明, 提款出处, 提款人, 提款机号, 当班收银员 from 支出入帐"_s),
-             QStringList{row});
+    QCOMPARE(
+        rows(u"select 入帐编号, 支出日期, 支出金额, 支出说明, 提款出处, 提款人, 提款机号, 当班收银员 from 支出入帐"_s),
+        QStringList{row});
 }
 
 void TestExpenses::withdrawalCountsForTheOpenShiftOnly_data()
@@ -186,12 +190,12 @@ void TestExpenses::withdrawalCountsForTheOpenShiftOnly_data()
     QTest::addColumn<QString>("shift");
     QTest::addColumn<QStringList>("after");
     const QStringList before{u"0001|5"_s, u"0002|20"_s, u"0003|0"_s};
-    QTest::newRow("drawer: the open shift 20 -> 50") << true << u"前台一"_s << u"0002"_s
-                                                     << QStringList{u"0001|5"_s, u"0002|50"_s, u"0003|0"_s};
-    QTest::newRow("drawer: name padded in the settings") << true << u" 前台一 "_s << u"0002"_s
-                                                         << QStringList{u"0001|5"_s, u"0002|50"_s, u"0003|0"_s};
-    QTest::newRow("drawer: another workstation's shift") << true << u"前台二"_s << u"0003"_s
-                                                          << QStringList{u"0001|5"_s, u"0002|20"_s, u"0003|30"_s};
+    QTest::newRow("drawer: the open shift 20 -> 50")
+        << true << u"前台一"_s << u"0002"_s << QStringList{u"0001|5"_s, u"0002|50"_s, u"0003|0"_s};
+    QTest::newRow("drawer: name padded in the settings")
+        << true << u" 前台一 "_s << u"0002"_s << QStringList{u"0001|5"_s, u"0002|50"_s, u"0003|0"_s};
+    QTest::newRow("drawer: another workstation's shift")
+        << true << u"前台二"_s << u"0003"_s << QStringList{u"0001|5"_s, u"0002|20"_s, u"0003|30"_s};
     QTest::newRow("drawer: no open shift") << true << u"前台三"_s << QString() << before;
     QTest::newRow("finance leaves the shift") << false << u"前台一"_s << QString() << before;
 }
@@ -202,7 +206,7 @@ void TestExpenses::withdrawalCountsForTheOpenShiftOnly()
     QFETCH(QString, workstation);
     QFETCH(QString, shift);
     QFETCH(QStringList, after);
-    addShift(u"0001"_s, u"前台一"_s, true, 5);   // handed over
+    addShift(u"0001"_s, u"前台一"_s, true, 5); // handed over
     addShift(u"0002"_s, u"前台一"_s, false, 20); // open
     addShift(u"0003"_s, u"前台二"_s, false, 0);
     const auto out = Expenses::book(db(), *m_bast, entry(fromDrawer, u"30"_s, workstation));
@@ -267,7 +271,8 @@ void TestExpenses::failureAtAnyStatementWritesNothing()
         [&] { return withdrawals() + rows(u"select 入帐编号, 支出金额 from 支出入帐 order by 入帐编号"_s); });
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(withdrawals(), QStringList{fromDrawer ? u"0001|50"_s : u"0001|20"_s});
-    QCOMPARE(rows(u"select 入帐编号, 支出金额 from 支出入帐 order by 入帐编号"_s), (QStringList{u"0001|1"_s, u"0002|30"_s}));
+    QCOMPARE(rows(u"select 入帐编号, 支出金额 from 支出入帐 order by 入帐编号"_s),
+             (QStringList{u"0001|1"_s, u"0002|30"_s}));
 }
 
 void TestExpenses::twoWorkstationsBookAtOnce()

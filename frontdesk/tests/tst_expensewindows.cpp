@@ -46,7 +46,8 @@ void TestExpenseWindows::init()
 {
     m_win = std::make_unique<WindowFixture>();
     db().exec(u"insert into 管理员设置 (编号, 姓名, 密码) values ('0002', '小李', ''), ('0001', '老王', '')"_s);
-    db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, 是否交班, 是否结款) "
+    db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, "
+              u"是否交班, 是否结款) "
               u"values ('0001', '老王', '前台一', ?, '08:00:00', 200, 20, ?, ?)"_s,
               {QDate(2026, 12, 16), false, false});
 }
@@ -161,7 +162,8 @@ void TestExpenseWindows::financeExpenseOpensTheDrawerToo()
     w.Edit2->setText(u"12.5"_s);
     w.Edit3->setText(u"财务"_s);
     w.BitBtn1->click();
-    QTRY_COMPARE(m_prompter.texts(), (QStringList{u"支出成功入帐！"_s, u"没有找到钱箱，或者POS机电源没有打开，请您检查设备！"_s}));
+    QTRY_COMPARE(m_prompter.texts(),
+                 (QStringList{u"支出成功入帐！"_s, u"没有找到钱箱，或者POS机电源没有打开，请您检查设备！"_s}));
     qunsetenv("HOTEL_DEVICE_COM2");
     QCOMPARE(db().scalar(u"select count(*) from 支出入帐 where 提款出处 = '财务提款'"_s).toInt(), 1);
     QCOMPARE(Money::fromVariant(db().scalar(u"select 提款金额 from 交班表"_s)).format(u"0.00"_s), u"20.00"_s);
@@ -184,14 +186,17 @@ void TestExpenseWindows::phraseEditorSavesTheList()
     WindowTesting::showAndWait(&w);
     bool seen = false;
     QString memo;
-    WindowTesting::onModal(this, [&](QWidget *m) {
-        auto *editor = qobject_cast<TfrmEditItem *>(m);
-        QVERIFY(editor);
-        QCOMPARE(editor->windowTitle(), u"编辑"_s);
-        memo = editor->ItemList->toPlainText();
-        editor->ItemList->setPlainText(u"[房租];\n 买菜 \n买菜\n"_s);
-        editor->B_ok->click();
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *m) {
+            auto *editor = qobject_cast<TfrmEditItem *>(m);
+            QVERIFY(editor);
+            QCOMPARE(editor->windowTitle(), u"编辑"_s);
+            memo = editor->ItemList->toPlainText();
+            editor->ItemList->setPlainText(u"[房租];\n 买菜 \n买菜\n"_s);
+            editor->B_ok->click();
+        },
+        &seen);
     w.ComboBox2->setCurrentIndex(2);
     Q_EMIT w.ComboBox2->activated(2);
     QVERIFY(seen);
@@ -201,7 +206,8 @@ void TestExpenseWindows::phraseEditorSavesTheList()
         items << w.ComboBox2->itemText(i);
     QCOMPARE(items, (QStringList{u"[房租];"_s, u" 买菜 "_s, u"买菜"_s, u"编辑"_s}));
     QCOMPARE(w.ComboBox2->currentIndex(), 0);
-    QCOMPARE(Phrases::read(m_win->context().IniIo1(), u"SPENDMEMO"_s), (QStringList{u"[房租];"_s, u" 买菜 "_s, u"买菜"_s}));
+    QCOMPARE(Phrases::read(m_win->context().IniIo1(), u"SPENDMEMO"_s),
+             (QStringList{u"[房租];"_s, u" 买菜 "_s, u"买菜"_s}));
 }
 
 void TestExpenseWindows::phraseEditorCancelKeepsTheList()
@@ -210,12 +216,15 @@ void TestExpenseWindows::phraseEditorCancelKeepsTheList()
     Tdrawingdlg w(m_win->context());
     WindowTesting::showAndWait(&w);
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *m) {
-        auto *editor = qobject_cast<TfrmEditItem *>(m);
-        QVERIFY(editor);
-        editor->ItemList->setPlainText(u"别的"_s);
-        editor->B_cancel->click();
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *m) {
+            auto *editor = qobject_cast<TfrmEditItem *>(m);
+            QVERIFY(editor);
+            editor->ItemList->setPlainText(u"别的"_s);
+            editor->B_cancel->click();
+        },
+        &seen);
     w.ComboBox2->setCurrentIndex(2);
     Q_EMIT w.ComboBox2->activated(2);
     QVERIFY(seen);

@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "FakeClock.h"
 #include "IniIo.h"
+#include "Race.h"
 #include "Reminders.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
@@ -9,7 +10,6 @@
 #include "TableBoard.h"
 #include "TempHome.h"
 #include "Workstation.h"
-#include "Race.h"
 
 #include <QtTest>
 
@@ -160,7 +160,8 @@ void TestFrontdeskRecords::birthdays()
 {
     QFETCH(QDate, birthday);
     QFETCH(int, daysAhead);
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 生日) values ('00001', 'a', ?), ('00002', 'b', null)"_s, {birthday});
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 生日) values ('00001', 'a', ?), ('00002', 'b', null)"_s,
+              {birthday});
     QTEST(Reminders::hasBirthdayDue(db(), QDate(2026, 12, 16), daysAhead), "due");
 }
 
@@ -198,7 +199,8 @@ void TestFrontdeskRecords::shiftRefresh()
     auto c = context();
     Shifts::ShiftRefresh(c, startCash);
     QCOMPARE(startCash.units(), reckoning ? 0 : Money::fromYuan(80).units());
-    const auto rows = db().rows(u"select 编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款 from 交班表"_s);
+    const auto rows = db().rows(
+        u"select 编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款 from 交班表"_s);
     QCOMPARE(rows.size(), size_t(1));
     const QSqlRecord &r = rows.front();
     QCOMPARE(r.value(0).toString(), u"0001"_s);

@@ -65,7 +65,10 @@ private:
     {
         return db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {table}).toString().trimmed();
     }
-    int billCount(const QString &billNo) { return db().scalar(u"select count(*) from 消费单 where 单号 = ?"_s, {billNo}).toInt(); }
+    int billCount(const QString &billNo)
+    {
+        return db().scalar(u"select count(*) from 消费单 where 单号 = ?"_s, {billNo}).toInt();
+    }
     void dropKeptDatabases();
 
     static inline const QString Manager = QString::fromUtf8(DemoData::OperatorName);
@@ -161,8 +164,14 @@ QString TestMaintenanceDemo::openAndOrder(const QString &table, const QDateTime 
     OrderStore::OrderList list;
     list.add(*OrderStore::dishByName(db(), u"宫保鸡丁"_s), 1);
     list.add(*OrderStore::dishByName(db(), u"米饭"_s), 2);
-    const OrderStore::OrderHeader header{opened.billNo, table,          opened.area, u"2"_s,     u"王芳"_s,
-                                         u"stand-alone"_s, when.time().toString(u"hh:mm:ss"_s), when.date(),
+    const OrderStore::OrderHeader header{opened.billNo,
+                                         table,
+                                         opened.area,
+                                         u"2"_s,
+                                         u"王芳"_s,
+                                         u"stand-alone"_s,
+                                         when.time().toString(u"hh:mm:ss"_s),
+                                         when.date(),
                                          opened.token};
     if (OrderStore::placeOrder(db(), header, list.lines()).refusal)
         return {};
@@ -220,12 +229,13 @@ void TestMaintenanceDemo::managerMaintainsTheDemoRestaurant()
     QVERIFY(!bill.isEmpty());
     pay(u"A01"_s, QDateTime(QDate(2026, 12, 16), QTime(12, 30)));
     QCOMPARE(billCount(bill), 1);
-    const QSqlRecord goods = db().rows(u"select 货名, 存货单位 from 库存表 where 存货库房 = ? order by 货名"_s, {u"主库房"_s}).front();
+    const QSqlRecord goods
+        = db().rows(u"select 货名, 存货单位 from 库存表 where 存货库房 = ? order by 货名"_s, {u"主库房"_s}).front();
     const QString goodsName = goods.value(0).toString().trimmed();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(14, 0)));
-    const PurchaseStore::BuyResult bought = PurchaseStore(db()).buy(
-        {goodsName, u"原料"_s, u"主库房"_s, goods.value(1).toString().trimmed(), Manager, u"3"_s, u"10"_s, u"30"_s,
-         u"30"_s, QDate(2026, 12, 16), 0});
+    const PurchaseStore::BuyResult bought
+        = PurchaseStore(db()).buy({goodsName, u"原料"_s, u"主库房"_s, goods.value(1).toString().trimmed(), Manager,
+                                   u"3"_s, u"10"_s, u"30"_s, u"30"_s, QDate(2026, 12, 16), 0});
     QVERIFY(!bought.refusal);
     QCOMPARE(db().scalar(u"select count(*) from 物品入库 where ID = ?"_s, {bought.bought.purchaseId}).toInt(), 1);
     QVERIFY(everything() != backedUp);
@@ -331,21 +341,24 @@ void TestMaintenanceDemo::managerMaintainsTheDemoRestaurant()
     m_prompter.clear();
     m_prompter.answer(Prompter::Yes);
     initialise->trigger();
-    QCOMPARE(m_prompter.texts(), QStringList({question, u"尚有台位正在使用（A03），不能进行系统初始化！请先为这些台位结帐或退单。"_s}));
+    QCOMPARE(m_prompter.texts(),
+             QStringList({question, u"尚有台位正在使用（A03），不能进行系统初始化！请先为这些台位结帐或退单。"_s}));
     QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), dishes);
     pay(u"A03"_s, QDateTime(QDate(2026, 12, 16), QTime(16, 40)));
     m_prompter.clear();
     m_prompter.answer(Prompter::Yes);
     initialise->trigger();
     QCOMPARE(m_prompter.texts(),
-             QStringList({question, u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
-                                    u"修改和删除！其他数据已经被清空！"_s}));
+             QStringList({question,
+                          u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
+                          u"修改和删除！其他数据已经被清空！"_s}));
     QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 0);
     QCOMPARE(db().scalar(u"select count(*) from 消费单"_s).toInt(), 0);
     QCOMPARE(m->ListView1->count(), 0);
     // Both demo operators still log in.
-    for (const auto &[name, password] : {std::pair{QString::fromUtf8(DemoData::CashierName), QString::fromUtf8(DemoData::CashierPassword)},
-                                         std::pair{Manager, QString::fromUtf8(DemoData::OperatorPassword)}}) {
+    for (const auto &[name, password] :
+         {std::pair{QString::fromUtf8(DemoData::CashierName), QString::fromUtf8(DemoData::CashierPassword)},
+          std::pair{Manager, QString::fromUtf8(DemoData::OperatorPassword)}}) {
         const std::unique_ptr<TLogin> login = openLogin(*m_win, m_prompter, m_clock);
         QVERIFY(login);
         login->openMainWindow = [](TLogin &) {};

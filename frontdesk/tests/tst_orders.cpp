@@ -104,9 +104,10 @@ void TestOrders::addLine(const QString &bill, const QString &dishNo, double quan
 QStringList TestOrders::lines(const QString &table, const QString &bill)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {bill}))
-        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
-                   QString::number(Money::fromVariant(r.value(2)).toDouble());
+    for (const QSqlRecord &r :
+         db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {bill}))
+        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' '
+                + QString::number(Money::fromVariant(r.value(2)).toDouble());
     out.sort();
     return out;
 }
@@ -116,16 +117,17 @@ QStringList TestOrders::linesInOrder(const QString &table, const QString &bill)
 {
     const QString id = db().engine() == Engine::SQLite ? u"rowid"_s : u"ctid"_s;
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ? order by "_s + id,
-                                         {bill}))
-        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
-                   Money::fromVariant(r.value(2)).format(u"0.00"_s);
+    for (const QSqlRecord &r :
+         db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ? order by "_s + id, {bill}))
+        out << r.value(0).toString() + u' ' + QString::number(r.value(1).toDouble()) + u' '
+                + Money::fromVariant(r.value(2)).format(u"0.00"_s);
     return out;
 }
 
 QStringList TestOrders::snapshot()
 {
-    return TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
+    return TestData::tableSnapshot(
+        db(), {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"退菜记录"_s, u"加菜退菜零时表"_s, u"台位信息"_s});
 }
 
 void TestOrders::orderListSumsAndRounds()
@@ -238,13 +240,16 @@ void TestOrders::placeOrderWritesHeaderAndLines()
     OrderList list;
     list.add(dish(u"凉拌黄瓜"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 2);
-    OrderHeader h{bill, u"A1"_s, u"大厅"_s, u" 4 "_s, u" 王芳 "_s, u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()};
+    OrderHeader h{bill,       u"A1"_s,       u"大厅"_s,           u" 4 "_s, u" 王芳 "_s,
+                  u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()};
     QVERIFY(!isOrdered(db(), bill));
     const OrderOutcome out = placeOrder(db(), h, list.lines());
     QVERIFY(isOrdered(db(), bill));
     QVERIFY(!out.refusal);
     QVERIFY(out.missing.isEmpty());
-    const auto r = db().rows(u"select 人数, 台位编号, 台位区域, 开单机器, 开单服务员, 点菜时间, 营业日期, 备注 from 消费单 where 单号 = ?"_s, {bill});
+    const auto r = db().rows(
+        u"select 人数, 台位编号, 台位区域, 开单机器, 开单服务员, 点菜时间, 营业日期, 备注 from 消费单 where 单号 = ?"_s,
+        {bill});
     QCOMPARE(r.size(), size_t(1));
     QCOMPARE(r[0].value(0).toInt(), 4);
     QCOMPARE(r[0].value(1).toString(), u"A1"_s);
@@ -285,8 +290,9 @@ void TestOrders::placeOrderRefusedAfterAnotherWorkstationCancelled()
     OrderList list;
     list.add(dish(u"米饭"_s), 1);
     const auto before = snapshot();
-    const OrderOutcome out =
-        placeOrder(db(), {bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()}, list.lines());
+    const OrderOutcome out = placeOrder(
+        db(), {bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()},
+        list.lines());
     QVERIFY(out.refusal);
     QCOMPARE(out.refusal->text, u"“202612160001”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s);
     QCOMPARE(snapshot(), before);
@@ -300,7 +306,8 @@ void TestOrders::placeOrderSkipsDishesGoneFromTheMenu()
     list.add(dish(u"米饭"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 1);
     db().exec(u"delete from 菜品 where 菜品全名 = '米饭'"_s);
-    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
+    const OrderHeader h{bill,   u"A1"_s,       u"大厅"_s,           u"2"_s,   u"王芳"_s,
+                        u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
     const OrderOutcome out = placeOrder(db(), h, list.lines());
     QVERIFY(!out.refusal);
     QCOMPARE(out.missing, QStringList{u"米饭"_s});
@@ -312,8 +319,9 @@ void TestOrders::placeOrderSkipsDishesGoneFromTheMenu()
     OrderList gone;
     gone.add(Dish{u"10"_s, u"米饭"_s, u"主食"_s, u"家常"_s, Money::fromYuan(2), u"份"_s}, 1);
     const auto before = snapshot();
-    const OrderOutcome none = placeOrder(db(), {bill2, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()},
-                                         gone.lines());
+    const OrderOutcome none = placeOrder(
+        db(), {bill2, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()},
+        gone.lines());
     QVERIFY(none.refusal);
     QCOMPARE(snapshot(), before);
 }
@@ -326,8 +334,10 @@ void TestOrders::placeOrderFailsAtEveryStatement()
     list.add(dish(u"凉拌黄瓜"_s), 1);
     list.add(dish(u"宫保鸡丁"_s), 2);
     list.add(dish(u"米饭"_s), 4);
-    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"4"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
-    failAtEveryStatement(db(), [&] { QVERIFY(!placeOrder(db(), h, list.lines()).refusal); }, [&] { return snapshot(); });
+    const OrderHeader h{bill,   u"A1"_s,       u"大厅"_s,           u"4"_s,   u"王芳"_s,
+                        u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(!placeOrder(db(), h, list.lines()).refusal); }, [&] { return snapshot(); });
     QCOMPARE(lines(u"消费菜品明细"_s, bill).size(), 3);
 }
 
@@ -345,7 +355,8 @@ void TestOrders::placeOrderStatementsStayTheSame()
     QFETCH(int, count);
     for (int i = 0; i < 50; ++i)
         addDish(u"D%1"_s.arg(i, 3, 10, QChar(u'0')), u"菜%1"_s.arg(i), 10 + i);
-    const OrderHeader one{u"202612160001"_s, u"A1"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
+    const OrderHeader one{u"202612160001"_s,   u"A1"_s,  u"大厅"_s, u"2"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s,
+                          QDate(2026, 12, 16), QString()};
     openTable(u"A1"_s, one.billNo);
     OrderList shortList;
     shortList.add(dish(u"米饭"_s), 1);
@@ -381,11 +392,13 @@ void TestOrders::placeOrderWritesEveryLineInOrder()
                             {u"米饭"_s, 0.5, Money::fromDouble(1.25).value(), u"份"_s, u"主食"_s},
                             {u"鱼香肉丝"_s, 3, Money::fromYuan(66), u"份"_s, u"热菜"_s},
                             {u"百分百鲜榨"_s, 9999.99, Money::fromDouble(149999.85).value(), u"杯"_s, u"饮料"_s}};
-    const OrderHeader h{bill, u"A1"_s, u"大厅"_s, u"3"_s, u"王芳"_s, u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
+    const OrderHeader h{bill,   u"A1"_s,       u"大厅"_s,           u"3"_s,   u"王芳"_s,
+                        u"x"_s, u"12:00:00"_s, QDate(2026, 12, 16), QString()};
     const OrderOutcome out = placeOrder(db(), h, order);
     QVERIFY(!out.refusal);
     QCOMPARE(out.missing, (QStringList{u"鱼香肉丝"_s, u"鱼香肉丝"_s}));
-    const QStringList expected{u"2 1 12.30"_s, u"1 2 56.00"_s, u"2 2 24.70"_s, u"10 0.5 1.25"_s, u"3 9999.99 149999.85"_s};
+    const QStringList expected{u"2 1 12.30"_s, u"1 2 56.00"_s, u"2 2 24.70"_s, u"10 0.5 1.25"_s,
+                               u"3 9999.99 149999.85"_s};
     QCOMPARE(linesInOrder(u"消费菜品"_s, bill), expected);
     QCOMPARE(linesInOrder(u"消费菜品明细"_s, bill), expected);
     // The list of the add/return window shows them in that order too.
@@ -481,24 +494,25 @@ void TestOrders::addOnMergedBillChangesTheShownRow()
 
 void TestOrders::returnRules_data()
 {
-    QTest::addColumn<QStringList>("bill");   // "dish quantity amount" lines
-    QTest::addColumn<QString>("dishNo");     // the line returned from
+    QTest::addColumn<QStringList>("bill"); // "dish quantity amount" lines
+    QTest::addColumn<QString>("dishNo"); // the line returned from
     QTest::addColumn<double>("quantity");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QStringList>("after");
-    const QString empties = u"“202612160001”号单上仅剩下宫保鸡丁一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s;
+    const QString empties
+        = u"“202612160001”号单上仅剩下宫保鸡丁一个菜品，退掉该菜将成为空单，系统将禁止这一操作！您可以退出选择退单！"_s;
     QTest::newRow("part of a line") << QStringList{u"1 3 84"_s, u"10 1 2"_s} << u"1"_s << 2.0 << QString()
                                     << QStringList{u"1 1 28"_s, u"10 1 2"_s};
     QTest::newRow("whole line of two") << QStringList{u"1 3 84"_s, u"10 1 2"_s} << u"1"_s << 3.0 << QString()
                                        << QStringList{u"10 1 2"_s};
     QTest::newRow("more than the line") << QStringList{u"1 3 84"_s, u"10 1 2"_s} << u"1"_s << 5.0 << QString()
                                         << QStringList{u"10 1 2"_s};
-    QTest::newRow("part of the only line") << QStringList{u"1 3 84"_s} << u"1"_s << 1.0 << QString()
-                                           << QStringList{u"1 2 56"_s};
-    QTest::newRow("all of the only line") << QStringList{u"1 3 84"_s} << u"1"_s << 3.0 << empties
-                                          << QStringList{u"1 3 84"_s};
-    QTest::newRow("more than the only line") << QStringList{u"1 1 28"_s} << u"1"_s << 2.0 << empties
-                                             << QStringList{u"1 1 28"_s};
+    QTest::newRow("part of the only line")
+        << QStringList{u"1 3 84"_s} << u"1"_s << 1.0 << QString() << QStringList{u"1 2 56"_s};
+    QTest::newRow("all of the only line")
+        << QStringList{u"1 3 84"_s} << u"1"_s << 3.0 << empties << QStringList{u"1 3 84"_s};
+    QTest::newRow("more than the only line")
+        << QStringList{u"1 1 28"_s} << u"1"_s << 2.0 << empties << QStringList{u"1 1 28"_s};
     QTest::newRow("fraction") << QStringList{u"1 2 56"_s} << u"1"_s << 0.5 << QString() << QStringList{u"1 1.5 42"_s};
 }
 
@@ -566,7 +580,8 @@ void TestOrders::returnOnMergedBillChangesOnlyItsRow()
     const auto shown = billLines(db(), no);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0].quantity, 2.0);
-    const ReturnRequest r{no, shown[which], quantity, u"上错菜"_s, QDateTime(QDate(2026, 12, 16), QTime(19, 30)), u"0.00"_s};
+    const ReturnRequest r{no,       shown[which], quantity, u"上错菜"_s, QDateTime(QDate(2026, 12, 16), QTime(19, 30)),
+                          u"0.00"_s};
     QVERIFY(!returnDish(db(), r).refusal);
     QTEST(lines(u"消费菜品"_s, no), "after");
     QTEST(lines(u"消费菜品明细"_s, no), "after");
@@ -582,7 +597,8 @@ void TestOrders::returnRefusedOnClosedBill()
     // Another workstation settles the bill.
     m_fx->openAnother()->exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1'"_s);
     const auto before = snapshot();
-    QVERIFY(returnDish(db(), {no, shown[0], 1, u"上错菜"_s, QDateTime(QDate(2026, 12, 16), QTime(19, 0)), u"0.00"_s}).refusal);
+    QVERIFY(returnDish(db(), {no, shown[0], 1, u"上错菜"_s, QDateTime(QDate(2026, 12, 16), QTime(19, 0)), u"0.00"_s})
+                .refusal);
     QVERIFY(OrderStore::addDish(db(), no, dish(u"米饭"_s), 1, u"0.00"_s).refusal);
     QCOMPARE(snapshot(), before);
 }
@@ -593,14 +609,18 @@ void TestOrders::changesFailAtEveryStatement()
     openTable(u"A1"_s, no);
     addLine(no, u"1"_s, 3, 84);
     addLine(no, u"10"_s, 1, 2);
-    failAtEveryStatement(db(), [&] { OrderStore::addDish(db(), no, dish(u"宫保鸡丁"_s), 1, u"0.00"_s); },
-                         [&] { return snapshot(); });
-    failAtEveryStatement(db(), [&] { OrderStore::addDish(db(), no, dish(u"凉拌黄瓜"_s), 1, u"0.00"_s); },
-                         [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { OrderStore::addDish(db(), no, dish(u"宫保鸡丁"_s), 1, u"0.00"_s); }, [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { OrderStore::addDish(db(), no, dish(u"凉拌黄瓜"_s), 1, u"0.00"_s); }, [&] { return snapshot(); });
     const auto shown = billLines(db(), no);
     for (double q : {1.0, 4.0})
         failAtEveryStatement(
-            db(), [&] { returnDish(db(), {no, shown[0], q, u"上错菜"_s, QDateTime(QDate(2026, 12, 16), QTime(19, 0)), u"0.00"_s}); },
+            db(),
+            [&] {
+                returnDish(db(),
+                           {no, shown[0], q, u"上错菜"_s, QDateTime(QDate(2026, 12, 16), QTime(19, 0)), u"0.00"_s});
+            },
             [&] { return snapshot(); });
 }
 
@@ -673,9 +693,10 @@ void TestOrders::quantitiesOutsideTheirRange()
     const QList<Line> lines{{u"宫保鸡丁"_s, 1, Money::fromYuan(28), u"份"_s, u"热菜"_s},
                             {u"凉拌黄瓜"_s, quantity, Money::fromYuan(12), u"份"_s, u"凉菜"_s}};
     const QStringList beforeOrder = snapshot();
-    const OrderOutcome ordered = placeOrder(
-        db(), OrderHeader{u"202612160002"_s, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s, u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()},
-        lines);
+    const OrderOutcome ordered = placeOrder(db(),
+                                            OrderHeader{u"202612160002"_s, u"A2"_s, u"大厅"_s, u"2"_s, u"王芳"_s,
+                                                        u"POS-1"_s, u"19:05:32"_s, QDate(2026, 12, 16), QString()},
+                                            lines);
     QCOMPARE(ordered.refusal ? ordered.refusal->text : QString(), taken ? QString() : refusal);
     if (!taken)
         QCOMPARE(snapshot(), beforeOrder);

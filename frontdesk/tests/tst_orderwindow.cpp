@@ -6,9 +6,9 @@
 #include "MListDlg.h"
 #include "Maindlg.h"
 #include "RecordingPrinter.h"
-#include "TestData.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
+#include "TestData.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
 #include "Workstation.h"
@@ -114,7 +114,8 @@ const QString EmptyOrder = u"您不能开空单，请您添加菜品！"_s;
 
 void TestOrderWindow::writeSettings(const QString &extra)
 {
-    m_win->home().writeSettings(m_win->fx().settingsText() + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s + extra);
+    m_win->home().writeSettings(m_win->fx().settingsText()
+                                + u"VIRTUAL=0.00\nPOINT_COUNT=0\nPORT=SINGLE\nCOMPUTERNAME=前台一\n"_s + extra);
 }
 
 void TestOrderWindow::init()
@@ -125,10 +126,11 @@ void TestOrderWindow::init()
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A01', '大厅', '空闲', '', 4), "
               u"('A02', '大厅', '空闲', '', 8)"_s);
     TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"主食"_s}, {u"川菜"_s, u"家常"_s});
-    TestData::addDishes(db(), {{u"1"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                             {u"2"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"盘"_s, u"凉菜"_s, u"家常"_s},
-                             {u"3"_s, u"鱼香肉丝"_s, u"YXRS"_s, 24, u"份"_s, u"热菜"_s, u"川菜"_s},
-                             {u"10"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"家常"_s}});
+    TestData::addDishes(db(),
+                        {{u"1"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"2"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"盘"_s, u"凉菜"_s, u"家常"_s},
+                         {u"3"_s, u"鱼香肉丝"_s, u"YXRS"_s, 24, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"10"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"家常"_s}});
     // Listed by number, not by insertion.
     db().exec(u"insert into 员工信息 (编号, 姓名) values ('0002', '小张'), ('0001', '老刘')"_s);
     db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 运营管理, 退单) values ('0001', '老李', ?, ?, ?)"_s,
@@ -263,9 +265,10 @@ QStringList TestOrderWindow::orderLines(const TMListDlg &w) const
 QStringList TestOrderWindow::storedLines(const QString &table, const QString &bill)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {bill}))
-        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' ' +
-                   Money::fromVariant(r.value(2)).format(u"0.00"_s);
+    for (const QSqlRecord &r :
+         db().rows(u"select 菜品编号, 数量, 价格 from "_s + table + u" where 消费单号 = ?"_s, {bill}))
+        out << r.value(0).toString().trimmed() + u' ' + QString::number(r.value(1).toDouble()) + u' '
+                + Money::fromVariant(r.value(2)).format(u"0.00"_s);
     out.sort();
     return out;
 }
@@ -637,17 +640,18 @@ void TestOrderWindow::orderChecks_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("focus");
     QTest::newRow("no guests") << QString() << u"老刘"_s << true << QStringList{u"请您输入入座人数！"_s} << u"Edit10"_s;
-    QTest::newRow("no guests nor waiter") << QString() << QString() << false << QStringList{u"请您输入入座人数！"_s}
-                                          << u"Edit10"_s;
+    QTest::newRow("no guests nor waiter")
+        << QString() << QString() << false << QStringList{u"请您输入入座人数！"_s} << u"Edit10"_s;
     QTest::newRow("no waiter") << u"4"_s << QString() << true << QStringList{u"请开单服务员签名！"_s} << u"ComboBox2"_s;
-    QTest::newRow("blank waiter") << u"4"_s << u"   "_s << true << QStringList{u"请开单服务员签名！"_s} << u"ComboBox2"_s;
-    QTest::newRow("not whole") << u"2.5"_s << u"老刘"_s << true
-                               << QStringList{u"“2.5”不是有效的人数，请您输入整数！"_s} << u"Edit10"_s;
+    QTest::newRow("blank waiter") << u"4"_s << u"   "_s << true << QStringList{u"请开单服务员签名！"_s}
+                                  << u"ComboBox2"_s;
+    QTest::newRow("not whole") << u"2.5"_s << u"老刘"_s << true << QStringList{u"“2.5”不是有效的人数，请您输入整数！"_s}
+                               << u"Edit10"_s;
     QTest::newRow("not whole, too many") << u"9.5"_s << u"老刘"_s << false
                                          << QStringList{u"“9.5”不是有效的人数，请您输入整数！"_s} << u"Edit10"_s;
     QTest::newRow("empty list") << u"4"_s << u"老刘"_s << false << QStringList{EmptyOrder} << QString();
-    QTest::newRow("seat warning, then empty list") << u"6"_s << u"老刘"_s << false << QStringList{SeatWarning, EmptyOrder}
-                                                   << QString();
+    QTest::newRow("seat warning, then empty list")
+        << u"6"_s << u"老刘"_s << false << QStringList{SeatWarning, EmptyOrder} << QString();
 }
 
 void TestOrderWindow::orderChecks()
@@ -688,7 +692,8 @@ void TestOrderWindow::orderWritesTheBill_data()
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("waiter from the list") << u"4"_s << u"老刘"_s << u"老刘"_s << QStringList{PrintQuestion};
     QTest::newRow("typed waiter, trimmed") << u"3"_s << u" 王五 "_s << u"王五"_s << QStringList{PrintQuestion};
-    QTest::newRow("more guests than seats") << u"6"_s << u"小张"_s << u"小张"_s << QStringList{SeatWarning, PrintQuestion};
+    QTest::newRow("more guests than seats")
+        << u"6"_s << u"小张"_s << u"小张"_s << QStringList{SeatWarning, PrintQuestion};
 }
 
 void TestOrderWindow::orderWritesTheBill()
@@ -789,9 +794,11 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
     }
     const auto nextGuestsUntouched = [&] {
         return m_win->db()
-                   .scalar(u"select count(*) from 消费单 where 单号 = ? and 开单标识 = 'next guests' and 备注 is null"_s,
-                           {other})
-                   .toInt() == 1;
+                   .scalar(
+                       u"select count(*) from 消费单 where 单号 = ? and 开单标识 = 'next guests' and 备注 is null"_s,
+                       {other})
+                   .toInt()
+            == 1;
     };
     QTest::keyClick(w->Edit10, Qt::Key_F10);
     QCOMPARE(m_prompter.texts(),
@@ -842,12 +849,11 @@ void TestOrderWindow::printTicket_data()
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("port file, by the question") << u"port"_s << true << true << QStringList{};
     QTest::newRow("port file, by F11") << u"port"_s << false << true << QStringList{};
-    QTest::newRow("port not ready") << u"port missing"_s << false << false
-                                    << QStringList{u"小票打印设置未准备好！"_s};
+    QTest::newRow("port not ready") << u"port missing"_s << false << false << QStringList{u"小票打印设置未准备好！"_s};
     QTest::newRow("kitchen printer, by the question") << u"printer"_s << true << true << QStringList{};
     QTest::newRow("kitchen printer, by F11") << u"printer"_s << false << true << QStringList{};
-    QTest::newRow("kitchen printer fails") << u"printer fails"_s << false << false
-                                           << QStringList{u"尚未发现安装打印机！"_s};
+    QTest::newRow("kitchen printer fails")
+        << u"printer fails"_s << false << false << QStringList{u"尚未发现安装打印机！"_s};
 }
 
 void TestOrderWindow::printTicket()
@@ -864,7 +870,8 @@ void TestOrderWindow::printTicket()
     } else {
         writeSettings(u"XPRINTKIND=0\n"_s);
         const QString station = Workstation::shownName(m_win->context().IniIo1()).trimmed();
-        db().exec(u"insert into 打印机 (打印机名称, 打印类型, 菜品类型, 序号) values ('厨房', '下单', ?, 0)"_s, {station});
+        db().exec(u"insert into 打印机 (打印机名称, 打印类型, 菜品类型, 序号) values ('厨房', '下单', ?, 0)"_s,
+                  {station});
         const int id = db().scalar(u"select max(ID) from 打印机"_s).toInt();
         db().exec(u"insert into 打印类别 (打印机, 类型) values (?, '热菜')"_s, {id});
         if (output == u"printer fails"_s)
@@ -900,7 +907,8 @@ void TestOrderWindow::printTicket()
         QFile f(device);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        const QByteArray head = QByteArray(Gbk::encode(u"单号:"_s + Bill)) + "\r\n" + Gbk::encode(u"台号:A01 人数:2"_s) + "\r\n";
+        const QByteArray head
+            = QByteArray(Gbk::encode(u"单号:"_s + Bill)) + "\r\n" + Gbk::encode(u"台号:A01 人数:2"_s) + "\r\n";
         QVERIFY(bytes.startsWith(head));
         QVERIFY(bytes.contains(Gbk::encode(u"宫保鸡丁"_s)));
         QVERIFY(bytes.contains(Gbk::encode(u"凉拌黄瓜"_s)));

@@ -1,15 +1,15 @@
 #include "BoardTestSupport.h"
-#include "FakeClock.h"
 #include "Customerdlg.h"
+#include "FakeClock.h"
 #include "Gbk.h"
 #include "Hangdlg.h"
 #include "Hce300.h"
 #include "ItemViewHitTest.h"
 #include "Maindlg.h"
 #include "Payfordlg.h"
+#include "ReceiptSettings.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "ReceiptSettings.h"
 #include "RecordingPrinter.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
@@ -143,9 +143,10 @@ void TestPayforWindow::init()
               u"('A02', '大厅', '占用', ?, 0), ('B01', '大厅', '预定', '', 0), ('A05', '大厅', '占用', ?, ?)"_s,
               {Bill1, Bill2, rule});
     TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"酒水"_s}, {u"川菜"_s, u"家常"_s});
-    TestData::addDishes(db(), {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"凉菜"_s, u"家常"_s},
-                               {u"000003"_s, u"啤酒"_s, u"PJ"_s, 8, u"瓶"_s, u"酒水"_s, u"家常"_s}});
+    TestData::addDishes(db(),
+                        {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"凉菜"_s, u"家常"_s},
+                         {u"000003"_s, u"啤酒"_s, u"PJ"_s, 8, u"瓶"_s, u"酒水"_s, u"家常"_s}});
     db().exec(u"update 菜品 set 不打折 = ? where 菜品编号 = '000003'"_s, {true});
     db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 人数, 开单服务员, 开单标识) values "
               u"(?, ?, '11:54:50', 'A02', 4, '小张', 'mark-1'), (?, ?, '12:10:00', 'A05', 2, '小刘', 'mark-2')"_s,
@@ -161,7 +162,8 @@ void TestPayforWindow::init()
     db().exec(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('金卡', 8.8, ?, 0, 499), "
               u"('普通', 10, ?, 0, 99)"_s,
               {true, true});
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 积分, 可用积分, 已用积分, 储蓄金额, 推荐人编号, 推荐人姓名, "
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 类型, 积分, 可用积分, 已用积分, 储蓄金额, 推荐人编号, "
+              u"推荐人姓名, "
               u"推荐人类型) values ('00001', '张三', '男', '金卡', 10, 8, 2, 300.5, '00002', '李四', '普通'), "
               u"('00002', '李四', '女', '普通', 0, 0, 0, 12, '', '', ''), "
               u"('10001', '王五', '男', '普通', 0, 0, 0, 0, '00001', '张三', '金卡')"_s);
@@ -406,8 +408,9 @@ void TestPayforWindow::headerAndLines()
         captions << w->ListView1->headerItem()->text(c);
     QCOMPARE(captions, (QStringList{u"打折"_s, u"名称"_s, u"单价"_s, u"数量"_s, u"单位"_s, u"合计"_s, u"类型"_s}));
     // By big category.
-    QCOMPARE(listTexts(*w), (QStringList{u"拍黄瓜|12.30|1|盘|12.30|凉菜"_s, u"宫保鸡丁|28.00|3|份|84.00|热菜"_s,
-                                         u"啤酒|8.00|2|瓶|16.00|酒水"_s}));
+    QCOMPARE(listTexts(*w),
+             (QStringList{u"拍黄瓜|12.30|1|盘|12.30|凉菜"_s, u"宫保鸡丁|28.00|3|份|84.00|热菜"_s,
+                          u"啤酒|8.00|2|瓶|16.00|酒水"_s}));
     QCOMPARE(ticks(*w), u"---"_s);
     QCOMPARE(w->Edit2->text(), u"112.30"_s);
     QCOMPARE(w->Edit3->text(), u"112.30"_s);
@@ -530,8 +533,8 @@ void TestPayforWindow::memberLookUp_data()
         << QStringList{u"王五"_s, u"普通"_s, u"10"_s, u"0"_s, u"0"_s, u"00001"_s, u"张三"_s, u"金卡"_s} << u"10"_s
         << u"112.30"_s << 11;
     QTest::newRow("not found") << u"99999"_s << u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s
-                               << QStringList{QString(), QString(), QString(), QString(), QString(), QString(),
-                                              QString(), QString()}
+                               << QStringList{QString(), QString(), QString(), QString(),
+                                              QString(), QString(), QString(), QString()}
                                << u"10"_s << u"112.30"_s << 0;
     // Numbers no customer can have are answered the same, before any statement.
     for (const auto &[name, typed] : {std::pair{"NUL inside", QString(u"000"_s + QChar(0) + u"01"_s)},
@@ -557,8 +560,8 @@ void TestPayforWindow::memberLookUp()
     QTest::keyClick(w->Edit7, Qt::Key_Return);
     QCOMPARE(m_prompter.texts(), QStringList{text});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
-    const QList<QLabel *> labels{w->MemberName, w->MemberType, w->MemberRate, w->MemberPoints,
-                                  w->MemberBalance, w->ReferrerNo, w->ReferrerName, w->ReferrerType};
+    const QList<QLabel *> labels{w->MemberName,    w->MemberType, w->MemberRate,   w->MemberPoints,
+                                 w->MemberBalance, w->ReferrerNo, w->ReferrerName, w->ReferrerType};
     QStringList shown;
     for (QLabel *l : labels)
         shown << l->text();
@@ -902,15 +905,16 @@ void TestPayforWindow::paidWindowKeepsTheBookedAmounts()
     QCOMPARE(state(u"A02"_s), u"空闲"_s);
     // What was booked: 112.30 less 2.3 is 110.00, with the service charge of 10 a total of 120.00.
     const auto shown = [w] {
-        return QStringList{w->Edit2->text(), w->Edit3->text(), w->Edit10->text(), w->Edit9->text(), w->Edit4->text(),
-                           w->Edit6->text(), w->Label49->text(), ticks(*w),
-                           w->CheckBox2->isChecked() ? u"charged"_s : u"not charged"_s, w->MemberName->text()};
+        return QStringList{
+            w->Edit2->text(),     w->Edit3->text(), w->Edit10->text(),
+            w->Edit9->text(),     w->Edit4->text(), w->Edit6->text(),
+            w->Label49->text(),   ticks(*w),        w->CheckBox2->isChecked() ? u"charged"_s : u"not charged"_s,
+            w->MemberName->text()};
     };
-    const QStringList booked = credit
-        ? QStringList{u"112.30"_s, u"110.00"_s, u"120.00"_s, u"2.3"_s, QString(), QString(), u"10.00"_s, u"---"_s,
-                      u"charged"_s, QString()}
-        : QStringList{u"112.30"_s, u"110.00"_s, u"120.00"_s, u"2.3"_s, u"150"_s, u"30.00"_s, u"10.00"_s, u"---"_s,
-                      u"charged"_s, QString()};
+    const QStringList booked = credit ? QStringList{u"112.30"_s, u"110.00"_s, u"120.00"_s, u"2.3"_s,     QString(),
+                                                    QString(),   u"10.00"_s,  u"---"_s,    u"charged"_s, QString()}
+                                      : QStringList{u"112.30"_s, u"110.00"_s, u"120.00"_s, u"2.3"_s,     u"150"_s,
+                                                    u"30.00"_s,  u"10.00"_s,  u"---"_s,    u"charged"_s, QString()};
     QCOMPARE(shown(), booked);
     const QString column = credit ? u"select 挂帐金额 from 挂帐信息 where 消费单号 = ?"_s
                                   : u"select 实付金额 from 消费单 where 单号 = ?"_s;
@@ -1078,8 +1082,9 @@ void TestPayforWindow::withoutAReceiptPrinterNothingPrintsAndTheCashierIsTold()
     ReceiptSettings::replaceReceiptPrinters(db(), u"前台二"_s, {{u"前台打印机"_s, 0}});
     Tpayfordlg *w = openWindow();
     QTest::keyClick(w, Qt::Key_S);
-    QCOMPARE(m_prompter.texts(),
-             QStringList{u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s});
+    QCOMPARE(
+        m_prompter.texts(),
+        QStringList{u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);
     QVERIFY(rec->jobs().isEmpty());
     // It may be tried again once a printer is set.
@@ -1170,8 +1175,9 @@ void TestPayforWindow::memberAndReferrerPointsAfterPaying()
     QTest::keyClick(w, Qt::Key_M);
     QCOMPARE(m_prompter.texts(), QStringList{u"操作完成！若打印小票，请按“打印小票”！否则按“退出”！"_s});
     const QStringList awards = TestData::querySnapshot(
-        db(), {u"select 顾客编号, 顾客姓名, 顾客类型, 积分来源, 获得积分 from 积分记录 where 消费单 = '"_s + Bill1
-               + u"' order by 顾客编号"_s});
+        db(),
+        {u"select 顾客编号, 顾客姓名, 顾客类型, 积分来源, 获得积分 from 积分记录 where 消费单 = '"_s + Bill1
+         + u"' order by 顾客编号"_s});
     QCOMPARE(awards, (QStringList{u"00001|张三|金卡|消费获赠|10"_s, u"00002|李四|普通|推荐人获赠|15"_s, u"--"_s}));
     QCOMPARE(db().scalar(u"select 可用积分 from 顾客信息 where 顾客编号 = '00002'"_s).toInt(), 15);
 }
@@ -1237,7 +1243,7 @@ void TestPayforWindow::creditWindowOpens()
         for (int v = 0; v < header->count(); ++v)
             if (const int c = header->logicalIndex(v); !h->DBGrid1->isColumnHidden(c))
                 columns << h->DBGrid1->model()->headerData(c, Qt::Horizontal).toString() + u' '
-                               + QString::number(h->DBGrid1->columnWidth(c));
+                        + QString::number(h->DBGrid1->columnWidth(c));
         QTest::keyClick(h, Qt::Key_F4);
     });
     if (byKey)
@@ -1335,7 +1341,8 @@ void TestPayforWindow::creditAnsweredNo()
     Tpayfordlg *w = openWindow();
     QPointer<Thangdlg> h = openCredit(*w);
     h->DBGrid1->moveTo(2);
-    const QStringList before = TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s});
+    const QStringList before
+        = TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s});
     m_prompter.answer(Prompter::No);
     if (how == u"key"_s) {
         QTest::keyClick(h, Qt::Key_F2);
@@ -1372,7 +1379,8 @@ void TestPayforWindow::creditPutsTheCheckoutInItsPaidState()
     QTRY_VERIFY(!h);
     QCOMPARE(state(u"A02"_s), u"空闲"_s);
     QCOMPARE(db().scalar(u"select 客户编号 from 消费单 where 单号 = ?"_s, {Bill1}).toString(), u"00002"_s);
-    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息 where 消费单号 = ? and 顾客编号 = '00002'"_s, {Bill1}).toInt(), 1);
+    QCOMPARE(db().scalar(u"select count(*) from 挂帐信息 where 消费单号 = ? and 顾客编号 = '00002'"_s, {Bill1}).toInt(),
+             1);
     const auto items = main().ListView1->findItems(u"A02"_s, Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.front()->data(Qt::UserRole).toString(), TableBoard::Free);
@@ -1397,8 +1405,9 @@ void TestPayforWindow::creditPutsTheCheckoutInItsPaidState()
     QFile f(devicePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString printed = Gbk::decodeLossy(f.readAll());
-    for (const QString &line : {u"合    计：          112.30元"_s, u"卡    号：          00002"_s, u"姓    名：          李四"_s,
-                                u"类    型：          普通"_s, u"联系电话：          13912345678"_s, u"           ***挂帐***"_s})
+    for (const QString &line :
+         {u"合    计：          112.30元"_s, u"卡    号：          00002"_s, u"姓    名：          李四"_s,
+          u"类    型：          普通"_s, u"联系电话：          13912345678"_s, u"           ***挂帐***"_s})
         QVERIFY2(printed.contains(line), qPrintable(line + u"\n"_s + printed));
     QVERIFY(!printed.contains(u"实    收："_s));
 }

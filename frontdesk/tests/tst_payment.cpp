@@ -86,7 +86,8 @@ private:
     // An open shift row of the workstation, as a login leaves it.
     void openShift(const QString &number)
     {
-        db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, 是否结款) "
+        db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 是否交班, "
+                  u"是否结款) "
                   "values (?, '王芳', '前台一', '2026-12-16', '12:00:00', 0, ?, ?)"_s,
                   {number, false, false});
     }
@@ -144,10 +145,11 @@ void TestPayment::init()
     setIni(u"TAVRO"_s, u"VIRTUAL"_s, u"0.00"_s);
     setIni(u"TAVRO"_s, u"BLOTOUT"_s, u"1"_s);
 
-    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"002"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
-                               {u"003"_s, u"红酒"_s, u"HJ"_s, 100, u"瓶"_s, u"酒水"_s, u"酒水"_s},
-                               {u"004"_s, u"鱼香肉丝"_s, u"YXRS"_s, 20, u"份"_s, u"热菜"_s, u"川菜"_s}});
+    TestData::addDishes(db(),
+                        {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"002"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
+                         {u"003"_s, u"红酒"_s, u"HJ"_s, 100, u"瓶"_s, u"酒水"_s, u"酒水"_s},
+                         {u"004"_s, u"鱼香肉丝"_s, u"YXRS"_s, 20, u"份"_s, u"热菜"_s, u"川菜"_s}});
     // 鱼香肉丝: 0.2 kg of pork and a box each; 宫保鸡丁: a recipe not kept, so none.
     const QString part = u"insert into 套餐成分 (所属编号, 名称, 数量, 单位, 保存) values (?, ?, ?, ?, ?)"_s;
     db().exec(part, {u"004"_s, u"猪肉"_s, u"0.2"_s, u"kg"_s, true});
@@ -253,7 +255,7 @@ QStringList TestPayment::rows(const QString &sql, const QVariantList &values)
                 const double d = v.toDouble(&numeric);
                 const bool isText = v.typeId() == QMetaType::QString;
                 fields << (numeric && (!isText || v.toString().contains(u'.')) ? QString::number(d, 'g', 10)
-                                                                                : v.toString());
+                                                                               : v.toString());
             }
         }
         out << fields.join(u'|');
@@ -280,7 +282,7 @@ void TestPayment::checks_data()
     QTest::addColumn<QString>("roundingOff");
     QTest::addColumn<QString>("blotout"); // "<missing>": no key
     QTest::addColumn<QString>("memberNo");
-    QTest::addColumn<QString>("stored");  // the member's balance
+    QTest::addColumn<QString>("stored"); // the member's balance
     QTest::addColumn<QString>("refusal"); // empty: paid
     QTest::addColumn<int>("focus");
     const int cash = int(Kind::Cash), card = int(Kind::BankCard), cheque = int(Kind::Cheque),
@@ -298,12 +300,12 @@ void TestPayment::checks_data()
                                          << none;
     QTest::newRow("cash empty") << cash << u""_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noPaid << paidBox;
     QTest::newRow("cash blank") << cash << u"  "_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noPaid << paidBox;
-    QTest::newRow("cash not a number") << cash << u"abc"_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noPaid << paidBox;
+    QTest::newRow("cash not a number") << cash << u"abc"_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noPaid
+                                       << paidBox;
     QTest::newRow("rounding-off at the limit")
         << cash << u"99"_s << u"1"_s << u"1"_s << u""_s << u"150"_s << u""_s << none;
-    QTest::newRow("rounding-off over the limit")
-        << cash << u"99"_s << u"1.5"_s << u"1"_s << u""_s << u"150"_s
-        << u"您的抹零范围为1元以里，抹零超出范围，不能买单！"_s << roundingBox;
+    QTest::newRow("rounding-off over the limit") << cash << u"99"_s << u"1.5"_s << u"1"_s << u""_s << u"150"_s
+                                                 << u"您的抹零范围为1元以里，抹零超出范围，不能买单！"_s << roundingBox;
     QTest::newRow("limit with decimals") << cash << u"100"_s << u"0.6"_s << u"0.5"_s << u""_s << u"150"_s
                                          << u"您的抹零范围为0.5元以里，抹零超出范围，不能买单！"_s << roundingBox;
     QTest::newRow("no limit, no rounding-off")
@@ -315,8 +317,8 @@ void TestPayment::checks_data()
                                              << u"您的抹零范围为0元以里，抹零超出范围，不能买单！"_s << roundingBox;
     QTest::newRow("limit not a number") << cash << u"100"_s << u"0"_s << u"abc"_s << u""_s << u"150"_s << u""_s << none;
     QTest::newRow("bank card empty") << card << u""_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken << paidBox;
-    QTest::newRow("bank card not a number") << card << u"x"_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken
-                                            << paidBox;
+    QTest::newRow("bank card not a number")
+        << card << u"x"_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken << paidBox;
     // The paid box of a card or cheque is not compared with the total, nor is the limit.
     QTest::newRow("bank card any amount") << card << u"1"_s << u"1.5"_s << u"1"_s << u""_s << u"150"_s << u""_s << none;
     QTest::newRow("cheque empty") << cheque << u""_s << u"0"_s << u"1"_s << u""_s << u"150"_s << noTaken << paidBox;
@@ -326,8 +328,8 @@ void TestPayment::checks_data()
     QTest::newRow("stored value unknown member")
         << stored << u""_s << u"0"_s << u"1"_s << u"99999"_s << u"150"_s
         << u"不存在拥有此编号的会员！请您确认卡号是否输入正确！"_s << memberBox;
-    QTest::newRow("stored value exactly") << stored << u""_s << u"0"_s << u"1"_s << u"00001"_s << u"100"_s << u""_s
-                                          << none;
+    QTest::newRow("stored value exactly")
+        << stored << u""_s << u"0"_s << u"1"_s << u"00001"_s << u"100"_s << u""_s << none;
     QTest::newRow("stored value short") << stored << u""_s << u"0"_s << u"1"_s << u"00001"_s << u"99.99"_s
                                         << u"您的余额不足，请您先充值在买单！"_s << none;
 }
@@ -342,13 +344,11 @@ void TestPayment::checks()
     QFETCH(QString, stored);
     QFETCH(QString, refusal);
     QFETCH(int, focus);
-    if (blotout == u"<missing>"_s)
-    {
+    if (blotout == u"<missing>"_s) {
         QFile::remove(m_ini.IniFilePath());
         TIniIo::createEmpty(m_ini.IniFilePath());
         setIni(u"TAVRO"_s, u"VIRTUAL"_s, u"0.00"_s);
-    }
-    else
+    } else
         setIni(u"TAVRO"_s, u"BLOTOUT"_s, blotout);
     db().exec(u"update 顾客信息 set 储蓄金额 = ? where 顾客编号 = '00001'"_s, {Money::parse(stored)->toVariant()});
     openBill(u"A1"_s, u"B1"_s, {u"001 1 28"_s, u"003 0.72 72"_s});
@@ -356,7 +356,8 @@ void TestPayment::checks()
     r.model.setRoundingOff(roundingOff);
     if (!memberNo.isEmpty())
         r.member = member(memberNo);
-    const QStringList before = TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s});
+    const QStringList before
+        = TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s});
 
     const Payment::Outcome out = pay(r);
 
@@ -367,9 +368,10 @@ void TestPayment::checks()
         QCOMPARE(out.refusal->message.caption, u"提示"_s);
         const bool warning = refusal == u"请您输入会员编号！"_s || refusal == u"您的余额不足，请您先充值在买单！"_s;
         const bool question = refusal.startsWith(u"不存在"_s);
-        QCOMPARE(out.refusal->message.icon, warning    ? Prompter::Icon::Warning
-                                            : question ? Prompter::Icon::Question
-                                                       : Prompter::Icon::Information);
+        QCOMPARE(out.refusal->message.icon,
+                 warning        ? Prompter::Icon::Warning
+                     : question ? Prompter::Icon::Question
+                                : Prompter::Icon::Information);
         QCOMPARE(TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s}), before);
     } else {
         QCOMPARE(count(u"select count(*) from 台位信息 where 名称 = 'A1' and 状态 = '空闲'"_s), 1);
@@ -377,7 +379,8 @@ void TestPayment::checks()
     }
     // The checks that need no database say the same before the command.
     const auto early = Payment::check(m_ini, r);
-    if (!refusal.isEmpty() && (refusal.startsWith(u"请您"_s) || refusal.startsWith(u"顾客"_s) || refusal.startsWith(u"您的抹零"_s)))
+    if (!refusal.isEmpty()
+        && (refusal.startsWith(u"请您"_s) || refusal.startsWith(u"顾客"_s) || refusal.startsWith(u"您的抹零"_s)))
         QCOMPARE(early ? early->message.text : QString(), refusal);
     else
         QVERIFY(!early);
@@ -420,13 +423,13 @@ void TestPayment::memberNumberNoCustomerHas()
 void TestPayment::billRowWritten_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("rate");        // empty: full price
+    QTest::addColumn<QString>("rate"); // empty: full price
     QTest::addColumn<QString>("roundingOff");
     QTest::addColumn<QString>("memberNo");
     QTest::addColumn<QString>("shift");
-    QTest::addColumn<bool>("serviceCharge");  // a fixed charge of 5
+    QTest::addColumn<bool>("serviceCharge"); // a fixed charge of 5
     QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("balance");     // of the stored value after, "-" when none
+    QTest::addColumn<QString>("balance"); // of the stored value after, "-" when none
     // 收银员|当班编号|结帐时间|应付金额|折后金额|抹零金额|代金券|实付金额|是否挂帐|是否刷卡|支票结帐|卡内扣除|客户编号|折扣|服务费|占用时间
     // The bill is 62: 宫保鸡丁 56, 米饭 6.
     QTest::newRow("cash, rate 8.5, rounding-off")
@@ -475,9 +478,10 @@ void TestPayment::billRowWritten()
     const Payment::Outcome out = pay(r);
 
     QCOMPARE(text(out), QString());
-    QCOMPARE(rows(u"select 收银员, 当班编号, 结帐时间, 应付金额, 折后金额, 抹零金额, 代金券, 实付金额, 是否挂帐, 是否刷卡, "
-                  "支票结帐, 卡内扣除, 客户编号, 折扣, 服务费, 占用时间 from 消费单 where 单号 = 'B1'"_s),
-             QStringList{row});
+    QCOMPARE(
+        rows(u"select 收银员, 当班编号, 结帐时间, 应付金额, 折后金额, 抹零金额, 代金券, 实付金额, 是否挂帐, 是否刷卡, "
+             "支票结帐, 卡内扣除, 客户编号, 折扣, 服务费, 占用时间 from 消费单 where 单号 = 'B1'"_s),
+        QStringList{row});
     if (balance == u"-"_s) {
         QVERIFY(!out.balance);
     } else {
@@ -512,7 +516,7 @@ void TestPayment::tableFreedAndLinesDeleted()
 
 void TestPayment::points_data()
 {
-    QTest::addColumn<QString>("brim");     // "<missing>": no key
+    QTest::addColumn<QString>("brim"); // "<missing>": no key
     QTest::addColumn<QString>("standard");
     QTest::addColumn<int>("kind");
     QTest::addColumn<double>("referrerPoints");
@@ -523,26 +527,25 @@ void TestPayment::points_data()
     QTest::newRow("10 / 2") << u"10"_s << u"2"_s << int(Kind::Cash) << 0.0
                             << QStringList{u"2026-12-16|00001|金卡|张三|消费获赠|B1|95.5|18"_s}
                             << QStringList{u"00001|18|18"_s, referrerNone};
-    QTest::newRow("quotient 0 still recorded") << u"200"_s << u"2"_s << int(Kind::BankCard) << 0.0
-                                               << QStringList{u"2026-12-16|00001|金卡|张三|消费获赠|B1|95.5|0"_s}
-                                               << QStringList{noPoints, referrerNone};
+    QTest::newRow("quotient 0 still recorded")
+        << u"200"_s << u"2"_s << int(Kind::BankCard) << 0.0
+        << QStringList{u"2026-12-16|00001|金卡|张三|消费获赠|B1|95.5|0"_s} << QStringList{noPoints, referrerNone};
     QTest::newRow("brim 0") << u"0"_s << u"2"_s << int(Kind::Cash) << 0.0 << QStringList{}
                             << QStringList{noPoints, referrerNone};
     QTest::newRow("standard 0") << u"10"_s << u"0"_s << int(Kind::Cash) << 0.0 << QStringList{}
                                 << QStringList{noPoints, referrerNone};
     QTest::newRow("brim missing") << u"<missing>"_s << u"2"_s << int(Kind::Cash) << 0.0 << QStringList{}
                                   << QStringList{noPoints, referrerNone};
-    QTest::newRow("member and referrer")
-        << u"10"_s << u"2"_s << int(Kind::Cash) << 17.6
-        << QStringList{u"2026-12-16|00001|金卡|张三|消费获赠|B1|95.5|18"_s,
-                       u"2026-12-16|00002|金卡|李四|推荐人获赠|B1|95.5|18"_s}
-        << QStringList{u"00001|18|18"_s, u"00002|18|18"_s};
+    QTest::newRow("member and referrer") << u"10"_s << u"2"_s << int(Kind::Cash) << 17.6
+                                         << QStringList{u"2026-12-16|00001|金卡|张三|消费获赠|B1|95.5|18"_s,
+                                                        u"2026-12-16|00002|金卡|李四|推荐人获赠|B1|95.5|18"_s}
+                                         << QStringList{u"00001|18|18"_s, u"00002|18|18"_s};
     QTest::newRow("stored value: the referrer only")
         << u"10"_s << u"2"_s << int(Kind::StoredValue) << 9.5
         << QStringList{u"2026-12-16|00002|金卡|李四|推荐人获赠|B1|95.5|10"_s}
         << QStringList{noPoints, u"00002|10|10"_s};
-    QTest::newRow("referrer's points rounding to 0") << u"0"_s << u"2"_s << int(Kind::Cash) << 0.4 << QStringList{}
-                                                     << QStringList{noPoints, referrerNone};
+    QTest::newRow("referrer's points rounding to 0")
+        << u"0"_s << u"2"_s << int(Kind::Cash) << 0.4 << QStringList{} << QStringList{noPoints, referrerNone};
 }
 
 void TestPayment::points()
@@ -561,8 +564,10 @@ void TestPayment::points()
     r.member = member(u"00001"_s, referrerPoints);
 
     QCOMPARE(text(pay(r)), QString());
-    QCOMPARE(rows(u"select 日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分 from 积分记录 order by id"_s),
-             records);
+    QCOMPARE(
+        rows(
+            u"select 日期, 顾客编号, 顾客类型, 顾客姓名, 积分来源, 消费单, 对应金额, 获得积分 from 积分记录 order by id"_s),
+        records);
     QCOMPARE(rows(u"select 顾客编号, 积分, 可用积分 from 顾客信息 order by 顾客编号"_s), members);
 }
 
@@ -572,17 +577,17 @@ void TestPayment::postings_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("ranking"); // 菜品编号|日期|所属区域|数量
-    QTest::addColumn<QStringList>("sales");   // 销售日期|货品名称|所属区域|类型|销售数量|销售单价|实收金额|当班收银员
-    QTest::addColumn<QStringList>("stock");   // goods: warehouse|quantity|value, ...
-    const QStringList untouched{u"猪肉: 一号库|10|30, 二号库|10|300"_s, u"餐盒: 一号库|10|0.5"_s, u"米饭: 一号库|10|0.8"_s,
-                                u"鸡肉: 一号库|10|20"_s};
+    QTest::addColumn<QStringList>("sales"); // 销售日期|货品名称|所属区域|类型|销售数量|销售单价|实收金额|当班收银员
+    QTest::addColumn<QStringList>("stock"); // goods: warehouse|quantity|value, ...
+    const QStringList untouched{u"猪肉: 一号库|10|30, 二号库|10|300"_s, u"餐盒: 一号库|10|0.5"_s,
+                                u"米饭: 一号库|10|0.8"_s, u"鸡肉: 一号库|10|20"_s};
     QTest::newRow("no recipe, no stock") << u"003 1 100"_s << QStringList{u"003|2026-12-16|大厅|1"_s} << QStringList{}
                                          << untouched;
-    QTest::newRow("recipe of two goods")
-        << u"004 3 60"_s << QStringList{u"004|2026-12-16|大厅|3"_s}
-        << QStringList{u"2026-12-16|猪肉|大厅|原料|0.6|30|18|王芳"_s, u"2026-12-16|餐盒|大厅|原料|3|0.5|1.5|王芳"_s}
-        << QStringList{u"猪肉: 一号库|9.4|12, 二号库|10|300"_s, u"餐盒: 一号库|7|-1"_s, u"米饭: 一号库|10|0.8"_s,
-                       u"鸡肉: 一号库|10|20"_s};
+    QTest::newRow("recipe of two goods") << u"004 3 60"_s << QStringList{u"004|2026-12-16|大厅|3"_s}
+                                         << QStringList{u"2026-12-16|猪肉|大厅|原料|0.6|30|18|王芳"_s,
+                                                        u"2026-12-16|餐盒|大厅|原料|3|0.5|1.5|王芳"_s}
+                                         << QStringList{u"猪肉: 一号库|9.4|12, 二号库|10|300"_s, u"餐盒: 一号库|7|-1"_s,
+                                                        u"米饭: 一号库|10|0.8"_s, u"鸡肉: 一号库|10|20"_s};
     QTest::newRow("goods of the dish's own name")
         << u"002 2 4"_s << QStringList{u"002|2026-12-16|大厅|2"_s}
         << QStringList{u"2026-12-16|米饭|大厅|原料|2|0.8|1.6|王芳"_s}
@@ -604,7 +609,10 @@ void TestPayment::postings()
     QCOMPARE(text(pay(request(u"A1"_s, Kind::Cash, u"100"_s))), QString());
 
     QCOMPARE(rows(u"select 菜品编号, 日期, 所属区域, 数量 from 菜品销售排名"_s), ranking);
-    QCOMPARE(sortedRows(u"select 销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员 from 前台销售 order by ID"_s), sorted(sales));
+    QCOMPARE(
+        sortedRows(
+            u"select 销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员 from 前台销售 order by ID"_s),
+        sorted(sales));
     QStringList stockNow;
     for (const QString &goods : {u"猪肉"_s, u"餐盒"_s, u"米饭"_s, u"鸡肉"_s})
         stockNow << goods + u": "_s + this->stock(goods);
@@ -621,8 +629,10 @@ void TestPayment::stockByStoredQuantity()
     QCOMPARE(stock(u"米饭"_s), u"一号库|9.5|0.4"_s);
     QCOMPARE(stock(u"猪肉"_s), u"一号库|9.9|27, 二号库|10|300"_s);
     QCOMPARE(stock(u"餐盒"_s), u"一号库|9.5|0.25"_s);
-    QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名 order by 菜品编号"_s), (QStringList{u"002|0.5"_s, u"004|0.5"_s}));
-    QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 销售单价, 实收金额 from 前台销售 order by ID"_s), sorted(QStringList{u"米饭|0.5|1|0.4"_s, u"猪肉|0.1|30|3"_s, u"餐盒|0.5|1|0.25"_s}));
+    QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名 order by 菜品编号"_s),
+             (QStringList{u"002|0.5"_s, u"004|0.5"_s}));
+    QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 销售单价, 实收金额 from 前台销售 order by ID"_s),
+             sorted(QStringList{u"米饭|0.5|1|0.4"_s, u"猪肉|0.1|30|3"_s, u"餐盒|0.5|1|0.25"_s}));
 }
 
 void TestPayment::repeatedCheckoutsKeepFourDecimals()
@@ -647,9 +657,11 @@ void TestPayment::repeatedDishPostsAsOneLine()
     QCOMPARE(text(pay(request(u"A1"_s, Kind::Cash, u"62"_s))), QString());
     QCOMPARE(rows(u"select 菜品编号, 日期, 所属区域, 数量 from 菜品销售排名 order by 菜品编号"_s),
              (QStringList{u"002|2026-12-16|大厅|1"_s, u"004|2026-12-16|大厅|3"_s}));
-    QCOMPARE(sortedRows(u"select 销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员 from 前台销售"_s),
-             sorted({u"2026-12-16|猪肉|大厅|原料|0.6|30|18|王芳"_s, u"2026-12-16|餐盒|大厅|原料|3|0.5|1.5|王芳"_s,
-                     u"2026-12-16|米饭|大厅|原料|1|0.8|0.8|王芳"_s}));
+    QCOMPARE(
+        sortedRows(
+            u"select 销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员 from 前台销售"_s),
+        sorted({u"2026-12-16|猪肉|大厅|原料|0.6|30|18|王芳"_s, u"2026-12-16|餐盒|大厅|原料|3|0.5|1.5|王芳"_s,
+                u"2026-12-16|米饭|大厅|原料|1|0.8|0.8|王芳"_s}));
     QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|12, 二号库|10|300"_s);
     QCOMPARE(stock(u"餐盒"_s), u"一号库|7|-1"_s);
     QCOMPARE(stock(u"米饭"_s), u"一号库|9|0"_s);
@@ -772,7 +784,8 @@ void TestPayment::areaWithoutWarehouseSwitchesToAnyWarehouse()
     QVERIFY(m_ini.ReadBool(u"TAVRO"_s, u"AUTODEC"_s));
     // Taken from the first row of the goods, whatever its warehouse.
     QCOMPARE(stock(u"猪肉"_s), u"一号库|9.8|24, 二号库|10|300"_s);
-    QCOMPARE(sortedRows(u"select 货品名称, 所属区域 from 前台销售 order by ID"_s), sorted(QStringList{u"猪肉|包间"_s, u"餐盒|包间"_s}));
+    QCOMPARE(sortedRows(u"select 货品名称, 所属区域 from 前台销售 order by ID"_s),
+             sorted(QStringList{u"猪肉|包间"_s, u"餐盒|包间"_s}));
 
     // From now on the hall takes from any warehouse too.
     db().exec(u"delete from 库存表 where 货名 = '猪肉' and 存货库房 = '一号库'"_s);
@@ -792,7 +805,8 @@ void TestPayment::secondCheckoutAddsToTheSameRows()
 
     QCOMPARE(rows(u"select 菜品编号, 所属区域, 数量 from 菜品销售排名 order by 菜品编号"_s),
              (QStringList{u"002|大厅|1"_s, u"004|大厅|3"_s}));
-    QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 实收金额, 当班收银员 from 前台销售 order by ID"_s), sorted(QStringList{u"猪肉|0.6|18|赵六"_s, u"餐盒|3|1.5|赵六"_s, u"米饭|1|0.8|王芳"_s}));
+    QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 实收金额, 当班收银员 from 前台销售 order by ID"_s),
+             sorted(QStringList{u"猪肉|0.6|18|赵六"_s, u"餐盒|3|1.5|赵六"_s, u"米饭|1|0.8|王芳"_s}));
     QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|12, 二号库|10|300"_s);
     QCOMPARE(db().scalar(u"select 收银员 from 消费单 where 单号 = 'B2'"_s).toString(), u"赵六"_s);
 }
@@ -821,7 +835,8 @@ void TestPayment::listedLinesMustStillBeTheBills()
     Payment::Request withMember = r;
     withMember.member = member();
     const QString changed = u"该台位的菜品已经改变，请您退出后重新买单！"_s;
-    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"前台销售"_s, u"菜品销售排名"_s};
+    const QStringList tables{u"消费单"_s,   u"消费菜品"_s, u"台位信息"_s,
+                             u"顾客信息"_s, u"前台销售"_s, u"菜品销售排名"_s};
 
     // A line added, a quantity changed, a line returned, two lines merged into one: each is refused.
     const QStringList changes{
@@ -833,7 +848,8 @@ void TestPayment::listedLinesMustStillBeTheBills()
     };
     for (const QString &change : changes) {
         db().exec(u"delete from 消费菜品"_s);
-        db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values ('B1', '001', 2, 56), ('B1', '002', 3, 6)"_s);
+        db().exec(
+            u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values ('B1', '001', 2, 56), ('B1', '002', 3, 6)"_s);
         db().exec(change);
         const QStringList before = TestData::tableSnapshot(db(), tables);
         const Payment::Outcome out = pay(withMember);
@@ -844,7 +860,8 @@ void TestPayment::listedLinesMustStillBeTheBills()
     }
     // The same lines in another order are the same bill.
     db().exec(u"delete from 消费菜品"_s);
-    db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values ('B1', '002', 3, 6), ('B1', '001', 2, 56)"_s);
+    db().exec(
+        u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values ('B1', '002', 3, 6), ('B1', '001', 2, 56)"_s);
     QCOMPARE(text(pay(withMember)), QString());
     QCOMPARE(balance(u"00001"_s), 88.0);
 }
@@ -859,7 +876,8 @@ void TestPayment::billNoLongerOnTheTable()
     db().exec(u"delete from 消费单"_s);
     db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
     QCOMPARE(text(pay(r)), changed);
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 开单标识) values ('B1', '2026-12-16', '13:00:00', 'A1', 'next')"_s);
+    db().exec(
+        u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 开单标识) values ('B1', '2026-12-16', '13:00:00', 'A1', 'next')"_s);
     db().exec(u"update 台位信息 set 状态 = '占用', 单号 = 'B1' where 名称 = 'A1'"_s);
     QCOMPARE(text(pay(r)), changed);
     QCOMPARE(count(u"select count(*) from 消费单 where 结帐时间 is null"_s), 1);
@@ -882,11 +900,10 @@ void TestPayment::failureAtAnyStatementLeavesTheBillOpen()
     openBill(u"A2"_s, u"B1"_s, {u"004 2 40"_s, u"002 1 2"_s, u"003 0.5 50"_s});
     Payment::Request r = request(u"A2"_s, Kind::StoredValue, u""_s);
     r.member = member(u"00001"_s, 3);
-    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"积分记录"_s,
-                             u"库存表"_s, u"前台销售"_s, u"菜品销售排名"_s};
+    const QStringList tables{u"消费单"_s,   u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s,
+                             u"积分记录"_s, u"库存表"_s,   u"前台销售"_s, u"菜品销售排名"_s};
     failAtEveryStatement(
-        db(), [&] { QCOMPARE(text(pay(r)), QString()); },
-        [&] { return snapshotWithAutoDec(tables); });
+        db(), [&] { QCOMPARE(text(pay(r)), QString()); }, [&] { return snapshotWithAutoDec(tables); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(balance(u"00001"_s), 58.0);
@@ -924,7 +941,8 @@ void TestPayment::twoPaymentsOfOneBill()
         [&](qint64) {
             QVERIFY(a && b);
             const QStringList told{text(*a), text(*b)};
-            QVERIFY2(told.contains(QString()) && told.contains(u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s),
+            QVERIFY2(told.contains(QString())
+                         && told.contains(u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s),
                      qPrintable(told.join(u" / "_s)));
             QCOMPARE(count(u"select count(*) from 消费单 where 结帐时间 = '12:30:15'"_s), 1);
             QCOMPARE(balance(u"00001"_s), kind == int(Kind::StoredValue) ? 108.0 : 150.0);
@@ -933,7 +951,8 @@ void TestPayment::twoPaymentsOfOneBill()
             QCOMPARE(count(u"select count(*) from 积分记录"_s), kind == int(Kind::StoredValue) ? 1 : 2);
             QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名 order by 菜品编号"_s),
                      (QStringList{u"002|1"_s, u"004|2"_s}));
-            QCOMPARE(sortedRows(u"select 货品名称, 销售数量 from 前台销售 order by ID"_s), sorted(QStringList{u"猪肉|0.4"_s, u"餐盒|2"_s, u"米饭|1"_s}));
+            QCOMPARE(sortedRows(u"select 货品名称, 销售数量 from 前台销售 order by ID"_s),
+                     sorted(QStringList{u"猪肉|0.4"_s, u"餐盒|2"_s, u"米饭|1"_s}));
             QCOMPARE(stock(u"猪肉"_s), u"一号库|9.6|-12, 二号库|10|0"_s);
         });
 }
@@ -947,9 +966,9 @@ void TestPayment::lineAddedWhilePaying()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            r = freshBill({u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"加菜退菜零时表"_s, u"前台销售"_s,
-                           u"菜品销售排名"_s},
-                          {u"001 1 28"_s}, Kind::Cash, u"28"_s);
+            r = freshBill(
+                {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"加菜退菜零时表"_s, u"前台销售"_s, u"菜品销售排名"_s},
+                {u"001 1 28"_s}, Kind::Cash, u"28"_s);
             paid.reset();
             added.reset();
         },
@@ -1034,7 +1053,8 @@ void TestPayment::salesPostedWhilePaying()
             QVERIFY(paid);
             QCOMPARE(text(*paid), QString());
             QCOMPARE(rows(u"select 菜品编号, 数量 from 菜品销售排名"_s), QStringList{u"004|3"_s});
-            QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 实收金额 from 前台销售 order by 货品名称"_s), sorted(QStringList{u"猪肉|0.6|18"_s, u"餐盒|3|1.5"_s}));
+            QCOMPARE(sortedRows(u"select 货品名称, 销售数量, 实收金额 from 前台销售 order by 货品名称"_s),
+                     sorted(QStringList{u"猪肉|0.6|18"_s, u"餐盒|3|1.5"_s}));
             QCOMPARE(stock(u"猪肉"_s), u"一号库|9.4|-18, 二号库|10|0"_s);
             QCOMPARE(stock(u"餐盒"_s), u"一号库|7|-1.5"_s);
         });
@@ -1106,10 +1126,10 @@ Credit::Request TestPayment::creditRequest(const QString &table, const QString &
 
 void TestPayment::creditRowsWritten_data()
 {
-    QTest::addColumn<QString>("rate");        // empty: full price
+    QTest::addColumn<QString>("rate"); // empty: full price
     QTest::addColumn<QString>("roundingOff");
     QTest::addColumn<QString>("shift");
-    QTest::addColumn<bool>("serviceCharge");  // a fixed charge of 5
+    QTest::addColumn<bool>("serviceCharge"); // a fixed charge of 5
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("bill");
     QTest::addColumn<QString>("credit");
@@ -1159,7 +1179,8 @@ void TestPayment::creditRowsWritten()
     const Credit::Outcome out = charge(r);
 
     QCOMPARE(text(out), QString());
-    QCOMPARE(rows(u"select 客户编号, 结帐时间, 应付金额, 折后金额, 抹零金额, 代金券, 实付金额, 收银员, 折扣, 服务费, 占用时间, "
+    QCOMPARE(rows(u"select 客户编号, 结帐时间, 应付金额, 折后金额, 抹零金额, 代金券, 实付金额, 收银员, 折扣, 服务费, "
+                  u"占用时间, "
                   "当班编号, 是否挂帐, 是否刷卡, 支票结帐, 卡内扣除 from 消费单 where 单号 = 'B1'"_s),
              QStringList{bill});
     QCOMPARE(creditRows(), QStringList{credit});
@@ -1205,7 +1226,8 @@ void TestPayment::creditPostsTheSales()
 void TestPayment::creditRefusals()
 {
     const QString changed = u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
-    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s};
+    const QStringList tables{u"消费单"_s,   u"消费菜品"_s, u"台位信息"_s,
+                             u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s};
     openBill(u"A1"_s, u"B1"_s, {u"001 2 56"_s});
     const Credit::Request r = creditRequest(u"A1"_s);
     QStringList before = TestData::tableSnapshot(db(), tables);
@@ -1233,10 +1255,12 @@ void TestPayment::creditRefusals()
 
 void TestPayment::creditKeepsOneRowPerBill()
 {
-    db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B1', '00001', '2026-12-16', 62)"_s);
+    db().exec(
+        u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B1', '00001', '2026-12-16', 62)"_s);
     QVERIFY_THROWS_EXCEPTION(
         DbError,
-        db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B1', '00002', '2026-12-16', 62)"_s));
+        db().exec(
+            u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('B1', '00002', '2026-12-16', 62)"_s));
     // A bill number that has a debt already is never charged a second time: nothing is written.
     openBill(u"A1"_s, u"B1"_s, {u"001 2 56"_s});
     const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"挂帐信息"_s};
@@ -1247,7 +1271,8 @@ void TestPayment::creditKeepsOneRowPerBill()
 
 void TestPayment::customerLists()
 {
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 性别, 联系电话) values ('00010', '王_五', '普通', '男', '1391%')"_s);
+    db().exec(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 性别, 联系电话) values ('00010', '王_五', '普通', '男', '1391%')"_s);
     auto names = [&](const Credit::Query &q) {
         QStringList out;
         for (const QSqlRecord &r : db().rows(q.sql, q.values))
@@ -1280,11 +1305,10 @@ void TestPayment::failureAtAnyStatementLeavesTheBillUncredited()
 {
     openBill(u"A2"_s, u"B1"_s, {u"004 2 40"_s, u"002 1 2"_s, u"003 0.5 50"_s});
     const Credit::Request r = creditRequest(u"A2"_s);
-    const QStringList tables{u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"挂帐信息"_s,
-                             u"库存表"_s, u"前台销售"_s, u"菜品销售排名"_s};
+    const QStringList tables{u"消费单"_s,   u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s,
+                             u"挂帐信息"_s, u"库存表"_s,   u"前台销售"_s, u"菜品销售排名"_s};
     failAtEveryStatement(
-        db(), [&] { QCOMPARE(text(charge(r)), QString()); },
-        [&] { return snapshotWithAutoDec(tables); });
+        db(), [&] { QCOMPARE(text(charge(r)), QString()); }, [&] { return snapshotWithAutoDec(tables); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(creditRows(), QStringList{u"B1|00001|2026-12-16|92"_s});
@@ -1315,7 +1339,8 @@ void TestPayment::twoCreditsOfOneBill()
         [&](qint64) {
             QVERIFY(a && b);
             const QStringList told{text(*a), text(*b)};
-            QVERIFY2(told.contains(QString()) && told.contains(u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s),
+            QVERIFY2(told.contains(QString())
+                         && told.contains(u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s),
                      qPrintable(told.join(u" / "_s)));
             const QString customer = text(*a).isEmpty() ? u"00001"_s : u"00002"_s;
             QCOMPARE(creditRows(), QStringList{u"B1|"_s + customer + u"|2026-12-16|42"_s});
@@ -1335,8 +1360,8 @@ void TestPayment::creditAndPaymentOfOneBill()
     raceAtEveryStatement(
         *m_fx,
         [&] {
-            p = freshBill({u"消费单"_s, u"消费菜品"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s}, {u"001 1 28"_s},
-                          Kind::Cash, u"28"_s);
+            p = freshBill({u"消费单"_s, u"消费菜品"_s, u"挂帐信息"_s, u"前台销售"_s, u"菜品销售排名"_s},
+                          {u"001 1 28"_s}, Kind::Cash, u"28"_s);
             r = creditRequest(u"A1"_s);
             paid.reset();
             credited.reset();

@@ -48,17 +48,22 @@ private:
     static QDateTime now() { return QDateTime(QDate(2026, 12, 16), QTime(18, 0)); }
     QString billRow()
     {
-        const auto r = db().rows(u"select 折后金额, 抹零金额, 实付金额, 折扣, 结帐时间, 当班编号 from 消费单 where 单号 = 'B1'"_s);
+        const auto r = db().rows(
+            u"select 折后金额, 抹零金额, 实付金额, 折扣, 结帐时间, 当班编号 from 消费单 where 单号 = 'B1'"_s);
         if (r.empty())
             return u"<none>"_s;
-        return QStringList{Money::fromVariant(r.front().value(0)).toSqlText(), Money::fromVariant(r.front().value(1)).toSqlText(),
-                           Money::fromVariant(r.front().value(2)).toSqlText(), QString::number(r.front().value(3).toDouble()),
-                           r.front().value(4).toString(), r.front().value(5).toString()}
+        return QStringList{Money::fromVariant(r.front().value(0)).toSqlText(),
+                           Money::fromVariant(r.front().value(1)).toSqlText(),
+                           Money::fromVariant(r.front().value(2)).toSqlText(),
+                           QString::number(r.front().value(3).toDouble()),
+                           r.front().value(4).toString(),
+                           r.front().value(5).toString()}
             .join(u'|');
     }
     QStringList snapshot()
     {
-        return TestData::tableSnapshot(db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"挂帐信息"_s, u"交班表"_s});
+        return TestData::tableSnapshot(
+            db(), {u"消费单"_s, u"消费菜品"_s, u"台位信息"_s, u"顾客信息"_s, u"挂帐信息"_s, u"交班表"_s});
     }
     static QString text(const Payment::Outcome &o) { return o.refusal ? o.refusal->message.text : QString(); }
     static QString text(const Credit::Outcome &o) { return o.refusal ? o.refusal->text : QString(); }
@@ -74,12 +79,14 @@ void TestPaymentBounds::init()
     m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
     m_home->writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\nCOMPUTERNAME=前台一\nVIRTUAL=0.00\nBLOTOUT=100\n"_s);
     m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
-    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 25, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"002"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s}});
+    TestData::addDishes(db(),
+                        {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 25, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"002"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s}});
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数, id) values ('A1', '大厅', '空闲', '', 4, 0)"_s);
     db().exec(u"insert into 顾客类型 (类型, 折率, 启用) values ('金卡', 8.5, ?)"_s, {true});
-    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 储蓄金额) values ('00001', '张三', '金卡', 0, 0, ?)"_s,
-              {Money::fromYuan(150).toVariant()});
+    db().exec(
+        u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 储蓄金额) values ('00001', '张三', '金卡', 0, 0, ?)"_s,
+        {Money::fromYuan(150).toVariant()});
 }
 
 void TestPaymentBounds::cleanup()
@@ -103,7 +110,8 @@ void TestPaymentBounds::openBill(const QString &billNo, const QStringList &lines
 
 void TestPaymentBounds::openShift(const QString &number, bool handedOver)
 {
-    db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, 是否交班, 是否结款) "
+    db().exec(u"insert into 交班表 (编号, 收银员, 客户机编号, 当班日期, 当班时间, 当班时钱箱初始金额, 提款金额, "
+              u"是否交班, 是否结款) "
               "values (?, '王芳', '前台一', '2026-12-16', '12:00:00', 0, 0, ?, ?)"_s,
               {number, handedOver, false});
 }
@@ -145,16 +153,16 @@ void TestPaymentBounds::roundingOffRecordedAtTheMasksPrecision_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("roundingOff");
-    QTest::addColumn<QString>("row");     // 折后金额|抹零金额|实付金额
+    QTest::addColumn<QString>("row"); // 折后金额|抹零金额|实付金额
     QTest::addColumn<QString>("printed"); // the receipt's rounding-off line; empty: none
     // The bill is 81.
     QTest::newRow("mask 0 rounds 0.5 back") << u"0"_s << u"0.5"_s << u"81.0000|0.0000|81.0000"_s << QString();
-    QTest::newRow("mask 0 takes 1 of 0.6") << u"0"_s << u"0.6"_s << u"81.0000|1.0000|80.0000"_s
-                                          << u"抹    零：          1元"_s;
-    QTest::newRow("mask 0.0 takes 0.5 of 0.55") << u"0.0"_s << u"0.55"_s << u"81.0000|0.5000|80.5000"_s
-                                               << u"抹    零：          0.5元"_s;
-    QTest::newRow("mask 0.00 takes what is typed") << u"0.00"_s << u"0.5"_s << u"81.0000|0.5000|80.5000"_s
-                                                  << u"抹    零：          0.50元"_s;
+    QTest::newRow("mask 0 takes 1 of 0.6")
+        << u"0"_s << u"0.6"_s << u"81.0000|1.0000|80.0000"_s << u"抹    零：          1元"_s;
+    QTest::newRow("mask 0.0 takes 0.5 of 0.55")
+        << u"0.0"_s << u"0.55"_s << u"81.0000|0.5000|80.5000"_s << u"抹    零：          0.5元"_s;
+    QTest::newRow("mask 0.00 takes what is typed")
+        << u"0.00"_s << u"0.5"_s << u"81.0000|0.5000|80.5000"_s << u"抹    零：          0.50元"_s;
 }
 
 void TestPaymentBounds::roundingOffRecordedAtTheMasksPrecision()
@@ -246,10 +254,12 @@ void TestPaymentBounds::rate_data()
         QTest::addRow("%s, rate 10.01", how) << credit << u"10.01"_s << QString();
         QTest::addRow("%s, rate 0", how) << credit << u"0"_s << QString();
         QTest::addRow("%s, rate -1", how) << credit << u"-1"_s << QString();
-        QTest::addRow("%s, rate 1e1", how) << credit << u"1e1"_s << u"50.0000|0.0000|%1|1"_s.arg(credit ? u"0.0000"_s : u"50.0000"_s);
-        QTest::addRow("%s, rate 10", how) << credit << u"10"_s << u"50.0000|0.0000|%1|1"_s.arg(credit ? u"0.0000"_s : u"50.0000"_s);
-        QTest::addRow("%s, rate 0.5", how) << credit << u"0.5"_s
-                                           << u"2.5000|0.0000|%1|0.05"_s.arg(credit ? u"0.0000"_s : u"2.5000"_s);
+        QTest::addRow("%s, rate 1e1", how)
+            << credit << u"1e1"_s << u"50.0000|0.0000|%1|1"_s.arg(credit ? u"0.0000"_s : u"50.0000"_s);
+        QTest::addRow("%s, rate 10", how)
+            << credit << u"10"_s << u"50.0000|0.0000|%1|1"_s.arg(credit ? u"0.0000"_s : u"50.0000"_s);
+        QTest::addRow("%s, rate 0.5", how)
+            << credit << u"0.5"_s << u"2.5000|0.0000|%1|0.05"_s.arg(credit ? u"0.0000"_s : u"2.5000"_s);
     }
 }
 
@@ -372,14 +382,18 @@ void TestPaymentBounds::handoverWhilePaying()
             const auto shift = db().rows(u"select 是否交班, 当班营利额, 开单数 from 交班表 where 编号 = '0003'"_s);
             QCOMPARE(shift.size(), std::size_t(1));
             QVERIFY(shift.front().value(0).toBool());
-            const int stamped = db().scalar(u"select count(*) from 消费单 where 当班编号 = '0003' and 结帐时间 is not null"_s).toInt();
+            const int stamped
+                = db().scalar(u"select count(*) from 消费单 where 当班编号 = '0003' and 结帐时间 is not null"_s)
+                      .toInt();
             if (told->isEmpty()) {
                 // Paid: counted by the handover (a credit's 实付金额 is 0, but the bill is still one of the shift's).
                 QCOMPARE(stamped, 1);
                 QCOMPARE(shift.front().value(2).toInt(), 1);
                 QCOMPARE(Money::fromVariant(shift.front().value(1)), credit ? Money() : Money::fromYuan(50));
             } else {
-                QCOMPARE(*told, credit ? u"本班已经交班，请您重新登录后再挂帐！"_s : u"本班已经交班，请您重新登录后再买单！"_s);
+                QCOMPARE(*told,
+                         credit ? u"本班已经交班，请您重新登录后再挂帐！"_s
+                                : u"本班已经交班，请您重新登录后再买单！"_s);
                 QCOMPARE(stamped, 0);
                 QCOMPARE(shift.front().value(2).toInt(), 0);
                 QCOMPARE(db().scalar(u"select 状态 from 台位信息 where 名称 = 'A1'"_s).toString(), u"占用"_s);

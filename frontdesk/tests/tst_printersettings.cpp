@@ -5,11 +5,11 @@
 #include "IniIo.h"
 #include "Linecontroldlg.h"
 #include "PrinterList.h"
+#include "PrinterWindowTesting.h"
 #include "Receipt.h"
 #include "RecordingPrinter.h"
 #include "TempHome.h"
 #include "Tickets.h"
-#include "PrinterWindowTesting.h"
 #include "WindowFixture.h"
 #include "Workstation.h"
 #include "Xiadanpossetdlg.h"
@@ -141,8 +141,8 @@ void TestPrinterSettings::ticketWindowShows_data()
     QTest::addColumn<bool>("rawPort");
     QTest::newRow("nothing saved") << QString() << u"COM1"_s << false << false;
     QTest::newRow("port LPT2, 76 mm") << u"XPRINTKIND=1\n[POS]\nPORT1=LPT2\nXPOS= 76 \n"_s << u"LPT2"_s << true << true;
-    QTest::newRow("unknown port, other paper") << u"XPRINTKIND=0\n[POS]\nPORT1=USB1\nXPOS=80\n"_s << u"COM1"_s << false
-                                               << false;
+    QTest::newRow("unknown port, other paper")
+        << u"XPRINTKIND=0\n[POS]\nPORT1=USB1\nXPOS=80\n"_s << u"COM1"_s << false << false;
     QTest::newRow("COM4 on printers") << u"[POS]\nPORT1=COM4\nXPOS=58\n"_s << u"COM4"_s << false << false;
 }
 
@@ -160,9 +160,10 @@ void TestPrinterSettings::ticketWindowShows()
     auto *w = show<Txiadanpossetdlg>();
     QCOMPARE(w->windowTitle(), u"下单POS端口设置"_s);
     QCOMPARE(w->checkedPort(), port);
-    QVERIFY(w->findChild<QRadioButton *>(u"RadioButton"_s + QString::number(QStringList{u"COM1"_s, u"COM2"_s, u"COM3"_s,
-                                                                                       u"COM4"_s, u"LPT1"_s, u"LPT2"_s}
-                                                                                 .indexOf(port) + 1))
+    QVERIFY(w->findChild<QRadioButton *>(
+                 u"RadioButton"_s
+                 + QString::number(
+                     QStringList{u"COM1"_s, u"COM2"_s, u"COM3"_s, u"COM4"_s, u"LPT1"_s, u"LPT2"_s}.indexOf(port) + 1))
                 ->isChecked());
     QCOMPARE(w->findChild<QRadioButton *>(u"RadioButton10"_s)->isChecked(), wide);
     QCOMPARE(w->findChild<QRadioButton *>(u"RadioButton9"_s)->isChecked(), !wide);
@@ -334,13 +335,9 @@ void TestPrinterSettings::portTestPrint_data()
 {
     QTest::addColumn<bool>("wide");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("58 mm") << false
-                           << QStringList{u"          小票打印测试"_s,
-                                          u"          ************"_s,
-                                          QString(32, u'-'),
-                                          u"  ***下单POS机端口测试通过***"_s,
-                                          QString(32, u'-'),
-                                          u"      通过测试,请保存退出"_s};
+    QTest::newRow("58 mm") << false << QStringList{u"          小票打印测试"_s, u"          ************"_s,
+                                                   QString(32, u'-'),           u"  ***下单POS机端口测试通过***"_s,
+                                                   QString(32, u'-'),           u"      通过测试,请保存退出"_s};
     QTest::newRow("76 mm") << true
                            << QStringList{u"              小票打印测试"_s,
                                           u"              ************"_s,
@@ -388,13 +385,9 @@ void TestPrinterSettings::printerTestPrint_data()
 {
     QTest::addColumn<bool>("wide");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("58 mm") << false
-                           << QStringList{u"        小票打印测试"_s,
-                                          u"        ************"_s,
-                                          QString(32, u'-'),
-                                          u"  ***下单打印机端口测试通过***"_s,
-                                          QString(32, u'-'),
-                                          u"     通过测试,请保存退出"_s};
+    QTest::newRow("58 mm") << false << QStringList{u"        小票打印测试"_s, u"        ************"_s,
+                                                   QString(32, u'-'),         u"  ***下单打印机端口测试通过***"_s,
+                                                   QString(32, u'-'),         u"     通过测试,请保存退出"_s};
     QTest::newRow("76 mm") << true
                            << QStringList{u"              小票打印测试"_s,
                                           u"              ************"_s,
@@ -638,7 +631,8 @@ void TestPrinterSettings::spacingRefusesMoreThanTheLimit()
     auto *edit = w->findChild<QLineEdit *>(u"Edit1"_s);
     edit->setText(u"20000000"_s);
     QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
-    QCOMPARE(m_prompter.texts(), QStringList{u"您输入的票尾打印空行数有误！票尾打印空行数应不小于0且小于51，请您重新输入！"_s});
+    QCOMPARE(m_prompter.texts(),
+             QStringList{u"您输入的票尾打印空行数有误！票尾打印空行数应不小于0且小于51，请您重新输入！"_s});
     QCOMPARE(setting(u"POS"_s, u"LINECONTROL"_s), u"3"_s);
     QVERIFY(w->isVisible());
     m_prompter.clear();
@@ -721,7 +715,8 @@ void TestPrinterSettings::pageLengthSave_data()
     QTest::newRow("only digits get in") << u"4x.5-"_s << u"45"_s << u"纸张长度成功保存！"_s << u"45"_s;
     QTest::newRow("the largest") << u"1000"_s << u"1000"_s << u"纸张长度成功保存！"_s << u"1000"_s;
     QTest::newRow("beyond the largest") << u"999999999"_s << u"999999999"_s
-                                        << u"您输入的纸张长度有误！纸张长度应大于0且小于1001，请您重新输入！"_s << u"60"_s;
+                                        << u"您输入的纸张长度有误！纸张长度应大于0且小于1001，请您重新输入！"_s
+                                        << u"60"_s;
 }
 
 void TestPrinterSettings::pageLengthSave()

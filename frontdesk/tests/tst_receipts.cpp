@@ -560,10 +560,10 @@ void TestReceipts::everyLineFitsItsWidth()
     QFETCH(int, kind);
     // Every line as wide as it gets: ticked lines with long names, units and amounts, returned
     // dishes, a long title, table name and closing lines, large totals and a long customer.
-    Data d = baseData({dish(u"宫保鸡丁"_s, "28", 2, u"份"_s, "56", u"热菜"_s),
-                       dish(u"一二三四五六七八九十一二三四五六七八九十"_s, "12345.67", 1234, u"大份份"_s, "15234567.78",
-                            u"热菜"_s),
-                       dish(u"Beer Tsingtao Draught 500ml"_s, "8", 3, u"瓶"_s, "24", u"酒水"_s)});
+    Data d = baseData(
+        {dish(u"宫保鸡丁"_s, "28", 2, u"份"_s, "56", u"热菜"_s),
+         dish(u"一二三四五六七八九十一二三四五六七八九十"_s, "12345.67", 1234, u"大份份"_s, "15234567.78", u"热菜"_s),
+         dish(u"Beer Tsingtao Draught 500ml"_s, "8", 3, u"瓶"_s, "24", u"酒水"_s)});
     d.tableName = u"二楼大厅靠窗第十二号桌"_s;
     d.waiter = u"欧阳一二三四五六七八九十"_s;
     d.categoryOrder = {u"热菜"_s, u"酒水"_s};
@@ -610,7 +610,8 @@ void TestReceipts::titleAndStars_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("empty, 42") << false << QString()
-                               << QStringList{u"                     "_s, u"          *********************"_s, u"*A1*"_s};
+                               << QStringList{u"                     "_s, u"          *********************"_s,
+                                              u"*A1*"_s};
     QTest::newRow("20 bytes, 42") << false << u"一二三四五六七八九十"_s
                                   << QStringList{u"           一二三四五六七八九十"_s,
                                                  u"     *******************************"_s, u"*A1*"_s};
@@ -1014,7 +1015,8 @@ void TestReceipts::noReceiptPrinter()
         QVERIFY(m.has_value());
         QCOMPARE(m->caption, u"提示"_s);
         QCOMPARE(m->icon, Prompter::Icon::Warning);
-        QCOMPARE(m->text, u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s);
+        QCOMPARE(m->text,
+                 u"本机尚未设置结帐打印机，小票未能打印！请在“打印设置”的“结帐打印机端口设置”中选择打印机。"_s);
     }
     QVERIFY(rec.jobs().isEmpty());
 }

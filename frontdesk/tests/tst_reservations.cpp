@@ -59,7 +59,10 @@ private:
     // A reservation of `table` for `customer` stored as the reservation window stores one.
     qint64 addReservation(const QString &table, const QString &customer, const QDate &date, const QString &time,
                           bool due = false, bool cancelled = false);
-    QString state(const QString &table) { return db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {table}).toString(); }
+    QString state(const QString &table)
+    {
+        return db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {table}).toString();
+    }
     int count(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values).toInt(); }
     QStringList snapshot() { return TestData::tableSnapshot(db(), {u"台位信息"_s, u"预定台位"_s, u"消费单"_s}); }
     static Reservations::SeatOutcome seatOn(Database &db, qint64 id);
@@ -143,7 +146,8 @@ void TestReservations::messages_data()
     row("customer gone", Reservations::customerGone(u"00009"_s), I::Information,
         u"顾客“00009”的信息已经不存在，请您刷新后重新选择顾客！"_s, ok);
     row("nothing reserved", Reservations::noReservations(), I::Information, u"现在没有台位被预定！"_s, ok);
-    row("unknown customer", Reservations::unknownCustomer(), I::Information, u"您输入的顾客编号有误，请您重新输入！"_s, ok);
+    row("unknown customer", Reservations::unknownCustomer(), I::Information, u"您输入的顾客编号有误，请您重新输入！"_s,
+        ok);
     row("customer without", Reservations::customerWithout(u"00002"_s), I::Information,
         u"顾客编号为00002的顾客没有预定台位！"_s, ok);
     row("seated", Reservations::seatedMessage(), I::Information, u"成功入座！请您为此台位开单！"_s, ok);
@@ -155,7 +159,8 @@ void TestReservations::messages_data()
     row("not cancelled", Reservations::notCancelled(u"A1"_s), I::Warning, u"A1的预定状态尚未撤消，无法删除！"_s, ok);
     row("choose tables", Reservations::chooseTables(), I::Information, u"请您选择要撤消预定的台位！"_s, ok);
     row("all cancelled", Reservations::allCancelled(), I::Information, u"预定过期的台位已经全部撤消！"_s, ok);
-    row("leave", Reservations::leaveQuestion(), I::Question, u"尚有预定到期的台位没有撤消预定，您取信要退出吗？"_s, yesNo);
+    row("leave", Reservations::leaveQuestion(), I::Question, u"尚有预定到期的台位没有撤消预定，您取信要退出吗？"_s,
+        yesNo);
 }
 
 void TestReservations::messages()
@@ -178,8 +183,10 @@ void TestReservations::refusalBeforeTheQuestion_data()
     QTest::addColumn<bool>("haveCustomers");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("no customers") << false << QTime(18, 0) << u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s;
-    QTest::newRow("no customers before no time") << false << QTime(0, 0) << u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s;
+    QTest::newRow("no customers") << false << QTime(18, 0)
+                                  << u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s;
+    QTest::newRow("no customers before no time")
+        << false << QTime(0, 0) << u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s;
     QTest::newRow("midnight") << true << QTime(0, 0) << u"请您填写，要定用的时间！"_s;
     QTest::newRow("a second past midnight") << true << QTime(0, 0, 1) << QString();
     QTest::newRow("already past today") << true << QTime(8, 0) << QString();
@@ -215,7 +222,8 @@ void TestReservations::dueAtTheEdges_data()
     QTest::newRow("30 minutes, at the end") << d << QTime(18, 0) << 5 << at(d, 18, 30) << true;
     QTest::newRow("next week, time of day passed") << d.addDays(7) << QTime(18, 0) << 0 << at(d, 20, 0) << false;
     QTest::newRow("tomorrow 19:00 at 20:00 today") << d.addDays(1) << QTime(19, 0) << 0 << at(d, 20, 0) << false;
-    QTest::newRow("tomorrow 19:00 at 19:00 tomorrow") << d.addDays(1) << QTime(19, 0) << 0 << at(d.addDays(1), 19, 0) << true;
+    QTest::newRow("tomorrow 19:00 at 19:00 tomorrow")
+        << d.addDays(1) << QTime(19, 0) << 0 << at(d.addDays(1), 19, 0) << true;
     QTest::newRow("yesterday, a time still ahead today") << d.addDays(-1) << QTime(23, 0) << 0 << at(d, 8, 0) << true;
     QTest::newRow("23:50 + 30 before midnight") << d << QTime(23, 50) << 5 << at(d, 23, 59, 59) << false;
     QTest::newRow("23:50 + 30 at 00:19:59") << d << QTime(23, 50) << 5 << at(d.addDays(1), 0, 19, 59) << false;
@@ -224,7 +232,8 @@ void TestReservations::dueAtTheEdges_data()
     QTest::newRow("no grace setting adds nothing") << d << QTime(18, 0) << -1 << at(d, 18, 0) << true;
     QTest::newRow("no grace setting, early") << d << QTime(18, 0) << -1 << at(d, 17, 59, 59) << false;
     QTest::newRow("grace out of range adds nothing") << d << QTime(18, 0) << 6 << at(d, 17, 0) << false;
-    QTest::newRow("new year") << QDate(2026, 12, 31) << QTime(23, 45) << 3 << QDateTime(QDate(2027, 1, 1), QTime(0, 0)) << true;
+    QTest::newRow("new year") << QDate(2026, 12, 31) << QTime(23, 45) << 3 << QDateTime(QDate(2027, 1, 1), QTime(0, 0))
+                              << true;
 }
 
 void TestReservations::dueAtTheEdges()
@@ -256,7 +265,8 @@ void TestReservations::reserveStoresTableAndRowTogether()
     QCOMPARE(r.value(u"是否撤消"_s).toBool(), false);
     if (db().engine() == Engine::SQLite) {
         // Stored as day texts, never as locale text.
-        QCOMPARE(db().scalar(u"select 预定日期 || '/' || 定用日期 from 预定台位"_s).toString(), u"2026-12-16/2026-12-17"_s);
+        QCOMPARE(db().scalar(u"select 预定日期 || '/' || 定用日期 from 预定台位"_s).toString(),
+                 u"2026-12-16/2026-12-17"_s);
     }
 }
 
@@ -268,8 +278,10 @@ void TestReservations::reserveRefused_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("occupied") << u"占用"_s << u"A1"_s << u"00001"_s << u"此台位已经被占用，请您选择别的台位预定！"_s;
     QTest::newRow("reserved") << u"预定"_s << u"A1"_s << u"00001"_s << u"此台位已经被预定，请您选择别的台位预定！"_s;
-    QTest::newRow("table gone") << u"空闲"_s << u"Z9"_s << u"00001"_s << u"台位“Z9”已经不存在，请您刷新后重新选择台位！"_s;
-    QTest::newRow("customer gone") << u"空闲"_s << u"A1"_s << u"00009"_s << u"顾客“00009”的信息已经不存在，请您刷新后重新选择顾客！"_s;
+    QTest::newRow("table gone") << u"空闲"_s << u"Z9"_s << u"00001"_s
+                                << u"台位“Z9”已经不存在，请您刷新后重新选择台位！"_s;
+    QTest::newRow("customer gone") << u"空闲"_s << u"A1"_s << u"00009"_s
+                                   << u"顾客“00009”的信息已经不存在，请您刷新后重新选择顾客！"_s;
 }
 
 void TestReservations::reserveRefused()
@@ -288,7 +300,8 @@ void TestReservations::reserveRefused()
 
 void TestReservations::reserveAtEveryFailingStatement()
 {
-    failAtEveryStatement(db(), [&] { QVERIFY(!Reservations::reserve(db(), request()).refusal); }, [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(!Reservations::reserve(db(), request()).refusal); }, [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(state(u"A1"_s), u"预定"_s);
@@ -337,16 +350,19 @@ void TestReservations::seatOpensABillAndMeetsTheCustomersReservationsOfTheTable(
     QVERIFY(!out.bill.token.isEmpty());
     QCOMPARE(state(u"A1"_s), u"占用"_s);
     QCOMPARE(db().scalar(u"select 单号 from 台位信息 where 名称 = 'A1'"_s).toString(), u"202612160001"_s);
-    QCOMPARE(count(u"select count(*) from 消费单 where 单号 = ? and 开单标识 = ?"_s, {out.bill.number, out.bill.token}), 1);
+    QCOMPARE(count(u"select count(*) from 消费单 where 单号 = ? and 开单标识 = ?"_s, {out.bill.number, out.bill.token}),
+             1);
     QStringList left;
     for (const QSqlRecord &r : db().rows(u"select ID from 预定台位 order by ID"_s))
         left << r.value(u"ID"_s).toString();
-    QCOMPARE(left, (QStringList{QString::number(cancelledRow), QString::number(otherTable), QString::number(otherCustomer)}));
+    QCOMPARE(left,
+             (QStringList{QString::number(cancelledRow), QString::number(otherTable), QString::number(otherCustomer)}));
     QCOMPARE(state(u"A2"_s), u"预定"_s);
 
     // The next seating of the day takes the next number.
     db().exec(u"update 台位信息 set 状态 = '预定' where 名称 = 'A3'"_s);
-    const auto second = Reservations::seat(db(), *m_bast, addReservation(u"A3"_s, u"00002"_s, Today, u"13:00:00"_s), u"A3"_s);
+    const auto second
+        = Reservations::seat(db(), *m_bast, addReservation(u"A3"_s, u"00002"_s, Today, u"13:00:00"_s), u"A3"_s);
     QCOMPARE(second.bill.number, u"202612160002"_s);
 }
 
@@ -356,10 +372,14 @@ void TestReservations::seatRefused_data()
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<bool>("gone");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("cancelled") << u"预定"_s << true << false << u"台位“A1”的这个预定刚被其他工作站撤消或入座，请您刷新后重新选择！"_s;
-    QTest::newRow("gone") << u"预定"_s << false << true << u"台位“A1”的这个预定刚被其他工作站撤消或入座，请您刷新后重新选择！"_s;
-    QTest::newRow("table occupied") << u"占用"_s << false << false << u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
-    QTest::newRow("table free") << u"空闲"_s << false << false << u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
+    QTest::newRow("cancelled") << u"预定"_s << true << false
+                               << u"台位“A1”的这个预定刚被其他工作站撤消或入座，请您刷新后重新选择！"_s;
+    QTest::newRow("gone") << u"预定"_s << false << true
+                          << u"台位“A1”的这个预定刚被其他工作站撤消或入座，请您刷新后重新选择！"_s;
+    QTest::newRow("table occupied") << u"占用"_s << false << false
+                                    << u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
+    QTest::newRow("table free") << u"空闲"_s << false << false
+                                << u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s;
 }
 
 void TestReservations::seatRefused()
@@ -384,8 +404,8 @@ void TestReservations::seatAtEveryFailingStatement()
     db().exec(u"update 台位信息 set 状态 = '预定' where 名称 = 'A1'"_s);
     const qint64 id = addReservation(u"A1"_s, u"00001"_s, Today, u"18:00:00"_s);
     addReservation(u"A1"_s, u"00001"_s, Today.addDays(1), u"18:00:00"_s);
-    failAtEveryStatement(db(), [&] { QVERIFY(!Reservations::seat(db(), *m_bast, id, u"A1"_s).refusal); },
-                         [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(!Reservations::seat(db(), *m_bast, id, u"A1"_s).refusal); }, [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(state(u"A1"_s), u"占用"_s);
@@ -404,7 +424,7 @@ void TestReservations::seatingListAndLookUp()
         QStringList out;
         for (const QSqlRecord &r : db().rows(sql, values))
             out << r.value(u"台位编号"_s).toString() + u' ' + r.value(u"顾客名"_s).toString() + u' '
-                       + r.value(u"联系电话"_s).toString();
+                    + r.value(u"联系电话"_s).toString();
         return out;
     };
     QCOMPARE(tables(std::nullopt), (QStringList{u"A2 张三 13800000001"_s, u"A1 张三 13800000001"_s}));
@@ -536,9 +556,12 @@ void TestReservations::dueRowsListCustomersEvenWhenRemoved()
     addReservation(u"A3"_s, u"00001"_s, Today, u"09:00:00"_s);
     QStringList lines;
     for (const Reservations::DueRow &r : Reservations::dueRows(db()))
-        lines << QStringList{r.tableName, r.date.toString(u"yyyy-MM-dd"_s), r.time, r.customerNo, r.phone, r.customerName}.join(u'|');
-    QCOMPARE(lines, (QStringList{u"A1|2026-12-15|18:00:00|00001|13800000001|张三"_s,
-                                 u"A2|2026-12-16|11:00:00|00002|13800000002|李四"_s, u"A3|2026-12-16|11:30:00|00009||"_s}));
+        lines << QStringList{r.tableName,   r.date.toString(u"yyyy-MM-dd"_s), r.time, r.customerNo, r.phone,
+                             r.customerName}
+                     .join(u'|');
+    QCOMPARE(lines,
+             (QStringList{u"A1|2026-12-15|18:00:00|00001|13800000001|张三"_s,
+                          u"A2|2026-12-16|11:00:00|00002|13800000002|李四"_s, u"A3|2026-12-16|11:30:00|00009||"_s}));
 }
 
 void TestReservations::raceTwoWorkstationsReserveOneTable()
@@ -629,7 +652,8 @@ void TestReservations::raceTwoWorkstationsMarkTheSameRows()
             addReservation(u"A2"_s, u"00002"_s, Today, u"11:30:00"_s);
             addReservation(u"A3"_s, u"00002"_s, Today, u"13:00:00"_s);
         },
-        [&](Database &d) { a = Reservations::markDue(d, now, 0); }, [&](Database &d) { b = Reservations::markDue(d, now, 0); },
+        [&](Database &d) { a = Reservations::markDue(d, now, 0); },
+        [&](Database &d) { b = Reservations::markDue(d, now, 0); },
         [&](qint64) {
             QVERIFY(a && b);
             // Each row is marked once, by whichever workstation reached it first.

@@ -1,7 +1,7 @@
 #include "Appeareddlg.h"
 #include "BoardTestSupport.h"
-#include "Customerdlg.h"
 #include "CommandBar.h"
+#include "Customerdlg.h"
 #include "FakeBoard.h"
 #include "FakeClock.h"
 #include "IniIo.h"
@@ -11,8 +11,8 @@
 #include "Prearrangedlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
-#include "ReservationTestSupport.h"
 #include "Repinfordlg.h"
+#include "ReservationTestSupport.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "SettingsKeys.h"
@@ -80,7 +80,10 @@ private:
                           bool due = false, bool cancelled = false);
     void switchReminder(bool on, int grace = 0);
     // Runs `f` on the next modal window, which it leaves closed.
-    void onNextModal(std::function<void(QWidget *)> f) { WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f)); }
+    void onNextModal(std::function<void(QWidget *)> f)
+    {
+        WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f));
+    }
     QString boardState(const QString &table);
 
     std::unique_ptr<WindowFixture> m_win;
@@ -98,8 +101,9 @@ void TestReservationWindows::init()
 {
     m_win = std::make_unique<WindowFixture>();
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
-    db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A01', '大厅', '空闲', '', 6), "
-              u"('A02', '大厅', '占用', '202612160001', 4), ('B01', '大厅', '预定', '', 8), ('B02', '大厅', '空闲', '', 2)"_s);
+    db().exec(
+        u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A01', '大厅', '空闲', '', 6), "
+        u"('A02', '大厅', '占用', '202612160001', 4), ('B01', '大厅', '预定', '', 8), ('B02', '大厅', '空闲', '', 2)"_s);
     db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 性别, 联系电话, 类型, 电子邮箱) values "
               u"('00001', '张三', '男', '13800000001', '普通', 'zs@example.com'), "
               u"('00002', '李四', '女', '13800000002', 'VIP', 'ls@example.com')"_s);
@@ -128,7 +132,7 @@ TMaindlg &TestReservationWindows::main()
 }
 
 qint64 TestReservationWindows::addReservation(const QString &table, const QString &customer, const QDate &date,
-                                        const QString &time, bool due, bool cancelled)
+                                              const QString &time, bool due, bool cancelled)
 {
     return ReservationTestSupport::addReservation(db(), Today, table, customer, date, time, due, cancelled);
 }
@@ -227,7 +231,8 @@ void TestReservationWindows::reserveRefusedInTheWindow_data()
     QTest::addColumn<bool>("noCustomers");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no customers") << true << QTime(18, 0) << u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s;
+    QTest::newRow("no customers") << true << QTime(18, 0)
+                                  << u"没有顾客信息，无法进行台位预定，您可以按下“添加顾客信息进行添加！”"_s;
     QTest::newRow("time 00:00:00") << false << QTime(0, 0) << u"请您填写，要定用的时间！"_s;
 }
 
@@ -337,7 +342,9 @@ void TestReservationWindows::seatFromTheBoardOpensTheOrderingWindow()
     QVERIFY(orders.front()->isVisible());
     QCOMPARE(orders.front()->Edit3->text(), u"202612160001"_s);
     QCOMPARE(orders.front()->Label36->text(), u"大厅"_s);
-    QCOMPARE(count(u"select count(*) from 消费单 where 单号 = '202612160001' and 开单标识 = ?"_s, {orders.front()->BillToken}), 1);
+    QCOMPARE(count(u"select count(*) from 消费单 where 单号 = '202612160001' and 开单标识 = ?"_s,
+                   {orders.front()->BillToken}),
+             1);
     orders.front()->close();
 }
 
@@ -421,10 +428,14 @@ void TestReservationWindows::reservationListFromItsMenu()
         QCOMPARE(list->Label10->text(), u"zs@example.com"_s);
         QCOMPARE(list->Label12->text(), u"18:00"_s);
         for (const auto &[name, caption] :
-             std::initializer_list<std::pair<QString, QString>>{{u"ToolButton5"_s, u"撤消预定"_s}, {u"ToolButton6"_s, u"刷新"_s},
-                                                                {u"ToolButton1"_s, u"删除"_s}, {u"ToolButton12"_s, u"第一条"_s},
-                                                                {u"ToolButton14"_s, u"上一条"_s}, {u"ToolButton13"_s, u"下一条"_s},
-                                                                {u"ToolButton15"_s, u"最后一条"_s}, {u"ToolButton11"_s, u"退出"_s}}) {
+             std::initializer_list<std::pair<QString, QString>>{{u"ToolButton5"_s, u"撤消预定"_s},
+                                                                {u"ToolButton6"_s, u"刷新"_s},
+                                                                {u"ToolButton1"_s, u"删除"_s},
+                                                                {u"ToolButton12"_s, u"第一条"_s},
+                                                                {u"ToolButton14"_s, u"上一条"_s},
+                                                                {u"ToolButton13"_s, u"下一条"_s},
+                                                                {u"ToolButton15"_s, u"最后一条"_s},
+                                                                {u"ToolButton11"_s, u"退出"_s}}) {
             QVERIFY2(list->command(name), qPrintable(name));
             QCOMPARE(list->command(name)->text(), caption);
         }
@@ -448,7 +459,8 @@ void TestReservationWindows::reservationListCancelAndDelete()
     // Deleting a reservation that stands is refused after the question.
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(w.command(u"ToolButton1"_s), Qt::LeftButton);
-    QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要删除B01的预定信息？"_s, u"B01的预定状态尚未撤消，无法删除！"_s}));
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"您确信要删除B01的预定信息？"_s, u"B01的预定状态尚未撤消，无法删除！"_s}));
     QCOMPARE(count(u"select count(*) from 预定台位"_s), 2);
     QCOMPARE(rebuilt, 0);
 
@@ -562,7 +574,8 @@ void TestReservationWindows::reminderOpensOnceAndIsRefilled()
         QStringList texts;
         for (int c = 0; c < 6; ++c)
             texts << item->text(c);
-        QCOMPARE(texts, (QStringList{u"B01"_s, u"2026-12-16"_s, u"11:55:00"_s, u"00001"_s, u"13800000001"_s, u"张三"_s}));
+        QCOMPARE(texts,
+                 (QStringList{u"B01"_s, u"2026-12-16"_s, u"11:55:00"_s, u"00001"_s, u"13800000001"_s, u"张三"_s}));
         QCOMPARE(item->checkState(0), Qt::Unchecked);
         // A later tick that finds another due reservation refills the open reminder.
         addReservation(u"B02"_s, u"00002"_s, Today, u"11:50:00"_s);

@@ -9,10 +9,10 @@
 #include "Maindlg.h"
 #include "Phrases.h"
 #include "Race.h"
-#include "RecordGrid.h"
-#include "RecordListModel.h"
 #include "Reckfinddlg.h"
 #include "Reckoninglistdlg.h"
+#include "RecordGrid.h"
+#include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "ShiftRecords.h"
 #include "Shiftcleardlg.h"
@@ -113,34 +113,49 @@ void TestShiftLists::seed(Database &on)
     const QString shift = u"insert into 交班表 (编号, 当班日期, 收银员, 客户机编号, 当班时间, 是否交班, 交班时间, "
                           u"当班时钱箱初始金额, 提款金额, 交班时钱箱余额, 当班营利额, 开单数, 是否结款) "
                           u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    on.exec(shift, {u"0001"_s, QDate(2024, 4, 30), u"老王"_s, u"POS1"_s, u"09:00:00"_s, true, u"17:00:00"_s, m("200"),
-                    m("5"), m("295"), m("100"), 3, true});
-    on.exec(shift, {u"0002"_s, QDate(2024, 5, 1), u"小李"_s, u"POS2"_s, u"09:30:00"_s, true, u"18:00:00"_s, m("200"),
-                    m("30"), m("520.5"), m("350.5"), 10, true});
-    on.exec(shift, {u"0003"_s, QDate(2024, 5, 31), u"老王"_s, u"POS1"_s, u"10:00:00"_s, true, u"20:00:00"_s, m("295"),
-                    m("50"), m("325"), m("80"), 2, false});
-    on.exec(shift, {u"0004"_s, QDate(2024, 6, 1), u"小李"_s, u"POS2"_s, u"08:45:00"_s, false, QString(), m("520.5"),
-                    m("10"), m("0"), m("0"), 0, false});
-    const QString settlement = u"insert into 前台结款 (序号, 当班收款机, 结款日期, 结款时间, 结款时当班收银员, 结款金额, 结款人, "
-                               u"当班与交班编号) values (?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    on.exec(settlement, {u"0001"_s, u"POS2"_s, QDate(2024, 5, 1), u"18:05:00"_s, u"小李"_s, m("520.5"), u"张经理"_s, u"0002"_s});
-    on.exec(settlement, {u"0002"_s, u"POS1"_s, QDate(2024, 6, 1), u"20:10:00"_s, u"老王"_s, m("325"), u"100%_王"_s, u"0003"_s});
+    on.exec(shift,
+            {u"0001"_s, QDate(2024, 4, 30), u"老王"_s, u"POS1"_s, u"09:00:00"_s, true, u"17:00:00"_s, m("200"), m("5"),
+             m("295"), m("100"), 3, true});
+    on.exec(shift,
+            {u"0002"_s, QDate(2024, 5, 1), u"小李"_s, u"POS2"_s, u"09:30:00"_s, true, u"18:00:00"_s, m("200"), m("30"),
+             m("520.5"), m("350.5"), 10, true});
+    on.exec(shift,
+            {u"0003"_s, QDate(2024, 5, 31), u"老王"_s, u"POS1"_s, u"10:00:00"_s, true, u"20:00:00"_s, m("295"), m("50"),
+             m("325"), m("80"), 2, false});
+    on.exec(shift,
+            {u"0004"_s, QDate(2024, 6, 1), u"小李"_s, u"POS2"_s, u"08:45:00"_s, false, QString(), m("520.5"), m("10"),
+             m("0"), m("0"), 0, false});
+    const QString settlement
+        = u"insert into 前台结款 (序号, 当班收款机, 结款日期, 结款时间, 结款时当班收银员, 结款金额, 结款人, "
+          u"当班与交班编号) values (?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    on.exec(settlement,
+            {u"0001"_s, u"POS2"_s, QDate(2024, 5, 1), u"18:05:00"_s, u"小李"_s, m("520.5"), u"张经理"_s, u"0002"_s});
+    on.exec(settlement,
+            {u"0002"_s, u"POS1"_s, QDate(2024, 6, 1), u"20:10:00"_s, u"老王"_s, m("325"), u"100%_王"_s, u"0003"_s});
     // Left by an interrupted settlement: it names the shift still open.
-    on.exec(settlement, {u"0003"_s, u"POS2"_s, QDate(2024, 6, 1), u"21:00:00"_s, u"小李"_s, m("12.25"), u"张经理"_s, u"0004"_s});
-    const QString expense = u"insert into 支出入帐 (入帐编号, 支出日期, 支出金额, 支出说明, 提款出处, 提款人, 提款机号, 当班收银员) "
-                            u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    on.exec(expense, {u"0001"_s, QDate(2024, 5, 2), m("20"), u"水电费"_s, u"财务提款"_s, u"张三"_s, u"POS1"_s, u"老王"_s});
-    on.exec(expense, {u"0002"_s, QDate(2024, 6, 1), m("10"), u"买菜"_s, u"钱箱提款"_s, u"李四"_s, u"POS2"_s, u"小李"_s});
-    on.exec(expense, {u"0003"_s, QDate(2024, 6, 2), m("15"), u"煤气费"_s, u"钱箱提款"_s, u"张三"_s, u"POS1"_s, u"老王"_s});
-    on.exec(expense, {u"0004"_s, QDate(2024, 5, 31), m("30"), u"买菜"_s, u"钱箱提款"_s, u"李四"_s, u"POS2"_s, u"小李"_s});
-    on.exec(expense, {u"0005"_s, QDate(2024, 5, 20), m("8.5"), u"50%_折扣"_s, u"财务提款"_s, u"王五"_s, u"POS2"_s, u"小李"_s});
+    on.exec(settlement,
+            {u"0003"_s, u"POS2"_s, QDate(2024, 6, 1), u"21:00:00"_s, u"小李"_s, m("12.25"), u"张经理"_s, u"0004"_s});
+    const QString expense
+        = u"insert into 支出入帐 (入帐编号, 支出日期, 支出金额, 支出说明, 提款出处, 提款人, 提款机号, 当班收银员) "
+          u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    on.exec(expense,
+            {u"0001"_s, QDate(2024, 5, 2), m("20"), u"水电费"_s, u"财务提款"_s, u"张三"_s, u"POS1"_s, u"老王"_s});
+    on.exec(expense,
+            {u"0002"_s, QDate(2024, 6, 1), m("10"), u"买菜"_s, u"钱箱提款"_s, u"李四"_s, u"POS2"_s, u"小李"_s});
+    on.exec(expense,
+            {u"0003"_s, QDate(2024, 6, 2), m("15"), u"煤气费"_s, u"钱箱提款"_s, u"张三"_s, u"POS1"_s, u"老王"_s});
+    on.exec(expense,
+            {u"0004"_s, QDate(2024, 5, 31), m("30"), u"买菜"_s, u"钱箱提款"_s, u"李四"_s, u"POS2"_s, u"小李"_s});
+    on.exec(expense,
+            {u"0005"_s, QDate(2024, 5, 20), m("8.5"), u"50%_折扣"_s, u"财务提款"_s, u"王五"_s, u"POS2"_s, u"小李"_s});
 }
 
 QStringList TestShiftLists::keys(Kind kind)
 {
     const QString key = kind == Kind::Shifts ? u"编号"_s : kind == Kind::Settlements ? u"序号"_s : u"入帐编号"_s;
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select "_s + key + u" from "_s + ShiftRecords::table(kind) + u" order by "_s + key))
+    for (const QSqlRecord &r :
+         db().rows(u"select "_s + key + u" from "_s + ShiftRecords::table(kind) + u" order by "_s + key))
         out << r.value(0).toString();
     return out;
 }
@@ -168,11 +183,13 @@ QStringList TestShiftLists::shownCaptions(const TListWindow &w)
 void TestShiftLists::checkToolbar(TListWindow &w)
 {
     QStringList buttons;
-    for (const QString &name : {u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s, u"ToolButton12"_s, u"ToolButton14"_s,
-                                u"ToolButton13"_s, u"ToolButton15"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
+    for (const QString &name :
+         {u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton1"_s, u"ToolButton12"_s, u"ToolButton14"_s, u"ToolButton13"_s,
+          u"ToolButton15"_s, u"ToolButton8"_s, u"ToolButton9"_s, u"ToolButton11"_s})
         buttons << w.command(name)->text();
-    QCOMPARE(buttons, (QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
-                                   u"Excel"_s, u"打印报表"_s, u"退出"_s}));
+    QCOMPARE(buttons,
+             (QStringList{u"查找"_s, u"刷新"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s, u"最后一条"_s,
+                          u"Excel"_s, u"打印报表"_s, u"退出"_s}));
 }
 
 void TestShiftLists::fill(TFinderWindow &f, const QStringList &entries)
@@ -202,14 +219,14 @@ void TestShiftLists::clear_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<int>("deleted");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("shifts: the open one stays") << Kind::Shifts << QDate(2024, 5, 1) << QDate(2024, 6, 30) << 2
-                                                << QStringList{u"0001"_s, u"0004"_s};
-    QTest::newRow("shifts: both ends inclusive") << Kind::Shifts << QDate(2024, 4, 30) << QDate(2024, 5, 1) << 2
-                                                 << QStringList{u"0003"_s, u"0004"_s};
+    QTest::newRow("shifts: the open one stays")
+        << Kind::Shifts << QDate(2024, 5, 1) << QDate(2024, 6, 30) << 2 << QStringList{u"0001"_s, u"0004"_s};
+    QTest::newRow("shifts: both ends inclusive")
+        << Kind::Shifts << QDate(2024, 4, 30) << QDate(2024, 5, 1) << 2 << QStringList{u"0003"_s, u"0004"_s};
     QTest::newRow("shifts: nothing in the range") << Kind::Shifts << QDate(2023, 1, 1) << QDate(2023, 12, 31) << 0
                                                   << QStringList{u"0001"_s, u"0002"_s, u"0003"_s, u"0004"_s};
-    QTest::newRow("settlements: the open shift's stays") << Kind::Settlements << QDate(2024, 6, 1) << QDate(2024, 6, 1) << 1
-                                                         << QStringList{u"0001"_s, u"0003"_s};
+    QTest::newRow("settlements: the open shift's stays")
+        << Kind::Settlements << QDate(2024, 6, 1) << QDate(2024, 6, 1) << 1 << QStringList{u"0001"_s, u"0003"_s};
     QTest::newRow("expenses: the open shift's withdrawals stay")
         << Kind::Expenses << QDate(2024, 5, 1) << QDate(2024, 6, 30) << 4 << QStringList{u"0002"_s};
     QTest::newRow("expenses: one day") << Kind::Expenses << QDate(2024, 5, 2) << QDate(2024, 5, 2) << 1
@@ -251,7 +268,9 @@ void TestShiftLists::clearFailingAtEveryStatementDeletesNothing()
     QFETCH(QStringList, left);
     failAtEveryStatement(
         db(), [&] { ShiftRecords::clear(db(), kind, QDate(2024, 1, 1), QDate(2024, 12, 31)); },
-        [&] { return TestData::tableSnapshot(db(), {u"交班表"_s, u"前台结款"_s, u"支出入帐"_s}); });
+        [&] {
+            return TestData::tableSnapshot(db(), {u"交班表"_s, u"前台结款"_s, u"支出入帐"_s});
+        });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(keys(kind), left);
@@ -282,9 +301,10 @@ void TestShiftLists::shiftListShowsEveryShiftNewestFirst()
     Tshiftlistdlg w(m_win->context());
     QCOMPARE(w.windowTitle(), u"交班记录明细"_s);
     QCOMPARE(listed(w, u"编号"_s), (QStringList{u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
-    QCOMPARE(shownCaptions(w), (QStringList{u"编号"_s, u"当班日期"_s, u"收银员"_s, u"客户机编号"_s, u"当班时间"_s, u"是否交班"_s,
-                                    u"交班时间"_s, u"当班时金额"_s, u"提款金额"_s, u"交班时金额"_s, u"当班营利额"_s, u"开单数"_s,
-                                    u"是否结款"_s, u"结款人"_s, u"结款日期"_s, u"结款时间"_s}));
+    QCOMPARE(shownCaptions(w),
+             (QStringList{u"编号"_s, u"当班日期"_s, u"收银员"_s, u"客户机编号"_s, u"当班时间"_s, u"是否交班"_s,
+                          u"交班时间"_s, u"当班时金额"_s, u"提款金额"_s, u"交班时金额"_s, u"当班营利额"_s, u"开单数"_s,
+                          u"是否结款"_s, u"结款人"_s, u"结款日期"_s, u"结款时间"_s}));
     const int takings = w.model()->fieldIndex(u"当班营利额"_s);
     QCOMPARE(w.grid()->model()->index(2, takings).data().toString(), u"￥350.50"_s);
     QCOMPARE(w.Footer->text(), u"合计:4        当班营利额 ￥530.50        开单数 15"_s);
@@ -318,9 +338,9 @@ void TestShiftLists::listsOrderTheirNumbersByValue()
         w = expenseList();
     const QStringList newestFirst = kind == Kind::Settlements
         ? QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0003"_s, u"0002"_s, u"0001"_s}
-        : kind == Kind::Shifts ? QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}
-                               : QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s,
-                                             u"0001"_s};
+        : kind == Kind::Shifts
+        ? QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}
+        : QStringList{u"10000"_s, u"9999"_s, u"0010"_s, u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s};
     QCOMPARE(listed(*w, key), newestFirst);
     QStringList afterClear;
     for (const QSqlRecord &r : db().rows(ShiftRecords::afterClearStatement(kind)))
@@ -338,7 +358,8 @@ void TestShiftLists::settlementListWithBandAndTotal()
     QCOMPARE(listed(w, u"序号"_s), (QStringList{u"0003"_s, u"0002"_s, u"0001"_s}));
     QCOMPARE(w.band()->text(), u"借款明细"_s);
     QCOMPARE(w.footer()->text(), u"总额: 857.75元"_s);
-    QCOMPARE(w.model()->headerData(w.model()->fieldIndex(u"当班收款机"_s), Qt::Horizontal).toString(), u"结款收银机号"_s);
+    QCOMPARE(w.model()->headerData(w.model()->fieldIndex(u"当班收款机"_s), Qt::Horizontal).toString(),
+             u"结款收银机号"_s);
     w.closeRows();
     QCOMPARE(w.footer()->text(), u"总额: 0.00元"_s);
 }
@@ -349,8 +370,9 @@ void TestShiftLists::expenseListWithBandAndTotal()
     QCOMPARE(w.windowTitle(), u"额外支出明细"_s);
     QCOMPARE(listed(w, u"入帐编号"_s), (QStringList{u"0005"_s, u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
     QCOMPARE(w.band()->text(), u"支出明细表"_s);
-    QCOMPARE(shownCaptions(w), (QStringList{u"入帐编号"_s, u"支出金额"_s, u"支出日期"_s, u"提款出处"_s, u"提款机号"_s, u"提款人"_s,
-                                    u"当班收银员"_s, u"支出说明"_s}));
+    QCOMPARE(shownCaptions(w),
+             (QStringList{u"入帐编号"_s, u"支出金额"_s, u"支出日期"_s, u"提款出处"_s, u"提款机号"_s, u"提款人"_s,
+                          u"当班收银员"_s, u"支出说明"_s}));
     const int amount = w.model()->fieldIndex(u"支出金额"_s);
     QCOMPARE(w.grid()->model()->index(0, amount).data().toString(), u"8.50"_s);
     QCOMPARE(w.footer()->text(), u" 总额:83.50元"_s);
@@ -409,12 +431,12 @@ void TestShiftLists::shiftSearch_data()
 {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("withdrawn 10 to 50, a half-filled bill range") << QStringList{u"Edit8=10"_s, u"Edit11=50"_s, u"Edit6=3"_s}
-                                                                  << QStringList{u"0004"_s, u"0003"_s, u"0002"_s};
+    QTest::newRow("withdrawn 10 to 50, a half-filled bill range")
+        << QStringList{u"Edit8=10"_s, u"Edit11=50"_s, u"Edit6=3"_s} << QStringList{u"0004"_s, u"0003"_s, u"0002"_s};
     QTest::newRow("May") << QStringList{u"dxDateEdit1=2024-05-01"_s, u"dxDateEdit2=2024-05-31"_s}
                          << QStringList{u"0003"_s, u"0002"_s};
-    QTest::newRow("cashier and workstation") << QStringList{u"ComboBox1=老王"_s, u"Edit3=pos1"_s}
-                                             << QStringList{u"0003"_s, u"0001"_s};
+    QTest::newRow("cashier and workstation")
+        << QStringList{u"ComboBox1=老王"_s, u"Edit3=pos1"_s} << QStringList{u"0003"_s, u"0001"_s};
     QTest::newRow("takings") << QStringList{u"Edit4=80"_s, u"Edit5=100"_s} << QStringList{u"0003"_s, u"0001"_s};
     QTest::newRow("bills") << QStringList{u"Edit6=3"_s, u"Edit7=10"_s} << QStringList{u"0002"_s, u"0001"_s};
     QTest::newRow("number contains") << QStringList{u"Edit1=4"_s} << QStringList{u"0004"_s};
@@ -442,8 +464,8 @@ void TestShiftLists::settlementSearch_data()
     QTest::newRow("days") << QStringList{u"dxDateEdit1=2024-06-01"_s, u"dxDateEdit2=2024-06-01"_s}
                           << QStringList{u"0003"_s, u"0002"_s};
     QTest::newRow("% and _ match themselves") << QStringList{u"Edit2=%_"_s} << QStringList{u"0002"_s};
-    QTest::newRow("cashier and workstation") << QStringList{u"ComboBox1=小李"_s, u"Edit3=POS2"_s}
-                                             << QStringList{u"0003"_s, u"0001"_s};
+    QTest::newRow("cashier and workstation")
+        << QStringList{u"ComboBox1=小李"_s, u"Edit3=POS2"_s} << QStringList{u"0003"_s, u"0001"_s};
 }
 
 void TestShiftLists::settlementSearch()
@@ -468,15 +490,15 @@ void TestShiftLists::expenseSearch_data()
                                  << QStringList{u"0004"_s, u"0003"_s, u"0002"_s};
     QTest::newRow("finance office only") << QStringList{u"RadioButton2"_s} << QStringList()
                                          << QStringList{u"0005"_s, u"0001"_s};
-    QTest::newRow("all and nothing else") << QStringList{u"RadioButton1"_s} << QStringList{u"请您输入查询条件！"_s}
-                                          << QStringList();
-    QTest::newRow("description with % and _") << QStringList{u"ComboBox2=%_"_s} << QStringList() << QStringList{u"0005"_s};
+    QTest::newRow("all and nothing else")
+        << QStringList{u"RadioButton1"_s} << QStringList{u"请您输入查询条件！"_s} << QStringList();
+    QTest::newRow("description with % and _")
+        << QStringList{u"ComboBox2=%_"_s} << QStringList() << QStringList{u"0005"_s};
     QTest::newRow("amount and days") << QStringList{u"Edit4=10"_s, u"Edit5=20"_s, u"dxDateEdit1=2024-06-01"_s,
                                                     u"dxDateEdit2=2024-06-30"_s}
                                      << QStringList() << QStringList{u"0003"_s, u"0002"_s};
-    QTest::newRow("taker, cashier, workstation")
-        << QStringList{u"Edit6=李"_s, u"ComboBox1=小李"_s, u"Edit3=POS2"_s} << QStringList()
-        << QStringList{u"0004"_s, u"0002"_s};
+    QTest::newRow("taker, cashier, workstation") << QStringList{u"Edit6=李"_s, u"ComboBox1=小李"_s, u"Edit3=POS2"_s}
+                                                 << QStringList() << QStringList{u"0004"_s, u"0002"_s};
 }
 
 void TestShiftLists::expenseSearch()
@@ -566,14 +588,17 @@ void TestShiftLists::clearWindow_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("shifts") << u"shifts"_s
-                            << u"清理此时间段内的数据将使此时间段内的交班纪录无法完全清空！您确信要清理此时间段内的交班数据吗？"_s
-                            << u"编号"_s << QStringList{u"0004"_s, u"0002"_s, u"0001"_s};
+    QTest::newRow("shifts")
+        << u"shifts"_s
+        << u"清理此时间段内的数据将使此时间段内的交班纪录无法完全清空！您确信要清理此时间段内的交班数据吗？"_s
+        << u"编号"_s << QStringList{u"0004"_s, u"0002"_s, u"0001"_s};
     QTest::newRow("settlements, oldest first")
-        << u"settlements"_s << u"清理此时间段内的数据将使此时间段内的结款纪录无法完全清空！您确信要清理此时间段内的结款数据吗？"_s
+        << u"settlements"_s
+        << u"清理此时间段内的数据将使此时间段内的结款纪录无法完全清空！您确信要清理此时间段内的结款数据吗？"_s
         << u"序号"_s << QStringList{u"0001"_s, u"0003"_s};
     QTest::newRow("expenses, oldest first")
-        << u"expenses"_s << u"清理此时间段内的数据将使此时间段内的支出纪录无法完全清空！您确信要清理此时间段内的支出数据吗？"_s
+        << u"expenses"_s
+        << u"清理此时间段内的数据将使此时间段内的支出纪录无法完全清空！您确信要清理此时间段内的支出数据吗？"_s
         << u"入帐编号"_s << QStringList{u"0001"_s, u"0002"_s, u"0005"_s};
 }
 
@@ -671,8 +696,9 @@ void TestShiftLists::reports()
     };
     Tshiftlistdlg shifts(m_win->context());
     QCOMPARE(capture(shifts).mid(0, 14),
-             (QStringList{u"交班明细表"_s, u"编号"_s, u"收银机号"_s, u"交班时间"_s, u"收银员"_s, u"当班时间"_s, u"当班日期"_s,
-                          u"当班时钱箱金额"_s, u"交班时钱箱余额"_s, u"当班开单数"_s, u"当班时营利额"_s, u"当班时提款金额"_s, u"--"_s,
+             (QStringList{u"交班明细表"_s, u"编号"_s, u"收银机号"_s, u"交班时间"_s, u"收银员"_s, u"当班时间"_s,
+                          u"当班日期"_s, u"当班时钱箱金额"_s, u"交班时钱箱余额"_s, u"当班开单数"_s, u"当班时营利额"_s,
+                          u"当班时提款金额"_s, u"--"_s,
                           u"0004|POS2||小李|08:45:00|2024-06-01|520.50元|0.00元|0|0.00元|10.00元"_s}));
     Treckoninglistdlg settlements(m_win->context());
     const QStringList printed = capture(settlements);
@@ -681,12 +707,13 @@ void TestShiftLists::reports()
              (QStringList{u"0001|POS2|张经理|小李|2024-05-01|18:05:00|520.50元"_s, u"总额: 857.75元"_s, u"第1页"_s}));
 
     Texpenddlg expenses(m_win->context());
-    QCOMPARE(capture(expenses),
-             (QStringList{u"消费单统计表"_s, u"入帐编号"_s, u"支出日期"_s, u"当班收银员"_s, u"提款机号"_s, u"提款人"_s, u"支出金额"_s,
-                          u"支出说明"_s, u"--"_s, u"0005|2024-05-20|小李|POS2|王五|8.50|50%_折扣"_s,
-                          u"0004|2024-05-31|小李|POS2|李四|30.00|买菜"_s, u"0003|2024-06-02|老王|POS1|张三|15.00|煤气费"_s,
-                          u"0002|2024-06-01|小李|POS2|李四|10.00|买菜"_s, u"0001|2024-05-02|老王|POS1|张三|20.00|水电费"_s,
-                          u"第1页"_s}));
+    QCOMPARE(
+        capture(expenses),
+        (QStringList{u"消费单统计表"_s, u"入帐编号"_s, u"支出日期"_s, u"当班收银员"_s, u"提款机号"_s, u"提款人"_s,
+                     u"支出金额"_s, u"支出说明"_s, u"--"_s, u"0005|2024-05-20|小李|POS2|王五|8.50|50%_折扣"_s,
+                     u"0004|2024-05-31|小李|POS2|李四|30.00|买菜"_s, u"0003|2024-06-02|老王|POS1|张三|15.00|煤气费"_s,
+                     u"0002|2024-06-01|小李|POS2|李四|10.00|买菜"_s, u"0001|2024-05-02|老王|POS1|张三|20.00|水电费"_s,
+                     u"第1页"_s}));
 
     FakeDesktop desktop;
     m_win->context().setDesktop(&desktop);

@@ -68,12 +68,18 @@ private:
     QStringList shifts()
     {
         QStringList out;
-        for (const QSqlRecord &r : db().rows(u"select 编号, 客户机编号, 当班时钱箱初始金额, 是否交班, 当班营利额, 开单数, "
-                                              u"交班时钱箱余额, 是否结款, 结款人 from 交班表 order by 编号"_s)) {
-            out << QStringList{r.value(0).toString(), r.value(1).toString(), Money::fromVariant(r.value(2)).format(u"0.00"_s),
-                               r.value(3).toBool() ? u"closed"_s : u"open"_s, Money::fromVariant(r.value(4)).format(u"0.00"_s),
-                               r.value(5).toString(), Money::fromVariant(r.value(6)).format(u"0.00"_s),
-                               r.value(7).toBool() ? u"settled"_s : u"-"_s, r.value(8).toString()}
+        for (const QSqlRecord &r :
+             db().rows(u"select 编号, 客户机编号, 当班时钱箱初始金额, 是否交班, 当班营利额, 开单数, "
+                       u"交班时钱箱余额, 是否结款, 结款人 from 交班表 order by 编号"_s)) {
+            out << QStringList{r.value(0).toString(),
+                               r.value(1).toString(),
+                               Money::fromVariant(r.value(2)).format(u"0.00"_s),
+                               r.value(3).toBool() ? u"closed"_s : u"open"_s,
+                               Money::fromVariant(r.value(4)).format(u"0.00"_s),
+                               r.value(5).toString(),
+                               Money::fromVariant(r.value(6)).format(u"0.00"_s),
+                               r.value(7).toBool() ? u"settled"_s : u"-"_s,
+                               r.value(8).toString()}
                        .join(u' ');
         }
         return out;
@@ -81,11 +87,17 @@ private:
     QStringList settlements()
     {
         QStringList out;
-        for (const QSqlRecord &r : db().rows(u"select 序号, 当班收款机, 结款日期, 结款时间, 结款时当班收银员, 结款金额, 结款人, "
-                                              u"当班与交班编号 from 前台结款 order by 序号"_s))
-            out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toDate().toString(u"yyyy-MM-dd"_s),
-                               r.value(3).toString(), r.value(4).toString(), Money::fromVariant(r.value(5)).format(u"0.00"_s),
-                               r.value(6).toString(), r.value(7).toString()}
+        for (const QSqlRecord &r :
+             db().rows(u"select 序号, 当班收款机, 结款日期, 结款时间, 结款时当班收银员, 结款金额, 结款人, "
+                       u"当班与交班编号 from 前台结款 order by 序号"_s))
+            out << QStringList{r.value(0).toString(),
+                               r.value(1).toString(),
+                               r.value(2).toDate().toString(u"yyyy-MM-dd"_s),
+                               r.value(3).toString(),
+                               r.value(4).toString(),
+                               Money::fromVariant(r.value(5)).format(u"0.00"_s),
+                               r.value(6).toString(),
+                               r.value(7).toString()}
                        .join(u' ');
         return out;
     }
@@ -99,16 +111,21 @@ private:
     // What must hold after every step of the machine.
     void checkInvariants()
     {
-        const int open = db().scalar(u"select count(*) from 交班表 where 客户机编号 = '前台一' and 是否交班 = ?"_s, {false}).toInt();
+        const int open
+            = db().scalar(u"select count(*) from 交班表 where 客户机编号 = '前台一' and 是否交班 = ?"_s, {false})
+                  .toInt();
         QVERIFY2(open <= 1, "two open shifts on one workstation");
         // Switching the feature off settles without a settlement row.
-        const int settledWithoutRow = !m_ini->ReadBool(u"TAVRO"_s, u"OPENSHIFT"_s) ? 0 : db().scalar(u"select count(*) from 交班表 where 是否结款 = ? and "
-                                                  u"编号 not in (select 当班与交班编号 from 前台结款)"_s,
-                                                  {true})
-                                          .toInt();
+        const int settledWithoutRow = !m_ini->ReadBool(u"TAVRO"_s, u"OPENSHIFT"_s)
+            ? 0
+            : db().scalar(u"select count(*) from 交班表 where 是否结款 = ? and "
+                          u"编号 not in (select 当班与交班编号 from 前台结款)"_s,
+                          {true})
+                  .toInt();
         QCOMPARE(settledWithoutRow, 0);
         if (open == 1 && m_ini->ReadBool(u"TAVRO"_s, u"OPENSHIFT"_s)) {
-            QCOMPARE(db().scalar(u"select 编号 from 交班表 where 客户机编号 = '前台一' and 是否交班 = ?"_s, {false}).toString(),
+            QCOMPARE(db().scalar(u"select 编号 from 交班表 where 客户机编号 = '前台一' and 是否交班 = ?"_s, {false})
+                         .toString(),
                      tavro(u"BIANHAO"_s));
         }
         QCOMPARE(Shifts::mayExit(db(), *m_ini), open == 0 || !m_ini->ReadBool(u"TAVRO"_s, u"OPENSHIFT"_s));
@@ -154,8 +171,7 @@ void TestShifts::figuresOfAShift_data()
     QTest::addColumn<QString>("nextStart");
     QTest::newRow("bills and a withdrawal") << QStringList{u"100.25"_s, u"250.25"_s} << u"30"_s << u"350.50"_s << 2
                                             << u"30.00"_s << u"520.50"_s << u"520.5"_s;
-    QTest::newRow("no bills") << QStringList{} << u"30"_s << u"0.00"_s << 0 << u"30.00"_s
-                              << u"170.00"_s << u"170"_s;
+    QTest::newRow("no bills") << QStringList{} << u"30"_s << u"0.00"_s << 0 << u"30.00"_s << u"170.00"_s << u"170"_s;
     QTest::newRow("nothing withdrawn") << QStringList{u"0.1"_s, u"0.2"_s} << QString() << u"0.30"_s << 2 << u"0.00"_s
                                        << u"200.30"_s << u"200.3"_s;
 }
@@ -191,7 +207,8 @@ void TestShifts::figuresOfAShift()
     QCOMPARE(tavro(u"SHIFT"_s), u"1"_s);
     QVERIFY(login());
     QCOMPARE(tavro(u"BIANHAO"_s), u"0002"_s);
-    QTEST(Money::fromVariant(db().scalar(u"select 当班时钱箱初始金额 from 交班表 where 编号 = '0002'"_s)).toSqlText()
+    QTEST(Money::fromVariant(db().scalar(u"select 当班时钱箱初始金额 from 交班表 where 编号 = '0002'"_s))
+              .toSqlText()
               .remove(QRegularExpression(u"\\.?0+$"_s)),
           "nextStart");
     QCOMPARE(db().scalar(u"select 交班时间 from 交班表 where 编号 = '0001'"_s).toString(), u"18:30:05"_s);
@@ -210,12 +227,12 @@ void TestShifts::stateMachine_data()
                        u"1 1 200 200 0 0 0003"_s};
     QTest::newRow("typed amount after each settlement")
         << QStringList{u"on-typed"_s, u"quit"_s, u"login:80"_s, u"settle"_s, u"login:60.5"_s, u"handover"_s}
-        << QStringList{u"1 0 0 0 0 1 NULL"_s,   u"1 0 0 0 0 1 NULL"_s,     u"1 0 80 80 0 0 0001"_s,
+        << QStringList{u"1 0 0 0 0 1 NULL"_s,  u"1 0 0 0 0 1 NULL"_s,       u"1 0 80 80 0 0 0001"_s,
                        u"1 0 80 0 0 1 0001"_s, u"1 0 60.5 60.5 0 0 0002"_s, u"1 0 60.5 60.5 1 0 0002"_s};
     QTest::newRow("switched off with a shift open")
         << QStringList{u"on-fixed:100"_s, u"login"_s, u"bill:20"_s, u"off"_s, u"login"_s}
         << QStringList{u"1 1 100 0 0 1 NULL"_s, u"1 1 100 100 0 0 0001"_s, u"1 1 100 100 0 0 0001"_s,
-                       u"0 0 0 0 1 0 0001"_s,   u"0 0 0 0 1 0 0001"_s};
+                       u"0 0 0 0 1 0 0001"_s, u"0 0 0 0 1 0 0001"_s};
     QTest::newRow("feature off: nothing happens")
         << QStringList{u"login"_s, u"handover"_s, u"settle"_s}
         << QStringList{u"NULL NULL NULL NULL NULL NULL NULL"_s, u"NULL NULL NULL NULL NULL NULL NULL"_s,
@@ -250,7 +267,8 @@ void TestShifts::stateMachine()
         else if (step == u"bill"_s)
             bill(QString::number(++billNo), tavro(u"BIANHAO"_s), arg);
         QStringList keys;
-        for (const QString &k : {u"OPENSHIFT"_s, u"AUTO"_s, u"CASH"_s, u"REMAIN"_s, u"SHIFT"_s, u"RECKONING"_s, u"BIANHAO"_s})
+        for (const QString &k :
+             {u"OPENSHIFT"_s, u"AUTO"_s, u"CASH"_s, u"REMAIN"_s, u"SHIFT"_s, u"RECKONING"_s, u"BIANHAO"_s})
             keys << tavro(k);
         QCOMPARE(keys.join(u' '), after[i]);
         checkInvariants();
@@ -303,12 +321,14 @@ void TestShifts::switchOffSettlesAndKeepsOtherOpenShifts()
     bill(u"3"_s, u"0003"_s, u"40"_s);
     auto c = context();
     Shifts::switchOff(c);
-    QCOMPARE(shifts(), (QStringList{u"0001 前台一 10.00 closed 0.00 0 0.00 settled 老王"_s,
-                                    u"0002 前台一 100.00 closed 20.00 1 120.00 settled 老王"_s,
-                                    u"0003 前台二 5.00 open 0.00 0 0.00 - "_s}));
+    QCOMPARE(shifts(),
+             (QStringList{u"0001 前台一 10.00 closed 0.00 0 0.00 settled 老王"_s,
+                          u"0002 前台一 100.00 closed 20.00 1 120.00 settled 老王"_s,
+                          u"0003 前台二 5.00 open 0.00 0 0.00 - "_s}));
     QCOMPARE(db().scalar(u"select count(*) from 消费单 where 当班编号 = ''"_s).toInt(), 2);
     QCOMPARE(db().scalar(u"select 当班编号 from 消费单 where 单号 = '3'"_s).toString(), u"0003"_s);
-    QCOMPARE(tavro(u"OPENSHIFT"_s) + tavro(u"SHIFT"_s) + tavro(u"AUTO"_s) + tavro(u"CASH"_s) + tavro(u"REMAIN"_s), u"01000"_s);
+    QCOMPARE(tavro(u"OPENSHIFT"_s) + tavro(u"SHIFT"_s) + tavro(u"AUTO"_s) + tavro(u"CASH"_s) + tavro(u"REMAIN"_s),
+             u"01000"_s);
 }
 
 void TestShifts::switchOnStartsACashPeriod_data()
@@ -341,7 +361,8 @@ void TestShifts::switchOnStartsACashPeriod()
         return Shifts::StartCash::Entered;
     }));
     QCOMPARE(asked, !fixed);
-    QTEST(Money::fromVariant(db().scalar(u"select 当班时钱箱初始金额 from 交班表 where 编号 = '0001'"_s)).format(u"0.00"_s),
+    QTEST(Money::fromVariant(db().scalar(u"select 当班时钱箱初始金额 from 交班表 where 编号 = '0001'"_s))
+              .format(u"0.00"_s),
           "initial");
     QCOMPARE(db().scalar(u"select count(*) from 交班表"_s).toInt(), 1);
 }
@@ -356,7 +377,8 @@ void TestShifts::closeRule_data()
     QTest::newRow("shift open") << u"OPENSHIFT=1\nSHIFT=0\n"_s << true << false;
     QTest::newRow("handed over") << u"OPENSHIFT=1\nSHIFT=1\n"_s << false << true;
     QTest::newRow("open shift gone") << u"OPENSHIFT=1\nSHIFT=0\n"_s << false << true;
-    QTest::newRow("another workstation's shift open") << u"OPENSHIFT=1\nSHIFT=0\nCOMPUTERNAME=前台二\n"_s << true << true;
+    QTest::newRow("another workstation's shift open")
+        << u"OPENSHIFT=1\nSHIFT=0\nCOMPUTERNAME=前台二\n"_s << true << true;
 }
 
 void TestShifts::closeRule()
@@ -393,8 +415,11 @@ void TestShifts::newPeriodClosesTheLeftOpenShiftWithItsFigures()
     db().exec(u"update 交班表 set 提款金额 = 10"_s);
     Shifts::switchOn(*m_ini, true, Money::fromYuan(50)); // again, while the shift is open
     QVERIFY(login());
-    QCOMPARE(shifts(), (QStringList{u"0001 前台一 200.00 closed 30.00 1 220.00 - "_s, u"0002 前台一 50.00 open 0.00 0 0.00 - "_s}));
-    QCOMPARE(Money::fromVariant(db().scalar(u"select 提款金额 from 交班表 where 编号 = '0001'"_s)).format(u"0.00"_s), u"10.00"_s);
+    QCOMPARE(
+        shifts(),
+        (QStringList{u"0001 前台一 200.00 closed 30.00 1 220.00 - "_s, u"0002 前台一 50.00 open 0.00 0 0.00 - "_s}));
+    QCOMPARE(Money::fromVariant(db().scalar(u"select 提款金额 from 交班表 where 编号 = '0001'"_s)).format(u"0.00"_s),
+             u"10.00"_s);
 }
 
 void TestShifts::numbersPastTheBillsAfterACleanUp()
@@ -531,8 +556,10 @@ void TestShifts::twoWorkstationsSettleAtOnce()
         },
         [&](qint64) {
             QStringList rows;
-            for (const QSqlRecord &r : db().rows(u"select 序号, 当班收款机, 结款金额, 当班与交班编号 from 前台结款 order by 当班收款机"_s))
-                rows << r.value(1).toString() + u' ' + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' ' + r.value(3).toString();
+            for (const QSqlRecord &r :
+                 db().rows(u"select 序号, 当班收款机, 结款金额, 当班与交班编号 from 前台结款 order by 当班收款机"_s))
+                rows << r.value(1).toString() + u' ' + Money::fromVariant(r.value(2)).format(u"0.00"_s) + u' '
+                        + r.value(3).toString();
             QCOMPARE(rows, (QStringList{u"前台一 10.00 0001"_s, u"前台二 20.00 0002"_s}));
             QCOMPARE(db().scalar(u"select count(distinct 序号) from 前台结款"_s).toInt(), 2);
         });
@@ -555,12 +582,14 @@ void TestShifts::withdrawalWhileHandingOver()
             QVERIFY(Shifts::handOver(c, u"13:00:00"_s));
         },
         [&](Database &on) {
-            on.write(u"update 交班表 set 提款金额 = 提款金额 + 30 where 客户机编号 = '前台一' and 是否交班 = ?"_s, {false});
+            on.write(u"update 交班表 set 提款金额 = 提款金额 + 30 where 客户机编号 = '前台一' and 是否交班 = ?"_s,
+                     {false});
         },
         [&](qint64) {
             const auto r = db().rows(u"select 提款金额, 交班时钱箱余额 from 交班表"_s).front();
             const Money withdrawn = Money::fromVariant(r.value(0));
-            QCOMPARE(Money::fromVariant(r.value(1)).format(u"0.00"_s), (Money::fromYuan(100) - withdrawn).format(u"0.00"_s));
+            QCOMPARE(Money::fromVariant(r.value(1)).format(u"0.00"_s),
+                     (Money::fromYuan(100) - withdrawn).format(u"0.00"_s));
         });
 }
 

@@ -52,7 +52,8 @@ private:
         Shifts::Context c{m_win->context().ADOConnection1(), m_win->context().Bast1(), ini(), m_clock, u"老王"_s};
         Money start;
         QVERIFY(Shifts::runLoginSteps(c, start, [] { return Shifts::StartCash::Quit; }));
-        db().exec(u"insert into 消费单 (单号, 实付金额, 当班编号) values ('1', 100.25, '0001'), ('2', 250.25, '0001')"_s);
+        db().exec(
+            u"insert into 消费单 (单号, 实付金额, 当班编号) values ('1', 100.25, '0001'), ('2', 250.25, '0001')"_s);
         db().exec(u"update 交班表 set 提款金额 = 30"_s);
     }
 
@@ -98,7 +99,8 @@ void TestShiftWindows::handoverShowsTheFigures()
     QCOMPARE(m_prompter.texts(), QStringList{u"交班后您将失去对软件的操作权，您确信要交班？"_s});
     QVERIFY(w.handedOver());
     QCOMPARE(w.result(), int(QDialog::Accepted));
-    const QSqlRecord r = db().rows(u"select 是否交班, 交班时间, 当班营利额, 交班时钱箱余额, 开单数 from 交班表"_s).front();
+    const QSqlRecord r
+        = db().rows(u"select 是否交班, 交班时间, 当班营利额, 交班时钱箱余额, 开单数 from 交班表"_s).front();
     QCOMPARE(r.value(0).toBool(), true);
     QCOMPARE(r.value(1).toString(), u"22:00:01"_s);
     QCOMPARE(Money::fromVariant(r.value(2)).format(u"0.00"_s), u"350.50"_s);
@@ -163,9 +165,12 @@ void TestShiftWindows::settlementEndsTheProgram()
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(child<QPushButton>(w, u"BitBtn1"_s), Qt::LeftButton);
     QTRY_VERIFY(ended);
-    QCOMPARE(m_prompter.texts(), (QStringList{u"确信张会计要结款吗？"_s, u"成功结款！软件将自行关闭，如果继续运营，请您重新登陆软件！"_s}));
-    const QSqlRecord r =
-        db().rows(u"select 序号, 当班收款机, 结款日期, 结款时间, 结款时当班收银员, 结款金额, 结款人, 当班与交班编号 from 前台结款"_s).front();
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"确信张会计要结款吗？"_s, u"成功结款！软件将自行关闭，如果继续运营，请您重新登陆软件！"_s}));
+    const QSqlRecord r
+        = db().rows(
+                  u"select 序号, 当班收款机, 结款日期, 结款时间, 结款时当班收银员, 结款金额, 结款人, 当班与交班编号 from 前台结款"_s)
+              .front();
     QCOMPARE(r.value(0).toString(), u"000001"_s);
     QCOMPARE(r.value(1).toString(), u"前台一"_s);
     QCOMPARE(r.value(2).toDate(), QDate(2026, 12, 16));

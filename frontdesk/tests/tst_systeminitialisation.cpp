@@ -57,11 +57,11 @@ private:
 };
 
 const QStringList TestSystemInitialisation::Emptied{
-    u"员工信息"_s,     u"台位信息"_s,   u"菜品大类"_s,     u"台位区域设置"_s, u"交班表"_s,       u"前台结款"_s,
-    u"菜品销售排名"_s, u"打印机"_s,     u"物品入库"_s,     u"出库表"_s,       u"供货商"_s,       u"库房"_s,
-    u"物品类型"_s,     u"存货单位"_s,   u"库存表"_s,       u"职务设置"_s,     u"库存修改表"_s,   u"调拨表"_s,
-    u"前台销售"_s,     u"销售价格表"_s, u"消费菜品明细"_s, u"菜品小类"_s,     u"菜品"_s,         u"菜品单位"_s,
-    u"套菜与菜品"_s,   u"顾客类型"_s,   u"顾客信息"_s,     u"挂帐信息"_s,     u"消费单"_s,       u"消费菜品"_s,
+    u"员工信息"_s,     u"台位信息"_s,   u"菜品大类"_s,     u"台位区域设置"_s,   u"交班表"_s,     u"前台结款"_s,
+    u"菜品销售排名"_s, u"打印机"_s,     u"物品入库"_s,     u"出库表"_s,         u"供货商"_s,     u"库房"_s,
+    u"物品类型"_s,     u"存货单位"_s,   u"库存表"_s,       u"职务设置"_s,       u"库存修改表"_s, u"调拨表"_s,
+    u"前台销售"_s,     u"销售价格表"_s, u"消费菜品明细"_s, u"菜品小类"_s,       u"菜品"_s,       u"菜品单位"_s,
+    u"套菜与菜品"_s,   u"顾客类型"_s,   u"顾客信息"_s,     u"挂帐信息"_s,       u"消费单"_s,     u"消费菜品"_s,
     u"预定台位"_s,     u"管理员类型"_s, u"支出入帐"_s,     u"加菜退菜零时表"_s, u"充值表"_s,     u"客户回访"_s,
     u"积分记录"_s,     u"套餐成分"_s,   u"区域与库房"_s,   u"积分兑换"_s,
 };
@@ -107,14 +107,27 @@ void TestSystemInitialisation::addRow(const QString &table, const QVariantHash &
         }
         switch (c.kind) {
         case ColumnKind::Text:
-        case ColumnKind::Memo: values << u"样本"_s; break;
-        case ColumnKind::Integer: values << 1; break;
+        case ColumnKind::Memo:
+            values << u"样本"_s;
+            break;
+        case ColumnKind::Integer:
+            values << 1;
+            break;
         case ColumnKind::Number:
-        case ColumnKind::Money: values << 2.5; break;
-        case ColumnKind::Boolean: values << true; break;
-        case ColumnKind::Date: values << QDate(2026, 12, 15); break;
-        case ColumnKind::DateTime: values << QDateTime(QDate(2026, 12, 15), QTime(19, 30)); break;
-        case ColumnKind::AutoKey: break;
+        case ColumnKind::Money:
+            values << 2.5;
+            break;
+        case ColumnKind::Boolean:
+            values << true;
+            break;
+        case ColumnKind::Date:
+            values << QDate(2026, 12, 15);
+            break;
+        case ColumnKind::DateTime:
+            values << QDateTime(QDate(2026, 12, 15), QTime(19, 30));
+            break;
+        case ColumnKind::AutoKey:
+            break;
         }
     }
     // A table of its key alone takes a row of defaults.
@@ -132,7 +145,8 @@ void TestSystemInitialisation::fill()
     const QHash<QString, QVariantHash> rows{
         {u"管理员设置"_s, {{u"编号"_s, u"0001"_s}, {u"姓名"_s, u"老王"_s}, {u"密码"_s, Secrets::hashPassword(u"1"_s)}}},
         {u"台位区域设置"_s, {{u"区域名"_s, u"大厅"_s}}},
-        {u"台位信息"_s, {{u"名称"_s, u"A01"_s}, {u"位置"_s, u"大厅"_s}, {u"状态"_s, u"空闲"_s}, {u"单号"_s, QString()}}},
+        {u"台位信息"_s,
+         {{u"名称"_s, u"A01"_s}, {u"位置"_s, u"大厅"_s}, {u"状态"_s, u"空闲"_s}, {u"单号"_s, QString()}}},
         {u"消费单"_s, {{u"单号"_s, u"202612150001"_s}, {u"台位编号"_s, u"A01"_s}, {u"结帐时间"_s, u"20:10:00"_s}}},
         {u"消费菜品明细"_s, {{u"消费单号"_s, u"202612150001"_s}, {u"菜品编号"_s, u"000001"_s}}},
         {u"菜品"_s, {{u"菜品编号"_s, u"000001"_s}, {u"菜品全名"_s, u"宫保鸡丁"_s}}},
@@ -145,8 +159,11 @@ void TestSystemInitialisation::fill()
     };
     for (const QString &table : allTables())
         addRow(table, rows.value(table));
-    addRow(u"管理员设置"_s, {{u"编号"_s, u"0002"_s}, {u"姓名"_s, u"小李"_s}, {u"密码"_s, Secrets::hashPassword(u"2"_s)},
-                             {u"系统管理"_s, false}});
+    addRow(u"管理员设置"_s,
+           {{u"编号"_s, u"0002"_s},
+            {u"姓名"_s, u"小李"_s},
+            {u"密码"_s, Secrets::hashPassword(u"2"_s)},
+            {u"系统管理"_s, false}});
 }
 
 BillStore::OpenOutcome TestSystemInitialisation::openOn(Database &db, const QString &table)
@@ -210,9 +227,11 @@ void TestSystemInitialisation::refusals_data()
     QTest::addColumn<QString>("operatorName");
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<QString>("text");
-    const QString occupy = u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('B02', '大厅', '占用', '202612160002'), "
-                           u"('B01', '大厅', '占用', '202612160001'), ('B03', '大厅', '预定', '')"_s;
-    QTest::newRow("tables occupied") << u"老王"_s << occupy << u"尚有台位正在使用（B02、B01），不能进行系统初始化！请先为这些台位结帐或退单。"_s;
+    const QString occupy
+        = u"insert into 台位信息 (名称, 位置, 状态, 单号) values ('B02', '大厅', '占用', '202612160002'), "
+          u"('B01', '大厅', '占用', '202612160001'), ('B03', '大厅', '预定', '')"_s;
+    QTest::newRow("tables occupied")
+        << u"老王"_s << occupy << u"尚有台位正在使用（B02、B01），不能进行系统初始化！请先为这些台位结帐或退单。"_s;
     QTest::newRow("right withdrawn") << u"老王"_s << u"update 管理员设置 set 系统管理 = ? where 姓名 = '老王'"_s
                                      << u"您没有系统管理的权限！"_s;
     QTest::newRow("never held the right") << u"小李"_s << QString() << u"您没有系统管理的权限！"_s;
@@ -239,10 +258,14 @@ void TestSystemInitialisation::refusals()
 void TestSystemInitialisation::openShiftsStay()
 {
     // Open at two workstations, handed over but not settled, settled.
-    addRow(u"交班表"_s, {{u"编号"_s, u"0002"_s}, {u"客户机编号"_s, u"前台一"_s}, {u"是否交班"_s, false}, {u"是否结款"_s, false}});
-    addRow(u"交班表"_s, {{u"编号"_s, u"0003"_s}, {u"客户机编号"_s, u"前台二"_s}, {u"是否交班"_s, false}, {u"是否结款"_s, false}});
-    addRow(u"交班表"_s, {{u"编号"_s, u"0004"_s}, {u"客户机编号"_s, u"前台二"_s}, {u"是否交班"_s, true}, {u"是否结款"_s, false}});
-    const QStringList open = TestData::querySnapshot(db(), {u"select * from 交班表 where 编号 in ('0002', '0003') order by 编号"_s});
+    addRow(u"交班表"_s,
+           {{u"编号"_s, u"0002"_s}, {u"客户机编号"_s, u"前台一"_s}, {u"是否交班"_s, false}, {u"是否结款"_s, false}});
+    addRow(u"交班表"_s,
+           {{u"编号"_s, u"0003"_s}, {u"客户机编号"_s, u"前台二"_s}, {u"是否交班"_s, false}, {u"是否结款"_s, false}});
+    addRow(u"交班表"_s,
+           {{u"编号"_s, u"0004"_s}, {u"客户机编号"_s, u"前台二"_s}, {u"是否交班"_s, true}, {u"是否结款"_s, false}});
+    const QStringList open
+        = TestData::querySnapshot(db(), {u"select * from 交班表 where 编号 in ('0002', '0003') order by 编号"_s});
     QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt);
     QCOMPARE(TestData::querySnapshot(db(), {u"select * from 交班表 order by 编号"_s}), open);
 }
@@ -250,7 +273,8 @@ void TestSystemInitialisation::openShiftsStay()
 void TestSystemInitialisation::failsAtEveryStatement()
 {
     failAtEveryStatement(
-        db(), [&] { QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt); }, [&] { return snapshot(); });
+        db(), [&] { QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt); },
+        [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     for (const QString &table : Emptied)

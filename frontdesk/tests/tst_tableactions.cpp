@@ -1,16 +1,16 @@
-#include "BoardTestSupport.h"
 #include "AreaStore.h"
 #include "BillStore.h"
+#include "BoardTestSupport.h"
 #include "DishStore.h"
 #include "EmployeeStore.h"
+#include "FakeClock.h"
+#include "ListWindow.h"
+#include "Maindlg.h"
 #include "MinimumConsumption.h"
 #include "OperatorStore.h"
-#include "SetMealStore.h"
-#include "FakeClock.h"
-#include "Maindlg.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
-#include "ListWindow.h"
+#include "SetMealStore.h"
 #include "Tablenumdlg.h"
 #include "TestData.h"
 #include "WindowFixture.h"
@@ -83,9 +83,11 @@ void TestTableActions::init()
               u"('A02', '大厅', '占用', ?), ('B01', '大厅', '预定', ''), ('A05', '大厅', '占用', ?)"_s,
               {Bill1, Bill2});
     for (const QString &bill : {Bill1, Bill2}) {
-        db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间) values (?, ?, '09:54:50')"_s, {bill, QDate(2026, 12, 16)});
+        db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间) values (?, ?, '09:54:50')"_s,
+                  {bill, QDate(2026, 12, 16)});
         for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
-            db().exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, '000001', 1, 28)"_s, {bill});
+            db().exec(u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, '000001', 1, 28)"_s,
+                      {bill});
         db().exec(u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量) values (?, '拍黄瓜', 1)"_s, {bill});
     }
     // 老王 runs the board without 退单; 老李 holds it.
@@ -261,7 +263,8 @@ void TestTableActions::buttonAndPopupRunTheSameAction()
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 12})
         QVERIFY2(m->SpeedButton[n]->isEnabled(), qPrintable(QString::number(n)));
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 13})
-        QVERIFY2(m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(), qPrintable(QString::number(n)));
+        QVERIFY2(m->findChild<QAction *>(u"Action"_s + QString::number(n))->isEnabled(),
+                 qPrintable(QString::number(n)));
 
     select(*m, u"A02"_s);
     QAction *popup = m->PopupMenu1->findChild<QAction *>(u"Popup_退单"_s);
@@ -281,7 +284,8 @@ void TestTableActions::buttonAndPopupRunTheSameAction()
     select(*m, u"A05"_s);
     m_prompter.answer(Prompter::Yes);
     m->findChild<QAction *>(u"Action7"_s)->trigger();
-    QCOMPARE(m_prompter.texts(), QStringList({u"您确实要退掉为“A05”台位所开的单吗？"_s, u"“A05”上“202612160002”号单成功退掉！"_s}));
+    QCOMPARE(m_prompter.texts(),
+             QStringList({u"您确实要退掉为“A05”台位所开的单吗？"_s, u"“A05”上“202612160002”号单成功退掉！"_s}));
     QCOMPARE(billRows(Bill2), 0);
 }
 
@@ -511,8 +515,8 @@ void TestTableActions::tableNameDialogRefusesAnUnknownName()
 void TestTableActions::tableNameDialogModes()
 {
     // The dialog's modes follow the keys; the actions keep their menu numbers.
-    const QStringList expected{u""_s, u"Action1"_s, u"Action2"_s, u"Action3"_s, u"Action6"_s, u"Action4"_s, u"Action8"_s,
-                               u"Action7"_s, u""_s};
+    const QStringList expected{u""_s,        u"Action1"_s, u"Action2"_s, u"Action3"_s, u"Action6"_s,
+                               u"Action4"_s, u"Action8"_s, u"Action7"_s, u""_s};
     for (int mode = 0; mode <= 8; ++mode)
         QCOMPARE(Ttablenumdlg::actionName(mode), expected[mode]);
 }

@@ -53,7 +53,8 @@ private:
     // An occupied table with an ordered bill (unless `ordered` is false) and its live and kept lines
     // ("dish quantity amount").
     void bill(const QString &table, const QString &billNo, int guests, const QStringList &lines, bool ordered = true);
-    qint64 reserve(const QString &table, const QString &day, const QString &time, bool due = false, bool cancelled = false);
+    qint64 reserve(const QString &table, const QString &day, const QString &time, bool due = false,
+                   bool cancelled = false);
     BillStore::BillRef ref(const QString &billNo) { return {billNo, u"mark-"_s + billNo}; }
     ChangeSource source(const QString &table);
     MergeTable row(const QString &table);
@@ -75,10 +76,14 @@ void TestTableMoves::init()
     TIniIo::createEmpty(m_ini.IniFilePath());
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅'), ('包间')"_s);
     TestData::addCategories(db(), {u"热菜"_s}, {u"川菜"_s});
-    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"002"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"热菜"_s, u"川菜"_s}});
-    for (const auto &[name, area] : {std::pair{u"A1"_s, u"大厅"_s}, {u"A2"_s, u"大厅"_s}, {u"A3"_s, u"大厅"_s},
-                                     {u"B1"_s, u"包间"_s}, {u"B2"_s, u"包间"_s}})
+    TestData::addDishes(db(),
+                        {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"002"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"热菜"_s, u"川菜"_s}});
+    for (const auto &[name, area] : {std::pair{u"A1"_s, u"大厅"_s},
+                                     {u"A2"_s, u"大厅"_s},
+                                     {u"A3"_s, u"大厅"_s},
+                                     {u"B1"_s, u"包间"_s},
+                                     {u"B2"_s, u"包间"_s}})
         db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数, id) values (?, ?, '空闲', '', 4, 0)"_s,
                   {name, area});
 }
@@ -96,7 +101,8 @@ void TestTableMoves::reset()
     db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
 }
 
-void TestTableMoves::bill(const QString &table, const QString &billNo, int guests, const QStringList &lines, bool ordered)
+void TestTableMoves::bill(const QString &table, const QString &billNo, int guests, const QStringList &lines,
+                          bool ordered)
 {
     const QString area = db().scalar(u"select 位置 from 台位信息 where 名称 = ?"_s, {table}).toString();
     db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 人数, 开单服务员, 开单标识, 备注) "
@@ -155,11 +161,11 @@ QStringList TestTableMoves::rows(const QString &sql, const QVariantList &values)
             const QVariant v = r.value(i);
             bool numeric = false;
             const double d = v.toDouble(&numeric);
-            fields << (v.isNull() ? u"<null>"_s
-                       : v.typeId() == QMetaType::Bool ? (v.toBool() ? u"1"_s : u"0"_s)
-                       : numeric && v.typeId() != QMetaType::QString ? QString::number(d, 'g', 10)
-                       : numeric && v.toString().contains(u'.') ? QString::number(d, 'g', 10)
-                                                               : v.toString().trimmed());
+            fields << (v.isNull()                                        ? u"<null>"_s
+                           : v.typeId() == QMetaType::Bool               ? (v.toBool() ? u"1"_s : u"0"_s)
+                           : numeric && v.typeId() != QMetaType::QString ? QString::number(d, 'g', 10)
+                           : numeric && v.toString().contains(u'.')      ? QString::number(d, 'g', 10)
+                                                                         : v.toString().trimmed());
         }
         out << fields.join(u'|');
     }
@@ -301,10 +307,11 @@ void TestTableMoves::mergeList()
     QStringList shown;
     for (const MergeTable &t : occupiedTables(db()))
         shown << t.name + u'|' + t.bill.number + u'|' + t.bill.token + u'|' + (t.ordered ? u"ordered|"_s : u"open|"_s)
-                     + amountText(t.amount);
-    QCOMPARE(shown, (QStringList{u"A1|202612160003|mark-202612160003|ordered|56元"_s,
-                                 u"A2|202612160002|mark-202612160002|open|0元"_s,
-                                 u"B2|202612160001|mark-202612160001|ordered|34.4元"_s}));
+                + amountText(t.amount);
+    QCOMPARE(shown,
+             (QStringList{u"A1|202612160003|mark-202612160003|ordered|56元"_s,
+                          u"A2|202612160002|mark-202612160002|open|0元"_s,
+                          u"B2|202612160001|mark-202612160001|ordered|34.4元"_s}));
     QStringList names;
     for (const MergeTable &t : occupiedTables(db(), u"包间"_s))
         names << t.name;
@@ -524,13 +531,13 @@ void TestTableMoves::dishAddedWhileMerging()
             QVERIFY(!merged->refusal);
             // Added before the merge, the rice went along to the target; after it, it was refused.
             const QStringList expected = added->refusal
-                                             ? QStringList{u"202612160002|001|1"_s, u"202612160002|001|2"_s}
-                                             : QStringList{u"202612160002|001|1"_s, u"202612160002|001|2"_s,
-                                                           u"202612160002|002|1"_s};
+                ? QStringList{u"202612160002|001|1"_s, u"202612160002|001|2"_s}
+                : QStringList{u"202612160002|001|1"_s, u"202612160002|001|2"_s, u"202612160002|002|1"_s};
             if (added->refusal)
                 QCOMPARE(added->refusal->text, OrderStore::billClosedMessage(u"202612160001"_s).text);
             for (const QString &t : {u"消费菜品"_s, u"消费菜品明细"_s})
-                QCOMPARE(rows(u"select 消费单号, 菜品编号, 数量 from "_s + t + u" order by 菜品编号, 数量"_s), expected);
+                QCOMPARE(rows(u"select 消费单号, 菜品编号, 数量 from "_s + t + u" order by 菜品编号, 数量"_s),
+                         expected);
         });
 }
 
@@ -568,8 +575,7 @@ void TestTableMoves::mergeWhilePaying()
             merged.reset();
             payment.reset();
         },
-        [&](Database &on) { merged = merge(on, r); },
-        [&](Database &on) { payment = Payment::pay(on, m_ini, p, now); },
+        [&](Database &on) { merged = merge(on, r); }, [&](Database &on) { payment = Payment::pay(on, m_ini, p, now); },
         [&](qint64) {
             QVERIFY(merged && payment);
             // One of them, and the other is told why.
@@ -582,7 +588,7 @@ void TestTableMoves::mergeWhilePaying()
             } else {
                 QCOMPARE(payment->refusal->message.text,
                          paid == u"A1"_s ? u"台位“A1”的状态刚被其他工作站改变，请您刷新后重新选择台位！"_s
-                                          : u"该台位的菜品已经改变，请您退出后重新买单！"_s);
+                                         : u"该台位的菜品已经改变，请您退出后重新买单！"_s);
                 QCOMPARE(state(u"A2"_s), u"占用|202612160002"_s);
                 QCOMPARE(rows(u"select count(*) from 消费菜品 where 消费单号 = '202612160002'"_s), QStringList{u"2"_s});
                 QCOMPARE(rows(u"select count(*) from 消费单 where 应付金额 <> 0"_s), QStringList{u"0"_s});

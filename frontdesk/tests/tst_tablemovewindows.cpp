@@ -1,5 +1,5 @@
-#include "BoardTestSupport.h"
 #include "Bingtaidlg.h"
+#include "BoardTestSupport.h"
 #include "Changedlg.h"
 #include "Maindlg.h"
 #include "ScriptedPrompter.h"
@@ -49,7 +49,10 @@ private:
     // The change window of `table` and the merge window, on the fake board, run as F6 and F7 run them.
     void openChange(const QString &table);
     void openMerge();
-    void onModal(std::function<void(QWidget *)> f) { WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f)); }
+    void onModal(std::function<void(QWidget *)> f)
+    {
+        WindowTesting::onNextModal(m_timers.get(), m_modals, std::move(f));
+    }
     QString state(const QString &table);
     static QStringList items(const QComboBox *box);
     static QStringList listRows(const QTreeWidget *list);
@@ -76,12 +79,14 @@ void TestTableMoveWindows::init()
               u"('B02', '包间', '预定', '', 0)"_s,
               {Bill1, Bill2});
     TestData::addCategories(db(), {u"热菜"_s}, {u"川菜"_s});
-    TestData::addDishes(db(), {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"热菜"_s, u"川菜"_s}});
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 人数, 开单服务员, 开单标识, 备注) values "
-              u"(?, ?, '11:54:50', 'A01', '大厅', 4, '小张', 'mark-1', '*'), "
-              u"(?, ?, '12:10:00', 'A02', '大厅', 2, '小刘', 'mark-2', '*')"_s,
-              {Bill1, QDate(2026, 12, 16), Bill2, QDate(2026, 12, 16)});
+    TestData::addDishes(db(),
+                        {{u"000001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"000002"_s, u"拍黄瓜"_s, u"PHG"_s, 12.3, u"盘"_s, u"热菜"_s, u"川菜"_s}});
+    db().exec(
+        u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 人数, 开单服务员, 开单标识, 备注) values "
+        u"(?, ?, '11:54:50', 'A01', '大厅', 4, '小张', 'mark-1', '*'), "
+        u"(?, ?, '12:10:00', 'A02', '大厅', 2, '小刘', 'mark-2', '*')"_s,
+        {Bill1, QDate(2026, 12, 16), Bill2, QDate(2026, 12, 16)});
     for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s}) {
         const QString insert = u"insert into "_s + table + u" (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s;
         db().exec(insert, {Bill1, u"000001"_s, 40.0, Money::fromDouble(1120).value().toVariant()});
@@ -132,8 +137,9 @@ void TestTableMoveWindows::openMerge()
 QString TestTableMoveWindows::state(const QString &table)
 {
     const auto rows = db().rows(u"select 状态, 单号 from 台位信息 where 名称 = ?"_s, {table});
-    return rows.empty() ? QString()
-                        : rows.front().value(0).toString().trimmed() + u'|' + rows.front().value(1).toString().trimmed();
+    return rows.empty()
+        ? QString()
+        : rows.front().value(0).toString().trimmed() + u'|' + rows.front().value(1).toString().trimmed();
 }
 
 QStringList TestTableMoveWindows::items(const QComboBox *box)
@@ -368,9 +374,10 @@ void TestTableMoveWindows::mergeMessages()
         QTest::keyClick(d, Qt::Key_Escape);
     });
     openMerge();
-    QCOMPARE(texts, (QStringList{u"请您选择所有执行并台操作的台位，在选中的台位前打钩！"_s,
-                                 u"您只选择了一个台位，无需并台！并台操作需要选择两个以上的台位！"_s,
-                                 u"请您在被选中的台位中选择一个台位，其他被选中的台位的帐单将并至到该台位帐单上！"_s}));
+    QCOMPARE(texts,
+             (QStringList{u"请您选择所有执行并台操作的台位，在选中的台位前打钩！"_s,
+                          u"您只选择了一个台位，无需并台！并台操作需要选择两个以上的台位！"_s,
+                          u"请您在被选中的台位中选择一个台位，其他被选中的台位的帐单将并至到该台位帐单上！"_s}));
     for (const Prompter::Message &message : m_prompter.messages())
         QCOMPARE(message.icon, Prompter::Icon::Information);
     QCOMPARE(focused, targetBox);

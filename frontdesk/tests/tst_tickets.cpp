@@ -1,8 +1,8 @@
 #include "CustPrinter.h"
 #include "DbFixture.h"
-#include "Race.h"
 #include "Devices.h"
 #include "Gbk.h"
+#include "Race.h"
 #include "ReceiptSettings.h"
 #include "RecordingPrinter.h"
 #include "SchemaUpgrade.h"
@@ -51,7 +51,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestTickets::initTestCase() { QLocale::setDefault(QLocale::c()); }
+void TestTickets::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
 
 void TestTickets::init()
 {
@@ -124,12 +127,27 @@ void TestTickets::orderTicketOnPort58()
     QVERIFY(r.printed);
     const QString rule(32, u'-');
     // The unknown category prints nowhere but its 2 counts in the total.
-    const QByteArray expected = crlf({u"单号:B001"_s, u"台号:A1 人数:4"_s, rule, u"菜名                  数量"_s, rule,
-                                      u"热菜:"_s, u"**********"_s, u"单号:B001  台号:A1"_s,
-                                      u"宫保鸡丁              1.0份"_s, {}, rule, u"酒水:"_s, u"**********"_s,
-                                      u"单号:B001  台号:A1"_s, u"啤酒                  12.瓶"_s, {}, rule, rule,
-                                      u"***总数:15.0***"_s, timeLine(t)}) +
-                                "\n\r\n\n\r\n\n\r\n";
+    const QByteArray expected = crlf({u"单号:B001"_s,
+                                      u"台号:A1 人数:4"_s,
+                                      rule,
+                                      u"菜名                  数量"_s,
+                                      rule,
+                                      u"热菜:"_s,
+                                      u"**********"_s,
+                                      u"单号:B001  台号:A1"_s,
+                                      u"宫保鸡丁              1.0份"_s,
+                                      {},
+                                      rule,
+                                      u"酒水:"_s,
+                                      u"**********"_s,
+                                      u"单号:B001  台号:A1"_s,
+                                      u"啤酒                  12.瓶"_s,
+                                      {},
+                                      rule,
+                                      rule,
+                                      u"***总数:15.0***"_s,
+                                      timeLine(t)})
+        + "\n\r\n\n\r\n\n\r\n";
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), expected);
@@ -158,18 +176,18 @@ void TestTickets::addReturnTicketOnPort76()
     const QString rule(42, u'-');
     QList<QByteArray> expected;
     for (const QString &l : {u"单号: B001"_s, u"台号: A1人数:4"_s, rule, u"菜名          数量         状态"_s, rule,
-                             u"热菜:"_s, u"**********"_s, u"单号:B001  台号:A1"_s,
-                             u"宫保鸡丁      1.0份        加菜"_s, rule, u"凉菜:"_s, u"**********"_s,
-                             u"单号:B001  台号:A1"_s, u"拍黄瓜        2.0盘        退菜"_s, rule, rule,
-                             u"***总数:3.0***"_s, timeLine(t)})
+                             u"热菜:"_s, u"**********"_s, u"单号:B001  台号:A1"_s, u"宫保鸡丁      1.0份        加菜"_s,
+                             rule, u"凉菜:"_s, u"**********"_s, u"单号:B001  台号:A1"_s,
+                             u"拍黄瓜        2.0盘        退菜"_s, rule, rule, u"***总数:3.0***"_s, timeLine(t)})
         expected.append(Gbk::encode(l));
     QCOMPARE(lines, expected);
-    QCOMPARE(portBytes(lines, 0), crlf({}) + [&] {
-        QByteArray b;
-        for (const QByteArray &l : expected)
-            b += l + "\r\n";
-        return b;
-    }());
+    QCOMPARE(
+        portBytes(lines, 0), crlf({}) + [&] {
+            QByteArray b;
+            for (const QByteArray &l : expected)
+                b += l + "\r\n";
+            return b;
+        }());
     // On a printer the header lines lose the blank after the colon.
     const QList<QByteArray> onPrinter = layout(t, Output::Printer, {u"凉菜"_s}, s);
     QCOMPARE(onPrinter.at(0), Gbk::encode(u"单号:B001"_s));
@@ -479,8 +497,7 @@ void TestTickets::quantitiesRoundHalfAway_data()
     QTest::newRow("order 0.35") << true << 0.35 << u"菜                    0.3份"_s << u"***总数:0.4***"_s;
     QTest::newRow("add/return 0.35") << false << 0.35 << u"菜            0.4份        加菜"_s << u"***总数:0.4***"_s;
     QTest::newRow("add/return 1.15") << false << 1.15 << u"菜            1.2份        加菜"_s << u"***总数:1.2***"_s;
-    QTest::newRow("add/return -0.35") << false << -0.35 << u"菜            -0.4份       加菜"_s
-                                      << u"***总数:-0.4***"_s;
+    QTest::newRow("add/return -0.35") << false << -0.35 << u"菜            -0.4份       加菜"_s << u"***总数:-0.4***"_s;
 }
 
 void TestTickets::quantitiesRoundHalfAway()
@@ -508,8 +525,12 @@ void TestTickets::replacingPrintersRace()
             db().exec(u"delete from 打印机"_s);
             routeTwoPrinters();
         },
-        [&](Database &d) { replaceTicketPrinters(d, u"WS1"_s, {{mine.at(0), 0}, {mine.at(1), 1}}); },
-        [&](Database &d) { replaceTicketPrinters(d, u"WS1"_s, {{theirs.at(0), 3}}); },
+        [&](Database &d) {
+            replaceTicketPrinters(d, u"WS1"_s, {{mine.at(0), 0}, {mine.at(1), 1}});
+        },
+        [&](Database &d) {
+            replaceTicketPrinters(d, u"WS1"_s, {{theirs.at(0), 3}});
+        },
         [&](qint64) {
             // One of the two lists, never both or a mix; the old rows' routing is gone.
             const QStringList names = printerNames(u"WS1"_s);

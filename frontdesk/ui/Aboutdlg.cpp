@@ -26,9 +26,12 @@ TAboutdlg::TAboutdlg(QWidget *parent) : QDialog(parent)
     title->setStyleSheet(u"font-size: 18px; font-weight: bold;"_s);
     auto *form = new QFormLayout;
     const std::pair<QString, QString> rows[] = {
-        {u"联系电话："_s, u"400-000-0000"_s},        {u"OICQ 号："_s, u"100000"_s},
-        {u"联系邮箱："_s, u"support@lunet.example"_s}, {u"官方网站："_s, u"https://lunet.example"_s},
-        {u"出品公司："_s, u"Lunet软件"_s},           {u"传真号码："_s, u"400-000-0001"_s},
+        {u"联系电话："_s, u"400-000-0000"_s},
+        {u"OICQ 号："_s, u"100000"_s},
+        {u"联系邮箱："_s, u"support@lunet.example"_s},
+        {u"官方网站："_s, u"https://lunet.example"_s},
+        {u"出品公司："_s, u"Lunet软件"_s},
+        {u"传真号码："_s, u"400-000-0001"_s},
     };
     for (const auto &[caption, value] : rows)
         form->addRow(caption, new QLabel(value, this));

@@ -1,10 +1,10 @@
 #include "AddM.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "DishPicking.h"
 #include "IniIo.h"
-#include "AppContext.h"
 #include "Placement.h"
 #include "Prompter.h"
 #include "RightCheck.h"
@@ -49,15 +49,19 @@ QLabel *value(QWidget *parent, const QString &name)
 
 OrderStore::BillLine lineOf(const QTreeWidgetItem *item)
 {
-    return {item->text(0), item->data(0, DishNoRole).toString(), item->data(0, QuantityRole).toDouble(),
-            Money::fromUnits(item->data(0, AmountRole).toLongLong()), item->text(3), item->text(4)};
+    return {item->text(0),
+            item->data(0, DishNoRole).toString(),
+            item->data(0, QuantityRole).toDouble(),
+            Money::fromUnits(item->data(0, AmountRole).toLongLong()),
+            item->text(3),
+            item->text(4)};
 }
 
 } // namespace
 
 TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFormat, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_context(context), m_billNo(billNo),
-      m_moneyFormat(moneyFormat)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_context(context),
+      m_billNo(billNo), m_moneyFormat(moneyFormat)
 {
     AddM = this;
     try {
@@ -80,8 +84,8 @@ TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFor
     Label21 = value(head, u"Label21"_s);
     Label13 = value(head, u"Label13"_s);
     Label13->hide();
-    const std::pair<const char16_t *, QLabel *> fields[] = {
-        {u"单    号:", Label8}, {u"台位名称:", Label10}, {u"开单时间:", Label6}, {u"开单服务员:", Label21}};
+    const std::pair<const char16_t *, QLabel *> fields[]
+        = {{u"单    号:", Label8}, {u"台位名称:", Label10}, {u"开单时间:", Label6}, {u"开单服务员:", Label21}};
     for (const auto &[caption, label] : fields) {
         grid->addWidget(new QLabel(QString::fromUtf16(caption), head));
         grid->addWidget(label);
@@ -93,11 +97,11 @@ TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFor
     BitBtn3->setObjectName(u"BitBtn3"_s);
     BitBtn4 = new QPushButton(u"退 出【Esc】"_s, this);
     BitBtn4->setObjectName(u"BitBtn4"_s);
-    const PickingParts parts = buildPickingWindow(
-        this, head, m_context.ADOConnection1(), prompter,
-        {u"加菜【F8】"_s, u"BitBtn2"_s, u"退菜【F9】"_s, u"BitBtn1"_s, u"加菜数量"_s, u"退菜数量"_s, u"Ctr+Q选择菜品"_s,
-         u"Ctr+W选择菜品"_s},
-        {BitBtn3, BitBtn4});
+    const PickingParts parts
+        = buildPickingWindow(this, head, m_context.ADOConnection1(), prompter,
+                             {u"加菜【F8】"_s, u"BitBtn2"_s, u"退菜【F9】"_s, u"BitBtn1"_s, u"加菜数量"_s,
+                              u"退菜数量"_s, u"Ctr+Q选择菜品"_s, u"Ctr+W选择菜品"_s},
+                             {BitBtn3, BitBtn4});
     ListView1 = parts.list;
     BitBtn2 = parts.add;
     BitBtn1 = parts.remove;
@@ -106,10 +110,12 @@ TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFor
     Menu = parts.menu;
     Edit8 = parts.total;
 
-    PopupMenu1 = quantityMenu(this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TAddM::Action8Execute); },
-                              [this] { askQuantity(u"加菜"_s); });
-    PopupMenu2 = quantityMenu(this, u"PopupMenu2"_s, [this](double q) { withQuantity(q, &TAddM::Action9Execute); },
-                              [this] { askQuantity(u"退菜"_s); });
+    PopupMenu1 = quantityMenu(
+        this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TAddM::Action8Execute); },
+        [this] { askQuantity(u"加菜"_s); });
+    PopupMenu2 = quantityMenu(
+        this, u"PopupMenu2"_s, [this](double q) { withQuantity(q, &TAddM::Action9Execute); },
+        [this] { askQuantity(u"退菜"_s); });
     auto openAdd = [this](const QPoint &at) {
         if (BitBtn2->isEnabled())
             PopupMenu1->popup(at);
@@ -294,8 +300,9 @@ void TAddM::Action9Execute()
         return;
     }
     const auto returned = runGuardedFor(prompter, u"退菜没有成功，消费单没有改变：\n"_s, [&] {
-        return OrderStore::returnDish(m_context.ADOConnection1(),
-                                      {m_bill, line, Quantity, ReturnReason, m_context.services().clock.now(), m_moneyFormat});
+        return OrderStore::returnDish(
+            m_context.ADOConnection1(),
+            {m_bill, line, Quantity, ReturnReason, m_context.services().clock.now(), m_moneyFormat});
     });
     if (!returned || showRefusal(prompter, returned->refusal))
         return;
@@ -353,7 +360,8 @@ void TAddM::closeEvent(QCloseEvent *event)
 {
     if (!m_cleared) {
         m_cleared = true;
-        runGuarded(m_context.services().prompter, [this] { OrderStore::clearScratch(m_context.ADOConnection1(), m_bill); });
+        runGuarded(m_context.services().prompter,
+                   [this] { OrderStore::clearScratch(m_context.ADOConnection1(), m_bill); });
     }
     if (AddM == this)
         AddM = nullptr;
@@ -402,8 +410,8 @@ Ttsdlg::Ttsdlg(Database &db, Prompter &prompter, QWidget *parent)
     DBGridEh1->verticalHeader()->setDefaultSectionSize(26);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
+                               | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DBGridEh1->installEventFilter(this);
     auto *note = new QLabel(u"备注:down键:添加  Del键:删除  鼠标单击:修改"_s, this);
     note->setObjectName(u"Label1"_s);
@@ -547,7 +555,8 @@ bool Ttsdlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && !grid(DBGridEh1)->editing()) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Down && (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() == DBGridEh1->rowCount() - 1)) {
+        if (key->key() == Qt::Key_Down
+            && (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() == DBGridEh1->rowCount() - 1)) {
             addRow();
             return true;
         }

@@ -32,13 +32,13 @@ public:
     QString ReturnReason;
     bool ReasonChosen = false;
 
-    void Action8Execute();  // F8 add
-    void Action9Execute();  // F9 return
+    void Action8Execute(); // F8 add
+    void Action9Execute(); // F9 return
     void Action10Execute(); // F10 print the ticket of the changes
 
-    QLabel *Label8 = nullptr;  // bill
+    QLabel *Label8 = nullptr; // bill
     QLabel *Label10 = nullptr; // table
-    QLabel *Label6 = nullptr;  // order time
+    QLabel *Label6 = nullptr; // order time
     QLabel *Label21 = nullptr; // waiter
     QLabel *Label13 = nullptr; // guests, hidden
     QLineEdit *Edit8 = nullptr;

@@ -1,11 +1,11 @@
 #include "Appeareddlg.h"
 
 #include "AppContext.h"
+#include "Board.h"
 #include "CommandGuard.h"
 #include "CustomerWidgets.h"
 #include "Database.h"
 #include "DisplayFormat.h"
-#include "Board.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "Reservations.h"
@@ -21,7 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
 
 } // namespace
 
@@ -54,10 +53,9 @@ Tappeareddlg::Tappeareddlg(AppContext &context, Board *main, QWidget *parent)
     form->addRow(u"定用日期："_s, DBText3);
     form->addRow(u"定用时间："_s, Label6);
 
-    m_rows = new RecordListModel({{u"顾客编号"_s, u"顾客编号"_s, 100},
-                                  {u"顾客名"_s, u"顾客名"_s, 120},
-                                  {u"联系电话"_s, u"联系电话"_s, 140}},
-                                 this);
+    m_rows = new RecordListModel(
+        {{u"顾客编号"_s, u"顾客编号"_s, 100}, {u"顾客名"_s, u"顾客名"_s, 120}, {u"联系电话"_s, u"联系电话"_s, 140}},
+        this);
     DBGrid1 = new RecordGrid(u"DBGrid1"_s, this);
     DBGrid1->setRecordModel(m_rows);
     DBGrid1->setMinimumSize(400, 220);
@@ -136,7 +134,8 @@ void Tappeareddlg::SpeedButton3Click()
 {
     Prompter &prompter = m_context.prompter();
     const QString number = Edit1->text().trimmed();
-    const auto found = runGuardedFor(prompter, [&] { return Reservations::lookUpCustomer(m_context.ADOConnection1(), number); });
+    const auto found
+        = runGuardedFor(prompter, [&] { return Reservations::lookUpCustomer(m_context.ADOConnection1(), number); });
     if (!found)
         return;
     switch (*found) {

@@ -24,13 +24,13 @@ public:
     void SpeedButton1Click(); // 入座
     void SpeedButton3Click(); // search by the customer number
 
-    QLineEdit *Edit1 = nullptr;        // 顾客编号
+    QLineEdit *Edit1 = nullptr; // 顾客编号
     QPushButton *SpeedButton3 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;    // 预定信息
-    QLabel *DBText1 = nullptr;         // 台位编号
-    QLabel *DBText2 = nullptr;         // 预定日期
-    QLabel *DBText3 = nullptr;         // 定用日期
-    QLabel *Label6 = nullptr;          // 定用时间
+    QGroupBox *GroupBox1 = nullptr; // 预定信息
+    QLabel *DBText1 = nullptr; // 台位编号
+    QLabel *DBText2 = nullptr; // 预定日期
+    QLabel *DBText3 = nullptr; // 定用日期
+    QLabel *Label6 = nullptr; // 定用时间
     RecordGrid *DBGrid1 = nullptr;
     QPushButton *SpeedButton1 = nullptr; // 入座
     QPushButton *SpeedButton2 = nullptr; // 取消

@@ -1,9 +1,9 @@
 #include "Bingtaidlg.h"
 
 #include "AppContext.h"
+#include "Board.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
-#include "Board.h"
 #include "Placement.h"
 #include "ProgressWindow.h"
 #include "TableBoard.h"
@@ -22,7 +22,8 @@
 using namespace Qt::StringLiterals;
 
 Tbingtaidlg::Tbingtaidlg(AppContext &context, Board &main)
-    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+    : QDialog(main.boardWindow(),
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main)
 {
     setObjectName(u"bingtaidlg"_s);
@@ -136,8 +137,8 @@ void Tbingtaidlg::fill(const QString &area)
     ListView1->clear();
     ComboBox2->clear();
     m_rows.clear();
-    const auto rows =
-        runGuardedFor(m_context.prompter(), [&] { return TableMoves::occupiedTables(m_context.ADOConnection1(), area); });
+    const auto rows = runGuardedFor(m_context.prompter(),
+                                    [&] { return TableMoves::occupiedTables(m_context.ADOConnection1(), area); });
     if (rows)
         m_rows = *rows;
     for (const TableMoves::MergeTable &t : m_rows) {

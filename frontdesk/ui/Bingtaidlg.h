@@ -22,15 +22,15 @@ public:
     Tbingtaidlg(AppContext &context, Board &main);
 
     void SpeedButton1Click(); // the area filter
-    void ListView1Click();    // the total of the ticked rows
-    void BitBtn1Click();      // 并台
-    void BitBtn2Click();      // 取消
+    void ListView1Click(); // the total of the ticked rows
+    void BitBtn1Click(); // 并台
+    void BitBtn2Click(); // 取消
 
     QTreeWidget *ListView1 = nullptr;
     QComboBox *ComboBox1 = nullptr; // 台位区域
     QPushButton *SpeedButton1 = nullptr;
     QComboBox *ComboBox2 = nullptr; // 并台到
-    QLabel *Label6 = nullptr;       // 应付金额总计
+    QLabel *Label6 = nullptr; // 应付金额总计
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
 

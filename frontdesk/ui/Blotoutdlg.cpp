@@ -1,9 +1,9 @@
 #include "Blotoutdlg.h"
 
 #include "AppContext.h"
+#include "Board.h"
 #include "CheckoutSettings.h"
 #include "CommandGuard.h"
-#include "Board.h"
 #include "CommonTexts.h"
 #include "Money.h"
 #include "NumberKeyFilter.h"
@@ -232,9 +232,8 @@ void Tblotoutdlg::BitBtn1Click()
         focusEntry(Edit1);
         return;
     }
-    const QString question = limit != u"0"_s
-                                 ? u"您确信抹零范围设置为小于"_s + limit + u"元吗？"_s
-                                 : u"范围值设置为零，将不能执行抹零功能，您确信要放弃此功能！"_s;
+    const QString question = limit != u"0"_s ? u"您确信抹零范围设置为小于"_s + limit + u"元吗？"_s
+                                             : u"范围值设置为零，将不能执行抹零功能，您确信要放弃此功能！"_s;
     if (!m_prompter.yesNo(Prompter::Icon::Question, Hint, question))
         return;
 

@@ -29,10 +29,10 @@ public:
     QRadioButton *RadioButton6 = nullptr; // 无小数位
     QRadioButton *RadioButton7 = nullptr; // 一位小数
     QRadioButton *RadioButton8 = nullptr; // 两位小数
-    QCheckBox *CheckBox1 = nullptr;       // 启用服务费
-    QPushButton *BitBtn1 = nullptr;       // 确定
-    QPushButton *BitBtn2 = nullptr;       // 重置
-    QPushButton *BitBtn3 = nullptr;       // 取消
+    QCheckBox *CheckBox1 = nullptr; // 启用服务费
+    QPushButton *BitBtn1 = nullptr; // 确定
+    QPushButton *BitBtn2 = nullptr; // 重置
+    QPushButton *BitBtn3 = nullptr; // 取消
 
 public Q_SLOTS:
     void FormShow();

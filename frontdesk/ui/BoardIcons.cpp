@@ -9,10 +9,18 @@ QIcon table(int stateIcon, int size)
 {
     QColor top;
     switch (stateIcon) {
-    case 0: top = QColor(0x3a, 0x9d, 0x5d); break;  // free: green
-    case 1: top = QColor(0xc0, 0x39, 0x2b); break;  // occupied: red
-    case 2: top = QColor(0xe0, 0x9a, 0x1e); break;  // reserved: amber
-    default: top = QColor(0x9a, 0x9a, 0x9a); break;
+    case 0:
+        top = QColor(0x3a, 0x9d, 0x5d);
+        break; // free: green
+    case 1:
+        top = QColor(0xc0, 0x39, 0x2b);
+        break; // occupied: red
+    case 2:
+        top = QColor(0xe0, 0x9a, 0x1e);
+        break; // reserved: amber
+    default:
+        top = QColor(0x9a, 0x9a, 0x9a);
+        break;
     }
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

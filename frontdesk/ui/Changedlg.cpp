@@ -1,8 +1,8 @@
 #include "Changedlg.h"
 
 #include "AppContext.h"
-#include "CommandGuard.h"
 #include "Board.h"
+#include "CommandGuard.h"
 #include "Placement.h"
 
 #include <QComboBox>
@@ -17,7 +17,8 @@
 using namespace Qt::StringLiterals;
 
 Tchangedlg::Tchangedlg(AppContext &context, Board &main, TableMoves::ChangeSource source)
-    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+    : QDialog(main.boardWindow(),
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main), m_source(std::move(source))
 {
     setObjectName(u"changedlg"_s);
@@ -78,7 +79,8 @@ void Tchangedlg::FormShow()
 void Tchangedlg::openFreeTables()
 {
     DBLookupComboBox1->clear();
-    runGuarded(m_context.prompter(), [&] { DBLookupComboBox1->addItems(TableMoves::freeTables(m_context.ADOConnection1())); });
+    runGuarded(m_context.prompter(),
+               [&] { DBLookupComboBox1->addItems(TableMoves::freeTables(m_context.ADOConnection1())); });
     DBLookupComboBox1->setCurrentIndex(-1);
 }
 
@@ -91,8 +93,8 @@ void Tchangedlg::SpeedButton1Click()
         DBLookupComboBox1->setFocus();
         return;
     }
-    const auto changed =
-        runGuardedFor(prompter, [&] { return TableMoves::changeTable(m_context.ADOConnection1(), m_source, target); });
+    const auto changed = runGuardedFor(
+        prompter, [&] { return TableMoves::changeTable(m_context.ADOConnection1(), m_source, target); });
     if (!changed)
         return;
     if (showRefusal(prompter, changed->refusal)) {

@@ -22,8 +22,8 @@ public:
     void SpeedButton2Click(); // 取消
 
     QGroupBox *GroupBox1 = nullptr;
-    QLineEdit *Edit1 = nullptr;                // 所在台位
-    QComboBox *DBLookupComboBox1 = nullptr;    // 可换台位
+    QLineEdit *Edit1 = nullptr; // 所在台位
+    QComboBox *DBLookupComboBox1 = nullptr; // 可换台位
     QPushButton *SpeedButton1 = nullptr;
     QPushButton *SpeedButton2 = nullptr;
 

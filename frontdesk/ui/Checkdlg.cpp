@@ -22,8 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Slot>
-std::function<void(TListWindow &)> call(Slot slot)
+template <typename Slot> std::function<void(TListWindow &)> call(Slot slot)
 {
     return [slot](TListWindow &w) {
         if (auto *d = qobject_cast<Tcheckdlg *>(&w))
@@ -110,8 +109,8 @@ Tcheckdlg::Tcheckdlg(AppContext &context, QWidget *parent) : TListWindow(context
     auto *details = new QGridLayout(GroupBox1);
     details->setHorizontalSpacing(8);
     const std::pair<const char16_t *, const char16_t *> fields[] = {
-        {u"单号", u"单号"},     {u"顾客名", u"顾客名"},   {u"联系电话", u"联系电话"}, {u"挂帐日期", u"挂帐日期"},
-        {u"挂帐金额", u"挂帐金额"}, {u"收银员", u"当日收银员"}, {u"类型", u"客户类型"},   {u"工作单位", u"工作单位"},
+        {u"单号", u"单号"},         {u"顾客名", u"顾客名"},     {u"联系电话", u"联系电话"}, {u"挂帐日期", u"挂帐日期"},
+        {u"挂帐金额", u"挂帐金额"}, {u"收银员", u"当日收银员"}, {u"类型", u"客户类型"},     {u"工作单位", u"工作单位"},
     };
     int i = 0;
     for (const auto &[field, caption] : fields) {
@@ -202,7 +201,8 @@ void Tcheckdlg::SpeedButton1Click()
     // Before the clock's first tick the window shows no time yet: the settlement takes the current one.
     request.time = m_shown.isValid() ? m_shown : context().services().clock.now().time();
     request.rule = PointsRule::read(context().IniIo1());
-    const auto outcome = runGuardedFor(prompter(), u"挂帐没有结算。"_s, [&] { return CreditSettlement::settle(db(), request); });
+    const auto outcome
+        = runGuardedFor(prompter(), u"挂帐没有结算。"_s, [&] { return CreditSettlement::settle(db(), request); });
     requery();
     if (!outcome || showRefusal(prompter(), outcome->refusal))
         return;

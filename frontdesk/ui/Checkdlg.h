@@ -23,9 +23,9 @@ public:
 
 public Q_SLOTS:
     void SpeedButton1Click(); // 结算 (also a double click on the grid)
-    void ToolButton5Click();  // 查找
-    void ToolButton6Click();  // 全部
-    void Timer1Timer();       // the clock, every second
+    void ToolButton5Click(); // 查找
+    void ToolButton6Click(); // 全部
+    void Timer1Timer(); // the clock, every second
 
 private:
     void showCurrent();

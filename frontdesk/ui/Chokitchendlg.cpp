@@ -1,9 +1,9 @@
 #include "Chokitchendlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "Placement.h"
 #include "Prompter.h"
 #include "Tickets.h"

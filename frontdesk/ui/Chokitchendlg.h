@@ -16,9 +16,9 @@ public:
     explicit Tchokitchendlg(AppContext &context, QWidget *parent = nullptr);
 
     QComboBox *DBLookupComboBox1 = nullptr; // the ticket printers by ID; item data is the ID
-    QListWidget *ListView1 = nullptr;       // the big categories with check boxes
-    QPushButton *BitBtn1 = nullptr;         // 保存
-    QPushButton *BitBtn2 = nullptr;         // 退出
+    QListWidget *ListView1 = nullptr; // the big categories with check boxes
+    QPushButton *BitBtn1 = nullptr; // 保存
+    QPushButton *BitBtn2 = nullptr; // 退出
 
 public Q_SLOTS:
     void FormShow();

@@ -1,12 +1,12 @@
 #include "DishPicking.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "IniIo.h"
-#include "AppContext.h"
-#include "Workstation.h"
 #include "NumberKeyFilter.h"
 #include "Prompter.h"
+#include "Workstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -119,7 +119,7 @@ const QString ItemPadding = u"QTreeView::item { padding: 2px 6px; }"_s;
 // Runs a command on every key press a widget receives, also on keys that change no text.
 class KeyPressWatcher : public QObject {
 public:
-    KeyPressWatcher(QObject *parent, std::function<void()> onPress) : QObject(parent), m_onPress(std::move(onPress)) {}
+    KeyPressWatcher(QObject *parent, std::function<void()> onPress) : QObject(parent), m_onPress(std::move(onPress)) { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -516,8 +516,8 @@ bool printKitchenTicket(AppContext &context, const Tickets::Ticket &ticket, Prin
     Prompter &prompter = context.services().prompter;
     const auto sent = runGuardedFor(prompter, [&] {
         const TIniIo &ini = context.IniIo1();
-        return Tickets::send(context.ADOConnection1(), Workstation::shownName(ini), ticket, Tickets::Settings::read(ini),
-                             context.CustPrinter1());
+        return Tickets::send(context.ADOConnection1(), Workstation::shownName(ini), ticket,
+                             Tickets::Settings::read(ini), context.CustPrinter1());
     });
     if (!sent)
         return false;
@@ -545,8 +545,8 @@ void runWithQuantity(double &quantity, double value, const std::function<void()>
 void askQuantity(Prompter &prompter, QWidget *parent, const QString &mode, double &quantity,
                  const std::function<void()> &command)
 {
-    auto *dialog = new Tcountdlg(prompter, mode, [&quantity, command](double q) { runWithQuantity(quantity, q, command); },
-                                 parent);
+    auto *dialog = new Tcountdlg(
+        prompter, mode, [&quantity, command](double q) { runWithQuantity(quantity, q, command); }, parent);
     dialog->exec();
 }
 

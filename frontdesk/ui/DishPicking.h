@@ -53,7 +53,7 @@ public:
 
     // Reads the categories and every dish; "分类显示" chosen.
     void load();
-    void showAll();        // F1
+    void showAll(); // F1
     void showByCategory(); // F2
     // F3 / F4: focus the box; false when the boxes are disabled.
     bool focusBigCategory();
@@ -127,7 +127,7 @@ Money sumColumn(const QTreeWidget *list, int column);
 // commands and quantity buttons beside the menu panel, the total with the window's own buttons, and
 // the hint line. No button takes Enter: it belongs to the finders and entries.
 struct PickingCaptions {
-    QString add, addName;       // the list's add command and its object name
+    QString add, addName; // the list's add command and its object name
     QString remove, removeName; // the list's remove command and its object name
     QString addQuantity, removeQuantity;
     QString listHint, menuHint; // the keys that select in the line list and in the menu

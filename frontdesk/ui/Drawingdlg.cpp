@@ -95,9 +95,7 @@ Tdrawingdlg::Tdrawingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     connect(ComboBox2, &QComboBox::activated, this, &Tdrawingdlg::ComboBox2Change);
 
     Prompter &prompter = m_context.prompter();
-    runGuarded(prompter, [&] {
-        m_workstation = Workstation::name(m_context.IniIo1());
-    });
+    runGuarded(prompter, [&] { m_workstation = Workstation::name(m_context.IniIo1()); });
     DateTimePicker1->setDate(m_context.services().clock.now().date());
     runGuarded(prompter, [&] { Edit1->setText(Expenses::proposedNumber(m_context.Bast1())); });
     runGuarded(prompter, [&] {
@@ -160,8 +158,9 @@ void Tdrawingdlg::BitBtn1Click()
     entry.workstation = m_workstation.trimmed();
     if (showRefusal(prompter, Expenses::check(entry), [this](Expenses::Field f) { return fieldWidget(f); }))
         return;
-    const auto outcome = runGuardedFor(prompter, u"支出没有入帐。"_s,
-                                       [&] { return Expenses::book(m_context.ADOConnection1(), m_context.Bast1(), entry); });
+    const auto outcome = runGuardedFor(prompter, u"支出没有入帐。"_s, [&] {
+        return Expenses::book(m_context.ADOConnection1(), m_context.Bast1(), entry);
+    });
     if (!outcome)
         return;
     if (showRefusal(prompter, outcome->refusal, [this](Expenses::Field f) { return fieldWidget(f); }))

@@ -23,14 +23,10 @@ ListWindowConfig listConfig()
     c.table = ShiftRecords::table(Kind::Expenses);
     c.order = ShiftRecords::order(Kind::Expenses);
     c.fullStatement = ShiftRecords::listStatement(Kind::Expenses);
-    c.columns = {{u"入帐编号"_s, u"入帐编号"_s, 80},
-                 {u"支出金额"_s, u"支出金额"_s, 90, K::Money, u"0.00"_s},
-                 {u"支出日期"_s, u"支出日期"_s, 100, K::Date},
-                 {u"提款出处"_s, u"提款出处"_s, 90},
-                 {u"提款机号"_s, u"提款机号"_s, 90},
-                 {u"提款人"_s, u"提款人"_s, 90},
-                 {u"当班收银员"_s, u"当班收银员"_s, 100},
-                 {u"支出说明"_s, u"支出说明"_s, 220}};
+    c.columns = {{u"入帐编号"_s, u"入帐编号"_s, 80},           {u"支出金额"_s, u"支出金额"_s, 90, K::Money, u"0.00"_s},
+                 {u"支出日期"_s, u"支出日期"_s, 100, K::Date}, {u"提款出处"_s, u"提款出处"_s, 90},
+                 {u"提款机号"_s, u"提款机号"_s, 90},           {u"提款人"_s, u"提款人"_s, 90},
+                 {u"当班收银员"_s, u"当班收银员"_s, 100},      {u"支出说明"_s, u"支出说明"_s, 220}};
     c.toolbar = ListWindowConfig::Toolbar::Records;
     c.findCommand = [](TListWindow &w) {
         if (auto *d = qobject_cast<Texpenddlg *>(&w))
@@ -58,7 +54,7 @@ ListWindowConfig listConfig()
 
 } // namespace
 
-Texpenddlg::Texpenddlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) {}
+Texpenddlg::Texpenddlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) { }
 
 void Texpenddlg::ToolButton5Click()
 {

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmEditItem::TfrmEditItem(TIniIo &ini, Prompter &prompter, const QString &section, const QString &opener, QWidget *parent)
+TfrmEditItem::TfrmEditItem(TIniIo &ini, Prompter &prompter, const QString &section, const QString &opener,
+                           QWidget *parent)
     : QDialog(parent), Section(section), Opener(opener), m_ini(ini), m_prompter(prompter)
 {
     setObjectName(u"frmEditItem"_s);

@@ -13,7 +13,8 @@ class TfrmEditItem : public QDialog {
     Q_OBJECT
 public:
     // `section` is the section edited, `opener` the name of the window that opened the editor.
-    TfrmEditItem(TIniIo &ini, Prompter &prompter, const QString &section, const QString &opener, QWidget *parent = nullptr);
+    TfrmEditItem(TIniIo &ini, Prompter &prompter, const QString &section, const QString &opener,
+                 QWidget *parent = nullptr);
 
     QPlainTextEdit *ItemList = nullptr;
     QPushButton *B_ok = nullptr;

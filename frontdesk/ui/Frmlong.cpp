@@ -2,9 +2,9 @@
 
 #include "AppContext.h"
 #include "CommandGuard.h"
+#include "CommonTexts.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "CommonTexts.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
 #include "PrinterList.h"
@@ -76,8 +76,8 @@ void Tfrmlong::FormShow()
 
 void Tfrmlong::Button1Click()
 {
-    const Tickets::SendResult result =
-        Tickets::printOnEach(m_context.CustPrinter1(), PrinterList::ticked(*ListView1), Tickets::pageLengthLines());
+    const Tickets::SendResult result
+        = Tickets::printOnEach(m_context.CustPrinter1(), PrinterList::ticked(*ListView1), Tickets::pageLengthLines());
     if (!result.printed)
         m_prompter.warning(Hint, result.message);
 }
@@ -99,7 +99,8 @@ void Tfrmlong::BitBtn1Click()
     }
     // Below 1 reads as the default length; only a length beyond the limit is refused.
     if (lines > Tickets::MaxLinesPerJob) {
-        m_prompter.ask(CommonMessages::numberOutOfRange(u"纸张长度"_s, false, QString::number(Tickets::MaxLinesPerJob + 1)));
+        m_prompter.ask(
+            CommonMessages::numberOutOfRange(u"纸张长度"_s, false, QString::number(Tickets::MaxLinesPerJob + 1)));
         Edit1->setFocus();
         Edit1->selectAll();
         return;

@@ -16,7 +16,7 @@ public:
     explicit Tfrmlong(AppContext &context, QWidget *parent = nullptr);
 
     QTreeWidget *ListView1 = nullptr;
-    QLineEdit *Edit1 = nullptr;     // 输入测试长度
+    QLineEdit *Edit1 = nullptr; // 输入测试长度
     QPushButton *Button1 = nullptr; // 测试长度
     QPushButton *BitBtn1 = nullptr; // 保存退出
     QPushButton *BitBtn2 = nullptr; // 取消退出

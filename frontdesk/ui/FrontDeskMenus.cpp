@@ -61,8 +61,7 @@ void startProgram(MenuHost &host, const QStringList &candidates, const QString &
 }
 
 // A print setting's window, owned by the main window.
-template <typename Dialog>
-MenuCommand printSetting()
+template <typename Dialog> MenuCommand printSetting()
 {
     return [](MenuHost &h) { (new Dialog(h.context(), &h.hostWindow()))->exec(); };
 }
@@ -91,7 +90,9 @@ void settle(MenuHost &h)
 {
     if (!shiftFeatureOn(h, u"结款功能只在交班中涉及到，尚未启动交班功能，无法执行结款！"_s))
         return;
-    Treckoningdlg(h.context(), [&h] { h.endProgram(); }, &h.hostWindow()).exec();
+    Treckoningdlg(
+        h.context(), [&h] { h.endProgram(); }, &h.hostWindow())
+        .exec();
 }
 
 void openShiftSettings(MenuHost &h)
@@ -159,7 +160,8 @@ void registerFrontDeskMenus(MenuRegistry &r)
         r.add(std::move(e));
     }
     r.separator(u"N14"_s, 100);
-    r.item(u"N14"_s, 110, u"N14_额外支出"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); });
+    r.item(u"N14"_s, 110, u"N14_额外支出"_s, u"额外支出"_s,
+           [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); });
     r.item(u"N14"_s, 140, u"N14_交班"_s, u"交班"_s, handOver);
     r.item(u"N14"_s, 150, u"N14_结款"_s, u"结款"_s, settle);
     r.item(u"N14"_s, 160, u"N88"_s, u"打开钱箱"_s, [](MenuHost &h) { h.context().OpenCashDrawer(); });
@@ -171,9 +173,9 @@ void registerFrontDeskMenus(MenuRegistry &r)
                      u"没有找到记事本程序！"_s);
     });
     r.item(u"N14"_s, 190, u"N14_计算器"_s, u"计算器"_s, [](MenuHost &h) {
-        startProgram(h,
-                     {u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s, u"mate-calc"_s, u"xcalc"_s},
-                     u"没有找到计算器程序！"_s);
+        startProgram(
+            h, {u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s, u"mate-calc"_s, u"xcalc"_s},
+            u"没有找到计算器程序！"_s);
     });
 
     r.menu(MenuBarName, 90, u"POS1"_s, u"打印设置(&P)"_s, u"POS1"_s, u"打印设置"_s);
@@ -202,14 +204,21 @@ void registerFrontDeskMenus(MenuRegistry &r)
     });
     r.item(u"N100"_s, 20, u"N100_访问Lunet"_s, u"访问Lunet"_s,
            [](MenuHost &) { QDesktopServices::openUrl(QUrl(u"https://lunet.example"_s)); });
-    r.item(u"N100"_s, 30, u"N100_关于我们"_s, u"关于我们"_s, [](MenuHost &h) { TAboutdlg::instance(&h.hostWindow()).exec(); });
+    r.item(u"N100"_s, 30, u"N100_关于我们"_s, u"关于我们"_s,
+           [](MenuHost &h) { TAboutdlg::instance(&h.hostWindow()).exec(); });
 
     r.provide(u"N014"_s, initialiseSystem);
-    r.provide(u"N17_预定明细"_s, [](MenuHost &h) { Trepinfordlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
+    r.provide(u"N17_预定明细"_s, [](MenuHost &h) {
+        Trepinfordlg(
+            h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow())
+            .exec();
+    });
 
     r.item(ToolBarName, 10, u"ToolButton16"_s, u"交班"_s, handOver, u"运营管理"_s);
     r.item(ToolBarName, 20, u"ToolButton2"_s, u"结款"_s, settle, u"运营管理"_s);
-    r.item(ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s, [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
+    r.item(
+        ToolBarName, 30, u"ToolButton3"_s, u"额外支出"_s,
+        [](MenuHost &h) { Tdrawingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
     r.item(ToolBarName, 40, u"ToolButton4"_s, u"挂帐结算"_s, openCheckdlg, u"运营管理"_s);
     r.provide(u"N17_挂帐结算"_s, openCheckdlg); // the 查询统计 entry; its library lies below this window
     r.provide(u"N17_交班明细"_s, [](MenuHost &h) { Tshiftlistdlg(h.context(), &h.hostWindow()).exec(); });

@@ -77,7 +77,8 @@ Thangdlg::Thangdlg(AppContext &context, Tpayfordlg &checkout)
     Edit4 = infoBox(info, u"Edit4"_s);
     Edit3 = infoBox(info, u"Edit3"_s);
     Edit4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const std::pair<const char16_t *, QLineEdit *> boxes[] = {{u"消费单号", Edit2}, {u"挂帐金额", Edit4}, {u"挂帐日期", Edit3}};
+    const std::pair<const char16_t *, QLineEdit *> boxes[]
+        = {{u"消费单号", Edit2}, {u"挂帐金额", Edit4}, {u"挂帐日期", Edit3}};
     for (const auto &[caption, box] : boxes) {
         infoGrid->addWidget(new QLabel(QString::fromUtf16(caption), info));
         infoGrid->addWidget(box, 1);
@@ -93,7 +94,8 @@ Thangdlg::Thangdlg(AppContext &context, Tpayfordlg &checkout)
 
     auto *middle = new QHBoxLayout;
     m_model = new RecordListModel({GridColumn(u"顾客名"_s, u"顾客名"_s, 80), GridColumn(u"性别"_s, u"性别"_s, 50),
-                                   GridColumn(u"联系电话"_s, u"联系电话"_s, 100), GridColumn(u"类型"_s, u"客户类型"_s, 120)},
+                                   GridColumn(u"联系电话"_s, u"联系电话"_s, 100),
+                                   GridColumn(u"类型"_s, u"客户类型"_s, 120)},
                                   this);
     DBGrid1 = new RecordGrid(u"DBGrid1"_s, this);
     DBGrid1->setRecordModel(m_model);
@@ -109,8 +111,10 @@ Thangdlg::Thangdlg(AppContext &context, Tpayfordlg &checkout)
     CustomerSex = valueLabel(basic, u"CustomerSex"_s);
     CustomerPhone = valueLabel(basic, u"CustomerPhone"_s);
     CustomerType = valueLabel(basic, u"CustomerType"_s);
-    const std::pair<const char16_t *, QLabel *> fields[] = {
-        {u"顾 客 名:", CustomerName}, {u"性    别:", CustomerSex}, {u"联系电话:", CustomerPhone}, {u"客户类型:", CustomerType}};
+    const std::pair<const char16_t *, QLabel *> fields[] = {{u"顾 客 名:", CustomerName},
+                                                            {u"性    别:", CustomerSex},
+                                                            {u"联系电话:", CustomerPhone},
+                                                            {u"客户类型:", CustomerType}};
     int row = 0;
     for (const auto &[caption, label] : fields) {
         basicGrid->addWidget(new QLabel(QString::fromUtf16(caption), basic), row, 0);
@@ -165,7 +169,8 @@ void Thangdlg::FormShow()
 bool Thangdlg::load(const Credit::Query &query)
 {
     m_query = query;
-    const bool loaded = runGuarded(m_context.prompter(), [&] { m_model->load(m_context.ADOConnection1(), query.sql, query.values); });
+    const bool loaded
+        = runGuarded(m_context.prompter(), [&] { m_model->load(m_context.ADOConnection1(), query.sql, query.values); });
     DBGrid1->applyColumns();
     if (DBGrid1->selectionModel())
         connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Thangdlg::showCurrent,
@@ -221,7 +226,8 @@ void Thangdlg::Action1Execute()
     if (!runGuarded(prompter, [&] { request = m_checkout.creditRequest(CustomerNo); }))
         return;
     const auto charged = runGuardedFor(prompter, [&] {
-        return Credit::charge(m_context.ADOConnection1(), m_context.IniIo1(), request, m_context.services().clock.now());
+        return Credit::charge(m_context.ADOConnection1(), m_context.IniIo1(), request,
+                              m_context.services().clock.now());
     });
     if (!charged || showRefusal(prompter, charged->refusal))
         return;

@@ -16,8 +16,8 @@ class WindowKeys;
 
 // What the checkout hands its credit window when it opens: the bill as the checkout shows it.
 struct CreditDraft {
-    QString billNo;   // 消费单号
-    QString amount;   // 挂帐金额, the total to pay as shown
+    QString billNo; // 消费单号
+    QString amount; // 挂帐金额, the total to pay as shown
     QString memberNo; // the member entered at the checkout; only that customer may be charged then
 };
 

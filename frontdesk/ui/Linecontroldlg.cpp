@@ -1,10 +1,10 @@
 #include "Linecontroldlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
+#include "CommonTexts.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "AppContext.h"
-#include "CommonTexts.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
 #include "Prompter.h"
@@ -96,7 +96,8 @@ void Tlinecontroldlg::BitBtn1Click()
     }
     // Below 1 is "no feeds", as a key never saved (-1) is; only a count beyond the limit is refused.
     if (lines > Tickets::MaxFeeds) {
-        m_prompter.ask(CommonMessages::numberOutOfRange(u"票尾打印空行数"_s, true, QString::number(Tickets::MaxFeeds + 1)));
+        m_prompter.ask(
+            CommonMessages::numberOutOfRange(u"票尾打印空行数"_s, true, QString::number(Tickets::MaxFeeds + 1)));
         Edit1->setFocus();
         Edit1->selectAll();
         return;

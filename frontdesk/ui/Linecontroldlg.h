@@ -14,11 +14,11 @@ class Tlinecontroldlg : public QDialog {
 public:
     explicit Tlinecontroldlg(AppContext &context, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;           // 票尾打印空行数
+    QLineEdit *Edit1 = nullptr; // 票尾打印空行数
     QRadioButton *RadioButton1 = nullptr; // 有间距
     QRadioButton *RadioButton2 = nullptr; // 无间距
-    QPushButton *BitBtn1 = nullptr;       // 保存设置
-    QPushButton *BitBtn2 = nullptr;       // 取消返回
+    QPushButton *BitBtn1 = nullptr; // 保存设置
+    QPushButton *BitBtn2 = nullptr; // 取消返回
 
 public Q_SLOTS:
     void FormShow();

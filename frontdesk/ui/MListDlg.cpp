@@ -1,18 +1,18 @@
 #include "MListDlg.h"
 
+#include "AppContext.h"
+#include "Board.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "DishPicking.h"
 #include "IniIo.h"
-#include "AppContext.h"
-#include "Board.h"
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
 #include "Placement.h"
 #include "Prompter.h"
+#include "SettingsKeys.h"
 #include "Tickets.h"
 #include "Workstation.h"
-#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -114,11 +114,11 @@ TMListDlg::TMListDlg(AppContext &context, Board *main, QWidget *parent)
     BitBtn5->setObjectName(u"BitBtn5"_s);
     BitBtn4 = new QPushButton(u"取  消【Esc】"_s, this);
     BitBtn4->setObjectName(u"BitBtn4"_s);
-    const PickingParts parts = buildPickingWindow(
-        this, head, m_context.ADOConnection1(), prompter,
-        {u"添加【F8】"_s, u"BitBtn2"_s, u"删除【F9】"_s, u"BitBtn3"_s, u"添加数量"_s, u"删除数量"_s, u"Ctr+W选择菜品"_s,
-         u"Ctr+Q选择菜品"_s},
-        {BitBtn1, BitBtn5, BitBtn4});
+    const PickingParts parts
+        = buildPickingWindow(this, head, m_context.ADOConnection1(), prompter,
+                             {u"添加【F8】"_s, u"BitBtn2"_s, u"删除【F9】"_s, u"BitBtn3"_s, u"添加数量"_s,
+                              u"删除数量"_s, u"Ctr+W选择菜品"_s, u"Ctr+Q选择菜品"_s},
+                             {BitBtn1, BitBtn5, BitBtn4});
     ListView1 = parts.list;
     BitBtn2 = parts.add;
     BitBtn3 = parts.remove;
@@ -134,10 +134,12 @@ TMListDlg::TMListDlg(AppContext &context, Board *main, QWidget *parent)
         ListView1->setPalette(p);
     }
 
-    PopupMenu1 = quantityMenu(this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TMListDlg::Action1Execute); },
-                              [this] { askQuantity(u"添加"_s); });
-    PopupMenu2 = quantityMenu(this, u"PopupMenu2"_s, [this](double q) { withQuantity(q, &TMListDlg::Action2Execute); },
-                              [this] { askQuantity(u"删除"_s); });
+    PopupMenu1 = quantityMenu(
+        this, u"PopupMenu1"_s, [this](double q) { withQuantity(q, &TMListDlg::Action1Execute); },
+        [this] { askQuantity(u"添加"_s); });
+    PopupMenu2 = quantityMenu(
+        this, u"PopupMenu2"_s, [this](double q) { withQuantity(q, &TMListDlg::Action2Execute); },
+        [this] { askQuantity(u"删除"_s); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -247,7 +249,8 @@ void TMListDlg::refreshList(int current)
     ListView1->clear();
     for (const OrderStore::Line &l : m_list.lines()) {
         auto *item = new QTreeWidgetItem(ListView1);
-        setLine(item, l.name, OrderStore::quantityText(l.quantity), OrderStore::amountText(l.amount), l.unit, l.category);
+        setLine(item, l.name, OrderStore::quantityText(l.quantity), OrderStore::amountText(l.amount), l.unit,
+                l.category);
     }
     if (current >= 0 && current < ListView1->topLevelItemCount())
         ListView1->setCurrentItem(ListView1->topLevelItem(current));
@@ -334,19 +337,18 @@ void TMListDlg::Action3Execute()
             return Edit10;
         }))
         return;
-    if (!runGuarded(prompter,
-                    [&] { header.workstation = Workstation::name(m_context.IniIo1()); }))
+    if (!runGuarded(prompter, [&] { header.workstation = Workstation::name(m_context.IniIo1()); }))
         return;
     const auto placed = runGuardedFor(prompter, u"下单没有成功，消费单没有改变：\n"_s,
                                       [&]() -> std::optional<OrderStore::OrderOutcome> {
-        if (const auto warning = OrderStore::seatWarning(db, header))
-            prompter.ask(*warning);
-        if (m_list.isEmpty()) {
-            prompter.ask(OrderStore::emptyOrderMessage());
-            return std::nullopt;
-        }
-        return OrderStore::placeOrder(db, header, m_list.lines());
-    });
+                                          if (const auto warning = OrderStore::seatWarning(db, header))
+                                              prompter.ask(*warning);
+                                          if (m_list.isEmpty()) {
+                                              prompter.ask(OrderStore::emptyOrderMessage());
+                                              return std::nullopt;
+                                          }
+                                          return OrderStore::placeOrder(db, header, m_list.lines());
+                                      });
     if (!placed || !*placed || showRefusal(prompter, (*placed)->refusal))
         return;
     const OrderStore::OrderOutcome &outcome = **placed;
@@ -360,9 +362,9 @@ void TMListDlg::Action3Execute()
     ButtonFlag(false);
     Ordered = true;
     BitBtn4->setText(u"退  出[Esc]"_s);
-    for (QWidget *w : {static_cast<QWidget *>(ListView1), static_cast<QWidget *>(Menu->ListView2),
-                       static_cast<QWidget *>(BitBtn2), static_cast<QWidget *>(BitBtn3),
-                       static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ListView1), static_cast<QWidget *>(Menu->ListView2), static_cast<QWidget *>(BitBtn2),
+          static_cast<QWidget *>(BitBtn3), static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2)})
         w->setEnabled(false);
     // The ticket prints the header as written: it may not change any more.
     Edit10->setReadOnly(true);
@@ -423,7 +425,8 @@ void TMListDlg::closeEvent(QCloseEvent *event)
         m_gaveBack = true;
         // After a failure the table stays taken; the cashier can cancel the bill from the board.
         runGuarded(m_context.services().prompter, u"台位没有能够恢复为空闲：\n"_s, [this] {
-            OrderStore::giveBack(m_context.ADOConnection1(), Edit4->text().trimmed(), {Edit3->text().trimmed(), BillToken});
+            OrderStore::giveBack(m_context.ADOConnection1(), Edit4->text().trimmed(),
+                                 {Edit3->text().trimmed(), BillToken});
         });
         if (m_main) {
             m_main->RebuildTableBoard();

@@ -42,14 +42,14 @@ public:
     void detachBoard() { m_main = nullptr; }
     const OrderStore::OrderList &orderList() const { return m_list; }
 
-    QLineEdit *Edit10 = nullptr;    // guests
+    QLineEdit *Edit10 = nullptr; // guests
     QComboBox *ComboBox2 = nullptr; // waiter
-    QLineEdit *Edit3 = nullptr;     // bill number
-    QLineEdit *Edit5 = nullptr;     // time of day
-    QLineEdit *Edit4 = nullptr;     // table
-    QLineEdit *Edit7 = nullptr;     // today
-    QLineEdit *Edit8 = nullptr;     // total
-    QLabel *Label36 = nullptr;      // the table's area, hidden
+    QLineEdit *Edit3 = nullptr; // bill number
+    QLineEdit *Edit5 = nullptr; // time of day
+    QLineEdit *Edit4 = nullptr; // table
+    QLineEdit *Edit7 = nullptr; // today
+    QLineEdit *Edit8 = nullptr; // total
+    QLabel *Label36 = nullptr; // the table's area, hidden
     QTreeWidget *ListView1 = nullptr;
     DishMenuPanel *Menu = nullptr;
     QPushButton *BitBtn1 = nullptr; // 开  单【F10】

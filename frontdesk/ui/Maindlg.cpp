@@ -181,8 +181,8 @@ void TMaindlg::buildBoard()
     };
     key(Qt::Key_A, u"Action10"_s, [this] { m_board->listTables(); });
     key(Qt::Key_C, u"Action11"_s, [this] {
-        FilterMenu->popup(Panel1->mapToGlobal(QPoint(Panel1->width(), SpeedButton10->mapTo(this, QPoint(0, 0)).y()
-                                                                          - Panel1->mapTo(this, QPoint(0, 0)).y())));
+        FilterMenu->popup(Panel1->mapToGlobal(QPoint(
+            Panel1->width(), SpeedButton10->mapTo(this, QPoint(0, 0)).y() - Panel1->mapTo(this, QPoint(0, 0)).y())));
     });
     key(Qt::Key_T, u"Action12"_s, [this] { m_board->toggleIconSize(); });
 }
@@ -276,8 +276,7 @@ void TMaindlg::FormActivate()
             && Reminders::hasBirthdayDue(db, m_context.services().clock.today(),
                                          ini.ReadInteger(Tavro::Section, Tavro::WarnDate)))
             openBirthdayReminder();
-        if (ini.ReadBool(Tavro::Section, Tavro::Store) && openLowStockReminder
-            && Reminders::hasLowStock(db, ini))
+        if (ini.ReadBool(Tavro::Section, Tavro::Store) && openLowStockReminder && Reminders::hasLowStock(db, ini))
             openLowStockReminder();
         if (ini.ReadBool(Tavro::Section, Tavro::UpType) && checkCustomerUpgrades)
             checkCustomerUpgrades(false);
@@ -311,7 +310,8 @@ std::optional<TableBoard::Table> TMaindlg::tableFor(int dialogMode, BillStore::A
         ask->show();
         return std::nullopt;
     }
-    const auto found = runGuardedFor(prompter, [&] { return TableBoard::tableByName(m_context.ADOConnection1(), name); });
+    const auto found
+        = runGuardedFor(prompter, [&] { return TableBoard::tableByName(m_context.ADOConnection1(), name); });
     if (!found)
         return std::nullopt;
     const std::optional<TableBoard::Table> &table = *found;
@@ -367,8 +367,8 @@ void TMaindlg::Action2Execute()
         return;
     // Lines added before the order is placed would outlive a bill given back unordered.
     Prompter &prompter = m_context.prompter();
-    const auto ordered =
-        runGuardedFor(prompter, [&] { return OrderStore::isOrdered(m_context.ADOConnection1(), table->billNo.trimmed()); });
+    const auto ordered = runGuardedFor(
+        prompter, [&] { return OrderStore::isOrdered(m_context.ADOConnection1(), table->billNo.trimmed()); });
     if (!ordered)
         return;
     if (!*ordered) {
@@ -407,8 +407,8 @@ void TMaindlg::Action6Execute()
         return;
     // What the window moves is what the table holds now; the move checks it is still so.
     Prompter &prompter = m_context.prompter();
-    const auto source =
-        runGuardedFor(prompter, [&] { return TableMoves::changeSource(m_context.ADOConnection1(), table->name); });
+    const auto source
+        = runGuardedFor(prompter, [&] { return TableMoves::changeSource(m_context.ADOConnection1(), table->name); });
     if (!source || showRefusal(prompter, source->refusal))
         return;
     auto *window = new Tchangedlg(m_context, *this, source->source);
@@ -450,8 +450,9 @@ void TMaindlg::Action7Execute()
     CancelAuthorized.clear();
     if (!yes)
         return;
-    const auto cancelled = runGuardedFor(
-        prompter, [&] { return BillStore::cancelBill(db, name, seen ? seen : BillStore::BillRef{table->billNo.trimmed()}); });
+    const auto cancelled = runGuardedFor(prompter, [&] {
+        return BillStore::cancelBill(db, name, seen ? seen : BillStore::BillRef{table->billNo.trimmed()});
+    });
     if (!cancelled)
         return;
     const BillStore::CancelOutcome &outcome = *cancelled;
@@ -474,8 +475,8 @@ void TMaindlg::Action8Execute()
     Prompter &prompter = m_context.services().prompter;
     if (prompter.ask(BillStore::cancelReservationQuestion(table->name)) != Prompter::Yes)
         return;
-    const auto cancelled =
-        runGuardedFor(prompter, [&] { return BillStore::cancelReservation(m_context.ADOConnection1(), table->name); });
+    const auto cancelled = runGuardedFor(
+        prompter, [&] { return BillStore::cancelReservation(m_context.ADOConnection1(), table->name); });
     if (!cancelled)
         return;
     const BillStore::ReservationOutcome &outcome = *cancelled;
@@ -597,16 +598,26 @@ namespace {
 void (TMaindlg::*boardActionRun(int number))()
 {
     switch (number) {
-    case 1: return &TMaindlg::Action1Execute;
-    case 2: return &TMaindlg::Action2Execute;
-    case 3: return &TMaindlg::Action3Execute;
-    case 4: return &TMaindlg::Action4Execute;
-    case 5: return &TMaindlg::Action5Execute;
-    case 6: return &TMaindlg::Action6Execute;
-    case 7: return &TMaindlg::Action7Execute;
-    case 8: return &TMaindlg::Action8Execute;
-    case 13: return &TMaindlg::Action13Execute;
-    default: return nullptr;
+    case 1:
+        return &TMaindlg::Action1Execute;
+    case 2:
+        return &TMaindlg::Action2Execute;
+    case 3:
+        return &TMaindlg::Action3Execute;
+    case 4:
+        return &TMaindlg::Action4Execute;
+    case 5:
+        return &TMaindlg::Action5Execute;
+    case 6:
+        return &TMaindlg::Action6Execute;
+    case 7:
+        return &TMaindlg::Action7Execute;
+    case 8:
+        return &TMaindlg::Action8Execute;
+    case 13:
+        return &TMaindlg::Action13Execute;
+    default:
+        return nullptr;
     }
 }
 
@@ -673,7 +684,8 @@ bool TMaindlg::runFromLogin(TLogin &login)
         Workstation::updateIdentity(ini, Workstation::localComputerName());
         if (!ini.ReadBool(Tavro::Section, Tavro::OpenShift))
             return true;
-        Shifts::Context context{login.ADOConnection1(), login.Bast1(), ini, login.services().clock, login.operatorName()};
+        Shifts::Context context{login.ADOConnection1(), login.Bast1(), ini, login.services().clock,
+                                login.operatorName()};
         return Shifts::runLoginSteps(context, login.StartCash, [&] {
             Tinicashboxdlg dialog(context, login.StartCash, prompter, &login);
             return dialog.exec() == QDialog::Accepted ? Shifts::StartCash::Entered : Shifts::StartCash::Quit;

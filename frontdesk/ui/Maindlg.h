@@ -46,8 +46,8 @@ public:
     static bool runFromLogin(TLogin &login);
 
     // Fields other windows use.
-    QString Role;           // TAVRO.PORT as read when the window showed
-    QString MoneyFormat;    // the money mask, from the context when the window shows
+    QString Role; // TAVRO.PORT as read when the window showed
+    QString MoneyFormat; // the money mask, from the context when the window shows
     QString QuantityFormat; // TAVRO.POINT_COUNT
     QString CurrentBillNo;
     QString CurrentTableName;

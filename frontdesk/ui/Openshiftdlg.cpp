@@ -125,7 +125,8 @@ void Topenshiftdlg::RadioButton4Click()
 {
     Edit1->setEnabled(true);
     const double cash = m_context.IniIo1().ReadFloat(Tavro::Section, Tavro::Cash);
-    Edit1->setText(QString::asprintf("%04.1f", cash < 0 ? 0.0 : Money::fromDouble(cash).value_or(Money()).rounded(1).toDouble()));
+    Edit1->setText(
+        QString::asprintf("%04.1f", cash < 0 ? 0.0 : Money::fromDouble(cash).value_or(Money()).rounded(1).toDouble()));
     Edit1->setFocus();
     Edit1->selectAll();
 }

@@ -1,9 +1,9 @@
 #include "Overduedlg.h"
 
 #include "AppContext.h"
-#include "CommandGuard.h"
 #include "BillStore.h"
 #include "Board.h"
+#include "CommandGuard.h"
 #include "Reservations.h"
 
 #include <QHBoxLayout>
@@ -32,7 +32,8 @@ Toverduedlg::Toverduedlg(AppContext &context, Board *main, QWidget *parent)
     ListView1->setObjectName(u"ListView1"_s);
     ListView1->setRootIsDecorated(false);
     ListView1->setAllColumnsShowFocus(true);
-    ListView1->setHeaderLabels({u"台位名称"_s, u"定用日期"_s, u"定用时间"_s, u"顾客编号"_s, u"联系电话"_s, u"联系人"_s});
+    ListView1->setHeaderLabels(
+        {u"台位名称"_s, u"定用日期"_s, u"定用时间"_s, u"顾客编号"_s, u"联系电话"_s, u"联系人"_s});
     const int widths[] = {100, 100, 90, 100, 130, 100};
     for (int c = 0; c < 6; ++c)
         ListView1->setColumnWidth(c, widths[c]);
@@ -70,8 +71,9 @@ void Toverduedlg::fill()
     ListView1->clear();
     runGuarded(m_context.prompter(), [&] {
         for (const Reservations::DueRow &r : Reservations::dueRows(m_context.ADOConnection1())) {
-            auto *item = new QTreeWidgetItem(ListView1, {r.tableName, r.date.toString(u"yyyy-MM-dd"_s), r.time,
-                                                         r.customerNo, r.phone, r.customerName});
+            auto *item = new QTreeWidgetItem(
+                ListView1,
+                {r.tableName, r.date.toString(u"yyyy-MM-dd"_s), r.time, r.customerNo, r.phone, r.customerName});
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
             item->setData(0, IdRole, r.id);
@@ -108,7 +110,8 @@ void Toverduedlg::BitBtn1Click()
                 fill();
             return;
         }
-        const auto cancelled = runGuardedFor(prompter, [&] { return Reservations::cancel(m_context.ADOConnection1(), id); });
+        const auto cancelled
+            = runGuardedFor(prompter, [&] { return Reservations::cancel(m_context.ADOConnection1(), id); });
         if (!cancelled)
             break;
         cancelledAny = cancelledAny || cancelled->cancelled;

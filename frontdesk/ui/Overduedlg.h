@@ -34,7 +34,7 @@ private:
 
     AppContext &m_context;
     Board *m_main;
-    bool m_busy = false;         // a command is asking its questions
+    bool m_busy = false; // a command is asking its questions
     bool m_refillWanted = false; // a refill came while it was
 };
 

@@ -1,12 +1,12 @@
 #include "Payfordlg.h"
 
 #include "AppContext.h"
+#include "Board.h"
 #include "CommandGuard.h"
 #include "DishPicking.h"
 #include "Errors.h"
 #include "Hangdlg.h"
 #include "IniIo.h"
-#include "Board.h"
 #include "Members.h"
 #include "NumberKeyFilter.h"
 #include "Placement.h"
@@ -43,8 +43,7 @@ Tpayfordlg *payfordlg = nullptr;
 
 namespace {
 
-template <typename Widget>
-Widget *named(Widget *w, const QString &name)
+template <typename Widget> Widget *named(Widget *w, const QString &name)
 {
     w->setObjectName(name);
     return w;
@@ -97,7 +96,8 @@ QString plainNumber(double value)
 } // namespace
 
 Tpayfordlg::Tpayfordlg(AppContext &context, Board &main, const QString &tableName)
-    : QDialog(main.boardWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+    : QDialog(main.boardWindow(),
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       m_context(context), m_main(main)
 {
     payfordlg = this;
@@ -159,10 +159,10 @@ void Tpayfordlg::buildHeader()
     Label49 = valueLabel(GroupBox1, u"Label49"_s, 70);
     Label41 = named(new QLabel(GroupBox1), u"Label41"_s);
     Label41->hide();
-    const std::pair<const char16_t *, QLabel *> fields[] = {
-        {u"单    号:", BillNoLabel},   {u"台位名称:", TableLabel}, {u"开单时间:", OrderTimeLabel},
-        {u"当前时间：", TimeLabel},    {u"收 银 员：", CashierLabel}, {u"服 务 员：", WaiterLabel},
-        {u"最低消费:", Label45},       {u"服 务 费:", Label49}};
+    const std::pair<const char16_t *, QLabel *> fields[]
+        = {{u"单    号:", BillNoLabel}, {u"台位名称:", TableLabel},    {u"开单时间:", OrderTimeLabel},
+           {u"当前时间：", TimeLabel},  {u"收 银 员：", CashierLabel}, {u"服 务 员：", WaiterLabel},
+           {u"最低消费:", Label45},     {u"服 务 费:", Label49}};
     int i = 0;
     for (const auto &[caption, label] : fields) {
         const int row = i / 4, column = (i % 4) * 2;
@@ -217,10 +217,10 @@ void Tpayfordlg::buildMemberPanel()
     ReferrerNo = valueLabel(GroupBox2, u"ReferrerNo"_s);
     ReferrerName = valueLabel(GroupBox2, u"ReferrerName"_s);
     ReferrerType = valueLabel(GroupBox2, u"ReferrerType"_s);
-    const std::pair<const char16_t *, QLabel *> fields[] = {
-        {u"会员姓名：", MemberName},   {u"会员类型：", MemberType},     {u"享受折率：", MemberRate},
-        {u"可用积分：", MemberPoints}, {u"卡内余额：", MemberBalance},  {u"推荐人编号：", ReferrerNo},
-        {u"推荐人姓名：", ReferrerName}, {u"推荐人类型：", ReferrerType}};
+    const std::pair<const char16_t *, QLabel *> fields[]
+        = {{u"会员姓名：", MemberName},     {u"会员类型：", MemberType},    {u"享受折率：", MemberRate},
+           {u"可用积分：", MemberPoints},   {u"卡内余额：", MemberBalance}, {u"推荐人编号：", ReferrerNo},
+           {u"推荐人姓名：", ReferrerName}, {u"推荐人类型：", ReferrerType}};
     int row = 1;
     for (const auto &[caption, label] : fields) {
         grid->addWidget(new QLabel(QString::fromUtf16(caption), GroupBox2), row, 0);
@@ -275,10 +275,13 @@ void Tpayfordlg::buildAmounts(QWidget *parent, QGridLayout *grid)
         f.setPointSizeF(f.pointSizeF() * 1.25);
         e->setFont(f);
     }
-    const std::pair<const char16_t *, QLineEdit *> left[] = {
-        {u"消费金额", Edit2}, {u"最低消费差额", Edit8}, {u"折后金额", Edit3}, {u"总计金额", Edit10}, {u"允许金额", Edit1}};
-    const std::pair<const char16_t *, QLineEdit *> right[] = {
-        {u"抹零金额", Edit9}, {u"顾客支付", Edit4}, {u"找    零", Edit6}, {u"代 金 券", Edit5}};
+    const std::pair<const char16_t *, QLineEdit *> left[] = {{u"消费金额", Edit2},
+                                                             {u"最低消费差额", Edit8},
+                                                             {u"折后金额", Edit3},
+                                                             {u"总计金额", Edit10},
+                                                             {u"允许金额", Edit1}};
+    const std::pair<const char16_t *, QLineEdit *> right[]
+        = {{u"抹零金额", Edit9}, {u"顾客支付", Edit4}, {u"找    零", Edit6}, {u"代 金 券", Edit5}};
     int row = 0;
     for (const auto &[caption, box] : left) {
         grid->addWidget(new QLabel(QString::fromUtf16(caption), parent), row, 0);
@@ -435,8 +438,10 @@ void Tpayfordlg::bindKeys()
     m_keys->add(Qt::Key_H, whileEnabled(SpeedButton3, [this] { Action4Execute(); }), notTypingANumber);
     m_keys->add(Qt::Key_P, whileEnabled(SpeedButton1, [this] { Action5Execute(); }), notTypingANumber);
     m_keys->add(Qt::Key_Q, whileEnabled(SpeedButton5, [this] { Action7Execute(); }), notTypingANumber);
-    m_keys->add(Qt::Key_F, [this] { Action8Execute(); }, notTypingANumber);
-    m_keys->add(Qt::Key_N, [this] { Action9Execute(); }, notTypingANumber);
+    m_keys->add(
+        Qt::Key_F, [this] { Action8Execute(); }, notTypingANumber);
+    m_keys->add(
+        Qt::Key_N, [this] { Action9Execute(); }, notTypingANumber);
 }
 
 void Tpayfordlg::fill()
@@ -628,8 +633,8 @@ void Tpayfordlg::lookUpMember()
     if (m_charged)
         return;
     Prompter &prompter = m_context.prompter();
-    const auto found =
-        runGuardedFor(prompter, [&] { return Members::find(m_context.ADOConnection1(), Edit7->text().trimmed()); });
+    const auto found
+        = runGuardedFor(prompter, [&] { return Members::find(m_context.ADOConnection1(), Edit7->text().trimmed()); });
     if (!found)
         return;
     if (!*found) {
@@ -727,11 +732,16 @@ Payment::Request Tpayfordlg::request() const
 QWidget *Tpayfordlg::widgetOf(Payment::Field field) const
 {
     switch (field) {
-    case Payment::Field::MemberNumber: return Edit7;
-    case Payment::Field::Paid: return Edit4;
-    case Payment::Field::RoundingOff: return Edit9;
-    case Payment::Field::Rate: return ComboBox1;
-    case Payment::Field::None: break;
+    case Payment::Field::MemberNumber:
+        return Edit7;
+    case Payment::Field::Paid:
+        return Edit4;
+    case Payment::Field::RoundingOff:
+        return Edit9;
+    case Payment::Field::Rate:
+        return ComboBox1;
+    case Payment::Field::None:
+        break;
     }
     return nullptr;
 }
@@ -749,9 +759,8 @@ void Tpayfordlg::Action3Execute()
     });
     if (!read)
         return;
-    const auto paid = runGuardedFor(prompter, [&] {
-        return Payment::pay(m_context.ADOConnection1(), ini, r, m_context.services().clock.now());
-    });
+    const auto paid = runGuardedFor(
+        prompter, [&] { return Payment::pay(m_context.ADOConnection1(), ini, r, m_context.services().clock.now()); });
     if (!paid || showRefusal(prompter, paid->refusal, [this](Payment::Field f) { return widgetOf(f); }))
         return;
     const Payment::Outcome &outcome = *paid;

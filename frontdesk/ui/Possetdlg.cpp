@@ -150,7 +150,8 @@ void Tpossetdlg::applyPrinterKind()
     PrinterList::fill(*ListView1, m_context.CustPrinter1().Printers());
     runGuarded(m_prompter, [this] {
         QStringList names;
-        for (const Tickets::PrinterRow &row : ReceiptSettings::receiptPrinters(m_context.ADOConnection1(), workstation()))
+        for (const Tickets::PrinterRow &row :
+             ReceiptSettings::receiptPrinters(m_context.ADOConnection1(), workstation()))
             names.append(row.name);
         PrinterList::tick(*ListView1, names);
     });
@@ -160,9 +161,9 @@ void Tpossetdlg::Button1Click()
 {
     const bool wide = RadioButton10->isChecked();
     if (!RadioButton8->isChecked()) {
-        const Tickets::SendResult result =
-            Tickets::printOnEach(m_context.CustPrinter1(), PrinterList::ticked(*ListView1),
-                                 ReceiptSettings::testPrintLines(Tickets::Output::Printer, wide));
+        const Tickets::SendResult result
+            = Tickets::printOnEach(m_context.CustPrinter1(), PrinterList::ticked(*ListView1),
+                                   ReceiptSettings::testPrintLines(Tickets::Output::Printer, wide));
         if (!result.printed)
             m_prompter.information(Hint, result.message);
         return;

@@ -20,9 +20,9 @@ public:
     explicit Tpossetdlg(AppContext &context, QWidget *parent = nullptr);
 
     QRadioButton *RadioButton1 = nullptr; // COM1 .. RadioButton6 LPT2
-    QRadioButton *RadioButton7 = nullptr;  // 普通打印机
-    QRadioButton *RadioButton8 = nullptr;  // POS打印机
-    QRadioButton *RadioButton9 = nullptr;  // 58 mm
+    QRadioButton *RadioButton7 = nullptr; // 普通打印机
+    QRadioButton *RadioButton8 = nullptr; // POS打印机
+    QRadioButton *RadioButton9 = nullptr; // 58 mm
     QRadioButton *RadioButton10 = nullptr; // 76 mm
     QTreeWidget *ListView1 = nullptr;
     QCheckBox *CheckBox1 = nullptr; // 买单后自动打开钱柜

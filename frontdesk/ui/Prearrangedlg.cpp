@@ -1,11 +1,11 @@
 #include "Prearrangedlg.h"
 
 #include "AppContext.h"
+#include "Board.h"
 #include "CommandGuard.h"
 #include "CustomerWidgets.h"
 #include "Customerdlg.h"
 #include "Database.h"
-#include "Board.h"
 #include "DateEntry.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
@@ -25,7 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -128,7 +127,8 @@ Tprearrangedlg::Tprearrangedlg(AppContext &context, const QString &tableName, Bo
     DateTimePicker1->setDate(today);
     DBText1->setText(m_tableName);
     runGuarded(m_context.prompter(), [&] {
-        if (const auto table = m_context.ADOConnection1().rows(u"select 座位数 from 台位信息 where 名称 = ?"_s, {m_tableName});
+        if (const auto table
+            = m_context.ADOConnection1().rows(u"select 座位数 from 台位信息 where 名称 = ?"_s, {m_tableName});
             !table.empty())
             DBText2->setText(table.front().value(u"座位数"_s).toString());
     });
@@ -157,7 +157,9 @@ bool Tprearrangedlg::loadCustomers()
 void Tprearrangedlg::showCurrentCustomer()
 {
     const int row = DBGrid1->currentRow();
-    auto value = [&](const QString &field) { return row < 0 ? QString() : m_customers->value(row, field).toString().trimmed(); };
+    auto value = [&](const QString &field) {
+        return row < 0 ? QString() : m_customers->value(row, field).toString().trimmed();
+    };
     DBText3->setText(value(u"顾客名"_s));
     DBText4->setText(value(u"性别"_s));
     DBText5->setText(value(u"联系电话"_s));

@@ -101,7 +101,8 @@ void Treckoningdlg::BitBtn1Click()
                       m_context.operatorName()};
     const QDate day = QDate::fromString(Label5->text(), u"yyyy-MM-dd"_s);
     const QString time = Label6->text();
-    const auto done = runGuardedFor(prompter, u"结款没有完成。"_s, [&] { return Shifts::settle(c, signature, day, time); });
+    const auto done
+        = runGuardedFor(prompter, u"结款没有完成。"_s, [&] { return Shifts::settle(c, signature, day, time); });
     if (!done)
         return;
     if (!*done) {

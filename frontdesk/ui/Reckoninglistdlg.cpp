@@ -49,9 +49,8 @@ ListWindowConfig listConfig()
                  {u"结款时当班收银员"_s, u"结款时当班收银员"_s},
                  {u"结款日期"_s, u"结款日期"_s, K::Date},
                  {u"结款时间"_s, u"结款时间"_s},
-                 {QString(), u"结款金额"_s, K::Text, QString(), 1, [](const QSqlRecord &row) -> QString {
-                      return DisplayFormat::yuan(row.value(u"结款金额"_s));
-                  }}};
+                 {QString(), u"结款金额"_s, K::Text, QString(), 1,
+                  [](const QSqlRecord &row) -> QString { return DisplayFormat::yuan(row.value(u"结款金额"_s)); }}};
     r.totals = {{ReportTotal::Kind::Sum, u"结款金额"_s, 6, TotalFormat}};
     r.printTime = true;
     c.report = r;
@@ -60,7 +59,9 @@ ListWindowConfig listConfig()
 
 } // namespace
 
-Treckoninglistdlg::Treckoninglistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) {}
+Treckoninglistdlg::Treckoninglistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent)
+{
+}
 
 void Treckoninglistdlg::ToolButton5Click()
 {

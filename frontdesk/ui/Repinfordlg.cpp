@@ -31,11 +31,12 @@ ListWindowConfig listConfig()
     c.caption = u"台位预定信息"_s;
     c.table = u"预定台位"_s;
     c.fullStatement = Reservations::listStatement();
-    c.columns = {{u"台位编号"_s, u"台位名称"_s, 110},       {u"预定日期"_s, u"预定日期"_s, 110, K::Date},
+    c.columns = {{u"台位编号"_s, u"台位名称"_s, 110},          {u"预定日期"_s, u"预定日期"_s, 110, K::Date},
                  {u"定用日期"_s, u"定用日期"_s, 110, K::Date}, {u"顾客编号"_s, u"顾客编号"_s, 100},
-                 {u"是否过期"_s, u"是否过期"_s, 80, K::Check},  {u"是否撤消"_s, u"是否撤消"_s, 80, K::Check}};
+                 {u"是否过期"_s, u"是否过期"_s, 80, K::Check}, {u"是否撤消"_s, u"是否撤消"_s, 80, K::Check}};
     c.commands = {
-        {R::Custom, u"ToolButton5"_s, u"撤消预定"_s, [](TListWindow &w) { onList(w, &Trepinfordlg::ToolButton5Click); }},
+        {R::Custom, u"ToolButton5"_s, u"撤消预定"_s,
+         [](TListWindow &w) { onList(w, &Trepinfordlg::ToolButton5Click); }},
         {R::Refresh, u"ToolButton6"_s, u"刷新"_s},
         {R::Custom, u"ToolButton1"_s, u"删除"_s, [](TListWindow &w) { onList(w, &Trepinfordlg::ToolButton1Click); }},
         {R::First, u"ToolButton12"_s, u"第一条"_s, {}, true},
@@ -75,8 +76,9 @@ Trepinfordlg::Trepinfordlg(AppContext &context, std::function<void()> rebuildBoa
 void Trepinfordlg::dxDBGrid1Click()
 {
     const QString number = currentValue(u"顾客编号"_s).toString().trimmed();
-    runGuarded(prompter(),
-               [&] { CustomerWidgets::showCustomer(db(), number, {GroupBox1, Label2, Label4, Label6, Label8, Label10}); });
+    runGuarded(prompter(), [&] {
+        CustomerWidgets::showCustomer(db(), number, {GroupBox1, Label2, Label4, Label6, Label8, Label10});
+    });
     const QTime time = Reservations::timeOf(currentValue(u"定用时间"_s));
     if (time.isValid())
         Label12->setText(time.toString(u"hh:mm"_s));

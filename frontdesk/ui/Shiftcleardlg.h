@@ -21,8 +21,8 @@ public:
     QGroupBox *GroupBox1 = nullptr;
     QDateEdit *DateTimePicker1 = nullptr; // 从
     QDateEdit *DateTimePicker2 = nullptr; // 到
-    QPushButton *SpeedButton1 = nullptr;  // 清理
-    QPushButton *SpeedButton2 = nullptr;  // 取消
+    QPushButton *SpeedButton1 = nullptr; // 清理
+    QPushButton *SpeedButton2 = nullptr; // 取消
 
 private:
     static DateRangeConfig clearConfig();

@@ -48,7 +48,8 @@ QTimer *Tshiftdlg::clockTimer(QWidget *owner, const Clock &clock, QLabel *label)
     auto *timer = new QTimer(owner);
     timer->setObjectName(u"Timer1"_s);
     timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, label, [&clock, label] { label->setText(clock.now().time().toString(u"hh:mm:ss"_s)); });
+    connect(timer, &QTimer::timeout, label,
+            [&clock, label] { label->setText(clock.now().time().toString(u"hh:mm:ss"_s)); });
     return timer;
 }
 
@@ -74,8 +75,8 @@ Tshiftdlg::Tshiftdlg(AppContext &context, QWidget *parent) : QDialog(parent), m_
     form->setHorizontalSpacing(16);
     form->setVerticalSpacing(10);
     const std::pair<QLabel **, std::pair<const char16_t *, const char16_t *>> rows[] = {
-        {&Label7, {u"Label7", u"交 班 人："}},        {&Label8, {u"Label8", u"当班时间："}},
-        {&Label9, {u"Label9", u"当前时间："}},        {&Label10, {u"Label10", u"当班时钱箱余额："}},
+        {&Label7, {u"Label7", u"交 班 人："}},         {&Label8, {u"Label8", u"当班时间："}},
+        {&Label9, {u"Label9", u"当前时间："}},         {&Label10, {u"Label10", u"当班时钱箱余额："}},
         {&Label16, {u"Label16", u"当班中收银总额："}}, {&Label11, {u"Label11", u"当班中柜台提款："}},
         {&Label12, {u"Label12", u"交班时钱箱余额："}}, {&Label14, {u"Label14", u"开单总数："}},
     };

@@ -16,9 +16,9 @@ class Tshiftdlg : public QDialog {
 public:
     explicit Tshiftdlg(AppContext &context, QWidget *parent = nullptr);
 
-    QLabel *Label7 = nullptr;  // operator
-    QLabel *Label8 = nullptr;  // shift opened at
-    QLabel *Label9 = nullptr;  // current time
+    QLabel *Label7 = nullptr; // operator
+    QLabel *Label8 = nullptr; // shift opened at
+    QLabel *Label9 = nullptr; // current time
     QLabel *Label10 = nullptr; // start amount
     QLabel *Label16 = nullptr; // collected
     QLabel *Label11 = nullptr; // withdrawn

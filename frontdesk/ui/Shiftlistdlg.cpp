@@ -19,9 +19,13 @@ const QString Yuan = u"￥,0.00;-￥,0.00"_s;
 // A money column of the report: the amount and "元".
 ReportColumn yuanLine(const QString &field, const QString &caption)
 {
-    return {QString(), caption, GridColumn::Kind::Text, QString(), 1, [field](const QSqlRecord &row) -> QString {
-                return DisplayFormat::yuan(row.value(field));
-            }};
+    return {QString(),
+            caption,
+            GridColumn::Kind::Text,
+            QString(),
+            1,
+            [field](const QSqlRecord &row) -> QString {
+                return DisplayFormat::yuan(row.value(field)); }};
 }
 
 ListWindowConfig listConfig()
@@ -98,8 +102,8 @@ void Tshiftlistdlg::updateFooter()
         takings += Money::fromVariant(model()->value(r, u"当班营利额"_s));
         bills += model()->value(r, u"开单数"_s).toLongLong();
     }
-    Footer->setText(u"合计:"_s + QString::number(rowCount()) + u"        当班营利额 "_s + DisplayFormat::apply(takings, Yuan)
-                    + u"        开单数 "_s + QString::number(bills));
+    Footer->setText(u"合计:"_s + QString::number(rowCount()) + u"        当班营利额 "_s
+                    + DisplayFormat::apply(takings, Yuan) + u"        开单数 "_s + QString::number(bills));
 }
 
 void Tshiftlistdlg::ToolButton5Click()

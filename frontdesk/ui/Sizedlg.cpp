@@ -68,7 +68,8 @@ void Tsizedlg::BitBtn1Click()
     bool ok = false;
     const int size = Edit1->text().trimmed().toInt(&ok);
     if (!ok) {
-        m_prompter.error(u"Lunet餐饮管理专家"_s, u"'"_s + Edit1->text().trimmed() + u"' is not a valid integer value"_s);
+        m_prompter.error(u"Lunet餐饮管理专家"_s,
+                         u"'"_s + Edit1->text().trimmed() + u"' is not a valid integer value"_s);
         Edit1->setFocus();
         Edit1->selectAll();
         return;

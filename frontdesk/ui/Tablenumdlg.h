@@ -21,7 +21,7 @@ public:
     // The menu action that `mode` runs; empty for a mode outside 1..7.
     static QString actionName(int mode);
 
-    QLineEdit *Edit1 = nullptr;     // the table's name
+    QLineEdit *Edit1 = nullptr; // the table's name
     QPushButton *BitBtn1 = nullptr; // 确定
     QPushButton *BitBtn2 = nullptr; // 取消
 

@@ -1,16 +1,16 @@
 #include "Xiadanpossetdlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Devices.h"
 #include "DialogParts.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "Placement.h"
 #include "PrinterList.h"
 #include "Prompter.h"
+#include "SettingsKeys.h"
 #include "Tickets.h"
 #include "Workstation.h"
-#include "SettingsKeys.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -23,9 +23,9 @@ public:
     QRadioButton *RadioButton4 = nullptr;
     QRadioButton *RadioButton5 = nullptr;
     QRadioButton *RadioButton6 = nullptr;
-    QRadioButton *RadioButton7 = nullptr;  // 普通打印机
-    QRadioButton *RadioButton8 = nullptr;  // POS打印机
-    QRadioButton *RadioButton9 = nullptr;  // 58 mm
+    QRadioButton *RadioButton7 = nullptr; // 普通打印机
+    QRadioButton *RadioButton8 = nullptr; // POS打印机
+    QRadioButton *RadioButton9 = nullptr; // 58 mm
     QRadioButton *RadioButton10 = nullptr; // 76 mm
     QTreeWidget *ListView1 = nullptr;
     QPushButton *Button1 = nullptr; // 打印测试

@@ -28,7 +28,7 @@ QString inUseCount()
 
 } // namespace
 
-AreaStore::AreaStore(Database &db) : m_db(db) {}
+AreaStore::AreaStore(Database &db) : m_db(db) { }
 
 QString AreaStore::listSql()
 {

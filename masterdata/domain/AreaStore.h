@@ -43,9 +43,9 @@ public:
     // while one of its tables is in use. An area already gone is not an error.
     std::optional<Refusal> remove(int id);
 
-    static Prompter::Message savedMessage();        // "操作完成！"
-    static Prompter::Message emptyModifyMessage();  // "修改" on an empty list
-    static Prompter::Message emptyDeleteMessage();  // "删除" on an empty list
+    static Prompter::Message savedMessage(); // "操作完成！"
+    static Prompter::Message emptyModifyMessage(); // "修改" on an empty list
+    static Prompter::Message emptyDeleteMessage(); // "删除" on an empty list
     static Prompter::Message deleteQuestion();
 
 private:

@@ -6,14 +6,17 @@
 
 using namespace Qt::StringLiterals;
 
-DishNameList::DishNameList(Database &db, Kind kind) : m_db(db), m_kind(kind) {}
+DishNameList::DishNameList(Database &db, Kind kind) : m_db(db), m_kind(kind) { }
 
 QString DishNameList::table(Kind kind)
 {
     switch (kind) {
-    case Kind::BigCategory: return u"菜品大类"_s;
-    case Kind::SmallCategory: return u"菜品小类"_s;
-    case Kind::Unit: return u"菜品单位"_s;
+    case Kind::BigCategory:
+        return u"菜品大类"_s;
+    case Kind::SmallCategory:
+        return u"菜品小类"_s;
+    case Kind::Unit:
+        return u"菜品单位"_s;
     }
     return {};
 }
@@ -21,9 +24,12 @@ QString DishNameList::table(Kind kind)
 QString DishNameList::column(Kind kind)
 {
     switch (kind) {
-    case Kind::BigCategory: return u"类型"_s;
-    case Kind::SmallCategory: return u"小类"_s;
-    case Kind::Unit: return u"单位"_s;
+    case Kind::BigCategory:
+        return u"类型"_s;
+    case Kind::SmallCategory:
+        return u"小类"_s;
+    case Kind::Unit:
+        return u"单位"_s;
     }
     return {};
 }
@@ -57,8 +63,8 @@ std::optional<Prompter::Message> DishNameList::check(Kind kind, const QString &t
 
 Prompter::Message DishNameList::duplicateMessage(Kind kind)
 {
-    const QString text = kind == Kind::Unit ? u"您输入的信息已经存在，请您重新输入！"_s
-                                            : u"您输入的类型已经存在，请您重新输入！"_s;
+    const QString text
+        = kind == Kind::Unit ? u"您输入的信息已经存在，请您重新输入！"_s : u"您输入的类型已经存在，请您重新输入！"_s;
     return Prompter::Message::info(text);
 }
 
@@ -90,8 +96,9 @@ void DishNameList::add(const QString &typed)
 bool DishNameList::rename(const QVariant &id, const QString &typed)
 {
     return runCommand(m_db, [&](Transaction &tx) {
-        const bool renamed =
-            m_db.write(u"update "_s + table() + u" set "_s + column() + u" = ? where ID = ?"_s, {stored(m_kind, typed), id}) > 0;
+        const bool renamed = m_db.write(u"update "_s + table() + u" set "_s + column() + u" = ? where ID = ?"_s,
+                                        {stored(m_kind, typed), id})
+            > 0;
         tx.commit();
         return renamed;
     });

@@ -56,7 +56,7 @@ QStringList column(Database &db, const QString &sql, const QString &name)
 
 } // namespace
 
-DishStore::DishStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+DishStore::DishStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) { }
 
 QString DishStore::nextNumber()
 {
@@ -113,8 +113,7 @@ std::optional<DishStore::Refusal> DishStore::checkDuplicate(const Draft &draft, 
     const QString number = draft.number.trimmed();
     const QString name = draft.fullName.trimmed();
     const QString original = originalNumber.trimmed();
-    if (number != original
-        && m_db.scalar(u"select count(*) from 菜品 where 菜品编号 = ?"_s, {number}).toInt() > 0)
+    if (number != original && m_db.scalar(u"select count(*) from 菜品 where 菜品编号 = ?"_s, {number}).toInt() > 0)
         return Refusal{duplicateMessage(number), Field::Number};
     const int sameName = original.isEmpty()
         ? m_db.scalar(u"select count(*) from 菜品 where 菜品全名 = ?"_s, {name}).toInt()
@@ -154,8 +153,9 @@ std::optional<DishStore::Refusal> DishStore::save(const Draft &draft, const QStr
             if (adding) {
                 m_db.write(u"insert into 菜品 ("_s + Columns + u") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, fields);
             } else {
-                QString sql = u"update 菜品 set 菜品编号 = ?, 菜品全名 = ?, 菜品简称 = ?, 单价 = ?, 单位 = ?, 大类 = ?, "
-                              u"小类 = ?, 成本 = ?, 不打折 = ? where 菜品编号 = ?"_s;
+                QString sql
+                    = u"update 菜品 set 菜品编号 = ?, 菜品全名 = ?, 菜品简称 = ?, 单价 = ?, 单位 = ?, 大类 = ?, "
+                      u"小类 = ?, 成本 = ?, 不打折 = ? where 菜品编号 = ?"_s;
                 QVariantList values = fields;
                 values << original;
                 if (renumbering) {
@@ -192,7 +192,8 @@ std::optional<DishStore::Refusal> DishStore::remove(const QString &number)
 {
     const QString n = number.trimmed();
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
-        if (m_db.write(u"delete from 菜品 where 菜品编号 = ? and not "_s + OnOpenBill, {n, n, TableStates::Occupied}) == 0) {
+        if (m_db.write(u"delete from 菜品 where 菜品编号 = ? and not "_s + OnOpenBill, {n, n, TableStates::Occupied})
+            == 0) {
             if (isOnOpenBill(n))
                 return Refusal{inUseDeleteMessage(), Field::None};
             return std::nullopt;

@@ -31,14 +31,14 @@ public:
     using Refusal = FieldRefusal<Field>;
 
     struct Dish {
-        QString number;        // 菜品编号
-        QString fullName;      // 菜品全名
-        QString shortCode;     // 菜品简称
-        Money price;           // 单价
-        QString unit;          // 单位
-        QString bigCategory;   // 大类
+        QString number; // 菜品编号
+        QString fullName; // 菜品全名
+        QString shortCode; // 菜品简称
+        Money price; // 单价
+        QString unit; // 单位
+        QString bigCategory; // 大类
         QString smallCategory; // 小类
-        Money cost;            // 成本
+        Money cost; // 成本
         bool noDiscount = false; // 不打折
     };
 
@@ -50,7 +50,7 @@ public:
         QString bigCategory;
         QString smallCategory;
         QString price; // as typed
-        Money cost;    // "单位成本"
+        Money cost; // "单位成本"
         bool noDiscount = false;
     };
 
@@ -60,7 +60,7 @@ public:
 
     // The printed menu: one line per dish in the list's order.
     struct MenuReport {
-        QString title;     // "菜    单"
+        QString title; // "菜    单"
         QString titleFont; // "华文行楷"
         QStringList heads;
         std::vector<QStringList> lines;

@@ -18,10 +18,22 @@ Refusal warning(const QString &text, Field focus, int slot = -1)
 }
 
 // Column names of one slot: flag, start, end, amount.
-QString flagColumn(int i) { return QString(QChar(u'a' + i)); }
-QString startColumn(int i) { return flagColumn(i) + u"_b"_s; }
-QString endColumn(int i) { return flagColumn(i) + u"_e"_s; }
-QString amountColumn(int i) { return flagColumn(i) + u"_m"_s; }
+QString flagColumn(int i)
+{
+    return QString(QChar(u'a' + i));
+}
+QString startColumn(int i)
+{
+    return flagColumn(i) + u"_b"_s;
+}
+QString endColumn(int i)
+{
+    return flagColumn(i) + u"_e"_s;
+}
+QString amountColumn(int i)
+{
+    return flagColumn(i) + u"_m"_s;
+}
 
 QStringList ruleColumns()
 {
@@ -71,7 +83,7 @@ QTime timeOf(const QString &text)
 
 } // namespace
 
-MinimumConsumption::MinimumConsumption(Database &db) : m_db(db) {}
+MinimumConsumption::MinimumConsumption(Database &db) : m_db(db) { }
 
 QString MinimumConsumption::listSql()
 {
@@ -149,14 +161,15 @@ std::optional<MinimumConsumption::Refusal> MinimumConsumption::save(int id, cons
                 for (qsizetype i = 0; i < columns.size(); ++i)
                     marks << u"?"_s;
                 m_db.write(u"insert into 最低消费设置 ("_s + columns.join(u", "_s) + u") values ("_s
-                              + marks.join(u", "_s) + u')',
-                          values);
+                               + marks.join(u", "_s) + u')',
+                           values);
                 tx.commit();
                 return std::nullopt;
             }
             QVariantList row = values;
             row << id;
-            changed = m_db.write(u"update 最低消费设置 set "_s + columns.join(u" = ?, "_s) + u" = ? where id = ?"_s, row);
+            changed
+                = m_db.write(u"update 最低消费设置 set "_s + columns.join(u" = ?, "_s) + u" = ? where id = ?"_s, row);
         } catch (const DbError &e) {
             if (!isUniqueViolation(e))
                 throw;

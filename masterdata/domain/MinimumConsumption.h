@@ -29,9 +29,9 @@ public:
 
     struct Slot {
         bool inForce = false; // a, b, c, d
-        QString start;        // a_b ...
-        QString end;          // a_e ...
-        Money amount;         // a_m ...
+        QString start; // a_b ...
+        QString end; // a_e ...
+        Money amount; // a_m ...
     };
 
     struct Rule {
@@ -64,9 +64,9 @@ public:
 
     static QString slotLetter(int slot); // "A" .. "D"
 
-    static Prompter::Message savedMessage();        // "数据保存成功！"
-    static Prompter::Message emptyModifyMessage();  // "修改" with no rules
-    static Prompter::Message emptyDeleteMessage();  // "删除" with no rules
+    static Prompter::Message savedMessage(); // "数据保存成功！"
+    static Prompter::Message emptyModifyMessage(); // "修改" with no rules
+    static Prompter::Message emptyDeleteMessage(); // "删除" with no rules
     static Prompter::Message deleteQuestion();
 
 private:

@@ -31,12 +31,13 @@ RecipeStore::Component readComponent(const QSqlRecord &r)
 
 } // namespace
 
-RecipeStore::RecipeStore(Database &db) : m_db(db) {}
+RecipeStore::RecipeStore(Database &db) : m_db(db) { }
 
 std::vector<RecipeStore::Component> RecipeStore::components(const QString &dishNumber)
 {
     std::vector<Component> out;
-    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 套餐成分 where 所属编号 = ? order by id"_s, {dishNumber.trimmed()});
+    QSqlQuery q = m_db.exec(u"select "_s + Columns + u" from 套餐成分 where 所属编号 = ? order by id"_s,
+                            {dishNumber.trimmed()});
     while (q.next())
         out.push_back(readComponent(q.record()));
     return out;
@@ -50,7 +51,8 @@ std::vector<RecipeStore::StockChoice> RecipeStore::stockChoices(const QString &f
     if (!f.isEmpty()) {
         // Short codes are upper case; a code typed in lower case finds them on either engine.
         const QString pattern = SearchFilter::containsPattern(f);
-        sql += u" where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s + SearchFilter::likeCondition(u"简码"_s);
+        sql += u" where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s
+            + SearchFilter::likeCondition(u"简码"_s);
         values << QVariant(pattern) << QVariant(pattern);
     }
     sql += u" order by ID"_s;
@@ -94,7 +96,8 @@ std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRo
     const QString dish = dishNumber.trimmed();
     // The row's quantity grows from what the command itself read, so two additions both count.
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<qint64> {
-        QSqlQuery stock = m_db.exec(u"select 货名, 货品类型, 存货单位, 进货单价 from 库存表 where ID = ?"_s, {stockRowId});
+        QSqlQuery stock
+            = m_db.exec(u"select 货名, 货品类型, 存货单位, 进货单价 from 库存表 where ID = ?"_s, {stockRowId});
         if (!stock.next())
             return std::nullopt;
         const QString goods = stock.value(u"货名"_s).toString();
@@ -103,8 +106,9 @@ std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRo
         const Money unitCost = Money::fromVariant(stock.value(u"进货单价"_s));
         stock = QSqlQuery();
 
-        QSqlQuery found = m_db.exec(u"select id, 单位成本, 数量, 成本 from 套餐成分 where 所属编号 = ? and 名称 = ? order by id"_s,
-                                    {dish, goods});
+        QSqlQuery found
+            = m_db.exec(u"select id, 单位成本, 数量, 成本 from 套餐成分 where 所属编号 = ? and 名称 = ? order by id"_s,
+                        {dish, goods});
         qint64 id = 0;
         if (found.next()) {
             id = found.value(u"id"_s).toLongLong();
@@ -112,7 +116,8 @@ std::optional<qint64> RecipeStore::add(const QString &dishNumber, qint64 stockRo
             const Money total = quantityOf(found.value(u"数量"_s).toString()) + quantity;
             const Money cost = Money::fromVariant(found.value(u"成本"_s)) + ownCost.times(quantity.toDouble());
             found = QSqlQuery();
-            m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s, {quantityText(total), cost.toVariant(), id});
+            m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
+                       {quantityText(total), cost.toVariant(), id});
         } else {
             found = QSqlQuery();
             id = m_db.scalar(u"insert into 套餐成分 (所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存) "
@@ -138,7 +143,7 @@ void RecipeStore::removeOne(qint64 componentId)
         q = QSqlQuery();
         if (quantity > Money::fromYuan(1))
             m_db.write(u"update 套餐成分 set 数量 = ?, 成本 = ? where id = ?"_s,
-                      {quantityText(quantity - Money::fromYuan(1)), (cost - unitCost).toVariant(), componentId});
+                       {quantityText(quantity - Money::fromYuan(1)), (cost - unitCost).toVariant(), componentId});
         else
             m_db.write(u"delete from 套餐成分 where id = ?"_s, {componentId});
         tx.commit();
@@ -147,14 +152,15 @@ void RecipeStore::removeOne(qint64 componentId)
 
 Money RecipeStore::costSum(const QString &dishNumber)
 {
-    return Money::fromVariant(
-        m_db.scalar(u"select coalesce(sum(成本), 0) as 套餐成本 from 套餐成分 where 所属编号 = ?"_s, {dishNumber.trimmed()}));
+    return Money::fromVariant(m_db.scalar(
+        u"select coalesce(sum(成本), 0) as 套餐成本 from 套餐成分 where 所属编号 = ?"_s, {dishNumber.trimmed()}));
 }
 
 int RecipeStore::discardUnsaved(const QString &dishNumber)
 {
     return runCommand(m_db, [&](Transaction &tx) {
-        const int gone = m_db.write(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {dishNumber.trimmed(), false});
+        const int gone
+            = m_db.write(u"delete from 套餐成分 where 所属编号 = ? and 保存 = ?"_s, {dishNumber.trimmed(), false});
         tx.commit();
         return gone;
     });

@@ -19,23 +19,23 @@ public:
     struct Component {
         qint64 id = 0;
         QString dishNumber; // 所属编号
-        QString number;     // 编号 (no window writes it)
-        QString name;       // 名称: the stock good's 货名
-        QString type;       // 类型
-        QString unit;       // 单位
-        Money unitCost;     // 单位成本
-        QString quantity;   // 数量, a decimal number kept as text
-        Money cost;         // 成本
+        QString number; // 编号 (no window writes it)
+        QString name; // 名称: the stock good's 货名
+        QString type; // 类型
+        QString unit; // 单位
+        Money unitCost; // 单位成本
+        QString quantity; // 数量, a decimal number kept as text
+        Money cost; // 成本
         bool saved = false; // 保存
     };
 
     // A row of 库存表 as the recipe editor's stock grid shows it.
     struct StockChoice {
         qint64 id = 0;
-        QString goods;     // 货名
+        QString goods; // 货名
         QString goodsType; // 货品类型
-        QString unit;      // 存货单位
-        Money unitCost;    // 进货单价
+        QString unit; // 存货单位
+        Money unitCost; // 进货单价
     };
 
     explicit RecipeStore(Database &db);

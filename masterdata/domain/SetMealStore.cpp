@@ -51,7 +51,7 @@ QString SetMealStore::DishItem::caption() const
     return fullName.trimmed() + u"---"_s + DishStore::plainPrice(price) + u"元/"_s + unit.trimmed();
 }
 
-SetMealStore::SetMealStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+SetMealStore::SetMealStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) { }
 
 QString SetMealStore::nextNumber()
 {
@@ -129,7 +129,8 @@ std::optional<SetMealStore::Refusal> SetMealStore::checkFields(const Draft &draf
                                                          : Field::None;
     if (empty == Field::None)
         return std::nullopt;
-    return Refusal{{Prompter::Message::info(u"为了便于您的管理，套菜编号、套菜名称、单价以及成本价不能为空！"_s), empty}};
+    return Refusal{
+        {Prompter::Message::info(u"为了便于您的管理，套菜编号、套菜名称、单价以及成本价不能为空！"_s), empty}};
 }
 
 Prompter::Message SetMealStore::nothingTickedMessage()
@@ -165,11 +166,13 @@ std::optional<SetMealStore::Refusal> SetMealStore::write(const Draft &draft, con
             const QVariantList values{draft.name.trimmed(), shortName(draft.name), price->toVariant(),
                                       cost->toVariant(), text(draft.remark)};
             if (original.isEmpty()) {
-                m_db.write(u"insert into 套菜 (编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注) values (?, ?, ?, ?, ?, ?)"_s,
-                          QVariantList{number} + values);
+                m_db.write(
+                    u"insert into 套菜 (编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注) values (?, ?, ?, ?, ?, ?)"_s,
+                    QVariantList{number} + values);
             } else {
-                if (m_db.write(u"update 套菜 set 套菜名称 = ?, 套菜简名 = ?, 单价 = ?, 成本单价 = ?, 备注 = ? where 编号 = ?"_s,
-                               values + QVariantList{original})
+                if (m_db.write(
+                        u"update 套菜 set 套菜名称 = ?, 套菜简名 = ?, 单价 = ?, 成本单价 = ?, 备注 = ? where 编号 = ?"_s,
+                        values + QVariantList{original})
                     == 0)
                     return Refusal{{saveFailedMessage(), Field::None}, Reason::Post};
                 m_db.write(u"delete from 套菜与菜品 where 套菜编号 = ?"_s, {original});

@@ -27,18 +27,18 @@ public:
     };
 
     struct SetMeal {
-        QString number;    // 编号
-        QString name;      // 套菜名称
+        QString number; // 编号
+        QString name; // 套菜名称
         QString shortName; // 套菜简名
-        Money price;       // 单价
-        Money costPrice;   // 成本单价
-        QString remark;    // 备注
+        Money price; // 单价
+        Money costPrice; // 成本单价
+        QString remark; // 备注
     };
 
     // A dish as the editors' lists and the member grid show it.
     struct DishItem {
         QString setMealNumber; // 套菜编号 (member grid only)
-        QString number;        // 菜品编号
+        QString number; // 菜品编号
         QString fullName, shortCode, bigCategory, smallCategory, unit;
         Money price;
         // "宫保鸡丁---28元/份"
@@ -49,7 +49,7 @@ public:
     struct Draft {
         QString number;
         QString name;
-        QString price;     // as typed
+        QString price; // as typed
         QString costPrice; // as typed
         QString remark;
         QStringList members;

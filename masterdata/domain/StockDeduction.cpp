@@ -2,13 +2,13 @@
 
 #include "Database.h"
 #include "IniIo.h"
-#include "Transaction.h"
 #include "SettingsKeys.h"
+#include "Transaction.h"
 
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
 
-StockDeduction::StockDeduction(Database &db, TIniIo &ini) : m_db(db), m_ini(ini) {}
+StockDeduction::StockDeduction(Database &db, TIniIo &ini) : m_db(db), m_ini(ini) { }
 
 bool StockDeduction::fromAnyWarehouse() const
 {

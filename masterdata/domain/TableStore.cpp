@@ -69,7 +69,7 @@ QString insertSql()
 
 } // namespace
 
-TableStore::TableStore(Database &db) : m_db(db) {}
+TableStore::TableStore(Database &db) : m_db(db) { }
 
 QString TableStore::listSql()
 {
@@ -104,9 +104,8 @@ std::optional<TableStore::Refusal> TableStore::save(const Draft &draft)
     if (auto r = checkSave(draft))
         return r;
     const QString name = draft.name.trimmed();
-    const QVariantList rule = draft.minimumConsumption
-        ? QVariantList{QVariant(true), draft.ruleName, draft.ruleId}
-        : QVariantList{QVariant(false), u""_s, 0};
+    const QVariantList rule = draft.minimumConsumption ? QVariantList{QVariant(true), draft.ruleName, draft.ruleId}
+                                                       : QVariantList{QVariant(false), u""_s, 0};
     const Refusal duplicate = warning(u"警告"_s, u"您录入的台位已经存在，请您重新输入！"_s, Field::Name);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
         // The board shows a table under its area's tab only: a table of an area that does not exist (a
@@ -158,7 +157,8 @@ std::optional<TableStore::Refusal> TableStore::remove(int number)
     // The delete and the look-up of what refused it are one command: a table freed in between makes
     // it run again rather than report a use that is over.
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
-        if (m_db.write(u"delete from 台位信息 where 编号 = ? and not "_s + TableUse::condition(u"台位信息"_s), values) > 0) {
+        if (m_db.write(u"delete from 台位信息 where 编号 = ? and not "_s + TableUse::condition(u"台位信息"_s), values)
+            > 0) {
             tx.commit();
             return std::nullopt;
         }
@@ -217,9 +217,8 @@ std::optional<TableStore::Refusal> TableStore::addBatch(const Batch &batch)
     if (auto r = checkBatch(batch, &first, &last))
         return r;
     const int seats = *wholeNumber(batch.seats);
-    const QVariantList rule = batch.minimumConsumption
-        ? QVariantList{QVariant(true), batch.ruleName, batch.ruleId}
-        : QVariantList{QVariant(false), u""_s, 0};
+    const QVariantList rule = batch.minimumConsumption ? QVariantList{QVariant(true), batch.ruleName, batch.ruleId}
+                                                       : QVariantList{QVariant(false), u""_s, 0};
     const QStringList names = batchNames(batch.prefix, first, last);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
         for (const QString &name : names) {
@@ -231,7 +230,8 @@ std::optional<TableStore::Refusal> TableStore::addBatch(const Batch &batch)
                 if (!isUniqueViolation(e))
                     throw;
                 // The guard rolls back the tables of this batch already added.
-                return information(u"台位“%1”已经存在，本次没有录入任何台位，请您重新输入！"_s.arg(name), Field::Prefix);
+                return information(u"台位“%1”已经存在，本次没有录入任何台位，请您重新输入！"_s.arg(name),
+                                   Field::Prefix);
             }
         }
         tx.commit();

@@ -25,23 +25,23 @@ public:
         int number = 0; // 编号
         QString name;
         int seats = 0;
-        QString area;   // 位置
+        QString area; // 位置
         QString state;
         QString billNo;
         bool minimumConsumption = false;
         QString ruleName; // 类型
-        int ruleId = 0;   // id
+        int ruleId = 0; // id
     };
 
     // What the table editor holds when "保存" is pressed.
     struct Draft {
-        int number = 0;      // 0: a new table
-        QString name;        // 名称
-        QString seats;       // 座位数 as typed
-        QString area;        // 位置, from the area list
+        int number = 0; // 0: a new table
+        QString name; // 名称
+        QString seats; // 座位数 as typed
+        QString area; // 位置, from the area list
         bool minimumConsumption = false; // "启用最低消费设置"
-        QString ruleName;    // 类型, from the rule picker
-        int ruleId = 0;      // the picked rule's id (Label4)
+        QString ruleName; // 类型, from the rule picker
+        int ruleId = 0; // the picked rule's id (Label4)
     };
 
     // What the batch entry holds when "确定" is pressed.
@@ -49,11 +49,11 @@ public:
         QString prefix;
         QString seats;
         QString area;
-        QString first;       // first number
-        QString last;        // last number
+        QString first; // first number
+        QString last; // last number
         bool minimumConsumption = false;
         QString ruleName;
-        int ruleId = 0;      // the picked rule's id (Label5)
+        int ruleId = 0; // the picked rule's id (Label5)
     };
 
     // Most tables one batch adds.
@@ -68,8 +68,8 @@ public:
     static std::optional<Refusal> checkSave(const Draft &draft);
     // Checks (the area must be one that exists), then inserts (state "空闲") or updates the table. An
     // existing table's state and bill stay as they are; its name changes only while it is not in use
-    // (TableUse), since its bill or reservation holds the name. Name and seats are stored trimmed; without the rule box ticked
-    // the rule name is empty and the rule id 0.
+    // (TableUse), since its bill or reservation holds the name. Name and seats are stored trimmed; without the rule box
+    // ticked the rule name is empty and the rule id 0.
     std::optional<Refusal> save(const Draft &draft);
 
     // Deletes a free table; an occupied or reserved one, or one that a reservation still names, is
@@ -84,8 +84,8 @@ public:
     // stays written.
     std::optional<Refusal> addBatch(const Batch &batch);
 
-    static Prompter::Message savedMessage();       // "操作完成！"
-    static Prompter::Message batchAddedMessage();  // "添加成功！"
+    static Prompter::Message savedMessage(); // "操作完成！"
+    static Prompter::Message batchAddedMessage(); // "添加成功！"
     static Prompter::Message emptyDeleteMessage(); // "删除" on an empty list
 
 private:

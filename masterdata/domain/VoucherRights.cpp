@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-VoucherRights::VoucherRights(Database &db) : m_db(db) {}
+VoucherRights::VoucherRights(Database &db) : m_db(db) { }
 
 std::vector<VoucherRights::Item> VoucherRights::items()
 {

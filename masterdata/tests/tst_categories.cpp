@@ -83,9 +83,12 @@ std::unique_ptr<TEditorWindow> TestCategories::open(DishNameList::Kind kind)
 {
     Services &s = m_win->services();
     switch (kind) {
-    case DishNameList::Kind::BigCategory: return std::make_unique<TMBsetdlg>(s);
-    case DishNameList::Kind::SmallCategory: return std::make_unique<TMSsetdlg>(s);
-    case DishNameList::Kind::Unit: return std::make_unique<TUnitesetdlg>(s);
+    case DishNameList::Kind::BigCategory:
+        return std::make_unique<TMBsetdlg>(s);
+    case DishNameList::Kind::SmallCategory:
+        return std::make_unique<TMSsetdlg>(s);
+    case DishNameList::Kind::Unit:
+        return std::make_unique<TUnitesetdlg>(s);
     }
     return {};
 }
@@ -121,8 +124,10 @@ void TestCategories::windowsAndNames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("entryName");
     QTest::addColumn<QString>("column");
-    QTest::newRow("big") << DishNameList::Kind::BigCategory << u"MBsetdlg"_s << u"菜品大类设置"_s << u"Edit1"_s << u"类型"_s;
-    QTest::newRow("small") << DishNameList::Kind::SmallCategory << u"MSsetdlg"_s << u"菜品小类设置"_s << u"Edit1"_s << u"小类"_s;
+    QTest::newRow("big") << DishNameList::Kind::BigCategory << u"MBsetdlg"_s << u"菜品大类设置"_s << u"Edit1"_s
+                         << u"类型"_s;
+    QTest::newRow("small") << DishNameList::Kind::SmallCategory << u"MSsetdlg"_s << u"菜品小类设置"_s << u"Edit1"_s
+                           << u"小类"_s;
     QTest::newRow("unit") << DishNameList::Kind::Unit << u"Unitesetdlg"_s << u"单位设置"_s << u"DBEdit1"_s << u"单位"_s;
 }
 
@@ -138,8 +143,8 @@ void TestCategories::windowsAndNames()
     QCOMPARE(w->objectName(), objectName);
     QCOMPARE(w->windowTitle(), caption);
     QVERIFY(w->isModal());
-    const QStringList buttons{u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton5"_s, u"ToolButton6"_s,
-                              u"ToolButton8"_s};
+    const QStringList buttons{u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s,
+                              u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton8"_s};
     const QStringList captions{u"添加"_s, u"修改"_s, u"删除"_s, u"保存"_s, u"取消"_s, u"退出"_s};
     for (int i = 0; i < buttons.size(); ++i) {
         auto *b = w->findChild<QToolButton *>(buttons[i]);
@@ -218,7 +223,8 @@ void TestCategories::blankNames_data()
     QTest::newRow("big: empty") << DishNameList::Kind::BigCategory << QString() << category;
     QTest::newRow("big: spaces") << DishNameList::Kind::BigCategory << u"   "_s << category;
     QTest::newRow("small: spaces") << DishNameList::Kind::SmallCategory << u"  "_s << category;
-    QTest::newRow("unit: empty") << DishNameList::Kind::Unit << QString() << u"菜品单位不能为空！请您填写或者取消操作！"_s;
+    QTest::newRow("unit: empty") << DishNameList::Kind::Unit << QString()
+                                 << u"菜品单位不能为空！请您填写或者取消操作！"_s;
     QTest::newRow("unit: spaces accepted") << DishNameList::Kind::Unit << u"  "_s << QString();
 }
 
@@ -253,9 +259,12 @@ void TestCategories::duplicateName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("staysEditing");
-    QTest::newRow("big") << DishNameList::Kind::BigCategory << u" 热菜 "_s << u"您输入的类型已经存在，请您重新输入！"_s << true;
-    QTest::newRow("small") << DishNameList::Kind::SmallCategory << u"热菜"_s << u"您输入的类型已经存在，请您重新输入！"_s << true;
-    QTest::newRow("unit") << DishNameList::Kind::Unit << u"热菜"_s << u"您输入的信息已经存在，请您重新输入！"_s << false;
+    QTest::newRow("big") << DishNameList::Kind::BigCategory << u" 热菜 "_s << u"您输入的类型已经存在，请您重新输入！"_s
+                         << true;
+    QTest::newRow("small") << DishNameList::Kind::SmallCategory << u"热菜"_s
+                           << u"您输入的类型已经存在，请您重新输入！"_s << true;
+    QTest::newRow("unit") << DishNameList::Kind::Unit << u"热菜"_s << u"您输入的信息已经存在，请您重新输入！"_s
+                          << false;
 }
 
 void TestCategories::duplicateName()
@@ -339,8 +348,8 @@ void TestCategories::renameOfANameDeletedElsewhere()
     w->grid()->moveTo(1);
     QTest::mouseClick(w->ToolButton2, Qt::LeftButton);
     entry(*w)->setText(u"炒菜"_s);
-    m_win->fx().openAnother()->exec(u"delete from "_s + DishNameList::table(kind) + u" where "_s + DishNameList::column(kind)
-                              + u" = '热菜'"_s);
+    m_win->fx().openAnother()->exec(u"delete from "_s + DishNameList::table(kind) + u" where "_s
+                                    + DishNameList::column(kind) + u" = '热菜'"_s);
     QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{message});
     QCOMPARE(m_prompter.messages().front().caption, u"提示"_s);

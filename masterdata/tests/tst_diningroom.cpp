@@ -113,9 +113,10 @@ int TestDiningRoom::addArea(const QString &name)
 int TestDiningRoom::addTable(const QString &name, const QString &area, const QString &state, int ruleId)
 {
     const bool occupied = state == u"占用"_s;
-    db().exec(u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, 4, ?, ?, ?, ?, ?, ?)"_s,
-              {name, area, state, occupied ? billOf(name) : u""_s, QVariant(ruleId > 0), ruleId > 0 ? u"午市"_s : u""_s,
-               ruleId});
+    db().exec(
+        u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, 4, ?, ?, ?, ?, ?, ?)"_s,
+        {name, area, state, occupied ? billOf(name) : u""_s, QVariant(ruleId > 0), ruleId > 0 ? u"午市"_s : u""_s,
+         ruleId});
     if (occupied)
         db().exec(u"insert into 消费单 (单号, 台位编号, 台位区域) values (?, ?, ?)"_s, {billOf(name), name, area});
     return db().scalar(u"select 编号 from 台位信息 where 名称 = ?"_s, {name}).toInt();
@@ -133,9 +134,10 @@ int TestDiningRoom::addRule(const QString &name, const MinimumConsumption::Rule 
     QVariantList values{name};
     for (const auto &s : rule.slots)
         values << QVariant(s.inForce) << s.start << s.end << s.amount.toVariant();
-    db().exec(u"insert into 最低消费设置 (name, a, a_b, a_e, a_m, b, b_b, b_e, b_m, c, c_b, c_e, c_m, d, d_b, d_e, d_m) "
-              u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              values);
+    db().exec(
+        u"insert into 最低消费设置 (name, a, a_b, a_e, a_m, b, b_b, b_e, b_m, c, c_b, c_e, c_m, d, d_b, d_e, d_m) "
+        u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        values);
     return db().scalar(u"select id from 最低消费设置 where name = ?"_s, {name}).toInt();
 }
 
@@ -156,7 +158,8 @@ int TestDiningRoom::count(const QString &sql, const QVariantList &values)
 
 QStringList TestDiningRoom::snapshot()
 {
-    return TestData::tableSnapshot(db(), {u"台位区域设置"_s, u"台位信息"_s, u"最低消费设置"_s, u"代金券权限"_s, u"预定台位"_s});
+    return TestData::tableSnapshot(
+        db(), {u"台位区域设置"_s, u"台位信息"_s, u"最低消费设置"_s, u"代金券权限"_s, u"预定台位"_s});
 }
 
 template <typename Command> void TestDiningRoom::failEveryStatement(Command command)
@@ -361,8 +364,8 @@ void TestDiningRoom::tableSaveCheckOrder_data()
         << u"A1"_s << u"四"_s << u"大厅"_s << true << u""_s << noRule << F::RuleName;
     QTest::newRow("seats not a number") << u"A1"_s << u"4a"_s << u"大厅"_s << false << u""_s
                                         << u"座位数只能填写数字！"_s << F::Seats;
-    QTest::newRow("seats negative") << u"A1"_s << u"-4"_s << u"大厅"_s << false << u""_s
-                                    << u"座位数只能填写数字！"_s << F::Seats;
+    QTest::newRow("seats negative") << u"A1"_s << u"-4"_s << u"大厅"_s << false << u""_s << u"座位数只能填写数字！"_s
+                                    << F::Seats;
 }
 
 void TestDiningRoom::tableSaveCheckOrder()
@@ -453,13 +456,15 @@ void TestDiningRoom::tableAreaMustExist()
     addArea(u"大厅"_s);
     const int t1 = addTable(u"A1"_s, u"包间"_s);
     const QStringList before = snapshot();
-    const auto r = TableStore(db()).save({existing ? t1 : 0, existing ? u"A1"_s : u"A2"_s, u"4"_s, area, false, QString(), 0});
+    const auto r
+        = TableStore(db()).save({existing ? t1 : 0, existing ? u"A1"_s : u"A2"_s, u"4"_s, area, false, QString(), 0});
     QVERIFY(r);
     QCOMPARE(r->message.text, u"您选择的台位区域不存在，请您重新选择！"_s);
     QCOMPARE(r->message.caption, u"警告"_s);
     QCOMPARE(r->focus, TableStore::Field::Area);
     QCOMPARE(snapshot(), before);
-    QVERIFY(!TableStore(db()).save({existing ? t1 : 0, existing ? u"A1"_s : u"A2"_s, u"4"_s, u"大厅"_s, false, QString(), 0}));
+    QVERIFY(!TableStore(db()).save(
+        {existing ? t1 : 0, existing ? u"A1"_s : u"A2"_s, u"4"_s, u"大厅"_s, false, QString(), 0}));
 }
 
 // The table editor saves while another workstation deletes the area: the table never stays behind
@@ -625,8 +630,8 @@ void TestDiningRoom::batchCheckOrder_data()
     using F = TableStore::Field;
     const auto info = Prompter::Icon::Information;
     const auto error = Prompter::Icon::Error;
-    QTest::newRow("first empty") << u" "_s << u""_s << u""_s << u""_s << true << u""_s << u"请您输入要录入数量！"_s << info
-                                 << F::First;
+    QTest::newRow("first empty") << u" "_s << u""_s << u""_s << u""_s << true << u""_s << u"请您输入要录入数量！"_s
+                                 << info << F::First;
     QTest::newRow("last empty") << u"1"_s << u""_s << u""_s << u""_s << true << u""_s
                                 << u"'' is not a valid integer value"_s << error << F::Last;
     QTest::newRow("first past the range") << u"99999999999"_s << u"1"_s << u"4"_s << u"大厅"_s << false << u""_s
@@ -635,8 +640,8 @@ void TestDiningRoom::batchCheckOrder_data()
                                 << u"请您正确填写填写所要录入台位的号码，必须以生序填写！"_s << info << F::None;
     QTest::newRow("too many") << u"1"_s << u"1001"_s << u""_s << u""_s << true << u""_s
                               << u"一次最多录入1000个台位，请您缩小号码范围！"_s << info << F::Last;
-    QTest::newRow("seats empty") << u"1"_s << u"1"_s << u"  "_s << u""_s << true << u""_s << u"请您输入座位数！"_s << info
-                                 << F::Seats;
+    QTest::newRow("seats empty") << u"1"_s << u"1"_s << u"  "_s << u""_s << true << u""_s << u"请您输入座位数！"_s
+                                 << info << F::Seats;
     QTest::newRow("area empty") << u"1"_s << u"3"_s << u"4"_s << u" "_s << true << u""_s
                                 << u"请您选择录入台位所在区域！"_s << info << F::Area;
     QTest::newRow("rule empty") << u"1"_s << u"3"_s << u"4"_s << u"大厅"_s << true << u" "_s
@@ -672,10 +677,13 @@ void TestDiningRoom::batchAddsTables_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("A1 to A3 with a rule") << u"A"_s << u"1"_s << u"3"_s << true << QStringList{u"A1"_s, u"A2"_s, u"A3"_s};
-    QTest::newRow("8 to 10 without prefix") << u""_s << u"8"_s << u"10"_s << false << QStringList{u"8"_s, u"9"_s, u"10"_s};
+    QTest::newRow("A1 to A3 with a rule")
+        << u"A"_s << u"1"_s << u"3"_s << true << QStringList{u"A1"_s, u"A2"_s, u"A3"_s};
+    QTest::newRow("8 to 10 without prefix")
+        << u""_s << u"8"_s << u"10"_s << false << QStringList{u"8"_s, u"9"_s, u"10"_s};
     QTest::newRow("one table") << u" 包 "_s << u"06"_s << u"6"_s << false << QStringList{u"包6"_s};
-    QTest::newRow("the most at once") << u"K"_s << u"1"_s << u"1000"_s << false << TableStore::batchNames(u"K"_s, 1, 1000);
+    QTest::newRow("the most at once") << u"K"_s << u"1"_s << u"1000"_s << false
+                                      << TableStore::batchNames(u"K"_s, 1, 1000);
 }
 
 void TestDiningRoom::batchAddsTables()
@@ -777,8 +785,7 @@ void TestDiningRoom::slotChain_data()
     const MinimumConsumption::Rule none;
     QTest::newRow("new rule") << QStringList{u"new"_s} << u"1 00:00:00-23:00:00 | 0 - | 0 - | 0 -"_s;
     QTest::newRow("A ends at 18: B follows to 23, C stays off")
-        << QStringList{u"new"_s, u"end A 18:00:00"_s}
-        << u"1 00:00:00-18:00:00 | 1 18:00:00-23:00:00 | 0 - | 0 -"_s;
+        << QStringList{u"new"_s, u"end A 18:00:00"_s} << u"1 00:00:00-18:00:00 | 1 18:00:00-23:00:00 | 0 - | 0 -"_s;
     QTest::newRow("A back to 23: B off, its times stay")
         << QStringList{u"new"_s, u"end A 18:00:00"_s, u"end A 23:00:00"_s}
         << u"1 00:00:00-23:00:00 | 0 18:00:00-23:00:00 | 0 - | 0 -"_s;
@@ -802,12 +809,10 @@ void TestDiningRoom::slotChain_data()
         << u"1 00:00:00-18:00:00 | 1 19:00:00-23:00:00 | 0 - | 0 -"_s;
     QTest::newRow("a start does not chain")
         << QStringList{u"new"_s, u"start A 09:00:00"_s} << u"1 09:00:00-23:00:00 | 0 - | 0 - | 0 -"_s;
-    QTest::newRow("new keeps the times of B to D")
-        << QStringList{u"new"_s, u"end A 18:00:00"_s, u"new"_s}
-        << u"1 00:00:00-23:00:00 | 0 18:00:00-23:00:00 | 0 - | 0 -"_s;
-    QTest::newRow("cancel empties the times")
-        << QStringList{u"new"_s, u"end A 18:00:00"_s, u"cancel"_s, u"new"_s}
-        << u"1 00:00:00-23:00:00 | 0 - | 0 - | 0 -"_s;
+    QTest::newRow("new keeps the times of B to D") << QStringList{u"new"_s, u"end A 18:00:00"_s, u"new"_s}
+                                                   << u"1 00:00:00-23:00:00 | 0 18:00:00-23:00:00 | 0 - | 0 -"_s;
+    QTest::newRow("cancel empties the times") << QStringList{u"new"_s, u"end A 18:00:00"_s, u"cancel"_s, u"new"_s}
+                                              << u"1 00:00:00-23:00:00 | 0 - | 0 - | 0 -"_s;
     QTest::newRow("edit from empty pick lists")
         << QStringList{u"edit"_s} << u"1 00:00:00-18:00:00 | 1 18:00:00-23:00:00 | 0 - | 0 -"_s;
     // Filling the pick lists is a change like any other: C's stored empty end ticks D.
@@ -861,8 +866,8 @@ void TestDiningRoom::ruleSaveChecks_data()
     QTest::addColumn<int>("slot");
     using F = MinimumConsumption::Field;
     const QStringList twoSlots{u"new"_s, u"end A 18:00:00"_s};
-    QTest::newRow("name empty") << u" "_s << twoSlots << QStringList{u""_s, u""_s, u""_s, u""_s}
-                                << u"名称不能为空！"_s << F::Name << -1;
+    QTest::newRow("name empty") << u" "_s << twoSlots << QStringList{u""_s, u""_s, u""_s, u""_s} << u"名称不能为空！"_s
+                                << F::Name << -1;
     QTest::newRow("A's amount empty") << u"午市"_s << twoSlots << QStringList{u" "_s, u"50"_s, u""_s, u""_s}
                                       << u"A段最低消费金额不能为空值！"_s << F::Amount << 0;
     QTest::newRow("B's amount empty") << u"午市"_s << twoSlots << QStringList{u"100"_s, u""_s, u""_s, u""_s}
@@ -870,15 +875,15 @@ void TestDiningRoom::ruleSaveChecks_data()
     QTest::newRow("B's start empty") << u"午市"_s << (twoSlots + QStringList{u"start B  "_s})
                                      << QStringList{u"100"_s, u""_s, u""_s, u""_s} << u"B段起始时间不能为空！"_s
                                      << F::Start << 1;
-    QTest::newRow("A's end empty, before B") << u"午市"_s << QStringList{u"new"_s, u"end A "_s}
-                                             << QStringList{u"100"_s, u""_s, u""_s, u""_s}
-                                             << u"A段终止时间不能为空！"_s << F::End << 0;
+    QTest::newRow("A's end empty, before B")
+        << u"午市"_s << QStringList{u"new"_s, u"end A "_s} << QStringList{u"100"_s, u""_s, u""_s, u""_s}
+        << u"A段终止时间不能为空！"_s << F::End << 0;
     QTest::newRow("a slot not in force: only its amount's form is checked")
         << u"午市"_s << QStringList{u"new"_s, u"end A 18:00:00"_s, u"end A 23:00:00"_s, u"start B "_s}
         << QStringList{u"100"_s, u"x"_s, u""_s, u""_s} << u"B段最低消费金额必须是数字！"_s << F::Amount << 1;
-    QTest::newRow("an amount that is no number") << u"午市"_s << QStringList{u"new"_s}
-                                                 << QStringList{u"1.2.3"_s, u""_s, u""_s, u""_s}
-                                                 << u"A段最低消费金额必须是数字！"_s << F::Amount << 0;
+    QTest::newRow("an amount that is no number")
+        << u"午市"_s << QStringList{u"new"_s} << QStringList{u"1.2.3"_s, u""_s, u""_s, u""_s}
+        << u"A段最低消费金额必须是数字！"_s << F::Amount << 0;
 }
 
 void TestDiningRoom::ruleSaveChecks()
@@ -1026,10 +1031,11 @@ void TestDiningRoom::amountAt()
     QFETCH(QTime, now);
     QFETCH(QString, amount);
     QFETCH(QString, text);
-    const int id = addRule(u"全天"_s, rule({{true, u"00:00:00"_s, u"23:00:00"_s, Money::fromYuan(50)},
-                                          {true, u"11:00:00"_s, u"14:00:00"_s, Money::fromUnits(1205000)},
-                                          {true, u"14:00:00"_s, u"11:00:00"_s, Money::fromYuan(999)},
-                                          {false, u"18:00:00"_s, u"23:00:00"_s, Money::fromYuan(300)}}));
+    const int id = addRule(u"全天"_s,
+                           rule({{true, u"00:00:00"_s, u"23:00:00"_s, Money::fromYuan(50)},
+                                 {true, u"11:00:00"_s, u"14:00:00"_s, Money::fromUnits(1205000)},
+                                 {true, u"14:00:00"_s, u"11:00:00"_s, Money::fromYuan(999)},
+                                 {false, u"18:00:00"_s, u"23:00:00"_s, Money::fromYuan(300)}}));
     QCOMPARE(MinimumConsumption::amountAt(db(), id, now).toSqlText(), amount);
     QCOMPARE(MinimumConsumption::amountTextAt(db(), id, now), text);
 }

@@ -1,8 +1,8 @@
 #include "Bast.h"
 #include "DbFixture.h"
-#include "FaultInjection.h"
 #include "DishStore.h"
 #include "FakeClock.h"
+#include "FaultInjection.h"
 #include "RecipeStore.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
@@ -107,7 +107,8 @@ void TestDishes::addDish(const QString &number, const QString &name)
 void TestDishes::openBill(const QString &table, const QString &state, const QString &billNo, const QString &dish)
 {
     db().exec(u"insert into 台位信息 (名称, 状态, 单号) values (?, ?, ?)"_s, {table, state, billNo});
-    db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, {billNo, dish, 1, u"28"_s});
+    db().exec(u"insert into 消费菜品 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+              {billNo, dish, 1, u"28"_s});
 }
 
 QString TestDishes::recipeRow(const QString &dish, const QString &name)
@@ -122,9 +123,10 @@ QString TestDishes::recipeRow(const QString &dish, const QString &name)
 QStringList TestDishes::snapshot()
 {
     return TestData::querySnapshot(
-        db(), {u"select 菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类, 成本, 不打折 from 菜品 order by 菜品编号"_s,
-               u"select id, 所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存 from 套餐成分 order by id"_s,
-               u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s});
+        db(),
+        {u"select 菜品编号, 菜品全名, 菜品简称, 单价, 单位, 大类, 小类, 成本, 不打折 from 菜品 order by 菜品编号"_s,
+         u"select id, 所属编号, 名称, 类型, 单位, 单位成本, 数量, 成本, 保存 from 套餐成分 order by id"_s,
+         u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s});
 }
 
 void TestDishes::numbersPastTheWidth()
@@ -564,7 +566,8 @@ void TestDishes::failureAtAnyStatementChangesNothing()
         }
     };
     const QStringList before = snapshot();
-    failAtEveryStatement(db(), run, [&] { return snapshot(); }, 50);
+    failAtEveryStatement(
+        db(), run, [&] { return snapshot(); }, 50);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(snapshot() != before);

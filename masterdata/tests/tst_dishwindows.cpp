@@ -66,8 +66,7 @@ private:
     TMInfordlg *addEditor(TMInputdlg &list);
     static void fill(TMInfordlg *e, const QString &name, const QString &price = u"28"_s);
     // Runs `inside` on the modal window that `open` shows.
-    template <class W>
-    static void onModal(const std::function<void()> &open, const std::function<void(W *)> &inside)
+    template <class W> static void onModal(const std::function<void()> &open, const std::function<void(W *)> &inside)
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
@@ -119,9 +118,11 @@ void TestDishWindows::addDish(const QString &number, const QString &name, const 
 QStringList TestDishWindows::recipe(const QString &dish)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 名称, 数量, 成本, 保存 from 套餐成分 where 所属编号 = ? order by id"_s, {dish}))
+    for (const QSqlRecord &r :
+         db().rows(u"select 名称, 数量, 成本, 保存 from 套餐成分 where 所属编号 = ? order by id"_s, {dish}))
         out << r.value(0).toString() + u'|' + r.value(1).toString() + u'|'
-                   + DishStore::plainPrice(Money::fromVariant(r.value(2))) + u'|' + (r.value(3).toBool() ? u"saved"_s : u"unsaved"_s);
+                + DishStore::plainPrice(Money::fromVariant(r.value(2))) + u'|'
+                + (r.value(3).toBool() ? u"saved"_s : u"unsaved"_s);
     return out;
 }
 
@@ -169,8 +170,9 @@ void TestDishWindows::dishAddedThroughTheEditor()
     click(e->BitBtn1);
     QCOMPARE(texts(), QStringList{u"操作完成！"_s});
     QCOMPARE(m_prompter.messages().back().caption, u"完成"_s);
-    const auto rows = db().rows(u"select 菜品全名, 菜品简称, 单位, 大类, 小类, 单价, 成本, 不打折 from 菜品 where 菜品编号 = ?"_s,
-                                {u"000008"_s});
+    const auto rows
+        = db().rows(u"select 菜品全名, 菜品简称, 单位, 大类, 小类, 单价, 成本, 不打折 from 菜品 where 菜品编号 = ?"_s,
+                    {u"000008"_s});
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].value(0).toString(), u"宫保鸡丁"_s);
     QCOMPARE(rows[0].value(1).toString(), u"GBJD"_s);
@@ -310,7 +312,9 @@ void TestDishWindows::modifyReturnsToTheRow()
     e->DBEdit4->setText(u"32"_s);
     click(e->BitBtn1);
     QCOMPARE(texts(), QStringList{u"操作完成！"_s});
-    QCOMPARE(DishStore::plainPrice(Money::fromVariant(db().scalar(u"select 单价 from 菜品 where 菜品编号 = ?"_s, {u"000002"_s}))), u"32"_s);
+    QCOMPARE(DishStore::plainPrice(
+                 Money::fromVariant(db().scalar(u"select 单价 from 菜品 where 菜品编号 = ?"_s, {u"000002"_s}))),
+             u"32"_s);
     QTRY_VERIFY(!list.findChild<TMInfordlg *>());
     QCOMPARE(list.currentRow(), 1);
     QCOMPARE(list.rowCount(), 3);
@@ -331,8 +335,8 @@ void TestDishWindows::modifyStartsFromTheStoredDish()
     WindowTesting::showAndWait(&list);
     // Another workstation changes the dish after this list was read.
     m_win->fx().openAnother()->exec(u"update 菜品 set 单价 = 35, 单位 = '例', 大类 = '凉菜', 成本 = 11, 不打折 = ? "
-                              u"where 菜品编号 = '000001'"_s,
-                              {QVariant(true)});
+                                    u"where 菜品编号 = '000001'"_s,
+                                    {QVariant(true)});
     click(list.command(u"ToolButton2"_s));
     auto *e = list.findChild<TMInfordlg *>();
     QVERIFY(e);
@@ -440,37 +444,44 @@ void TestDishWindows::recipeRowsGoWhenTheEditorCloses()
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
-    onModal<Ttaocandlg>([&] { click(e->BitBtn4); }, [&](Ttaocandlg *r) {
-        QCOMPARE(r->windowTitle(), u"添加菜品成分"_s);
-        QCOMPARE(r->cp_name->text(), u"宫保鸡丁"_s);
-        QCOMPARE(r->DishNo, u"000001"_s);
-        QCOMPARE(r->DBGridEh1->rowCount(), 2);
-        // The filter narrows by name or code.
-        r->Edit1->setText(u"HS"_s);
-        QCOMPARE(r->DBGridEh1->rowCount(), 1);
-        r->Edit1->clear();
-        r->DBGridEh1->moveTo(0);
-        click(r->SpeedButton1);
-        r->Edit2->setText(u"2"_s);
-        click(r->SpeedButton1);
-        QCOMPARE(r->Edit2->text(), u"1"_s);
-        r->DBGridEh1->moveTo(1);
-        click(r->SpeedButton1);
-        QCOMPARE(r->DBGridEh2->rowCount(), 2);
-        // One unit off the second good deletes its row of one.
-        r->DBGridEh2->moveTo(1);
-        click(r->SpeedButton2);
-        QCOMPARE(r->DBGridEh2->rowCount(), 1);
-        click(r->SpeedButton3);
-    });
+    onModal<Ttaocandlg>([&] { click(e->BitBtn4); },
+                        [&](Ttaocandlg *r) {
+                            QCOMPARE(r->windowTitle(), u"添加菜品成分"_s);
+                            QCOMPARE(r->cp_name->text(), u"宫保鸡丁"_s);
+                            QCOMPARE(r->DishNo, u"000001"_s);
+                            QCOMPARE(r->DBGridEh1->rowCount(), 2);
+                            // The filter narrows by name or code.
+                            r->Edit1->setText(u"HS"_s);
+                            QCOMPARE(r->DBGridEh1->rowCount(), 1);
+                            r->Edit1->clear();
+                            r->DBGridEh1->moveTo(0);
+                            click(r->SpeedButton1);
+                            r->Edit2->setText(u"2"_s);
+                            click(r->SpeedButton1);
+                            QCOMPARE(r->Edit2->text(), u"1"_s);
+                            r->DBGridEh1->moveTo(1);
+                            click(r->SpeedButton1);
+                            QCOMPARE(r->DBGridEh2->rowCount(), 2);
+                            // One unit off the second good deletes its row of one.
+                            r->DBGridEh2->moveTo(1);
+                            click(r->SpeedButton2);
+                            QCOMPARE(r->DBGridEh2->rowCount(), 1);
+                            click(r->SpeedButton3);
+                        });
     QCOMPARE(recipe(u"000001"_s), QStringList{u"鸡肉|3|36|unsaved"_s});
     QCOMPARE(e->dxCurrencyEdit1->text(), u"36"_s);
     QCOMPARE(e->recipeModel->rowCount(), 1);
 
     switch (how) {
-    case 0: e->close(); break;
-    case 1: QTest::keyClick(e, Qt::Key_Escape); break;
-    default: click(e->BitBtn2); break;
+    case 0:
+        e->close();
+        break;
+    case 1:
+        QTest::keyClick(e, Qt::Key_Escape);
+        break;
+    default:
+        click(e->BitBtn2);
+        break;
     }
     QTRY_VERIFY(e.isNull());
     QCOMPARE(recipe(u"000001"_s), QStringList());
@@ -486,11 +497,12 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
     QPointer<TMInfordlg> e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
-    onModal<Ttaocandlg>([&] { click(e->BitBtn4); }, [&](Ttaocandlg *r) {
-        r->DBGridEh1->moveTo(0);
-        click(r->SpeedButton1);
-        click(r->SpeedButton3);
-    });
+    onModal<Ttaocandlg>([&] { click(e->BitBtn4); },
+                        [&](Ttaocandlg *r) {
+                            r->DBGridEh1->moveTo(0);
+                            click(r->SpeedButton1);
+                            click(r->SpeedButton3);
+                        });
     click(e->BitBtn1);
     QCOMPARE(texts(), QStringList{u"操作完成！"_s});
     QCOMPARE(recipe(u"000001"_s), QStringList{u"鸡肉|1|12|saved"_s});
@@ -507,11 +519,12 @@ void TestDishWindows::recipeKeptWhenTheDishIsSaved()
     e = list.findChild<TMInfordlg *>();
     QVERIFY(e);
     QCOMPARE(e->recipeModel->rowCount(), 1);
-    onModal<Ttaocandlg>([&] { click(e->BitBtn4); }, [&](Ttaocandlg *r) {
-        r->DBGridEh1->moveTo(1);
-        click(r->SpeedButton1);
-        // Closing without "[F6]完成" leaves the unit cost as it was.
-    });
+    onModal<Ttaocandlg>([&] { click(e->BitBtn4); },
+                        [&](Ttaocandlg *r) {
+                            r->DBGridEh1->moveTo(1);
+                            click(r->SpeedButton1);
+                            // Closing without "[F6]完成" leaves the unit cost as it was.
+                        });
     QCOMPARE(e->dxCurrencyEdit1->text(), u"12"_s);
     click(e->BitBtn2);
     QTRY_VERIFY(e.isNull());
@@ -526,13 +539,14 @@ void TestDishWindows::recipeQuantityMustBeANumber()
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
-    onModal<Ttaocandlg>([&] { click(e->BitBtn4); }, [&](Ttaocandlg *r) {
-        r->DBGridEh1->moveTo(0);
-        r->Edit2->setText(u"两"_s);
-        click(r->SpeedButton1);
-        QCOMPARE(texts(), QStringList{u"'两' is not a valid floating point value"_s});
-        QCOMPARE(r->DBGridEh2->rowCount(), 0);
-    });
+    onModal<Ttaocandlg>([&] { click(e->BitBtn4); },
+                        [&](Ttaocandlg *r) {
+                            r->DBGridEh1->moveTo(0);
+                            r->Edit2->setText(u"两"_s);
+                            click(r->SpeedButton1);
+                            QCOMPARE(texts(), QStringList{u"'两' is not a valid floating point value"_s});
+                            QCOMPARE(r->DBGridEh2->rowCount(), 0);
+                        });
     QCOMPARE(recipe(u"000001"_s), QStringList());
 }
 
@@ -566,14 +580,15 @@ void TestDishWindows::recipeFilterIsLiteral()
     QVERIFY(e);
     fill(e, u"宫保鸡丁"_s);
     m_prompter.clear();
-    onModal<Ttaocandlg>([&] { click(e->BitBtn4); }, [&](Ttaocandlg *r) {
-        r->Edit1->setText(filter);
-        QStringList names;
-        for (int row = 0; row < r->DBGridEh1->rowCount(); ++row)
-            names << r->stockModel->value(row, u"货名"_s).toString();
-        QCOMPARE(names, shown);
-        QCOMPARE(texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    });
+    onModal<Ttaocandlg>([&] { click(e->BitBtn4); },
+                        [&](Ttaocandlg *r) {
+                            r->Edit1->setText(filter);
+                            QStringList names;
+                            for (int row = 0; row < r->DBGridEh1->rowCount(); ++row)
+                                names << r->stockModel->value(row, u"货名"_s).toString();
+                            QCOMPARE(names, shown);
+                            QCOMPARE(texts(), message.isEmpty() ? QStringList() : QStringList{message});
+                        });
 }
 
 void TestDishWindows::recipeNeedsTheFullName()
@@ -598,12 +613,13 @@ void TestDishWindows::pickerFillsNameAndUnit()
     WindowTesting::showAndWait(&list);
     TMInfordlg *e = addEditor(list);
     QVERIFY(e);
-    onModal<Tfrmselectfgoods>([&] { click(e->SpeedButton1); }, [&](Tfrmselectfgoods *p) {
-        QCOMPARE(p->windowTitle(), u"选择商品"_s);
-        QCOMPARE(p->Mode, u"menu"_s);
-        p->DBGrid1->moveTo(1);
-        click(p->BitBtn1);
-    });
+    onModal<Tfrmselectfgoods>([&] { click(e->SpeedButton1); },
+                              [&](Tfrmselectfgoods *p) {
+                                  QCOMPARE(p->windowTitle(), u"选择商品"_s);
+                                  QCOMPARE(p->Mode, u"menu"_s);
+                                  p->DBGrid1->moveTo(1);
+                                  click(p->BitBtn1);
+                              });
     QCOMPARE(e->DBEdit2->text(), u"雪碧"_s);
     QCOMPARE(e->ComboBox1->currentText(), u"听"_s);
     QCOMPARE(e->DBEdit3->text(), u"XB"_s);

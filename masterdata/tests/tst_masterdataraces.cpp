@@ -1,12 +1,12 @@
 #include "AreaStore.h"
 #include "Bast.h"
+#include "ConsumptionSlots.h"
 #include "DbFixture.h"
 #include "DishNameList.h"
 #include "DishStore.h"
 #include "FakeClock.h"
 #include "IniIo.h"
 #include "MinimumConsumption.h"
-#include "ConsumptionSlots.h"
 #include "Race.h"
 #include "RecipeStore.h"
 #include "SchemaUpgrade.h"
@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 using namespace Qt::StringLiterals;
 
@@ -124,8 +123,9 @@ int TestMasterDataRaces::addArea(const QString &name)
 
 int TestMasterDataRaces::addTable(const QString &name, const QString &area)
 {
-    db().exec(u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, 4, ?, '空闲', '', ?, '', 0)"_s,
-              {name, area, QVariant(false)});
+    db().exec(
+        u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, 4, ?, '空闲', '', ?, '', 0)"_s,
+        {name, area, QVariant(false)});
     return db().scalar(u"select 编号 from 台位信息 where 名称 = ?"_s, {name}).toInt();
 }
 
@@ -181,10 +181,12 @@ void TestMasterDataRaces::nameListAddSameName()
             m_told.add(isUniqueViolation(e) ? u"duplicate"_s : e.text());
         }
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({table}); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, Saved}));
-        QCOMPARE(column(u"select "_s + col + u" from "_s + table), QStringList{name});
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear({table}); }, add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, Saved}));
+            QCOMPARE(column(u"select "_s + col + u" from "_s + table), QStringList{name});
+        });
 }
 
 void TestMasterDataRaces::nameListRenameVersusDelete()
@@ -209,10 +211,12 @@ void TestMasterDataRaces::areaAddSameName()
         const auto r = AreaStore(d).add(u"大厅"_s);
         m_told.add(r ? r->message.text : Saved);
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"台位区域设置"_s}); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{Saved, u"您录入的信息已经存在，请您重新输入！"_s}));
-        QCOMPARE(column(u"select 区域名 from 台位区域设置"_s), QStringList{u"大厅"_s});
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear({u"台位区域设置"_s}); }, add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, u"您录入的信息已经存在，请您重新输入！"_s}));
+            QCOMPARE(column(u"select 区域名 from 台位区域设置"_s), QStringList{u"大厅"_s});
+        });
 }
 
 void TestMasterDataRaces::areaRenameToSameName()
@@ -294,7 +298,8 @@ void TestMasterDataRaces::areaRemoveWhileTableIsAdded()
         [&](qint64) {
             // A table added before the delete goes with its area; one added after it is refused.
             const QStringList told = m_told.take();
-            QVERIFY2(told == (QStringList{Saved, Saved}) || told == (QStringList{Saved, u"您选择的台位区域不存在，请您重新选择！"_s}),
+            QVERIFY2(told == (QStringList{Saved, Saved})
+                         || told == (QStringList{Saved, u"您选择的台位区域不存在，请您重新选择！"_s}),
                      qPrintable(told.join(u',')));
             QCOMPARE(count(u"select count(*) from 台位区域设置"_s), 0);
             QCOMPARE(count(u"select count(*) from 台位信息"_s), 0);
@@ -307,10 +312,17 @@ void TestMasterDataRaces::tableAddSameName()
         const auto r = TableStore(d).save(tableDraft(0, u"A1"_s));
         m_told.add(r ? r->message.text : Saved);
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"台位信息"_s, u"台位区域设置"_s}); addArea(u"大厅"_s); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{Saved, u"您录入的台位已经存在，请您重新输入！"_s}));
-        QCOMPARE(column(u"select 名称 from 台位信息"_s), QStringList{u"A1"_s});
-    });
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            clear({u"台位信息"_s, u"台位区域设置"_s});
+            addArea(u"大厅"_s);
+        },
+        add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, u"您录入的台位已经存在，请您重新输入！"_s}));
+            QCOMPARE(column(u"select 名称 from 台位信息"_s), QStringList{u"A1"_s});
+        });
 }
 
 void TestMasterDataRaces::tableBatchesOverlap()
@@ -321,12 +333,15 @@ void TestMasterDataRaces::tableBatchesOverlap()
             m_told.add(r ? r->message.text : Saved);
         };
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"台位信息"_s}); }, batch(u"1"_s, u"3"_s), batch(u"3"_s, u"5"_s), [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{Saved, u"台位“A3”已经存在，本次没有录入任何台位，请您重新输入！"_s}));
-        const QStringList names = column(u"select 名称 from 台位信息 order by 名称"_s);
-        QVERIFY2(names == (QStringList{u"A1"_s, u"A2"_s, u"A3"_s}) || names == (QStringList{u"A3"_s, u"A4"_s, u"A5"_s}),
-                 qPrintable(names.join(u',')));
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear({u"台位信息"_s}); }, batch(u"1"_s, u"3"_s), batch(u"3"_s, u"5"_s),
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, u"台位“A3”已经存在，本次没有录入任何台位，请您重新输入！"_s}));
+            const QStringList names = column(u"select 名称 from 台位信息 order by 名称"_s);
+            QVERIFY2(names == (QStringList{u"A1"_s, u"A2"_s, u"A3"_s})
+                         || names == (QStringList{u"A3"_s, u"A4"_s, u"A5"_s}),
+                     qPrintable(names.join(u',')));
+        });
 }
 
 void TestMasterDataRaces::tableRenameVersusDelete()
@@ -349,7 +364,8 @@ void TestMasterDataRaces::tableRenameVersusDelete()
         },
         [&](qint64) {
             const QStringList told = m_told.take();
-            QVERIFY2(told == (QStringList{Saved, Saved}) || told == (QStringList{Saved, u"该台位已经不存在，无法保存！"_s}),
+            QVERIFY2(told == (QStringList{Saved, Saved})
+                         || told == (QStringList{Saved, u"该台位已经不存在，无法保存！"_s}),
                      qPrintable(told.join(u',')));
             QCOMPARE(count(u"select count(*) from 台位信息"_s), 0);
         });
@@ -392,10 +408,12 @@ void TestMasterDataRaces::dishAddSameName()
             m_told.add(r ? r->message.text : Saved);
         };
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"菜品"_s}); }, add(u"000001"_s), add(u"000002"_s), [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{Saved, u"菜品\"红烧肉\"已经存在!"_s}));
-        QCOMPARE(count(u"select count(*) from 菜品 where 菜品全名 = '红烧肉'"_s), 1);
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear({u"菜品"_s}); }, add(u"000001"_s), add(u"000002"_s),
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, u"菜品\"红烧肉\"已经存在!"_s}));
+            QCOMPARE(count(u"select count(*) from 菜品 where 菜品全名 = '红烧肉'"_s), 1);
+        });
 }
 
 void TestMasterDataRaces::dishAddSameNameRounds()
@@ -407,10 +425,12 @@ void TestMasterDataRaces::dishAddSameNameRounds()
             m_told.add(r ? r->message.text : Saved);
         };
     };
-    concurrentRounds(*m_fx, 20, [&] { clear({u"菜品"_s}); }, add(u"000001"_s), add(u"000002"_s), [&](int) {
-        QCOMPARE(m_told.take(), (QStringList{Saved, u"菜品\"红烧肉\"已经存在!"_s}));
-        QCOMPARE(count(u"select count(*) from 菜品"_s), 1);
-    });
+    concurrentRounds(
+        *m_fx, 20, [&] { clear({u"菜品"_s}); }, add(u"000001"_s), add(u"000002"_s),
+        [&](int) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, u"菜品\"红烧肉\"已经存在!"_s}));
+            QCOMPARE(count(u"select count(*) from 菜品"_s), 1);
+        });
 }
 
 void TestMasterDataRaces::dishRenumberVersusDelete()
@@ -421,7 +441,8 @@ void TestMasterDataRaces::dishRenumberVersusDelete()
             clear({u"菜品"_s, u"套餐成分"_s, u"套菜与菜品"_s});
             Station s(db());
             QVERIFY(!DishStore(db(), s.bast).save(dishDraft(u"000001"_s, u"红烧肉"_s)));
-            db().exec(u"insert into 套餐成分 (所属编号, 名称, 数量, 保存) values ('000001', '五花肉', '1', ?)"_s, {true});
+            db().exec(u"insert into 套餐成分 (所属编号, 名称, 数量, 保存) values ('000001', '五花肉', '1', ?)"_s,
+                      {true});
             db().exec(u"insert into 套菜与菜品 (套菜编号, 菜品编号) values ('0001', '000001')"_s);
         },
         [&](Database &d) {
@@ -455,7 +476,9 @@ void TestMasterDataRaces::dishRenumberVersusDelete()
 void TestMasterDataRaces::recipeAdditionsBothCount()
 {
     qint64 stock = 0;
-    auto add = [&](Database &d) { m_told.add(RecipeStore(d).add(u"000001"_s, stock, Money::fromYuan(1)) ? Saved : u"gone"_s); };
+    auto add = [&](Database &d) {
+        m_told.add(RecipeStore(d).add(u"000001"_s, stock, Money::fromYuan(1)) ? Saved : u"gone"_s);
+    };
     raceAtEveryStatement(
         *m_fx,
         [&] {
@@ -480,8 +503,9 @@ void TestMasterDataRaces::recipeRemoveOneTwice()
         *m_fx,
         [&] {
             clear({u"套餐成分"_s});
-            db().exec(u"insert into 套餐成分 (所属编号, 名称, 单位成本, 数量, 成本, 保存) values ('000001', '五花肉', 12, '3', 36, ?)"_s,
-                      {true});
+            db().exec(
+                u"insert into 套餐成分 (所属编号, 名称, 单位成本, 数量, 成本, 保存) values ('000001', '五花肉', 12, '3', 36, ?)"_s,
+                {true});
             id = db().scalar(u"select id from 套餐成分"_s).toLongLong();
         },
         removeOne, removeOne,
@@ -496,12 +520,17 @@ void TestMasterDataRaces::setMealAddSameNumber()
     auto add = [&](const QStringList &members) {
         return [&, members](Database &d) {
             Station s(d);
-            const auto r = SetMealStore(d, s.bast).insert({u"0001"_s, u"商务套餐"_s, u"88"_s, u"40"_s, QString(), members});
+            const auto r
+                = SetMealStore(d, s.bast).insert({u"0001"_s, u"商务套餐"_s, u"88"_s, u"40"_s, QString(), members});
             m_told.add(r ? r->message.text : Saved);
         };
     };
     raceAtEveryStatement(
-        *m_fx, [&] { clear({u"套菜"_s, u"套菜与菜品"_s}); }, add({u"000001"_s, u"000002"_s}), add({u"000003"_s}),
+        *m_fx,
+        [&] {
+            clear({u"套菜"_s, u"套菜与菜品"_s});
+        },
+        add({u"000001"_s, u"000002"_s}), add({u"000003"_s}),
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{Saved, u"您录入的套菜信息已经存在，请您重新录入！"_s}));
             QCOMPARE(count(u"select count(*) from 套菜"_s), 1);
@@ -519,12 +548,13 @@ void TestMasterDataRaces::setMealChangeVersusDelete()
         [&] {
             clear({u"套菜"_s, u"套菜与菜品"_s});
             Station s(db());
-            QVERIFY(!SetMealStore(db(), s.bast).insert({u"0001"_s, u"商务套餐"_s, u"88"_s, u"40"_s, QString(), {u"000001"_s}}));
+            QVERIFY(!SetMealStore(db(), s.bast)
+                         .insert({u"0001"_s, u"商务套餐"_s, u"88"_s, u"40"_s, QString(), {u"000001"_s}}));
         },
         [&](Database &d) {
             Station s(d);
-            const auto r = SetMealStore(d, s.bast).update(u"0001"_s, {u"0001"_s, u"商务套餐"_s, u"98"_s, u"40"_s, QString(),
-                                                                       {u"000001"_s, u"000002"_s}});
+            const auto r = SetMealStore(d, s.bast).update(
+                u"0001"_s, {u"0001"_s, u"商务套餐"_s, u"98"_s, u"40"_s, QString(), {u"000001"_s, u"000002"_s}});
             m_told.add(r ? r->message.text : Saved);
         },
         [&](Database &d) {
@@ -547,10 +577,12 @@ void TestMasterDataRaces::ruleAddSameName()
         const auto r = MinimumConsumption(d).save(0, u"午市"_s, ruleSlots());
         m_told.add(r ? r->message.text : Saved);
     };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"最低消费设置"_s}); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{Saved, u"名称重复！数据无法保存！"_s}));
-        QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList{u"午市"_s});
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear({u"最低消费设置"_s}); }, add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{Saved, u"名称重复！数据无法保存！"_s}));
+            QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList{u"午市"_s});
+        });
 }
 
 void TestMasterDataRaces::ruleChangeVersusDelete()

@@ -1,9 +1,9 @@
 #include "Bast.h"
 #include "DbFixture.h"
-#include "FaultInjection.h"
 #include "DishStore.h"
 #include "DishTestSupport.h"
 #include "FakeClock.h"
+#include "FaultInjection.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedPrompter.h"
 #include "SetMealStore.h"
@@ -93,8 +93,9 @@ QStringList TestSetMeals::members(const QString &number)
 
 QStringList TestSetMeals::snapshot()
 {
-    return TestData::querySnapshot(db(), {u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 order by 编号"_s,
-                                          u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s});
+    return TestData::querySnapshot(db(),
+                                   {u"select 编号, 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 order by 编号"_s,
+                                    u"select 套菜编号, 菜品编号 from 套菜与菜品 order by 套菜编号, 菜品编号"_s});
 }
 
 void TestSetMeals::numbersAndShortName()
@@ -257,7 +258,8 @@ void TestSetMeals::failureAtAnyStatementChangesNothing()
         }
     };
     const QStringList before = snapshot();
-    failAtEveryStatement(db(), run, [&] { return snapshot(); }, 50);
+    failAtEveryStatement(
+        db(), run, [&] { return snapshot(); }, 50);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(snapshot() != before);

@@ -204,8 +204,9 @@ void TestSetMealWindows::setMealAddedWithNumberAndMembers()
     QVERIFY(!e->ComboBox1->isEnabled());
     QVERIFY(!e->ComboBox2->isEnabled());
     QVERIFY(e->RadioButton1->isChecked());
-    QCOMPARE(items(e->CheckListBox1), (QStringList{u"宫保鸡丁---28元/份"_s, u"鱼香肉丝---24.5元/份"_s,
-                                                    u"白切鸡---48元/份"_s, u"拍黄瓜---12元/份"_s}));
+    QCOMPARE(items(e->CheckListBox1),
+             (QStringList{u"宫保鸡丁---28元/份"_s, u"鱼香肉丝---24.5元/份"_s, u"白切鸡---48元/份"_s,
+                          u"拍黄瓜---12元/份"_s}));
 
     click(e->BitBtn1);
     QCOMPARE(texts(), QStringList{u"请您选择要加入套菜的菜品！"_s});
@@ -221,7 +222,8 @@ void TestSetMealWindows::setMealAddedWithNumberAndMembers()
     QCOMPARE(texts(), QStringList{u"新套菜成功添加！"_s});
     QCOMPARE(m_prompter.messages().back().caption, u"成功"_s);
 
-    const auto rows = db().rows(u"select 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 where 编号 = ?"_s, {u"0002"_s});
+    const auto rows
+        = db().rows(u"select 套菜名称, 套菜简名, 单价, 成本单价, 备注 from 套菜 where 编号 = ?"_s, {u"0002"_s});
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].value(0).toString(), u"双人套餐"_s);
     QCOMPARE(rows[0].value(1).toString(), u"SRTC"_s);
@@ -575,7 +577,8 @@ void TestSetMealWindows::finder_data()
                                     << QString();
     QTest::newRow("cost range and name") << QStringList{u"Edit6=30"_s, u"Edit7=30"_s, u"Edit2=套餐"_s}
                                          << QStringList{u"0001"_s, u"0002"_s, u"0003"_s} << QString();
-    QTest::newRow("remark") << QStringList{u"Edit8=周末"_s} << QStringList{u"0001"_s, u"0002"_s, u"0003"_s} << QString();
+    QTest::newRow("remark") << QStringList{u"Edit8=周末"_s} << QStringList{u"0001"_s, u"0002"_s, u"0003"_s}
+                            << QString();
     QTest::newRow("nothing found") << QStringList{u"Edit2=火锅"_s} << QStringList()
                                    << u"库中不存在符合查询条件的信息！"_s;
 }
@@ -635,7 +638,8 @@ void TestSetMealWindows::finderTextIsLiteral_data()
     QTest::newRow("percent") << u"Edit2"_s << u"%"_s << QStringList{u"0003"_s} << QString();
     QTest::newRow("underscore") << u"Edit8"_s << u"_"_s << QStringList() << u"库中不存在符合查询条件的信息！"_s;
     QTest::newRow("NUL") << u"Edit2"_s << u"套餐"_s + QChar(0) << all << u"查询内容中含有无效的字符，请您重新输入！"_s;
-    QTest::newRow("long text") << u"Edit8"_s << QString(201, u'周') << all << u"查询内容太长，最多200个字，请您重新输入！"_s;
+    QTest::newRow("long text") << u"Edit8"_s << QString(201, u'周') << all
+                               << u"查询内容太长，最多200个字，请您重新输入！"_s;
 }
 
 void TestSetMealWindows::finderTextIsLiteral()

@@ -66,8 +66,8 @@ QStringList TestShopSettings::assignments()
 
 void TestShopSettings::shopInfoIsWrittenTrimmed()
 {
-    ShopInfo info{u"  龙门酒家 "_s, u" 张三"_s, u"010-1234 "_s, u" a@b.cn"_s, u" 北京路1号 "_s, QDate(2007, 5, 5),
-                  u" 百年老店 "_s};
+    ShopInfo info{u"  龙门酒家 "_s, u" 张三"_s,        u"010-1234 "_s, u" a@b.cn"_s,
+                  u" 北京路1号 "_s, QDate(2007, 5, 5), u" 百年老店 "_s};
     ShopInfo::write(*m_ini, info);
     QCOMPARE(m_ini->ReadString(u"INFO"_s, u"NAME"_s), u"龙门酒家"_s);
     QCOMPARE(m_ini->ReadString(u"INFO"_s, u"BT"_s), u"2007-05-05"_s);

@@ -1,7 +1,7 @@
 #include "Autodecdlg.h"
 #include "Gbk.h"
-#include "IniIo.h"
 #include "Infordlg.h"
+#include "IniIo.h"
 #include "ScriptedPrompter.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
@@ -103,9 +103,9 @@ void TestShopWindows::shopWindowNames()
     QCOMPARE(w.objectName(), u"infordlg"_s);
     QCOMPARE(w.windowTitle(), u"店面信息"_s);
     QVERIFY(w.isModal());
-    const std::pair<QString, QString> fields[] = {{u"Edit1"_s, u"店铺名称"_s},       {u"Edit2"_s, u"法人代表"_s},
-                                                  {u"Edit4"_s, u"联系电话"_s},       {u"DateTimePicker1"_s, u"建立时间"_s},
-                                                  {u"Edit5"_s, u"联系邮箱"_s},       {u"Edit6"_s, u"联系地址"_s},
+    const std::pair<QString, QString> fields[] = {{u"Edit1"_s, u"店铺名称"_s}, {u"Edit2"_s, u"法人代表"_s},
+                                                  {u"Edit4"_s, u"联系电话"_s}, {u"DateTimePicker1"_s, u"建立时间"_s},
+                                                  {u"Edit5"_s, u"联系邮箱"_s}, {u"Edit6"_s, u"联系地址"_s},
                                                   {u"Memo1"_s, u"简介"_s}};
     for (const auto &[name, caption] : fields) {
         QWidget *field = w.findChild<QWidget *>(name);
@@ -122,7 +122,8 @@ void TestShopWindows::shopWindowNames()
 
 void TestShopWindows::shopWindowShowsTheSettings()
 {
-    writeSettings(u"[INFO]\nNAME=龙门酒家\nBOSS=张三\nTEL=010-1234\nMAIL=a@b.cn\nADD=北京路1号\nBT=2007-05-05\nMEMO=百年老店\n"_s);
+    writeSettings(
+        u"[INFO]\nNAME=龙门酒家\nBOSS=张三\nTEL=010-1234\nMAIL=a@b.cn\nADD=北京路1号\nBT=2007-05-05\nMEMO=百年老店\n"_s);
     Tinfordlg w(m_win->services());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -178,10 +179,9 @@ void TestShopWindows::shopInfoIsSavedTrimmed()
     // The file speaks GBK; the keys hold the trimmed texts.
     const std::optional<QString> text = Gbk::decode(m_win->home().settingsBytes());
     QVERIFY(text.has_value());
-    const std::pair<QString, QString> lines[] = {{u"NAME"_s, u"龙门酒家"_s}, {u"BOSS"_s, u"张三"_s},
-                                                 {u"TEL"_s, u"010-1234"_s},  {u"MAIL"_s, u"a@b.cn"_s},
-                                                 {u"ADD"_s, u"北京路1号"_s}, {u"BT"_s, u"2007-05-05"_s},
-                                                 {u"MEMO"_s, u"百年老店"_s}};
+    const std::pair<QString, QString> lines[]
+        = {{u"NAME"_s, u"龙门酒家"_s}, {u"BOSS"_s, u"张三"_s},     {u"TEL"_s, u"010-1234"_s}, {u"MAIL"_s, u"a@b.cn"_s},
+           {u"ADD"_s, u"北京路1号"_s}, {u"BT"_s, u"2007-05-05"_s}, {u"MEMO"_s, u"百年老店"_s}};
     for (const auto &[key, value] : lines) {
         QVERIFY2(text->contains(key + u'=' + value + u"\r\n"_s), qPrintable(key));
         QCOMPARE(ini().ReadString(u"INFO"_s, key), value);

@@ -17,13 +17,13 @@ class Tautodecdlg : public QDialog {
 public:
     explicit Tautodecdlg(Services &services, QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1 = nullptr;        // 库存扣除选项
-    QRadioButton *RadioButton1 = nullptr;  // 随机库房扣除
-    QRadioButton *RadioButton2 = nullptr;  // 指定库房扣除
-    QComboBox *ComboBox1 = nullptr;        // 指定库房：
-    QListWidget *ListView1 = nullptr;      // 所属区域：, with check boxes
-    QPushButton *BitBtn1 = nullptr;        // 保存
-    QPushButton *BitBtn2 = nullptr;        // 退出
+    QGroupBox *GroupBox1 = nullptr; // 库存扣除选项
+    QRadioButton *RadioButton1 = nullptr; // 随机库房扣除
+    QRadioButton *RadioButton2 = nullptr; // 指定库房扣除
+    QComboBox *ComboBox1 = nullptr; // 指定库房：
+    QListWidget *ListView1 = nullptr; // 所属区域：, with check boxes
+    QPushButton *BitBtn1 = nullptr; // 保存
+    QPushButton *BitBtn2 = nullptr; // 退出
 
     QStringList tickedAreas() const;
 

@@ -93,7 +93,8 @@ Tbatchdlg::Tbatchdlg(Services &services, std::function<void()> added, QWidget *p
     layout->addLayout(buttons);
     resize(360, 260);
     // Tab walks the fields as they stand, top to bottom (the area was made after the numbers).
-    QWidget *order[] = {Edit1, Edit2, DBLookupComboBox1, Edit3, Edit4, CheckBox1, Edit5, SpeedButton1, BitBtn1, BitBtn2};
+    QWidget *order[]
+        = {Edit1, Edit2, DBLookupComboBox1, Edit3, Edit4, CheckBox1, Edit5, SpeedButton1, BitBtn1, BitBtn2};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -145,19 +146,27 @@ void Tbatchdlg::BitBtn1Click()
     b.minimumConsumption = CheckBox1->isChecked();
     b.ruleName = Edit5->text();
     b.ruleId = Label5->text().trimmed().toInt();
-    const auto refusal = runGuardedFor(m_services.prompter, [&] { return TableStore(m_services.ADOConnection1).addBatch(b); });
+    const auto refusal
+        = runGuardedFor(m_services.prompter, [&] { return TableStore(m_services.ADOConnection1).addBatch(b); });
     if (!refusal)
         return;
     if (showRefusal(m_services.prompter, *refusal, [this](TableStore::Field field) -> QWidget * {
             using F = TableStore::Field;
             switch (field) {
-            case F::Prefix: return Edit1;
-            case F::Seats: return Edit2;
-            case F::Area: return DBLookupComboBox1;
-            case F::First: return Edit3;
-            case F::Last: return Edit4;
-            case F::RuleName: return Edit5;
-            default: return nullptr;
+            case F::Prefix:
+                return Edit1;
+            case F::Seats:
+                return Edit2;
+            case F::Area:
+                return DBLookupComboBox1;
+            case F::First:
+                return Edit3;
+            case F::Last:
+                return Edit4;
+            case F::RuleName:
+                return Edit5;
+            default:
+                return nullptr;
             }
         }))
         return;

@@ -1,9 +1,9 @@
 #include "DishFinddlg.h"
 
-#include "CommandGuard.h"
 #include "AppContext.h"
-#include "SearchFilter.h"
+#include "CommandGuard.h"
 #include "Placement.h"
+#include "SearchFilter.h"
 #include "SetDishdlg.h"
 
 #include <QPushButton>

@@ -12,7 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-TDishInfordlg::TDishInfordlg(AppContext &context, TSetDishdlg &list, QWidget *parent) : SetMealEditor(context, list, parent)
+TDishInfordlg::TDishInfordlg(AppContext &context, TSetDishdlg &list, QWidget *parent)
+    : SetMealEditor(context, list, parent)
 {
     setObjectName(u"DishInfordlg"_s);
     setWindowTitle(u"套菜信息设置"_s);

@@ -1,7 +1,7 @@
 #include "EditorOutput.h"
 
-#include "EditorWindow.h"
 #include "AppContext.h"
+#include "EditorWindow.h"
 #include "RecordListModel.h"
 #include "ReportPreview.h"
 
@@ -11,9 +11,8 @@ void EditorOutput::addTo(TEditorWindow &window, AppContext &context, ReportForm 
 {
     TEditorWindow *w = &window;
     AppContext *l = &context;
-    window.addCommand(u"ExcelButton"_s, u"Excel"_s, [w, l] {
-        l->ExportDataSetToExcel(*w->model(), 0, -1, w->windowTitle());
-    });
+    window.addCommand(u"ExcelButton"_s, u"Excel"_s,
+                      [w, l] { l->ExportDataSetToExcel(*w->model(), 0, -1, w->windowTitle()); });
     window.addCommand(u"PrintButton"_s, u"打印"_s, [w, l, report = std::move(report), viewer] {
         ReportDocument doc(report, ReportDocument::recordsOf(*w->model()));
         if (viewer && *viewer)

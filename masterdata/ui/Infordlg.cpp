@@ -43,10 +43,9 @@ Tinfordlg::Tinfordlg(Services &services, QWidget *parent) : QDialog(parent), m_s
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const std::pair<QString, QWidget *> rows[] = {{u"店铺名称"_s, Edit1}, {u"法人代表"_s, Edit2},
-                                                  {u"联系电话"_s, Edit4}, {u"建立时间"_s, DateTimePicker1},
-                                                  {u"联系邮箱"_s, Edit5}, {u"联系地址"_s, Edit6},
-                                                  {u"简介"_s, Memo1}};
+    const std::pair<QString, QWidget *> rows[]
+        = {{u"店铺名称"_s, Edit1}, {u"法人代表"_s, Edit2}, {u"联系电话"_s, Edit4}, {u"建立时间"_s, DateTimePicker1},
+           {u"联系邮箱"_s, Edit5}, {u"联系地址"_s, Edit6}, {u"简介"_s, Memo1}};
     for (const auto &[caption, widget] : rows) {
         auto *label = new QLabel(caption + u'：', this);
         label->setBuddy(widget);
@@ -90,8 +89,9 @@ void Tinfordlg::FormShow()
     // The file is opened for each read and write, so nothing holds it while the window is open.
     const TIniIo ini(m_services.settingsPath());
     ShopInfo info;
-    runGuarded(m_services.prompter, [&] { info = ShopInfo::read(ini, m_services.clock.today()); },
-               [&] { info.established = m_services.clock.today(); });
+    runGuarded(
+        m_services.prompter, [&] { info = ShopInfo::read(ini, m_services.clock.today()); },
+        [&] { info.established = m_services.clock.today(); });
     Edit1->setText(info.name);
     Edit2->setText(info.boss);
     Edit4->setText(info.telephone);
@@ -105,7 +105,7 @@ void Tinfordlg::FormShow()
 
 void Tinfordlg::BitBtn1Click()
 {
-    ShopInfo info{Edit1->text(), Edit2->text(),           Edit4->text(),         Edit5->text(),
+    ShopInfo info{Edit1->text(), Edit2->text(),           Edit4->text(),       Edit5->text(),
                   Edit6->text(), DateTimePicker1->date(), Memo1->toPlainText()};
     TIniIo ini(m_services.settingsPath());
     if (!runGuarded(m_services.prompter, [&] { ShopInfo::write(ini, info); }))

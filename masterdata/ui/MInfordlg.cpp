@@ -1,9 +1,9 @@
 #include "MInfordlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "Frmselectfgoods.h"
-#include "AppContext.h"
 #include "MInputdlg.h"
 #include "NumberKeyFilter.h"
 #include "RecipeStore.h"
@@ -214,7 +214,8 @@ void TMInfordlg::reloadRecipe()
     m_recipeNumber = number;
     m_discarded = false;
     runGuarded(m_context.services().prompter, [&] {
-        recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {number});
+        recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s,
+                          {number});
         DBGridEh1->applyColumns();
     });
 }
@@ -242,12 +243,18 @@ void TMInfordlg::BitBtn4Click()
 QWidget *TMInfordlg::widgetOf(DishStore::Field field) const
 {
     switch (field) {
-    case DishStore::Field::Number: return DBEdit1;
-    case DishStore::Field::FullName: return DBEdit2;
-    case DishStore::Field::Unit: return ComboBox1;
-    case DishStore::Field::BigCategory: return ComboBox2;
-    case DishStore::Field::Price: return DBEdit4;
-    case DishStore::Field::None: break;
+    case DishStore::Field::Number:
+        return DBEdit1;
+    case DishStore::Field::FullName:
+        return DBEdit2;
+    case DishStore::Field::Unit:
+        return ComboBox1;
+    case DishStore::Field::BigCategory:
+        return ComboBox2;
+    case DishStore::Field::Price:
+        return DBEdit4;
+    case DishStore::Field::None:
+        break;
     }
     return nullptr;
 }
@@ -323,7 +330,8 @@ void TMInfordlg::discardUnsaved()
         return;
     m_discarded = true;
     try {
-        RecipeStore(m_context.ADOConnection1()).discardUnsaved(m_recipeNumber.isEmpty() ? dishNumber() : m_recipeNumber);
+        RecipeStore(m_context.ADOConnection1())
+            .discardUnsaved(m_recipeNumber.isEmpty() ? dishNumber() : m_recipeNumber);
         if (m_recipeNumber != dishNumber())
             RecipeStore(m_context.ADOConnection1()).discardUnsaved(dishNumber());
     } catch (const DbError &) {

@@ -37,22 +37,22 @@ public:
     void reloadRecipe();
 
     QGroupBox *GroupBox1 = nullptr;
-    QLineEdit *DBEdit1 = nullptr;         // 菜品编号
-    QLineEdit *DBEdit2 = nullptr;         // 菜品全名
-    QToolButton *SpeedButton1 = nullptr;  // stock goods picker
-    QLineEdit *DBEdit3 = nullptr;         // 菜品简称
-    QComboBox *ComboBox2 = nullptr;       // 大类
-    QComboBox *ComboBox1 = nullptr;       // 单位
-    QComboBox *ComboBox3 = nullptr;       // 小类
+    QLineEdit *DBEdit1 = nullptr; // 菜品编号
+    QLineEdit *DBEdit2 = nullptr; // 菜品全名
+    QToolButton *SpeedButton1 = nullptr; // stock goods picker
+    QLineEdit *DBEdit3 = nullptr; // 菜品简称
+    QComboBox *ComboBox2 = nullptr; // 大类
+    QComboBox *ComboBox1 = nullptr; // 单位
+    QComboBox *ComboBox3 = nullptr; // 小类
     QLineEdit *dxCurrencyEdit1 = nullptr; // 单位成本
-    QLineEdit *DBEdit4 = nullptr;         // 销售单价
-    QCheckBox *CheckBox1 = nullptr;       // 本菜品不参与打折优惠
-    QPushButton *BitBtn4 = nullptr;       // 添加菜品成分
-    RecordGrid *DBGridEh1 = nullptr;      // the recipe rows
+    QLineEdit *DBEdit4 = nullptr; // 销售单价
+    QCheckBox *CheckBox1 = nullptr; // 本菜品不参与打折优惠
+    QPushButton *BitBtn4 = nullptr; // 添加菜品成分
+    RecordGrid *DBGridEh1 = nullptr; // the recipe rows
     RecordListModel *recipeModel = nullptr;
-    QPushButton *BitBtn3 = nullptr;       // 下一条
-    QPushButton *BitBtn1 = nullptr;       // 保存
-    QPushButton *BitBtn2 = nullptr;       // 退出 / 取消
+    QPushButton *BitBtn3 = nullptr; // 下一条
+    QPushButton *BitBtn1 = nullptr; // 保存
+    QPushButton *BitBtn2 = nullptr; // 退出 / 取消
 
     void SpeedButton1Click();
     void BitBtn4Click();

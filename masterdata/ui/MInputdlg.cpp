@@ -1,19 +1,19 @@
 #include "MInputdlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DishStore.h"
 #include "DisplayFormat.h"
 #include "Errors.h"
 #include "FindMdlg.h"
-#include "AppContext.h"
 #include "MInfordlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QToolButton>
 
@@ -76,7 +76,7 @@ ListWindowConfig listConfig(TMInputdlg *self)
                  {u"大类"_s, menu.heads.value(2)},
                  {{}, menu.heads.value(3), GridColumn::Kind::Text, {}, 1, [](const QSqlRecord &x) -> QString {
                       return DishStore::plainPrice(Money::fromVariant(x.value(u"单价"_s))) + u"元/"_s
-                             + x.value(u"单位"_s).toString();
+                          + x.value(u"单位"_s).toString();
                   }}};
     c.report = r;
     return c;

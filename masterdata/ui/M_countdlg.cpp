@@ -1,8 +1,8 @@
 #include "M_countdlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "MinimumConsumption.h"
 #include "NumberKeyFilter.h"
 #include "RecordGrid.h"
@@ -23,19 +23,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString startName(int i) { return u"dxPickEdit"_s + QString::number(i + 1); }
-QString endName(int i) { return u"dxPickEdit"_s + QString::number(i + 5); }
-QString amountName(int i) { return u"dxDBEdit"_s + QString::number(i + 2); }
+QString startName(int i)
+{
+    return u"dxPickEdit"_s + QString::number(i + 1);
+}
+QString endName(int i)
+{
+    return u"dxPickEdit"_s + QString::number(i + 5);
+}
+QString amountName(int i)
+{
+    return u"dxDBEdit"_s + QString::number(i + 2);
+}
 
 QString focusOf(const MinimumConsumption::Refusal &r)
 {
     using F = MinimumConsumption::Field;
     switch (r.focus) {
-    case F::Name: return u"dxDBEdit1"_s;
-    case F::Start: return startName(r.slot);
-    case F::End: return endName(r.slot);
-    case F::Amount: return amountName(r.slot);
-    default: return {};
+    case F::Name:
+        return u"dxDBEdit1"_s;
+    case F::Start:
+        return startName(r.slot);
+    case F::End:
+        return endName(r.slot);
+    case F::Amount:
+        return amountName(r.slot);
+    default:
+        return {};
     }
 }
 
@@ -90,12 +104,13 @@ ReportForm ruleReport()
     for (int i = 0; i < MinimumConsumption::SlotCount; ++i) {
         const QString letter = MinimumConsumption::slotLetter(i);
         const QString column = letter.toLower();
-        r.columns.push_back({{}, letter + u"段"_s, GridColumn::Kind::Text, {}, 3, [column](const QSqlRecord &x) -> QString {
-                                 if (!x.value(column).toBool())
-                                     return QString();
-                                 return x.value(column + u"_b"_s).toString() + u"-"_s + x.value(column + u"_e"_s).toString()
-                                     + u" "_s + Money::fromVariant(x.value(column + u"_m"_s)).format(u"0.00"_s) + u"元"_s;
-                             }});
+        r.columns.push_back(
+            {{}, letter + u"段"_s, GridColumn::Kind::Text, {}, 3, [column](const QSqlRecord &x) -> QString {
+                 if (!x.value(column).toBool())
+                     return QString();
+                 return x.value(column + u"_b"_s).toString() + u"-"_s + x.value(column + u"_e"_s).toString() + u" "_s
+                     + Money::fromVariant(x.value(column + u"_m"_s)).format(u"0.00"_s) + u"元"_s;
+             }});
     }
     r.totals = {{ReportTotal::Kind::Count, {}, 0, u"总计:0"_s}};
     return r;
@@ -103,7 +118,8 @@ ReportForm ruleReport()
 
 } // namespace
 
-Tm_countdlg::Tm_countdlg(AppContext &context, QWidget *parent) : TEditorWindow(context.services(), ruleConfig(this), parent)
+Tm_countdlg::Tm_countdlg(AppContext &context, QWidget *parent)
+    : TEditorWindow(context.services(), ruleConfig(this), parent)
 {
     auto *group = new QGroupBox(u"最低消费设置"_s, this);
     group->setObjectName(u"GroupBox1"_s);
@@ -233,8 +249,10 @@ bool Tm_countdlg::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: return true;
-        default: return TEditorWindow::eventFilter(watched, event);
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return TEditorWindow::eventFilter(watched, event);
         }
     }
     // A click into a pick list selects its whole text.

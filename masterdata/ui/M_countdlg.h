@@ -19,10 +19,10 @@ public:
     explicit Tm_countdlg(AppContext &context, QWidget *parent = nullptr);
 
     static constexpr int Slots = ConsumptionSlots::Count;
-    std::array<QCheckBox *, Slots> dxCheckEdit{};  // dxCheckEdit1..4: 时间段A..D
-    std::array<QComboBox *, Slots> startEdit{};    // dxPickEdit1..4
-    std::array<QComboBox *, Slots> endEdit{};      // dxPickEdit5..8
-    std::array<QLineEdit *, Slots> amountEdit{};   // dxDBEdit2..5
+    std::array<QCheckBox *, Slots> dxCheckEdit{}; // dxCheckEdit1..4: 时间段A..D
+    std::array<QComboBox *, Slots> startEdit{}; // dxPickEdit1..4
+    std::array<QComboBox *, Slots> endEdit{}; // dxPickEdit5..8
+    std::array<QLineEdit *, Slots> amountEdit{}; // dxDBEdit2..5
 
     const ConsumptionSlots &slotState() const { return m_slots; }
     EditorOutput::Viewer reportViewer;

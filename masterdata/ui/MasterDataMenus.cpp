@@ -25,10 +25,16 @@ void registerMasterDataMenus(MenuRegistry &r)
                          [&h](const QString &name) { h.shopNameChanged(name); });
         dialog.exec();
     });
-    r.item(u"N1"_s, 40, u"N1_区域设置"_s, u"区域设置"_s,
-           [](MenuHost &h) { Tpositiondlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
-    r.item(u"N1"_s, 50, u"N1_台位设置"_s, u"台位设置"_s,
-           [](MenuHost &h) { TTabledlg(h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow()).exec(); });
+    r.item(u"N1"_s, 40, u"N1_区域设置"_s, u"区域设置"_s, [](MenuHost &h) {
+        Tpositiondlg(
+            h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow())
+            .exec();
+    });
+    r.item(u"N1"_s, 50, u"N1_台位设置"_s, u"台位设置"_s, [](MenuHost &h) {
+        TTabledlg(
+            h.context(), [&h] { h.rebuildBoard(); }, &h.hostWindow())
+            .exec();
+    });
     r.item(u"N1"_s, 60, u"N1_最低消费设置"_s, u"最低消费设置"_s,
            [](MenuHost &h) { Tm_countdlg(h.context(), &h.hostWindow()).exec(); });
     r.item(u"N1"_s, 70, u"N1_代金券设置"_s, u"代金券设置"_s,
@@ -48,7 +54,8 @@ void registerMasterDataMenus(MenuRegistry &r)
     // Kept but never shown: the front desk sells dishes only.
     r.separator(u"N11"_s, 50, u"N11_分隔"_s);
     r.placeholder(u"N11"_s, 60, u"N11_原料录入"_s, u"原料录入"_s);
-    r.item(u"N11"_s, 70, u"N11_套菜设置"_s, u"套菜设置"_s, [](MenuHost &h) { TSetDishdlg(h.context(), &h.hostWindow()).exec(); });
+    r.item(u"N11"_s, 70, u"N11_套菜设置"_s, u"套菜设置"_s,
+           [](MenuHost &h) { TSetDishdlg(h.context(), &h.hostWindow()).exec(); });
     r.placeholder(u"N11"_s, 80, u"N11_设置配菜"_s, u"设置配菜"_s);
 
     r.item(u"N106"_s, 20, u"N106_库存扣除设置"_s, u"库存扣除设置"_s, [](MenuHost &h) {
@@ -57,6 +64,6 @@ void registerMasterDataMenus(MenuRegistry &r)
     });
 
     r.item(
-        u"N27"_s, 30, u"N74"_s, u"数据清理"_s,
-        [](MenuHost &h) { Tdeletedatadlg(h.context(), &h.hostWindow()).exec(); }, u"数据清理"_s);
+        u"N27"_s, 30, u"N74"_s, u"数据清理"_s, [](MenuHost &h) { Tdeletedatadlg(h.context(), &h.hostWindow()).exec(); },
+        u"数据清理"_s);
 }

@@ -1,7 +1,7 @@
 #include "Positiondlg.h"
 
-#include "AreaStore.h"
 #include "AppContext.h"
+#include "AreaStore.h"
 
 using namespace Qt::StringLiterals;
 

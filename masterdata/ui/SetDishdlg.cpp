@@ -1,11 +1,11 @@
 #include "SetDishdlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "DishEditdlg.h"
 #include "DishFinddlg.h"
 #include "DishInfordlg.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "SetMealStore.h"
@@ -28,7 +28,8 @@ namespace {
 
 using Role = ListCommand::Role;
 
-const QStringList MemberHeads{u"套菜编号"_s, u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s, u"大类"_s, u"小类"_s, u"单位"_s};
+const QStringList MemberHeads{u"套菜编号"_s, u"菜品编号"_s, u"菜品全名"_s, u"菜品简称"_s,
+                              u"大类"_s,     u"小类"_s,     u"单位"_s};
 
 ListWindowConfig listConfig(TSetDishdlg *self)
 {
@@ -75,7 +76,8 @@ ListWindowConfig listConfig(TSetDishdlg *self)
 QList<QStandardItem *> memberRow(const SetMealStore::DishItem &d)
 {
     QList<QStandardItem *> row;
-    for (const QString &v : {d.setMealNumber, d.number, d.fullName, d.shortCode, d.bigCategory, d.smallCategory, d.unit})
+    for (const QString &v :
+         {d.setMealNumber, d.number, d.fullName, d.shortCode, d.bigCategory, d.smallCategory, d.unit})
         row << new QStandardItem(v);
     return row;
 }
@@ -212,7 +214,8 @@ void TSetDishdlg::ToolButton8Click()
     });
     if (!read)
         return;
-    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.setMealNumber < b.setMealNumber; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.setMealNumber < b.setMealNumber; });
     QStandardItemModel members(0, int(MemberHeads.size()));
     members.setHorizontalHeaderLabels(MemberHeads);
     for (const auto &d : all)

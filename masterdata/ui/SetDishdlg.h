@@ -18,12 +18,12 @@ public:
     // The number offered to the set meal being added; the new-set-meal editor reads it.
     QString NewCode;
 
-    QGroupBox *GroupBox1 = nullptr;        // 套菜库, around DBGrid1
-    QGroupBox *GroupBox2 = nullptr;        // captioned with the current set meal's name
-    QTableView *DBGrid2 = nullptr;         // the current set meal's members
+    QGroupBox *GroupBox1 = nullptr; // 套菜库, around DBGrid1
+    QGroupBox *GroupBox2 = nullptr; // captioned with the current set meal's name
+    QTableView *DBGrid2 = nullptr; // the current set meal's members
     QStandardItemModel *memberModel = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    QLabel *countLabel = nullptr;          // "3条"
+    QLabel *countLabel = nullptr; // "3条"
 
     static QString allStatement();
 

@@ -1,9 +1,9 @@
 #include "SetMealEditor.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "Errors.h"
-#include "AppContext.h"
 #include "SetDishdlg.h"
 
 #include <QComboBox>
@@ -187,7 +187,8 @@ void SetMealEditor::addMember(const SetMealStore::DishItem &dish)
 
 void SetMealEditor::setPicking(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{CheckListBox1, RadioButton1, RadioButton2, BitBtn1, BitBtn2, BitBtn3})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CheckListBox1, RadioButton1, RadioButton2, BitBtn1, BitBtn2, BitBtn3})
         w->setEnabled(on);
     ComboBox1->setEnabled(on && RadioButton2->isChecked());
     ComboBox2->setEnabled(on && RadioButton2->isChecked());
@@ -267,12 +268,18 @@ bool SetMealEditor::refuse(const std::optional<SetMealStore::Refusal> &refusal)
     return showRefusal(m_context.services().prompter, refusal, [this](SetMealStore::Field field) -> QWidget * {
         using Field = SetMealStore::Field;
         switch (field) {
-        case Field::Number: return DBEdit1;
-        case Field::Name: return DBEdit2;
-        case Field::Price: return DBEdit4;
-        case Field::CostPrice: return DBEdit5;
-        case Field::Members: return ListBox1;
-        case Field::None: break;
+        case Field::Number:
+            return DBEdit1;
+        case Field::Name:
+            return DBEdit2;
+        case Field::Price:
+            return DBEdit4;
+        case Field::CostPrice:
+            return DBEdit5;
+        case Field::Members:
+            return ListBox1;
+        case Field::None:
+            break;
         }
         return nullptr;
     });

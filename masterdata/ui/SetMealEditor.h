@@ -25,24 +25,24 @@ class SetMealEditor : public QDialog {
 public:
     SetMealEditor(AppContext &context, TSetDishdlg &list, QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1 = nullptr;      // 套菜信息
-    QLineEdit *DBEdit1 = nullptr;        // 套菜编号
-    QLineEdit *DBEdit4 = nullptr;        // 单价
-    QLineEdit *DBEdit5 = nullptr;        // 成本单价
-    QLineEdit *DBEdit2 = nullptr;        // 套菜名称
-    QPlainTextEdit *DBMemo1 = nullptr;   // 备注
-    QLineEdit *DBEdit3 = nullptr;        // 套菜简称 (套菜简名)
+    QGroupBox *GroupBox1 = nullptr; // 套菜信息
+    QLineEdit *DBEdit1 = nullptr; // 套菜编号
+    QLineEdit *DBEdit4 = nullptr; // 单价
+    QLineEdit *DBEdit5 = nullptr; // 成本单价
+    QLineEdit *DBEdit2 = nullptr; // 套菜名称
+    QPlainTextEdit *DBMemo1 = nullptr; // 备注
+    QLineEdit *DBEdit3 = nullptr; // 套菜简称 (套菜简名)
     QListWidget *CheckListBox1 = nullptr; // dishes to pick, with check boxes
-    QGroupBox *RadioGroup1 = nullptr;    // 菜品显示方式
+    QGroupBox *RadioGroup1 = nullptr; // 菜品显示方式
     QRadioButton *RadioButton1 = nullptr; // 全部显示
     QRadioButton *RadioButton2 = nullptr; // 分类显示
-    QComboBox *ComboBox1 = nullptr;      // 菜品大类
-    QComboBox *ComboBox2 = nullptr;      // 菜品小类
-    QListWidget *ListBox1 = nullptr;     // the members chosen
-    QPushButton *BitBtn1 = nullptr;      // 添加 (ticked dishes to the members)
-    QPushButton *BitBtn2 = nullptr;      // 删除 (selected members)
-    QPushButton *BitBtn3 = nullptr;      // 保存
-    QPushButton *BitBtn4 = nullptr;      // 取消
+    QComboBox *ComboBox1 = nullptr; // 菜品大类
+    QComboBox *ComboBox2 = nullptr; // 菜品小类
+    QListWidget *ListBox1 = nullptr; // the members chosen
+    QPushButton *BitBtn1 = nullptr; // 添加 (ticked dishes to the members)
+    QPushButton *BitBtn2 = nullptr; // 删除 (selected members)
+    QPushButton *BitBtn3 = nullptr; // 保存
+    QPushButton *BitBtn4 = nullptr; // 取消
 
     // The members' dish numbers, in their order.
     QStringList memberNumbers() const;

@@ -1,7 +1,7 @@
 #include "Tabledlg.h"
 
-#include "Batchdlg.h"
 #include "AppContext.h"
+#include "Batchdlg.h"
 #include "TableStore.h"
 #include "Zuidijinlistdlg.h"
 
@@ -19,11 +19,16 @@ namespace {
 QString focusOf(TableStore::Field f)
 {
     switch (f) {
-    case TableStore::Field::Name: return u"DBEdit3"_s;
-    case TableStore::Field::Seats: return u"DBEdit2"_s;
-    case TableStore::Field::Area: return u"DBLookupComboBox1"_s;
-    case TableStore::Field::RuleName: return u"DBEdit1"_s;
-    default: return {};
+    case TableStore::Field::Name:
+        return u"DBEdit3"_s;
+    case TableStore::Field::Seats:
+        return u"DBEdit2"_s;
+    case TableStore::Field::Area:
+        return u"DBLookupComboBox1"_s;
+    case TableStore::Field::RuleName:
+        return u"DBEdit1"_s;
+    default:
+        return {};
     }
 }
 
@@ -93,8 +98,9 @@ ReportForm tableReport()
     r.columns = {{u"名称"_s, u"台位名称"_s},
                  {u"座位数"_s, u"座位数"_s, GridColumn::Kind::Number},
                  {u"位置"_s, u"区域"_s},
-                 {{}, u"最低消费"_s, GridColumn::Kind::Text, {}, 1,
-                  [](const QSqlRecord &x) { return x.value(u"最低消费"_s).toBool() ? x.value(u"类型"_s).toString() : QString(); }}};
+                 {{}, u"最低消费"_s, GridColumn::Kind::Text, {}, 1, [](const QSqlRecord &x) {
+                      return x.value(u"最低消费"_s).toBool() ? x.value(u"类型"_s).toString() : QString();
+                  }}};
     r.totals = {{ReportTotal::Kind::Count, {}, 0, u"总计:0"_s}};
     return r;
 }
@@ -102,7 +108,8 @@ ReportForm tableReport()
 } // namespace
 
 TTabledlg::TTabledlg(AppContext &context, std::function<void()> refreshBoard, QWidget *parent)
-    : TEditorWindow(context.services(), tableConfig(this), parent), m_context(context), m_refreshBoard(std::move(refreshBoard))
+    : TEditorWindow(context.services(), tableConfig(this), parent), m_context(context),
+      m_refreshBoard(std::move(refreshBoard))
 {
     DBCheckBox1 = qobject_cast<QCheckBox *>(field(u"DBCheckBox1"_s));
     DBEdit1 = qobject_cast<QLineEdit *>(field(u"DBEdit1"_s));
@@ -181,6 +188,7 @@ void TTabledlg::SpeedButton1Click()
 
 void TTabledlg::ToolButton9Click()
 {
-    Tbatchdlg batch(m_context.services(), [this] { reload(); }, this);
+    Tbatchdlg batch(
+        m_context.services(), [this] { reload(); }, this);
     batch.exec();
 }

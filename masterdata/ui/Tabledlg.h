@@ -18,11 +18,11 @@ public:
     // `refreshBoard` runs when the window is left by "退出".
     TTabledlg(AppContext &context, std::function<void()> refreshBoard, QWidget *parent = nullptr);
 
-    QToolButton *ToolButton9 = nullptr;  // 批量录入
-    QCheckBox *DBCheckBox1 = nullptr;    // 启用最低消费设置
-    QLineEdit *DBEdit1 = nullptr;        // 类型, filled by the rule picker
+    QToolButton *ToolButton9 = nullptr; // 批量录入
+    QCheckBox *DBCheckBox1 = nullptr; // 启用最低消费设置
+    QLineEdit *DBEdit1 = nullptr; // 类型, filled by the rule picker
     QToolButton *SpeedButton1 = nullptr; // opens the rule picker
-    QLabel *Label4 = nullptr;            // id of the picked rule, as text
+    QLabel *Label4 = nullptr; // id of the picked rule, as text
 
     EditorOutput::Viewer reportViewer;
 

@@ -1,8 +1,8 @@
 #include "Taocandlg.h"
 
+#include "AppContext.h"
 #include "CommandGuard.h"
 #include "Database.h"
-#include "AppContext.h"
 #include "MInfordlg.h"
 #include "RecipeStore.h"
 #include "RecordGrid.h"
@@ -146,7 +146,8 @@ void Ttaocandlg::filterStock()
 void Ttaocandlg::reloadRecipe()
 {
     runGuarded(m_context.services().prompter, [this] {
-        recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s, {DishNo});
+        recipeModel->load(m_context.ADOConnection1(), u"select * from 套餐成分 where 所属编号 = ? order by id"_s,
+                          {DishNo});
         DBGridEh2->applyColumns();
     });
 }
@@ -186,8 +187,9 @@ void Ttaocandlg::SpeedButton2Click()
     const int row = DBGridEh2->currentRow();
     if (row < 0)
         return;
-    runGuarded(m_context.services().prompter,
-               [&] { RecipeStore(m_context.ADOConnection1()).removeOne(recipeModel->value(row, u"id"_s).toLongLong()); });
+    runGuarded(m_context.services().prompter, [&] {
+        RecipeStore(m_context.ADOConnection1()).removeOne(recipeModel->value(row, u"id"_s).toLongLong());
+    });
     reloadRecipe();
     DBGridEh2->moveTo(row);
 }

@@ -22,8 +22,8 @@ public:
     QLabel *cp_name = nullptr;
     RecordGrid *DBGridEh1 = nullptr; // 库存清单
     RecordListModel *stockModel = nullptr;
-    QLineEdit *Edit1 = nullptr;      // 名称/简码[F2]
-    QLineEdit *Edit2 = nullptr;      // 添加数量[F3]
+    QLineEdit *Edit1 = nullptr; // 名称/简码[F2]
+    QLineEdit *Edit2 = nullptr; // 添加数量[F3]
     QToolButton *SpeedButton1 = nullptr; // [F4]添加
     RecordGrid *DBGridEh2 = nullptr; // 成分清单
     RecordListModel *recipeModel = nullptr;

@@ -24,10 +24,16 @@ const QString Deletable = u"coalesce(trim(消费单.结帐时间), '') <> '' and
                           "and not exists (select 1 from 挂帐信息 where 挂帐信息.消费单号 = 消费单.单号) "
                           "and not exists (select 1 from 台位信息 where trim(台位信息.单号) = 消费单.单号 "
                           "and 台位信息.状态 = ?)"_s;
-QVariantList deletableValues() { return {false, TableStates::Occupied}; }
+QVariantList deletableValues()
+{
+    return {false, TableStates::Occupied};
+}
 
 // A null text travels as NULL and matches nothing.
-QString bound(const QString &s) { return s.isNull() ? u""_s : s; }
+QString bound(const QString &s)
+{
+    return s.isNull() ? u""_s : s;
+}
 
 QString where(const SearchFilter &filter)
 {
@@ -134,7 +140,8 @@ RecordPager::Outcome BillList::list(const SearchFilter &filter, PageModel &page,
     return outcome;
 }
 
-RecordPager::Outcome BillList::showFirst(const SearchFilter &filter, PageModel &page, QString &label, Prompter &prompter)
+RecordPager::Outcome BillList::showFirst(const SearchFilter &filter, PageModel &page, QString &label,
+                                         Prompter &prompter)
 {
     const auto outcome
         = m_list.showFirst(listStatement(filter), filter.values(), RecordPager::sinkOf(page), label, prompter);
@@ -192,7 +199,8 @@ std::vector<QVariantList> BillList::exportRows()
     }
     // A result cut off half way (the connection lost) is no export.
     if (const QSqlError e = q.lastError(); e.isValid())
-        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(), sql);
+        throw DbError(u"数据库操作失败："_s + (e.databaseText().isEmpty() ? e.text() : e.databaseText()), e.text(),
+                      sql);
     return out;
 }
 
@@ -205,11 +213,12 @@ void BillList::clear()
 std::vector<Line> lines(Database &db, const QString &billNo, const QString &mark)
 {
     // Joined to the menu from the outside: a dish that left it still counts, under its number.
-    const auto rows = db.rows(u"select 消费菜品明细.菜品编号, 菜品.菜品全名, 消费菜品明细.数量, 消费菜品明细.价格, 菜品.大类 "
-                              "from 消费菜品明细 join 消费单 on 消费单.单号 = 消费菜品明细.消费单号 "
-                              "left join 菜品 on 菜品.菜品编号 = 消费菜品明细.菜品编号 "
-                              "where 消费单.单号 = ? and coalesce(消费单.开单标识, '') = ?"_s,
-                              {keyText(billNo), bound(mark)});
+    const auto rows
+        = db.rows(u"select 消费菜品明细.菜品编号, 菜品.菜品全名, 消费菜品明细.数量, 消费菜品明细.价格, 菜品.大类 "
+                  "from 消费菜品明细 join 消费单 on 消费单.单号 = 消费菜品明细.消费单号 "
+                  "left join 菜品 on 菜品.菜品编号 = 消费菜品明细.菜品编号 "
+                  "where 消费单.单号 = ? and coalesce(消费单.开单标识, '') = ?"_s,
+                  {keyText(billNo), bound(mark)});
     std::vector<Line> out;
     out.reserve(rows.size());
     for (const QSqlRecord &r : rows)
@@ -249,9 +258,9 @@ Search search(const Criteria &c)
         return s;
     };
     // Texts first: one that cannot be searched for stops everything.
-    const std::pair<const QString *, Field> texts[] = {{&c.billNo, Field::BillNo}, {&c.customerNo, Field::CustomerNo},
-                                                        {&c.cashier, Field::Cashier}, {&c.table, Field::Table},
-                                                        {&c.area, Field::Area},       {&c.waiter, Field::Waiter}};
+    const std::pair<const QString *, Field> texts[] = {{&c.billNo, Field::BillNo},   {&c.customerNo, Field::CustomerNo},
+                                                       {&c.cashier, Field::Cashier}, {&c.table, Field::Table},
+                                                       {&c.area, Field::Area},       {&c.waiter, Field::Waiter}};
     for (const auto &[text, field] : texts)
         if (const QString problem = SearchFilter::textProblem(*text); !problem.isEmpty())
             return refuse(problem, field);
@@ -261,9 +270,10 @@ Search search(const Criteria &c)
         Field fromField, toField;
         QString column;
     };
-    const Range ranges[] = {{&c.dueFrom, &c.dueTo, Field::DueFrom, Field::DueTo, u"应付金额"_s},
-                            {&c.discountedFrom, &c.discountedTo, Field::DiscountedFrom, Field::DiscountedTo, u"折后金额"_s},
-                            {&c.paidFrom, &c.paidTo, Field::PaidFrom, Field::PaidTo, u"实付金额"_s}};
+    const Range ranges[]
+        = {{&c.dueFrom, &c.dueTo, Field::DueFrom, Field::DueTo, u"应付金额"_s},
+           {&c.discountedFrom, &c.discountedTo, Field::DiscountedFrom, Field::DiscountedTo, u"折后金额"_s},
+           {&c.paidFrom, &c.paidTo, Field::PaidFrom, Field::PaidTo, u"实付金额"_s}};
     std::optional<Money> amounts[3][2];
     for (int i = 0; i < 3; ++i) {
         const Range &r = ranges[i];
@@ -317,7 +327,8 @@ Prompter::Message emptyListMessage()
 
 Prompter::Message deleteQuestion()
 {
-    return {Prompter::Icon::Warning, u"警告"_s, u"确信要删除此条数据吗？"_s, Prompter::Yes | Prompter::No, Prompter::No};
+    return {Prompter::Icon::Warning, u"警告"_s, u"确信要删除此条数据吗？"_s, Prompter::Yes | Prompter::No,
+            Prompter::No};
 }
 
 Prompter::Message openBillMessage()
@@ -348,11 +359,12 @@ std::optional<Prompter::Message> deleteBill(Database &db, const QString &operato
     return runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
         if (!Operators::holdsRight(db, operatorName, DeleteRight))
             return noRightMessage();
-        const auto rows = db.rows(u"select coalesce(trim(结帐时间), ''), 是否挂帐, "
-                                  "(select count(*) from 挂帐信息 where 挂帐信息.消费单号 = 消费单.单号), "
-                                  "(select count(*) from 台位信息 where trim(台位信息.单号) = 消费单.单号 and 台位信息.状态 = ?) "
-                                  "from 消费单 where 单号 = ? and coalesce(开单标识, '') = ?"_s,
-                                  QVariantList{TableStates::Occupied} + bill);
+        const auto rows
+            = db.rows(u"select coalesce(trim(结帐时间), ''), 是否挂帐, "
+                      "(select count(*) from 挂帐信息 where 挂帐信息.消费单号 = 消费单.单号), "
+                      "(select count(*) from 台位信息 where trim(台位信息.单号) = 消费单.单号 and 台位信息.状态 = ?) "
+                      "from 消费单 where 单号 = ? and coalesce(开单标识, '') = ?"_s,
+                      QVariantList{TableStates::Occupied} + bill);
         if (rows.empty())
             return billGoneMessage();
         const QSqlRecord &r = rows.front();

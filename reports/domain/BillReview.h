@@ -46,11 +46,11 @@ QString listStatement(const SearchFilter &filter);
 // The sums over the listed bills; a sum that is null counts as 0.
 struct Totals {
     qint64 guests = 0;
-    Money due;           // 应付金额
-    Money discounted;    // 折后金额
-    Money paid;          // 实付金额
-    Money roundedOff;    // 抹零金额
-    Money voucher;       // 代金券
+    Money due; // 应付金额
+    Money discounted; // 折后金额
+    Money paid; // 实付金额
+    Money roundedOff; // 抹零金额
+    Money voucher; // 代金券
     Money serviceCharge; // 服务费
     bool operator==(const Totals &) const = default;
 };
@@ -102,10 +102,10 @@ private:
 // ---- The lines of a bill --------------------------------------------------------------------
 
 struct Line {
-    QString dishNo;   // 菜品编号
-    QString name;     // 菜品全名; empty when the dish has left the menu
+    QString dishNo; // 菜品编号
+    QString name; // 菜品全名; empty when the dish has left the menu
     double quantity = 0;
-    Money price;      // 价格 (the line's amount)
+    Money price; // 价格 (the line's amount)
     QString category; // 大类; empty when the dish has left the menu
 };
 // The kept lines of the bill with this number and mark (none when the number now names another
@@ -150,7 +150,7 @@ using Refusal = FieldRefusal<Field>;
 
 struct Search {
     std::optional<Refusal> refusal; // a box that cannot be searched by
-    SearchFilter filter;            // one condition per filled box; empty when none is filled
+    SearchFilter filter; // one condition per filled box; empty when none is filled
 };
 // The condition of the filled boxes. An amount box that does not hold a number is refused
 // ("“abc”不是有效的数值"), also when the window's keys let it through; a range needs both ends.
@@ -161,12 +161,12 @@ const QStringList &paymentKinds();
 
 // ---- Deleting ---------------------------------------------------------------------------------
 
-Prompter::Message emptyListMessage();   // "数据为空，没有可以删除的数据！"
-Prompter::Message deleteQuestion();     // "确信要删除此条数据吗？", Yes and No, Enter answers No
-Prompter::Message openBillMessage();    // "此单尚未结帐，不能删除！"
-Prompter::Message creditBillMessage();  // "此单为挂帐单，请先结算后再删除！"
-Prompter::Message noRightMessage();     // "您没有删除开单数据的权限！"
-Prompter::Message billGoneMessage();    // the bill is no longer there (another workstation)
+Prompter::Message emptyListMessage(); // "数据为空，没有可以删除的数据！"
+Prompter::Message deleteQuestion(); // "确信要删除此条数据吗？", Yes and No, Enter answers No
+Prompter::Message openBillMessage(); // "此单尚未结帐，不能删除！"
+Prompter::Message creditBillMessage(); // "此单为挂帐单，请先结算后再删除！"
+Prompter::Message noRightMessage(); // "您没有删除开单数据的权限！"
+Prompter::Message billGoneMessage(); // the bill is no longer there (another workstation)
 
 // Deletes one bill: its header, kept lines and any live lines or scratch rows left, as one command.
 // Refused when the operator does not hold the right as stored now, when the number with this mark no

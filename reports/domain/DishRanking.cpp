@@ -50,10 +50,14 @@ QString textOf(const QVariant &v)
 QString DishRanking::modeText(Mode mode)
 {
     switch (mode) {
-    case Mode::Today: return u"今日排名"_s;
-    case Mode::Week: return u"本周排名"_s;
-    case Mode::Month: return u"本月排名"_s;
-    case Mode::History: return u"历史排名"_s;
+    case Mode::Today:
+        return u"今日排名"_s;
+    case Mode::Week:
+        return u"本周排名"_s;
+    case Mode::Month:
+        return u"本月排名"_s;
+    case Mode::History:
+        return u"历史排名"_s;
     }
     return {};
 }
@@ -67,10 +71,14 @@ QDate DishRanking::weekStart(const QDate &today)
 DishRanking::Period DishRanking::periodOf(Mode mode, const QDate &today, const QDate &first, const QDate &second)
 {
     switch (mode) {
-    case Mode::Today: return {today, today};
-    case Mode::Week: return {weekStart(today), today};
-    case Mode::Month: return {QDate(today.year(), today.month(), 1), today};
-    case Mode::History: return {first, second};
+    case Mode::Today:
+        return {today, today};
+    case Mode::Week:
+        return {weekStart(today), today};
+    case Mode::Month:
+        return {QDate(today.year(), today.month(), 1), today};
+    case Mode::History:
+        return {first, second};
     }
     return {today, today};
 }
@@ -91,7 +99,7 @@ bool DishRanking::Filters::any() const
     return !filterValue(bigCategory).isEmpty() || !filterValue(smallCategory).isEmpty() || !filterValue(area).isEmpty();
 }
 
-DishRanking::DishRanking(Database &db) : m_db(db) {}
+DishRanking::DishRanking(Database &db) : m_db(db) { }
 
 QString DishRanking::byCodePoint(const QString &expression) const
 {
@@ -274,14 +282,20 @@ QStringList DishRanking::totalTexts(const std::vector<Sold> &sold, const QString
         quantity += shownQuantity(s.quantity);
         amount += shownAmount(s.amount, mask);
     }
-    return {QString(), QString(), QString(), QString(), QString(), filtered ? u"总计:"_s : u"总计："_s,
-            QString::number(quantity), amount.format(MoneyMask::of(mask))};
+    return {QString(),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            filtered ? u"总计:"_s : u"总计："_s,
+            QString::number(quantity),
+            amount.format(MoneyMask::of(mask))};
 }
 
 QString DishRanking::weekdayName(const QDate &day)
 {
-    static const QString names[] = {u"星期一"_s, u"星期二"_s, u"星期三"_s, u"星期四"_s,
-                                    u"星期五"_s, u"星期六"_s, u"星期日"_s};
+    static const QString names[]
+        = {u"星期一"_s, u"星期二"_s, u"星期三"_s, u"星期四"_s, u"星期五"_s, u"星期六"_s, u"星期日"_s};
     return day.isValid() ? names[day.dayOfWeek() - 1] : QString();
 }
 
@@ -292,20 +306,24 @@ QString DishRanking::dayText(const QDate &day)
 
 QStringList DishRanking::tabCaptions(Mode mode)
 {
-    const QString prefix = mode == Mode::Today  ? u"今日"_s
-                         : mode == Mode::Week   ? u"本周"_s
-                         : mode == Mode::Month  ? u"本月"_s
-                                                : u"所选时间段"_s;
+    const QString prefix = mode == Mode::Today ? u"今日"_s
+        : mode == Mode::Week                   ? u"本周"_s
+        : mode == Mode::Month                  ? u"本月"_s
+                                               : u"所选时间段"_s;
     return {prefix + u"菜品销售排名列表"_s, prefix + u"菜品销售排名图示"_s, prefix + u"未销售菜品明细表"_s};
 }
 
 QString DishRanking::soldReportTitle(Mode mode)
 {
     switch (mode) {
-    case Mode::Today: return u"今日菜品销售排名"_s;
-    case Mode::Week: return u"本周菜品销售排名"_s;
-    case Mode::Month: return u"本月菜品销售排名"_s;
-    case Mode::History: break;
+    case Mode::Today:
+        return u"今日菜品销售排名"_s;
+    case Mode::Week:
+        return u"本周菜品销售排名"_s;
+    case Mode::Month:
+        return u"本月菜品销售排名"_s;
+    case Mode::History:
+        break;
     }
     return u"菜品销售排名"_s;
 }
@@ -313,10 +331,14 @@ QString DishRanking::soldReportTitle(Mode mode)
 QString DishRanking::unsoldReportTitle(Mode mode)
 {
     switch (mode) {
-    case Mode::Today: return u"今日未销售的菜品"_s;
-    case Mode::Week: return u"本周未销售的菜品"_s;
-    case Mode::Month: return u"本月未销售的菜品"_s;
-    case Mode::History: break;
+    case Mode::Today:
+        return u"今日未销售的菜品"_s;
+    case Mode::Week:
+        return u"本周未销售的菜品"_s;
+    case Mode::Month:
+        return u"本月未销售的菜品"_s;
+    case Mode::History:
+        break;
     }
     return u"未销售的菜品"_s;
 }
@@ -325,10 +347,13 @@ QString DishRanking::reportPeriodLine(Mode mode, const Period &period)
 {
     const QString line = u"统计日期："_s;
     switch (mode) {
-    case Mode::Today: return line + period.from.toString(u"yyyy-MM-dd"_s);
-    case Mode::Week: return line + weekdayName(period.from) + u"至"_s + weekdayName(period.to);
+    case Mode::Today:
+        return line + period.from.toString(u"yyyy-MM-dd"_s);
+    case Mode::Week:
+        return line + weekdayName(period.from) + u"至"_s + weekdayName(period.to);
     case Mode::Month:
-    case Mode::History: break;
+    case Mode::History:
+        break;
     }
     return line + period.from.toString(u"yyyy-MM-dd"_s) + u"至"_s + period.to.toString(u"yyyy-MM-dd"_s);
 }

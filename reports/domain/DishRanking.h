@@ -41,9 +41,9 @@ public:
 
     // The filters' texts as the boxes hold them; "全部" or an empty text filters nothing.
     struct Filters {
-        QString bigCategory;   // 菜品.大类
+        QString bigCategory; // 菜品.大类
         QString smallCategory; // 菜品.小类
-        QString area;          // 消费单.台位区域
+        QString area; // 消费单.台位区域
         bool any() const;
     };
     static const QString All; // 全部
@@ -86,14 +86,14 @@ public:
         QString unit;
     };
     struct Result {
-        std::vector<Sold> sold;     // by quantity, largest first; equal quantities by dish number
+        std::vector<Sold> sold; // by quantity, largest first; equal quantities by dish number
         std::vector<Unsold> unsold; // by dish number
     };
 
     // The items of the three filter boxes, each "全部" first and then the table's rows in ID order.
     struct FilterLists {
-        QStringList bigCategories;   // 菜品大类.类型
-        QStringList areas;           // 台位区域设置.区域名
+        QStringList bigCategories; // 菜品大类.类型
+        QStringList areas; // 台位区域设置.区域名
         QStringList smallCategories; // 菜品小类.小类
     };
 
@@ -133,9 +133,9 @@ public:
     static QString reportPeriodLine(Mode mode, const Period &period);
 
     // The progress window's texts while each list fills.
-    static QString soldProgress();   // "正在统计已销售的菜品，请稍候......"
+    static QString soldProgress(); // "正在统计已销售的菜品，请稍候......"
     static QString unsoldProgress(); // "正在统计未销售的菜品，请稍候......"
-    static Prompter::Message noUnsoldMessage();       // "没有销售数量为0的菜品！"
+    static Prompter::Message noUnsoldMessage(); // "没有销售数量为0的菜品！"
     static Prompter::Message nothingToPrintMessage(); // "没有可以打印的数据！"
 
 private:

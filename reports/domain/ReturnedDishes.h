@@ -23,9 +23,9 @@ QString searchOrder();
 QString reasonsStatement();
 
 struct Search {
-    QString dish;   // 菜品名称 contains
-    QString bill;   // 所属单号 contains
-    QDate from;     // 退菜时间 on these days, both included, only with both dates
+    QString dish; // 菜品名称 contains
+    QString bill; // 所属单号 contains
+    QDate from; // 退菜时间 on these days, both included, only with both dates
     QDate to;
     QString reason; // 退菜原因 contains
 };
@@ -38,6 +38,6 @@ SearchFilter filter(const Search &search);
 bool remove(Database &db, qint64 id);
 
 Prompter::Message emptyDeleteMessage(); // "数据为空，没有可以删除的对象！"
-Prompter::Message deleteQuestion();     // "您确信要删除次条记录吗？" Yes / No
+Prompter::Message deleteQuestion(); // "您确信要删除次条记录吗？" Yes / No
 
 } // namespace ReturnedDishes

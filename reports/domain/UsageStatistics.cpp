@@ -160,7 +160,8 @@ std::optional<StaffRefusal> checkRate(const QString &rateText)
     return std::nullopt;
 }
 
-std::variant<StaffPerformance, StaffRefusal> staffPerformance(Database &db, const Period &period, const QString &rateText)
+std::variant<StaffPerformance, StaffRefusal> staffPerformance(Database &db, const Period &period,
+                                                              const QString &rateText)
 {
     if (auto refused = checkRate(rateText))
         return *refused;
@@ -198,7 +199,8 @@ std::variant<StaffPerformance, StaffRefusal> staffPerformance(Database &db, cons
         out.commission += s.commission;
         out.rows.push_back(std::move(s));
     }
-    std::sort(out.rows.begin(), out.rows.end(), [](const StaffRow &a, const StaffRow &b) { return textLess(a.waiter, b.waiter); });
+    std::sort(out.rows.begin(), out.rows.end(),
+              [](const StaffRow &a, const StaffRow &b) { return textLess(a.waiter, b.waiter); });
     return out;
 }
 

@@ -70,14 +70,15 @@ struct StaffRow {
 
 struct StaffPerformance {
     std::vector<StaffRow> rows; // by waiter
-    Money rate;                 // in percent, as read from the rate box (empty box: 0)
-    QString rateText;           // what the rate box shows afterwards ("0" for an empty one)
+    Money rate; // in percent, as read from the rate box (empty box: 0)
+    QString rateText; // what the rate box shows afterwards ("0" for an empty one)
     Money commission;
 };
 
 // `rateText` is the rate box's text: empty means 0; anything but a plain non-negative number is
 // refused with the focus on the box. Both dates must be valid.
-std::variant<StaffPerformance, StaffRefusal> staffPerformance(Database &db, const Period &period, const QString &rateText);
+std::variant<StaffPerformance, StaffRefusal> staffPerformance(Database &db, const Period &period,
+                                                              const QString &rateText);
 // The refusal of a rate box's text; nothing when the staff statistic may run with it.
 std::optional<StaffRefusal> checkRate(const QString &rateText);
 // sales × rate ÷ 100, rounded half away from zero to four decimals.
@@ -89,7 +90,7 @@ enum class MemberField { None, AmountFrom, AmountTo, CountFrom, CountTo };
 using MemberRefusal = FieldRefusal<MemberField>;
 
 struct MemberFilter {
-    Period period;      // the dates count only when both are valid
+    Period period; // the dates count only when both are valid
     QString amountFrom; // the four range boxes as typed; a range with an empty end adds nothing
     QString amountTo;
     QString countFrom;
@@ -127,8 +128,8 @@ QString memberPeriodText(const Period &period);
 // "“abc”不是有效的数值"
 Prompter::Message notANumberMessage(const QString &text);
 // The messages of the three windows.
-Prompter::Message noDateMessage();      // "统计日期不能为空!"
-Prompter::Message noTimeMessage();      // "统计时间不能为空!"
+Prompter::Message noDateMessage(); // "统计日期不能为空!"
+Prompter::Message noTimeMessage(); // "统计时间不能为空!"
 Prompter::Message nothingToPrintMessage(); // "数据为空,没有可以打印的项目!"
 Prompter::Message nothingToExportMessage(); // "暂无要导出的数据!"
 

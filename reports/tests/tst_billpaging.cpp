@@ -79,9 +79,8 @@ void TestBillPaging::firstPageBeforeTheCount()
     BillReview::BillList list(db());
     PageModel page;
     QString label;
-    const QStringList first = statementsOf([&] {
-        QCOMPARE(list.showFirst(SearchFilter(), page, label, m_prompter), RecordPager::Outcome::Shown);
-    });
+    const QStringList first = statementsOf(
+        [&] { QCOMPARE(list.showFirst(SearchFilter(), page, label, m_prompter), RecordPager::Outcome::Shown); });
     QCOMPARE(first, QStringList{BillReview::listStatement(SearchFilter()) + u" limit ? offset ?"_s});
     QCOMPARE(page.rowCount(), 1000);
     QCOMPARE(page.rows().front().value(0).toString(), u"202612012500"_s);
@@ -120,9 +119,8 @@ void TestBillPaging::onePageCountsWithThePage()
     BillReview::BillList list(db());
     PageModel page;
     QString label;
-    const QStringList seen = statementsOf([&] {
-        QCOMPARE(list.showFirst(SearchFilter(), page, label, m_prompter), RecordPager::Outcome::Shown);
-    });
+    const QStringList seen = statementsOf(
+        [&] { QCOMPARE(list.showFirst(SearchFilter(), page, label, m_prompter), RecordPager::Outcome::Shown); });
     // The page holds every bill: the totals come with it, no count.
     QCOMPARE(seen.size(), 2);
     QVERIFY(list.settled());

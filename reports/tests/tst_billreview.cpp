@@ -68,12 +68,16 @@ void TestBillReview::init()
     addBill(u"202612140001"_s, {2026, 12, 14}, u"19:30:00"_s, u"20:00:00"_s, 5, u"400"_s, u"360"_s, u"360"_s, u"0"_s,
             u"0"_s, u"0"_s, u"支票结帐"_s, u"m6"_s);
     db().exec(u"update 消费单 set 收银员 = '王五', 开单服务员 = '张三', 台位编号 = 'A1', 台位区域 = '大厅'"_s);
-    db().exec(u"update 消费单 set 收银员 = '李四', 开单服务员 = '赵六', 台位编号 = 'B2', 台位区域 = '包间', 客户编号 = '00012' "
+    db().exec(u"update 消费单 set 收银员 = '李四', 开单服务员 = '赵六', 台位编号 = 'B2', 台位区域 = '包间', 客户编号 = "
+              u"'00012' "
               "where 单号 = '202612150002'"_s);
-    db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('202612160001', '00012', ?, 270)"_s,
-              {QDate(2026, 12, 16)});
-    db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '占用', '202612160003', 4)"_s);
-    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('1', '宫保鸡丁', 28, '份', '热菜', '川菜'), "
+    db().exec(
+        u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('202612160001', '00012', ?, 270)"_s,
+        {QDate(2026, 12, 16)});
+    db().exec(
+        u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '占用', '202612160003', 4)"_s);
+    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('1', '宫保鸡丁', 28, '份', "
+              u"'热菜', '川菜'), "
               "('2', '米饭', 2, '碗', '主食', '米饭')"_s);
     const auto line = [&](const QString &bill, const QString &dish, double quantity, const QString &price) {
         db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
@@ -102,10 +106,11 @@ void TestBillReview::addBill(const QString &no, const QDate &day, const QString 
                              const QString &roundedOff, const QString &voucher, const QString &service,
                              const QString &flag, const QString &mark)
 {
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 结帐时间, 人数, 应付金额, 折后金额, 实付金额, 抹零金额, 代金券, 服务费, "
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 结帐时间, 人数, 应付金额, 折后金额, 实付金额, 抹零金额, "
+              u"代金券, 服务费, "
               "开单标识) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {no, QVariant(day), ordered, paidAt.isNull() ? QVariant() : QVariant(paidAt), guests, due, discounted, paid,
-               roundedOff, voucher, service, mark});
+              {no, QVariant(day), ordered, paidAt.isNull() ? QVariant() : QVariant(paidAt), guests, due, discounted,
+               paid, roundedOff, voucher, service, mark});
     if (!flag.isEmpty())
         db().exec(u"update 消费单 set "_s + flag + u" = ? where 单号 = ?"_s, {true, no});
 }
@@ -133,8 +138,9 @@ void TestBillReview::listsEveryBillNewestFirstWithTotals()
     QStringList numbers;
     for (const QVariantList &row : page.rows())
         numbers << row.value(0).toString();
-    QCOMPARE(numbers, (QStringList{u"202612160003"_s, u"202612160002"_s, u"202612160001"_s, u"202612150002"_s,
-                                   u"202612150001"_s, u"202612140001"_s}));
+    QCOMPARE(numbers,
+             (QStringList{u"202612160003"_s, u"202612160002"_s, u"202612160001"_s, u"202612150002"_s, u"202612150001"_s,
+                          u"202612140001"_s}));
     QCOMPARE(page.fields().size(), qsizetype(26));
     QCOMPARE(page.fields().first(22), [] {
         QStringList f;
@@ -183,8 +189,9 @@ void TestBillReview::pagesOfAThousand()
     {
         Transaction tx(db());
         for (int i = 1; i <= 2500; ++i)
-            db().write(u"insert into 消费单 (单号, 营业日期, 人数, 应付金额) values (?, ?, 1, 1)"_s,
-                       {QVariant(u"20261201"_s + QString::number(i).rightJustified(4, u'0')), QVariant(QDate(2026, 12, 1))});
+            db().write(
+                u"insert into 消费单 (单号, 营业日期, 人数, 应付金额) values (?, ?, 1, 1)"_s,
+                {QVariant(u"20261201"_s + QString::number(i).rightJustified(4, u'0')), QVariant(QDate(2026, 12, 1))});
         tx.commit();
     }
     SearchFilter f;
@@ -211,7 +218,7 @@ void TestBillReview::linesOfABillWithFooters()
     QStringList texts;
     for (const auto &l : lines)
         texts << l.category + u'|' + l.dishNo + u'|' + l.name + u'|' + QString::number(l.quantity) + u'|'
-                     + l.price.format(u"0.00"_s);
+                + l.price.format(u"0.00"_s);
     // The dish that left the menu first (no category), then 主食 before 热菜 by code point.
     QCOMPARE(texts, (QStringList{u"|9||1|30.00"_s, u"主食|2|米饭|2|4.00"_s, u"热菜|1|宫保鸡丁|2|56.00"_s}));
     const auto t = BillReview::lineTotals(lines);
@@ -279,8 +286,7 @@ void TestBillReview::finderConditions_data()
     c.timeFrom = {12, 0};
     c.timeTo = {13, 59, 59};
     row("ordering time unticked", c, {}, true);
-    for (const auto &[kind, found] :
-         std::initializer_list<std::pair<QString, QStringList>>{
+    for (const auto &[kind, found] : std::initializer_list<std::pair<QString, QStringList>>{
              {u"现金"_s, {u"202612160003"_s, u"202612160002"_s, u"202612150001"_s}},
              {u"刷卡"_s, {u"202612150002"_s}},
              {u"支票"_s, {u"202612140001"_s}},
@@ -420,8 +426,9 @@ void TestBillReview::deleteRefused()
 
 void TestBillReview::deleteFailsAtEveryStatement()
 {
-    failAtEveryStatement(db(), [&] { QVERIFY(!BillReview::deleteBill(db(), u"经理"_s, u"202612150001"_s, u"m1"_s)); },
-                         [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(!BillReview::deleteBill(db(), u"经理"_s, u"202612150001"_s, u"m1"_s)); },
+        [&] { return snapshot(); });
     QCOMPARE(db().scalar(u"select count(*) from 消费单 where 单号 = '202612150001'"_s).toInt(), 0);
 }
 
@@ -454,8 +461,12 @@ void TestBillReview::cleanUpWithoutTheRight()
 
 void TestBillReview::cleanUpFailsAtEveryStatement()
 {
-    failAtEveryStatement(db(), [&] { QVERIFY(!BillReview::cleanUp(db(), u"经理"_s, {2026, 12, 14}, {2026, 12, 16})); },
-                         [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(),
+        [&] {
+            QVERIFY(!BillReview::cleanUp(db(), u"经理"_s, {2026, 12, 14}, {2026, 12, 16}));
+        },
+        [&] { return snapshot(); });
     QCOMPARE(db().scalar(u"select count(*) from 消费单"_s).toInt(), 2);
 }
 

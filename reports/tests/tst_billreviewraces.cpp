@@ -40,10 +40,7 @@ private:
     void closedBill(const QString &no, const QDate &day, bool credit = false);
     // The checkout's writes on the bill: stamped only while it is still the bill opened, the table freed.
     static QString pay(Database &d, const BillStore::BillRef &bill);
-    static QString told(const std::optional<Prompter::Message> &refusal)
-    {
-        return refusal ? refusal->text : u"done"_s;
-    }
+    static QString told(const std::optional<Prompter::Message> &refusal) { return refusal ? refusal->text : u"done"_s; }
     int count(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values).toInt(); }
     qint64 creditIdOf(const QString &bill)
     {
@@ -62,7 +59,8 @@ void TestBillReviewRaces::init()
     m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
     m_bast = std::make_unique<TBast>(db(), m_prompter, m_clock);
     m_bast->setDBObject(db().engine() == Engine::SQLite ? pAccess : pMSSQL);
-    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('1', '宫保鸡丁', 28, '份', '热菜', '川菜')"_s);
+    db().exec(
+        u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('1', '宫保鸡丁', 28, '份', '热菜', '川菜')"_s);
     db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '空闲', '', 4)"_s);
     db().exec(u"insert into 管理员设置 (编号, 姓名, 开单数据删除) values ('0001', '经理', ?)"_s, {true});
 }
@@ -76,7 +74,8 @@ void TestBillReviewRaces::cleanup()
 void TestBillReviewRaces::reset()
 {
     m_told.take(); // what the lone run that counted the statements was told
-    for (const QString &t : {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"挂帐信息"_s, u"加菜退菜零时表"_s, u"退菜记录"_s})
+    for (const QString &t :
+         {u"消费单"_s, u"消费菜品"_s, u"消费菜品明细"_s, u"挂帐信息"_s, u"加菜退菜零时表"_s, u"退菜记录"_s})
         db().exec(u"delete from "_s + t);
     db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = ''"_s);
 }
@@ -88,8 +87,8 @@ BillStore::BillRef TestBillReviewRaces::openA1()
         qFatal("A1 could not be opened");
     OrderStore::OrderList list;
     list.add(*OrderStore::dishByName(db(), u"宫保鸡丁"_s), 1);
-    OrderStore::OrderHeader h{opened.billNo, u"A1"_s, u"大厅"_s, u"2"_s, u"张三"_s, u"01"_s, u"12:00:00"_s,
-                              QDate(2026, 12, 16), opened.token};
+    OrderStore::OrderHeader h{opened.billNo, u"A1"_s,       u"大厅"_s,           u"2"_s,      u"张三"_s,
+                              u"01"_s,       u"12:00:00"_s, QDate(2026, 12, 16), opened.token};
     if (OrderStore::placeOrder(db(), h, list.lines()).refusal)
         qFatal("the order was refused");
     return opened.bill();
@@ -102,7 +101,8 @@ void TestBillReviewRaces::closedBill(const QString &no, const QDate &day, bool c
               {no, QVariant(day), credit ? 0 : 28, credit, QVariant(u"m"_s + no)});
     db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, '1', 1, 28)"_s, {no});
     if (credit)
-        db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, '00001', ?, 28)"_s, {no, QVariant(day)});
+        db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values (?, '00001', ?, 28)"_s,
+                  {no, QVariant(day)});
 }
 
 QString TestBillReviewRaces::pay(Database &d, const BillStore::BillRef &bill)
@@ -113,8 +113,9 @@ QString TestBillReviewRaces::pay(Database &d, const BillStore::BillRef &bill)
                     BillStore::billValues(bill))
             != 1)
             return u"changed"_s;
-        if (d.write(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1' and 状态 = '占用' and trim(单号) = ?"_s,
-                    {bill.number})
+        if (d.write(
+                u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A1' and 状态 = '占用' and trim(单号) = ?"_s,
+                {bill.number})
             != 1)
             return u"changed"_s;
         d.write(u"delete from 消费菜品 where 消费单号 = ?"_s, {bill.number});
@@ -127,7 +128,11 @@ void TestBillReviewRaces::deleteVersusPayment()
 {
     BillStore::BillRef bill;
     raceAtEveryStatement(
-        *m_fx, [&] { reset(); bill = openA1(); },
+        *m_fx,
+        [&] {
+            reset();
+            bill = openA1();
+        },
         [&](Database &d) { m_told.add(told(BillReview::deleteBill(d, u"经理"_s, bill.number, bill.token))); },
         [&](Database &d) { m_told.add(pay(d, bill)); },
         [&](qint64) {
@@ -150,7 +155,11 @@ void TestBillReviewRaces::paymentVersusDelete()
 {
     BillStore::BillRef bill;
     raceAtEveryStatement(
-        *m_fx, [&] { reset(); bill = openA1(); },
+        *m_fx,
+        [&] {
+            reset();
+            bill = openA1();
+        },
         [&](Database &d) { m_told.add(pay(d, bill)); },
         [&](Database &d) { m_told.add(told(BillReview::deleteBill(d, u"经理"_s, bill.number, bill.token))); },
         [&](qint64) {
@@ -179,7 +188,9 @@ void TestBillReviewRaces::cleanUpVersusOrderOnAnOpenBill()
             closedBill(u"202612160050"_s, {2026, 12, 16});
             bill = openA1();
         },
-        [&](Database &d) { m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16}))); },
+        [&](Database &d) {
+            m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16})));
+        },
         [&](Database &d) {
             m_told.add(OrderStore::addDish(d, bill, dish, 2, u"0.00"_s).refusal ? u"refused"_s : u"added"_s);
         },
@@ -187,9 +198,12 @@ void TestBillReviewRaces::cleanUpVersusOrderOnAnOpenBill()
             QCOMPARE(m_told.take(), (QStringList{u"added"_s, u"done"_s}));
             QCOMPARE(count(u"select count(*) from 消费单"_s), 1);
             QCOMPARE(count(u"select count(*) from 消费单 where 单号 = ?"_s, {bill.number}), 1);
-            QCOMPARE(db().scalar(u"select sum(数量) from 消费菜品 where 消费单号 = ?"_s, {bill.number}).toDouble(), 3.0);
-            QCOMPARE(db().scalar(u"select sum(数量) from 消费菜品明细 where 消费单号 = ?"_s, {bill.number}).toDouble(), 3.0);
-            QCOMPARE(count(u"select count(*) from 消费菜品明细"_s), count(u"select count(*) from 消费菜品明细 where 消费单号 = ?"_s, {bill.number}));
+            QCOMPARE(db().scalar(u"select sum(数量) from 消费菜品 where 消费单号 = ?"_s, {bill.number}).toDouble(),
+                     3.0);
+            QCOMPARE(db().scalar(u"select sum(数量) from 消费菜品明细 where 消费单号 = ?"_s, {bill.number}).toDouble(),
+                     3.0);
+            QCOMPARE(count(u"select count(*) from 消费菜品明细"_s),
+                     count(u"select count(*) from 消费菜品明细 where 消费单号 = ?"_s, {bill.number}));
         });
 }
 
@@ -203,7 +217,9 @@ void TestBillReviewRaces::cleanUpVersusCreditSettlement()
             closedBill(u"202612150001"_s, {2026, 12, 15}, true);
             credit = creditIdOf(u"202612150001"_s);
         },
-        [&](Database &d) { m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16}))); },
+        [&](Database &d) {
+            m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16})));
+        },
         [&](Database &d) {
             m_told.add(CreditSettlement::settle(d, {credit, QTime(15, 0), {}}).refusal ? u"refused"_s : u"settled"_s);
         },
@@ -229,7 +245,9 @@ void TestBillReviewRaces::creditSettlementVersusCleanUp()
         [&](Database &d) {
             m_told.add(CreditSettlement::settle(d, {credit, QTime(15, 0), {}}).refusal ? u"refused"_s : u"settled"_s);
         },
-        [&](Database &d) { m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16}))); },
+        [&](Database &d) {
+            m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16})));
+        },
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"done"_s, u"settled"_s}));
             QCOMPARE(count(u"select count(*) from 挂帐信息"_s), 0);
@@ -240,9 +258,17 @@ void TestBillReviewRaces::creditSettlementVersusCleanUp()
 void TestBillReviewRaces::twoDeletionsOfOneBill()
 {
     raceAtEveryStatement(
-        *m_fx, [&] { reset(); closedBill(u"202612150001"_s, {2026, 12, 15}); },
-        [&](Database &d) { m_told.add(told(BillReview::deleteBill(d, u"经理"_s, u"202612150001"_s, u"m202612150001"_s))); },
-        [&](Database &d) { m_told.add(told(BillReview::deleteBill(d, u"经理"_s, u"202612150001"_s, u"m202612150001"_s))); },
+        *m_fx,
+        [&] {
+            reset();
+            closedBill(u"202612150001"_s, {2026, 12, 15});
+        },
+        [&](Database &d) {
+            m_told.add(told(BillReview::deleteBill(d, u"经理"_s, u"202612150001"_s, u"m202612150001"_s)));
+        },
+        [&](Database &d) {
+            m_told.add(told(BillReview::deleteBill(d, u"经理"_s, u"202612150001"_s, u"m202612150001"_s)));
+        },
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"done"_s, BillReview::billGoneMessage().text}));
             QCOMPARE(count(u"select count(*) from 消费单"_s), 0);
@@ -261,8 +287,12 @@ void TestBillReviewRaces::twoOverlappingCleanUps()
             closedBill(u"202612160001"_s, {2026, 12, 16});
             closedBill(u"202612170001"_s, {2026, 12, 17});
         },
-        [&](Database &d) { m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 14}, {2026, 12, 15}))); },
-        [&](Database &d) { m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16}))); },
+        [&](Database &d) {
+            m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 14}, {2026, 12, 15})));
+        },
+        [&](Database &d) {
+            m_told.add(told(BillReview::cleanUp(d, u"经理"_s, {2026, 12, 15}, {2026, 12, 16})));
+        },
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"done"_s, u"done"_s}));
             QCOMPARE(count(u"select count(*) from 消费单"_s), 1);

@@ -1,7 +1,7 @@
 #include "DateEntry.h"
 #include "FakeDesktop.h"
-#include "Mfinddlg.h"
 #include "IniIo.h"
+#include "Mfinddlg.h"
 #include "ScriptedPrompter.h"
 #include "Selectdatedlg.h"
 #include "SettingsKeys.h"
@@ -68,26 +68,32 @@ void TestBillReviewWindows::init()
     m_win->context().IniIo1().WriteBool(Settings::Tavro::Section, Settings::Tavro::ServerF, false);
     const auto bill = [&](const QString &no, const QDate &day, const QVariant &paidAt, int guests, int due, int paid,
                           int service, bool credit) {
-        db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 结帐时间, 台位编号, 台位区域, 人数, 应付金额, 折后金额, 实付金额, "
-                  "服务费, 是否挂帐, 收银员, 开单服务员, 开单标识) values (?, ?, '12:00:00', ?, 'A1', '大厅', ?, ?, ?, ?, ?, ?, "
+        db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 结帐时间, 台位编号, 台位区域, 人数, 应付金额, "
+                  u"折后金额, 实付金额, "
+                  "服务费, 是否挂帐, 收银员, 开单服务员, 开单标识) values (?, ?, '12:00:00', ?, 'A1', '大厅', ?, ?, ?, "
+                  "?, ?, ?, "
                   "'经理', '张三', ?)"_s,
                   {no, QVariant(day), paidAt, guests, due, due, paid, service, credit, QVariant(u"m"_s + no)});
     };
     bill(u"202612150001"_s, {2026, 12, 15}, u"12:30:00"_s, 2, 100, 100, 5, false);
     bill(u"202612160001"_s, {2026, 12, 16}, u"13:00:00"_s, 4, 300, 0, 0, true);
     bill(u"202612160003"_s, {2026, 12, 16}, QVariant(), 3, 50, 0, 0, false);
-    db().exec(u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('202612160001', '00001', ?, 300)"_s,
-              {QDate(2026, 12, 16)});
+    db().exec(
+        u"insert into 挂帐信息 (消费单号, 顾客编号, 挂帐日期, 挂帐金额) values ('202612160001', '00001', ?, 300)"_s,
+        {QDate(2026, 12, 16)});
     db().exec(u"update 台位信息 set 状态 = '占用', 单号 = '202612160003' where 名称 = 'A1'"_s);
     if (db().scalar(u"select count(*) from 台位信息 where 名称 = 'A1'"_s).toInt() == 0)
-        db().exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '占用', '202612160003', 4)"_s);
-    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('1', '宫保鸡丁', 28, '份', '热菜', '川菜'), "
+        db().exec(
+            u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values ('A1', '大厅', '占用', '202612160003', 4)"_s);
+    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('1', '宫保鸡丁', 28, '份', "
+              u"'热菜', '川菜'), "
               "('2', '米饭', 2, '碗', '主食', '米饭')"_s);
     for (const auto &[dish, quantity, price] : {std::tuple{u"1"_s, 2, 56}, {u"2"_s, 3, 6}, {u"7"_s, 1, 38}})
         db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values ('202612150001', ?, ?, ?)"_s,
                   {dish, quantity, price});
-    db().exec(u"insert into 管理员设置 (编号, 姓名, 密码, 开单数据删除) values ('0101', '经理', '1', ?), ('0102', '收银', '1', ?)"_s,
-              {true, false});
+    db().exec(
+        u"insert into 管理员设置 (编号, 姓名, 密码, 开单数据删除) values ('0101', '经理', '1', ?), ('0102', '收银', '1', ?)"_s,
+        {true, false});
     db().exec(u"insert into 员工信息 (编号, 姓名) values ('01', '张三')"_s);
     login(u"经理"_s);
     m_prompter.clear();
@@ -152,10 +158,11 @@ void TestBillReviewWindows::showsBillsAndTotals()
     for (int c = 0; c < h->count(); ++c)
         if (!w.dxDBGrid1->isColumnHidden(h->logicalIndex(c)))
             captions << w.dxDBGrid1->model()->headerData(h->logicalIndex(c), Qt::Horizontal).toString();
-    QCOMPARE(captions, (QStringList{u"单号"_s, u"台位"_s, u"台位区域"_s, u"人数"_s, u"服务费"_s, u"应付金额"_s, u"折扣"_s,
-                                    u"折后金额"_s, u"抹零金额"_s, u"代金券"_s, u"实付金额"_s, u"服务员"_s, u"营业日期"_s,
-                                    u"点菜时间"_s, u"结帐时间"_s, u"支票结帐"_s, u"是否挂帐"_s, u"银行卡支付"_s, u"卡内扣除"_s,
-                                    u"收银员"_s, u"开单机器"_s, u"备注"_s}));
+    QCOMPARE(captions,
+             (QStringList{u"单号"_s,     u"台位"_s,     u"台位区域"_s, u"人数"_s,     u"服务费"_s,   u"应付金额"_s,
+                          u"折扣"_s,     u"折后金额"_s, u"抹零金额"_s, u"代金券"_s,   u"实付金额"_s, u"服务员"_s,
+                          u"营业日期"_s, u"点菜时间"_s, u"结帐时间"_s, u"支票结帐"_s, u"是否挂帐"_s, u"银行卡支付"_s,
+                          u"卡内扣除"_s, u"收银员"_s,   u"开单机器"_s, u"备注"_s}));
     // The credit flag as a tick, amounts with two decimals.
     QCOMPARE(w.dxDBGrid1->model()->index(1, 16).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(w.dxDBGrid1->model()->index(2, 5).data().toString(), u"100.00"_s);
@@ -221,7 +228,7 @@ void TestBillReviewWindows::clickShowsTheLinesWithFooters()
     QStringList rows;
     for (int r = 0; r < 3; ++r)
         rows << w.dxDBGrid2->item(r, 0)->text() + u'|' + w.dxDBGrid2->item(r, 1)->text() + u'|'
-                    + w.dxDBGrid2->item(r, 2)->text() + u'|' + w.dxDBGrid2->item(r, 3)->text();
+                + w.dxDBGrid2->item(r, 2)->text() + u'|' + w.dxDBGrid2->item(r, 3)->text();
     // A dish that left the menu goes by its number.
     QCOMPARE(rows, (QStringList{u"|7|1.00|38.00"_s, u"主食|米饭|3.00|6.00"_s, u"热菜|宫保鸡丁|2.00|56.00"_s}));
     QCOMPARE(w.FooterCount->text(), u"6"_s);
@@ -389,8 +396,8 @@ void TestBillReviewWindows::reportOfEveryListedBill()
                              u"实付金额总计：100.00元"_s, u"抹零金额总计：0.00元"_s, u"代金券额总计：0.00元"_s})
         QVERIFY2(text.contains(t), qPrintable(t));
     QCOMPARE(doc.cells(doc.rows().at(1)),
-             (QStringList{u"202612160001"_s, u"经理"_s, u"4"_s, u"张三"_s, u"2026-12-16"_s, u"12:00:00"_s, u"13:00:00"_s,
-                          u"300.00元"_s, u"300.00元"_s, u"0.00元"_s, u"是"_s}));
+             (QStringList{u"202612160001"_s, u"经理"_s, u"4"_s, u"张三"_s, u"2026-12-16"_s, u"12:00:00"_s,
+                          u"13:00:00"_s, u"300.00元"_s, u"300.00元"_s, u"0.00元"_s, u"是"_s}));
     QCOMPARE(doc.footerText(1), u"第1页"_s);
     const QString path = m_win->home().path() + u"/开单盘点.pdf"_s;
     QVERIFY(doc.savePdf(path));
@@ -444,7 +451,8 @@ void TestBillReviewWindows::exportOfEveryListedBill()
     QTest::mouseClick(w.ToolButton8, Qt::LeftButton);
     QCOMPARE(m_desktop.opened, QStringList{path});
     const QString xml = TestData::sheetXml(path);
-    for (const QString &t : {u"<t>单号</t>"_s, u"<t>客户编号</t>"_s, u"<t>202612150001</t>"_s, u"<t>202612160003</t>"_s})
+    for (const QString &t :
+         {u"<t>单号</t>"_s, u"<t>客户编号</t>"_s, u"<t>202612150001</t>"_s, u"<t>202612160003</t>"_s})
         QVERIFY2(xml.contains(t), qPrintable(t));
     QVERIFY(!xml.contains(u"开单标识"_s));
     QVERIFY(!xml.contains(u"m202612150001"_s));

@@ -18,7 +18,8 @@ QStringList soldOf(const DishRanking::Result &r)
 {
     QStringList out;
     for (const DishRanking::Sold &s : r.sold)
-        out << s.number + u' ' + QString::number(DishRanking::shownQuantity(s.quantity)) + u' ' + s.amount.format(u"0.00"_s);
+        out << s.number + u' ' + QString::number(DishRanking::shownQuantity(s.quantity)) + u' '
+                + s.amount.format(u"0.00"_s);
     return out;
 }
 
@@ -93,7 +94,8 @@ void TestDishRanking::addBill(Database &d, const QString &number, const QDate &d
 {
     d.exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位区域) values (?, ?, ?, ?)"_s, {number, day, time, area});
     for (const auto &[dish, quantity, amount] : lines)
-        d.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, {number, dish, quantity, amount});
+        d.exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+               {number, dish, quantity, amount});
 }
 
 // Seven dishes, one of them without a small category; numbers whose order differs between code points
@@ -103,16 +105,20 @@ void TestDishRanking::addHistory()
     TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"酒水"_s}, {u"川菜"_s, u"粤菜"_s, u"啤酒"_s});
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位区域设置 (区域名) values ('包间')"_s);
-    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"002"_s, u"白切鸡"_s, u"BQJ"_s, 48, u"份"_s, u"热菜"_s, u"粤菜"_s},
-                               {u"003"_s, u"拍黄瓜"_s, u"PHG"_s, 12, u"份"_s, u"凉菜"_s, u"川菜"_s},
-                               {u"004"_s, u"青岛啤酒"_s, u"QDPJ"_s, 8, u"瓶"_s, u"酒水"_s, u"啤酒"_s},
-                               {u"b05"_s, u"夫妻肺片"_s, u"FQFP"_s, 32, u"份"_s, u"凉菜"_s, u"川菜"_s},
-                               {u"Z06"_s, u"叉烧"_s, u"CS"_s, 38, u"份"_s, u"热菜"_s, u"粤菜"_s}});
-    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('B07', '米饭', 2, '碗', '主食', NULL)"_s);
+    TestData::addDishes(db(),
+                        {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"002"_s, u"白切鸡"_s, u"BQJ"_s, 48, u"份"_s, u"热菜"_s, u"粤菜"_s},
+                         {u"003"_s, u"拍黄瓜"_s, u"PHG"_s, 12, u"份"_s, u"凉菜"_s, u"川菜"_s},
+                         {u"004"_s, u"青岛啤酒"_s, u"QDPJ"_s, 8, u"瓶"_s, u"酒水"_s, u"啤酒"_s},
+                         {u"b05"_s, u"夫妻肺片"_s, u"FQFP"_s, 32, u"份"_s, u"凉菜"_s, u"川菜"_s},
+                         {u"Z06"_s, u"叉烧"_s, u"CS"_s, 38, u"份"_s, u"热菜"_s, u"粤菜"_s}});
+    db().exec(
+        u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('B07', '米饭', 2, '碗', '主食', NULL)"_s);
 
-    addBill(db(), u"B1"_s, Today, u"11:30:00"_s, u"大厅"_s, {{u"001"_s, 2, u"56"_s}, {u"003"_s, 1, u"12"_s}, {u"004"_s, 3, u"24"_s}});
-    addBill(db(), u"B2"_s, Today, u"18:15:00"_s, u"包间"_s, {{u"001"_s, 1, u"28"_s}, {u"Z06"_s, 2, u"76"_s}, {u"004"_s, 3, u"24"_s}});
+    addBill(db(), u"B1"_s, Today, u"11:30:00"_s, u"大厅"_s,
+            {{u"001"_s, 2, u"56"_s}, {u"003"_s, 1, u"12"_s}, {u"004"_s, 3, u"24"_s}});
+    addBill(db(), u"B2"_s, Today, u"18:15:00"_s, u"包间"_s,
+            {{u"001"_s, 1, u"28"_s}, {u"Z06"_s, 2, u"76"_s}, {u"004"_s, 3, u"24"_s}});
     addBill(db(), u"B3"_s, Today.addDays(-1), u"12:00:00"_s, u"大厅"_s, {{u"002"_s, 1, u"48"_s}});
     // A dish that left the menu, a line without a dish number and one with an empty number.
     addBill(db(), u"B4"_s, Today, u"19:00:00"_s, u"大厅"_s,
@@ -126,24 +132,24 @@ void TestDishRanking::lists_data()
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("filters"); // big, small, area
-    QTest::addColumn<QStringList>("times");   // from, to: the time window switched on
+    QTest::addColumn<QStringList>("times"); // from, to: the time window switched on
     QTest::addColumn<QStringList>("sold");
     QTest::addColumn<QStringList>("unsold");
 
     const QStringList all{u"全部"_s, u"全部"_s, u"全部"_s};
-    const QStringList todaySold{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s, u"Z06 2 76.00"_s,
-                                u"a99 2 30.00"_s, u"003 1 12.00"_s};
+    const QStringList todaySold{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s,
+                                u"Z06 2 76.00"_s, u"a99 2 30.00"_s, u"003 1 12.00"_s};
     QTest::newRow("today") << int(Mode::Today) << Today << Today << all << QStringList() << todaySold
                            << QStringList{u"002"_s, u"B07"_s, u"b05"_s};
     QTest::newRow("empty filter texts filter nothing")
         << int(Mode::Today) << Today << Today << QStringList{QString(), u" "_s, QString()} << QStringList() << todaySold
         << QStringList{u"002"_s, u"B07"_s, u"b05"_s};
     QTest::newRow("week") << int(Mode::Week) << QDate(2024, 5, 5) << Today << all << QStringList()
-                          << QStringList{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s, u"Z06 2 76.00"_s,
+                          << QStringList{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s,   u"Z06 2 76.00"_s,
                                          u"a99 2 30.00"_s, u"002 1 48.00"_s, u"003 1 12.00"_s}
                           << QStringList{u"B07"_s, u"b05"_s};
     QTest::newRow("history") << int(Mode::History) << QDate(2024, 4, 30) << Today << all << QStringList()
-                             << QStringList{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s, u"Z06 2 76.00"_s,
+                             << QStringList{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s,    u"Z06 2 76.00"_s,
                                             u"a99 2 30.00"_s, u"002 1 48.00"_s, u"003 1 12.00"_s, u"b05 1 32.00"_s}
                              << QStringList{u"B07"_s};
     QTest::newRow("area sold there, unsold there though sold elsewhere")
@@ -159,13 +165,13 @@ void TestDishRanking::lists_data()
     QTest::newRow("small category and area, nothing sold")
         << int(Mode::Today) << Today << Today << QStringList{u"全部"_s, u"粤菜"_s, u" 大厅 "_s} << QStringList()
         << QStringList() << QStringList{u"002"_s, u"Z06"_s};
-    QTest::newRow("every dish of the filter sold") << int(Mode::Today) << Today << Today
-                                                   << QStringList{u"酒水"_s, u"全部"_s, u"大厅"_s} << QStringList()
-                                                   << QStringList{u"004 3 24.00"_s} << QStringList();
-    QTest::newRow("time window at noon")
-        << int(Mode::Today) << Today << Today << all << QStringList{u"11:00"_s, u"12:00"_s}
-        << QStringList{u"004 3 24.00"_s, u"001 2 56.00"_s, u"003 1 12.00"_s}
-        << QStringList{u"002"_s, u"B07"_s, u"Z06"_s, u"b05"_s};
+    QTest::newRow("every dish of the filter sold")
+        << int(Mode::Today) << Today << Today << QStringList{u"酒水"_s, u"全部"_s, u"大厅"_s} << QStringList()
+        << QStringList{u"004 3 24.00"_s} << QStringList();
+    QTest::newRow("time window at noon") << int(Mode::Today) << Today << Today << all
+                                         << QStringList{u"11:00"_s, u"12:00"_s}
+                                         << QStringList{u"004 3 24.00"_s, u"001 2 56.00"_s, u"003 1 12.00"_s}
+                                         << QStringList{u"002"_s, u"B07"_s, u"Z06"_s, u"b05"_s};
     QTest::newRow("time window, both ends included")
         << int(Mode::Today) << Today << Today << all << QStringList{u"18:15"_s, u"19:00"_s}
         << QStringList{u"004 3 24.00"_s, u" 2 10.00"_s, u"Z06 2 76.00"_s, u"a99 2 30.00"_s, u"001 1 28.00"_s}
@@ -176,8 +182,8 @@ void TestDishRanking::lists_data()
         << QStringList{u"001"_s, u"002"_s, u"003"_s, u"004"_s, u"B07"_s, u"Z06"_s, u"b05"_s};
     QTest::newRow("time window only in today's mode")
         << int(Mode::Week) << QDate(2024, 5, 5) << Today << all << QStringList{u"11:00"_s, u"12:00"_s}
-        << QStringList{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s, u"Z06 2 76.00"_s, u"a99 2 30.00"_s,
-                       u"002 1 48.00"_s, u"003 1 12.00"_s}
+        << QStringList{u"004 6 48.00"_s, u"001 3 84.00"_s, u" 2 10.00"_s,   u"Z06 2 76.00"_s,
+                       u"a99 2 30.00"_s, u"002 1 48.00"_s, u"003 1 12.00"_s}
         << QStringList{u"B07"_s, u"b05"_s};
 }
 
@@ -221,8 +227,7 @@ void TestDishRanking::dishesOffTheMenuAndWithoutNumber()
     const DishRanking::Sold &gone = r.sold[4];
     QCOMPARE(gone.number, u"a99"_s);
     QVERIFY(!gone.onMenu);
-    QCOMPARE(DishRanking::soldTexts(gone, u"0.00"_s),
-             (QStringList{u"a99"_s, {}, {}, {}, {}, {}, u"2"_s, u"30.00"_s}));
+    QCOMPARE(DishRanking::soldTexts(gone, u"0.00"_s), (QStringList{u"a99"_s, {}, {}, {}, {}, {}, u"2"_s, u"30.00"_s}));
     QCOMPARE(DishRanking::totalTexts(r.sold, u"0.00"_s, false),
              (QStringList{{}, {}, {}, {}, {}, u"总计："_s, u"16"_s, u"260.00"_s}));
     QCOMPARE(DishRanking::totalTexts(r.sold, u"0.00"_s, true).at(5), u"总计:"_s);
@@ -351,12 +356,12 @@ void TestDishRanking::periods_data()
     QTest::newRow("Thursday") << QDate(2024, 5, 9) << QDate(2024, 5, 5) << QDate(2024, 5, 1);
     QTest::newRow("Friday") << QDate(2024, 5, 10) << QDate(2024, 5, 5) << QDate(2024, 5, 1);
     QTest::newRow("Saturday: seven days") << QDate(2024, 5, 11) << QDate(2024, 5, 5) << QDate(2024, 5, 1);
-    QTest::newRow("first of the month, week in the last month") << QDate(2024, 5, 1) << QDate(2024, 4, 28)
-                                                                << QDate(2024, 5, 1);
+    QTest::newRow("first of the month, week in the last month")
+        << QDate(2024, 5, 1) << QDate(2024, 4, 28) << QDate(2024, 5, 1);
     QTest::newRow("leap day") << QDate(2024, 2, 29) << QDate(2024, 2, 25) << QDate(2024, 2, 1);
     QTest::newRow("end of the year") << QDate(2024, 12, 31) << QDate(2024, 12, 29) << QDate(2024, 12, 1);
-    QTest::newRow("new year's day, week in the old year") << QDate(2025, 1, 1) << QDate(2024, 12, 29)
-                                                          << QDate(2025, 1, 1);
+    QTest::newRow("new year's day, week in the old year")
+        << QDate(2025, 1, 1) << QDate(2024, 12, 29) << QDate(2025, 1, 1);
     QTest::newRow("new year's day on a Sunday") << QDate(2023, 1, 1) << QDate(2023, 1, 1) << QDate(2023, 1, 1);
 }
 
@@ -437,7 +442,8 @@ void TestDishRanking::texts()
     QCOMPARE(DishRanking::tabCaptions(Mode::Today),
              (QStringList{u"今日菜品销售排名列表"_s, u"今日菜品销售排名图示"_s, u"今日未销售菜品明细表"_s}));
     QCOMPARE(DishRanking::tabCaptions(Mode::History),
-             (QStringList{u"所选时间段菜品销售排名列表"_s, u"所选时间段菜品销售排名图示"_s, u"所选时间段未销售菜品明细表"_s}));
+             (QStringList{u"所选时间段菜品销售排名列表"_s, u"所选时间段菜品销售排名图示"_s,
+                          u"所选时间段未销售菜品明细表"_s}));
     QCOMPARE(DishRanking::modeText(Mode::Week), u"本周排名"_s);
     QCOMPARE(MoneyMask::of(u"0.0"_s), u"0.0"_s);
     QCOMPARE(MoneyMask::of(u"0"_s), u"0"_s);
@@ -460,8 +466,7 @@ void TestDishRanking::quantitiesAndAmountsAsShown_data()
         << QStringList{u"2"_s, u"13"_s};
     QTest::newRow("one decimal") << u"0.0"_s << QList<double>{1, 2} << QStringList{u"0.05"_s, u"0.04"_s}
                                  << QStringList{u"1 0.1"_s, u"2 0.0"_s} << QStringList{u"3"_s, u"0.1"_s};
-    QTest::newRow("large amounts exact") << u"0.00"_s << QList<double>{1, 1}
-                                         << QStringList{u"9999999.99"_s, u"0.01"_s}
+    QTest::newRow("large amounts exact") << u"0.00"_s << QList<double>{1, 1} << QStringList{u"9999999.99"_s, u"0.01"_s}
                                          << QStringList{u"1 9999999.99"_s, u"1 0.01"_s}
                                          << QStringList{u"2"_s, u"10000000.00"_s};
 }
@@ -518,7 +523,8 @@ void TestDishRanking::readsInOneSnapshotAndNeverWrites()
         statements << sql;
         allInSnapshot = allInSnapshot && db().inReadSnapshot();
     });
-    DishRanking(db()).compute(query(Mode::Today, {Today, Today}, {u"热菜"_s, u"全部"_s, u"大厅"_s}, {true, QTime(0, 0), QTime(23, 59)}));
+    DishRanking(db()).compute(
+        query(Mode::Today, {Today, Today}, {u"热菜"_s, u"全部"_s, u"大厅"_s}, {true, QTime(0, 0), QTime(23, 59)}));
     db().setStatementObserver({});
     QCOMPARE(statements.size(), 2);
     QVERIFY(allInSnapshot);

@@ -154,9 +154,11 @@ void TestDishRankingWindow::cleanup()
 void TestDishRankingWindow::addBill(const QString &number, const QDate &day, const QString &time, const QString &area,
                                     const std::vector<std::tuple<QVariant, double, QString>> &lines)
 {
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位区域) values (?, ?, ?, ?)"_s, {number, day, time, area});
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位区域) values (?, ?, ?, ?)"_s,
+              {number, day, time, area});
     for (const auto &[dish, quantity, amount] : lines)
-        db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s, {number, dish, quantity, amount});
+        db().exec(u"insert into 消费菜品明细 (消费单号, 菜品编号, 数量, 价格) values (?, ?, ?, ?)"_s,
+                  {number, dish, quantity, amount});
 }
 
 void TestDishRankingWindow::addHistory()
@@ -164,15 +166,19 @@ void TestDishRankingWindow::addHistory()
     TestData::addCategories(db(), {u"热菜"_s, u"凉菜"_s, u"酒水"_s}, {u"川菜"_s, u"粤菜"_s, u"啤酒"_s});
     db().exec(u"insert into 台位区域设置 (区域名) values ('大厅')"_s);
     db().exec(u"insert into 台位区域设置 (区域名) values ('包间')"_s);
-    TestData::addDishes(db(), {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
-                               {u"002"_s, u"白切鸡"_s, u"BQJ"_s, 48, u"份"_s, u"热菜"_s, u"粤菜"_s},
-                               {u"003"_s, u"拍黄瓜"_s, u"PHG"_s, 12, u"份"_s, u"凉菜"_s, u"川菜"_s},
-                               {u"004"_s, u"青岛啤酒"_s, u"QDPJ"_s, 8, u"瓶"_s, u"酒水"_s, u"啤酒"_s},
-                               {u"b05"_s, u"夫妻肺片"_s, u"FQFP"_s, 32, u"份"_s, u"凉菜"_s, u"川菜"_s},
-                               {u"Z06"_s, u"叉烧"_s, u"CS"_s, 38, u"份"_s, u"热菜"_s, u"粤菜"_s}});
-    db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('B07', '米饭', 2, '碗', '主食', NULL)"_s);
-    addBill(u"B1"_s, Today, u"11:30:00"_s, u"大厅"_s, {{u"001"_s, 2, u"56"_s}, {u"003"_s, 1, u"12"_s}, {u"004"_s, 3, u"24"_s}});
-    addBill(u"B2"_s, Today, u"18:15:00"_s, u"包间"_s, {{u"001"_s, 1, u"28"_s}, {u"Z06"_s, 2, u"76"_s}, {u"004"_s, 3, u"24"_s}});
+    TestData::addDishes(db(),
+                        {{u"001"_s, u"宫保鸡丁"_s, u"GBJD"_s, 28, u"份"_s, u"热菜"_s, u"川菜"_s},
+                         {u"002"_s, u"白切鸡"_s, u"BQJ"_s, 48, u"份"_s, u"热菜"_s, u"粤菜"_s},
+                         {u"003"_s, u"拍黄瓜"_s, u"PHG"_s, 12, u"份"_s, u"凉菜"_s, u"川菜"_s},
+                         {u"004"_s, u"青岛啤酒"_s, u"QDPJ"_s, 8, u"瓶"_s, u"酒水"_s, u"啤酒"_s},
+                         {u"b05"_s, u"夫妻肺片"_s, u"FQFP"_s, 32, u"份"_s, u"凉菜"_s, u"川菜"_s},
+                         {u"Z06"_s, u"叉烧"_s, u"CS"_s, 38, u"份"_s, u"热菜"_s, u"粤菜"_s}});
+    db().exec(
+        u"insert into 菜品 (菜品编号, 菜品全名, 单价, 单位, 大类, 小类) values ('B07', '米饭', 2, '碗', '主食', NULL)"_s);
+    addBill(u"B1"_s, Today, u"11:30:00"_s, u"大厅"_s,
+            {{u"001"_s, 2, u"56"_s}, {u"003"_s, 1, u"12"_s}, {u"004"_s, 3, u"24"_s}});
+    addBill(u"B2"_s, Today, u"18:15:00"_s, u"包间"_s,
+            {{u"001"_s, 1, u"28"_s}, {u"Z06"_s, 2, u"76"_s}, {u"004"_s, 3, u"24"_s}});
     addBill(u"B3"_s, Today.addDays(-1), u"12:00:00"_s, u"大厅"_s, {{u"002"_s, 1, u"48"_s}});
     addBill(u"B4"_s, Today, u"19:00:00"_s, u"大厅"_s,
             {{u"a99"_s, 2, u"30"_s}, {QVariant(QMetaType(QMetaType::QString)), 1, u"5"_s}, {u""_s, 1, u"5"_s}});
@@ -196,9 +202,9 @@ void TestDishRankingWindow::windowAsItShows()
     QVERIFY(w->isModal());
     QCOMPARE(w->MoneyFormat, u"0.00"_s);
     QCOMPARE(w->Mode, u"今日排名"_s);
-    const std::pair<QToolButton *, QString> tools[] = {{w->ToolButton6, u"列表"_s},    {w->ToolButton1, u"图示"_s},
-                                                       {w->ToolButton2, u"未售菜品"_s}, {w->ToolButton8, u"Excel"_s},
-                                                       {w->ToolButton9, u"打印报表"_s}, {w->ToolButton11, u"退出"_s}};
+    const std::pair<QToolButton *, QString> tools[]
+        = {{w->ToolButton6, u"列表"_s},  {w->ToolButton1, u"图示"_s},     {w->ToolButton2, u"未售菜品"_s},
+           {w->ToolButton8, u"Excel"_s}, {w->ToolButton9, u"打印报表"_s}, {w->ToolButton11, u"退出"_s}};
     for (const auto &[b, caption] : tools) {
         QCOMPARE(b->text(), caption);
         QCOMPARE(w->ToolBar1->command(b->objectName()), b);
@@ -237,21 +243,21 @@ void TestDishRankingWindow::windowAsItShows()
     QStringList headings;
     for (int c = 0; c < w->ListView1->columnCount(); ++c)
         headings << w->ListView1->headerItem()->text(c);
-    QCOMPARE(headings, (QStringList{u"菜品编号"_s, u"菜品全名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s, u"销售单位"_s,
-                                    u"销售数量"_s, u"销售总额"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"菜品编号"_s, u"菜品全名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s, u"销售单位"_s,
+                          u"销售数量"_s, u"销售总额"_s}));
     QCOMPARE(w->ListView2->columnCount(), 7);
-    QCOMPARE(rowsOf(w->ListView1), (QStringList{u"004|青岛啤酒|酒水|啤酒|8.0|瓶|6|48.00"_s,
-                                                u"001|宫保鸡丁|热菜|川菜|28.0|份|3|84.00"_s,
-                                                u"||||||2|10.00"_s,
-                                                u"Z06|叉烧|热菜|粤菜|38.0|份|2|76.00"_s,
-                                                u"a99||||||2|30.00"_s,
-                                                u"003|拍黄瓜|凉菜|川菜|12.0|份|1|12.00"_s,
-                                                TodaySoldTotal}));
-    QCOMPARE(rowsOf(w->ListView2), (QStringList{u"002|白切鸡|热菜|粤菜|48.0|份|0"_s, u"B07|米饭|主食|无|2.0|碗|0"_s,
-                                                u"b05|夫妻肺片|凉菜|川菜|32.0|份|0"_s}));
+    QCOMPARE(rowsOf(w->ListView1),
+             (QStringList{u"004|青岛啤酒|酒水|啤酒|8.0|瓶|6|48.00"_s, u"001|宫保鸡丁|热菜|川菜|28.0|份|3|84.00"_s,
+                          u"||||||2|10.00"_s, u"Z06|叉烧|热菜|粤菜|38.0|份|2|76.00"_s, u"a99||||||2|30.00"_s,
+                          u"003|拍黄瓜|凉菜|川菜|12.0|份|1|12.00"_s, TodaySoldTotal}));
+    QCOMPARE(rowsOf(w->ListView2),
+             (QStringList{u"002|白切鸡|热菜|粤菜|48.0|份|0"_s, u"B07|米饭|主食|无|2.0|碗|0"_s,
+                          u"b05|夫妻肺片|凉菜|川菜|32.0|份|0"_s}));
     QCOMPARE(w->Chart1->chart()->title(), u"菜品销售排名前十名图示"_s);
     // Bars without a name go by their number.
-    QCOMPARE(w->Chart1->labels(), (QStringList{u"青岛啤酒"_s, u"宫保鸡丁"_s, QString(), u"叉烧"_s, u"a99"_s, u"拍黄瓜"_s}));
+    QCOMPARE(w->Chart1->labels(),
+             (QStringList{u"青岛啤酒"_s, u"宫保鸡丁"_s, QString(), u"叉烧"_s, u"a99"_s, u"拍黄瓜"_s}));
     QCOMPARE(w->Chart1->valueMarks(), (QStringList{u"6"_s, u"3"_s, u"2"_s, u"2"_s, u"2"_s, u"1"_s}));
     QVERIFY(m_prompter.messages().isEmpty());
 }
@@ -261,9 +267,9 @@ void TestDishRankingWindow::periodButtons_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("tab");  // the first tab's caption
+    QTest::addColumn<QString>("tab"); // the first tab's caption
     QTest::addColumn<QString>("from"); // the period line
-    QTest::addColumn<QString>("to");   // empty: hidden with its "至"
+    QTest::addColumn<QString>("to"); // empty: hidden with its "至"
     QTest::addColumn<QStringList>("sold");
     QTest::addColumn<QStringList>("unsold");
 
@@ -292,9 +298,9 @@ void TestDishRankingWindow::periodButtons_data()
     QTest::newRow("month") << Today << u"SpeedButton3"_s << u"本月排名"_s << u"本月菜品销售排名列表"_s
                            << u"2024-05-01 (星期三)"_s << u"2024-05-08 (星期三)"_s << weekSold
                            << QStringList{u"B07"_s, u"b05"_s};
-    QTest::newRow("month on its last day") << QDate(2024, 5, 31) << u"SpeedButton3"_s << u"本月排名"_s
-                                           << u"本月菜品销售排名列表"_s << u"2024-05-01 (星期三)"_s
-                                           << u"2024-05-31 (星期五)"_s << weekSold << QStringList{u"B07"_s, u"b05"_s};
+    QTest::newRow("month on its last day")
+        << QDate(2024, 5, 31) << u"SpeedButton3"_s << u"本月排名"_s << u"本月菜品销售排名列表"_s
+        << u"2024-05-01 (星期三)"_s << u"2024-05-31 (星期五)"_s << weekSold << QStringList{u"B07"_s, u"b05"_s};
     QTest::newRow("month on the first: April's bill left out")
         << QDate(2024, 5, 1) << u"SpeedButton3"_s << u"本月排名"_s << u"本月菜品销售排名列表"_s
         << u"2024-05-01 (星期三)"_s << u"2024-05-01 (星期三)"_s << QStringList()
@@ -304,8 +310,7 @@ void TestDishRankingWindow::periodButtons_data()
         << u"2024-04-01 (星期一)"_s << u"2024-04-30 (星期二)"_s << QStringList{u"b05"_s}
         << QStringList{u"001"_s, u"002"_s, u"003"_s, u"004"_s, u"B07"_s, u"Z06"_s};
     QTest::newRow("history") << Today << u"SpeedButton4"_s << u"历史排名"_s << u"所选时间段菜品销售排名列表"_s
-                             << u"2024-04-30 (星期二)"_s << u"2024-05-07 (星期二)"_s
-                             << QStringList{u"002"_s, u"b05"_s}
+                             << u"2024-04-30 (星期二)"_s << u"2024-05-07 (星期二)"_s << QStringList{u"002"_s, u"b05"_s}
                              << QStringList{u"001"_s, u"003"_s, u"004"_s, u"B07"_s, u"Z06"_s};
 }
 
@@ -352,7 +357,8 @@ void TestDishRankingWindow::historyRefused_data()
     QTest::newRow("no dates") << QDate() << QDate() << u"请输起始始日期!"_s << u"dxDateEdit1"_s;
     QTest::newRow("no first date") << QDate() << Today << u"请输起始始日期!"_s << u"dxDateEdit1"_s;
     QTest::newRow("no second date") << Today << QDate() << u"请输入截止日期!"_s << u"dxDateEdit2"_s;
-    QTest::newRow("wrong order") << Today << Today.addDays(-1) << u"起始日期大于截止日期,无法查询!"_s << u"dxDateEdit1"_s;
+    QTest::newRow("wrong order") << Today << Today.addDays(-1) << u"起始日期大于截止日期,无法查询!"_s
+                                 << u"dxDateEdit1"_s;
 }
 
 void TestDishRankingWindow::historyRefused()
@@ -388,8 +394,9 @@ void TestDishRankingWindow::filterChange()
     auto w = open();
     choose(w->ComboBox2, u"包间"_s);
     QVERIFY(m_prompter.messages().isEmpty());
-    QCOMPARE(rowsOf(w->ListView1), (QStringList{u"004|青岛啤酒|酒水|啤酒|8.0|瓶|3|24.00"_s, u"Z06|叉烧|热菜|粤菜|38.0|份|2|76.00"_s,
-                                                u"001|宫保鸡丁|热菜|川菜|28.0|份|1|28.00"_s, u"|||||总计:|6|128.00"_s}));
+    QCOMPARE(rowsOf(w->ListView1),
+             (QStringList{u"004|青岛啤酒|酒水|啤酒|8.0|瓶|3|24.00"_s, u"Z06|叉烧|热菜|粤菜|38.0|份|2|76.00"_s,
+                          u"001|宫保鸡丁|热菜|川菜|28.0|份|1|28.00"_s, u"|||||总计:|6|128.00"_s}));
     QCOMPARE(numbersOf(w->ListView2, false), (QStringList{u"002"_s, u"003"_s, u"B07"_s, u"b05"_s}));
     QCOMPARE(w->Chart1->labels(), (QStringList{u"青岛啤酒"_s, u"叉烧"_s, u"宫保鸡丁"_s}));
     QCOMPARE(w->Mode, u"今日排名"_s);
@@ -498,8 +505,9 @@ void TestDishRankingWindow::timeWindow()
     // Ticking alone recomputes nothing.
     QCOMPARE(rowsOf(w->ListView1), all);
     QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
-    QCOMPARE(rowsOf(w->ListView1), (QStringList{u"004|青岛啤酒|酒水|啤酒|8.0|瓶|3|24.00"_s, u"001|宫保鸡丁|热菜|川菜|28.0|份|2|56.00"_s,
-                                                u"003|拍黄瓜|凉菜|川菜|12.0|份|1|12.00"_s, u"|||||总计：|6|92.00"_s}));
+    QCOMPARE(rowsOf(w->ListView1),
+             (QStringList{u"004|青岛啤酒|酒水|啤酒|8.0|瓶|3|24.00"_s, u"001|宫保鸡丁|热菜|川菜|28.0|份|2|56.00"_s,
+                          u"003|拍黄瓜|凉菜|川菜|12.0|份|1|12.00"_s, u"|||||总计：|6|92.00"_s}));
     QCOMPARE(numbersOf(w->ListView2, false), (QStringList{u"002"_s, u"B07"_s, u"Z06"_s, u"b05"_s}));
     // A filter change in today's mode keeps the window.
     choose(w->ComboBox2, u"大厅"_s);
@@ -532,8 +540,10 @@ void TestDishRankingWindow::chartOfTheFirstTen()
     // Eleven dishes more on today's bill: 1 to 11 of each, so the ten largest push the others out.
     for (int i = 1; i <= 11; ++i) {
         const QString number = u"C%1"_s.arg(i, 2, 10, QChar(u'0'));
-        TestData::addDishes(db(), {{number, u"新菜"_s + QString::number(i), QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
-        addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s, {{number, double(i + 10), QString::number((i + 10) * 10)}});
+        TestData::addDishes(db(),
+                            {{number, u"新菜"_s + QString::number(i), QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
+        addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s,
+                {{number, double(i + 10), QString::number((i + 10) * 10)}});
     }
     auto w = open();
     QCOMPARE(w->Chart1->bars().size(), size_t(10));
@@ -697,15 +707,18 @@ void TestDishRankingWindow::soldReport()
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(title, u"今日菜品销售排名"_s);
     QCOMPARE(header, (QStringList{u"统计日期：2024-05-08"_s, u"打印时间：2024-05-08"_s}));
-    QCOMPARE(headings, (QStringList{u"菜品编号"_s, u"菜名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s, u"销售单位"_s,
-                                    u"销售数量"_s, u"销售总额"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"菜品编号"_s, u"菜名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s, u"销售单位"_s,
+                          u"销售数量"_s, u"销售总额"_s}));
     QCOMPARE(cells.size(), size_t(6));
-    QCOMPARE(cells[0], (QStringList{u"004"_s, u"青岛啤酒"_s, u"酒水"_s, u"啤酒"_s, u"8.0"_s, u"瓶"_s, u"6"_s, u"48.00"_s}));
+    QCOMPARE(cells[0],
+             (QStringList{u"004"_s, u"青岛啤酒"_s, u"酒水"_s, u"啤酒"_s, u"8.0"_s, u"瓶"_s, u"6"_s, u"48.00"_s}));
     QCOMPARE(cells[4], (QStringList{u"a99"_s, {}, {}, {}, {}, {}, u"2"_s, u"30.00"_s}));
     // Whole lines under the table, never squeezed into the number columns.
     QCOMPARE(totals, (QStringList{u"销售总量：16"_s, u"销售总额：260.00元"_s}));
     QCOMPARE(footer, u"第2页"_s);
-    for (const QString &part : {u"今日菜品销售排名"_s, u"统计日期：2024-05-08"_s, u"宫保鸡丁"_s, u"销售总额：260.00元"_s})
+    for (const QString &part :
+         {u"今日菜品销售排名"_s, u"统计日期：2024-05-08"_s, u"宫保鸡丁"_s, u"销售总额：260.00元"_s})
         QVERIFY2(text.contains(part), qPrintable(part));
     QVERIFY(saved);
     QFile file(pdf);
@@ -757,8 +770,9 @@ void TestDishRankingWindow::unsoldReport()
     QTEST(title, "title");
     QTEST(header.value(0), "period");
     QCOMPARE(header.value(1), u"打印时间：2024-05-08"_s);
-    QCOMPARE(headings, (QStringList{u"菜品编号"_s, u"菜名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s, u"销售单位"_s,
-                                    u"销售数量"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"菜品编号"_s, u"菜名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s, u"销售单位"_s,
+                          u"销售数量"_s}));
     QCOMPARE(int(cells.size()), rows);
     QCOMPARE(cells.back().last(), u"0"_s);
     QVERIFY(saved);
@@ -799,7 +813,8 @@ void TestDishRankingWindow::lookOfTheWindow()
     LUNET_SCREENSHOT_FOLDER(folder);
     for (int i = 1; i <= 8; ++i) {
         const QString number = u"C%1"_s.arg(i, 2, 10, QChar(u'0'));
-        TestData::addDishes(db(), {{number, u"招牌菜"_s + QString::number(i), QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
+        TestData::addDishes(db(),
+                            {{number, u"招牌菜"_s + QString::number(i), QString(), 10, u"份"_s, u"热菜"_s, u"川菜"_s}});
         // One dish sold by halves: its bar stands for 2.5.
         addBill(u"N"_s + number, Today, u"13:00:00"_s, u"大厅"_s,
                 {{number, i == 3 ? 2.5 : double(i), QString::number(i * 10)}});

@@ -90,10 +90,11 @@ qint64 TestReturnedDishes::idOf(const QString &bill, const QString &dish)
 void TestReturnedDishes::listIsNewestBillFirst()
 {
     // The time reads alike on both engines; the rows of one bill in the order they were written.
-    QCOMPARE(listed(ReturnedDishes::listStatement()),
-             (QStringList{u"202405030001 宫保鸡丁 2024-05-03 00:00:00"_s, u"202405020001 麻婆豆腐 2024-05-02 23:59:59"_s,
-                          u"202405010002 宫保鸡丁 2024-05-01 12:30:00"_s, u"202405010002 啤酒 2024-05-01 12:31:00"_s,
-                          u"202405010001 鱼香肉丝 2024-05-01 00:00:00"_s, u"202404300001 宫保鸡丁 2024-04-30 23:59:59"_s}));
+    QCOMPARE(
+        listed(ReturnedDishes::listStatement()),
+        (QStringList{u"202405030001 宫保鸡丁 2024-05-03 00:00:00"_s, u"202405020001 麻婆豆腐 2024-05-02 23:59:59"_s,
+                     u"202405010002 宫保鸡丁 2024-05-01 12:30:00"_s, u"202405010002 啤酒 2024-05-01 12:31:00"_s,
+                     u"202405010001 鱼香肉丝 2024-05-01 00:00:00"_s, u"202404300001 宫保鸡丁 2024-04-30 23:59:59"_s}));
 }
 
 void TestReturnedDishes::search_data()
@@ -103,15 +104,16 @@ void TestReturnedDishes::search_data()
     using S = ReturnedDishes::Search;
     // The second date's returns up to 23:59:59 are in, the next midnight is out, the first date's
     // midnight is in and the second before it out.
-    QTest::newRow("two days, both included") << S{{}, {}, QDate(2024, 5, 1), QDate(2024, 5, 2), {}}
-                                             << QStringList{u"202405010001"_s, u"202405010002"_s, u"202405010002"_s,
-                                                            u"202405020001"_s};
+    QTest::newRow("two days, both included")
+        << S{{}, {}, QDate(2024, 5, 1), QDate(2024, 5, 2), {}}
+        << QStringList{u"202405010001"_s, u"202405010002"_s, u"202405010002"_s, u"202405020001"_s};
     QTest::newRow("one day") << S{{}, {}, QDate(2024, 5, 2), QDate(2024, 5, 2), {}} << QStringList{u"202405020001"_s};
-    QTest::newRow("month's end") << S{{}, {}, QDate(2024, 4, 30), QDate(2024, 4, 30), {}} << QStringList{u"202404300001"_s};
+    QTest::newRow("month's end") << S{{}, {}, QDate(2024, 4, 30), QDate(2024, 4, 30), {}}
+                                 << QStringList{u"202404300001"_s};
     QTest::newRow("one date adds nothing") << S{u"宫保"_s, {}, QDate(2024, 5, 1), QDate(), {}}
                                            << QStringList{u"202404300001"_s, u"202405010002"_s, u"202405030001"_s};
-    QTest::newRow("bill's date part") << S{{}, u"20240501"_s, {}, {}, {}} << QStringList{u"202405010001"_s, u"202405010002"_s,
-                                                                                          u"202405010002"_s};
+    QTest::newRow("bill's date part") << S{{}, u"20240501"_s, {}, {}, {}}
+                                      << QStringList{u"202405010001"_s, u"202405010002"_s, u"202405010002"_s};
     QTest::newRow("dish and reason") << S{u"宫保鸡丁"_s, {}, {}, {}, u"慢"_s} << QStringList{u"202404300001"_s};
     QTest::newRow("texts trimmed") << S{u"  麻婆 "_s, {}, {}, {}, {}} << QStringList{u"202405020001"_s};
     QTest::newRow("wildcards match themselves") << S{{}, {}, {}, {}, u"100%_"_s} << QStringList{u"202405010002"_s};
@@ -128,7 +130,8 @@ void TestReturnedDishes::search()
     const SearchFilter f = ReturnedDishes::filter(search);
     QVERIFY(!f.isEmpty());
     QStringList found;
-    for (const QSqlRecord &r : db().rows(f.statement(ReturnedDishes::rowsSource(), ReturnedDishes::searchOrder()), f.values()))
+    for (const QSqlRecord &r :
+         db().rows(f.statement(ReturnedDishes::rowsSource(), ReturnedDishes::searchOrder()), f.values()))
         found << r.value(u"所属单号"_s).toString();
     QCOMPARE(found, bills);
 }
@@ -145,7 +148,8 @@ void TestReturnedDishes::reasonsOffered()
     for (const QSqlRecord &r : db().rows(ReturnedDishes::reasonsStatement()))
         reasons << r.value(0).toString();
     QCOMPARE(reasons.size(), 3);
-    QCOMPARE(QSet<QString>(reasons.begin(), reasons.end()), (QSet<QString>{u"上菜太慢"_s, u"客人不要了"_s, u"菜品有问题"_s}));
+    QCOMPARE(QSet<QString>(reasons.begin(), reasons.end()),
+             (QSet<QString>{u"上菜太慢"_s, u"客人不要了"_s, u"菜品有问题"_s}));
 }
 
 void TestReturnedDishes::removeDeletesOneRow()
@@ -168,8 +172,9 @@ void TestReturnedDishes::removeOfARowAlreadyGone()
 void TestReturnedDishes::removeFailingAtEveryStatement()
 {
     const qint64 id = idOf(u"202405020001"_s, u"麻婆豆腐"_s);
-    failAtEveryStatement(db(), [&] { QVERIFY(ReturnedDishes::remove(db(), id)); },
-                         [&] { return TestData::tableSnapshot(db(), {u"退菜记录"_s}); });
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(ReturnedDishes::remove(db(), id)); },
+        [&] { return TestData::tableSnapshot(db(), {u"退菜记录"_s}); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(db().scalar(u"select count(*) from 退菜记录 where id = ?"_s, {id}).toInt(), 0);

@@ -121,18 +121,19 @@ void TestReturnedWindows::listShowsEveryRowNewestBillFirst()
     Ttlistdlg w(context());
     QCOMPARE(w.objectName(), u"tlistdlg"_s);
     QCOMPARE(w.windowTitle(), u"退菜记录"_s);
-    const QList<std::pair<QString, QString>> buttons = {{u"ToolButton1"_s, u"查询"_s},     {u"ToolButton2"_s, u"显示全部"_s},
-                                                        {u"ToolButton8"_s, u"删除"_s},     {u"ToolButton4"_s, u"Excel导出"_s},
-                                                        {u"ToolButton5"_s, u"打印报表"_s}, {u"ToolButton7"_s, u"退出"_s}};
+    const QList<std::pair<QString, QString>> buttons
+        = {{u"ToolButton1"_s, u"查询"_s},      {u"ToolButton2"_s, u"显示全部"_s}, {u"ToolButton8"_s, u"删除"_s},
+           {u"ToolButton4"_s, u"Excel导出"_s}, {u"ToolButton5"_s, u"打印报表"_s}, {u"ToolButton7"_s, u"退出"_s}};
     for (const auto &[name, caption] : buttons) {
         QVERIFY2(w.command(name), qPrintable(name));
         QCOMPARE(w.command(name)->text(), caption);
     }
-    QCOMPARE(shown(w), (QStringList{u"202405030001|宫保鸡丁|1|2024-05-03 00:00:00|客人不要了"_s,
-                                    u"202405020001|麻婆豆腐|0.5|2024-05-02 23:59:59|上菜太慢"_s,
-                                    u"202405010002|宫保鸡丁|2|2024-05-01 12:30:00|菜品有问题"_s,
-                                    u"202405010001|鱼香肉丝|1|2024-05-01 00:00:00|客人不要了"_s,
-                                    u"202404300001|宫保鸡丁|1|2024-04-30 23:59:59|上菜太慢"_s}));
+    QCOMPARE(shown(w),
+             (QStringList{u"202405030001|宫保鸡丁|1|2024-05-03 00:00:00|客人不要了"_s,
+                          u"202405020001|麻婆豆腐|0.5|2024-05-02 23:59:59|上菜太慢"_s,
+                          u"202405010002|宫保鸡丁|2|2024-05-01 12:30:00|菜品有问题"_s,
+                          u"202405010001|鱼香肉丝|1|2024-05-01 00:00:00|客人不要了"_s,
+                          u"202404300001|宫保鸡丁|1|2024-04-30 23:59:59|上菜太慢"_s}));
     // The key is in the data set, not on screen.
     QVERIFY(w.grid()->isColumnHidden(w.model()->fieldIndex(u"id"_s)));
 }
@@ -152,8 +153,9 @@ void TestReturnedWindows::searchIncludesTheSecondDateWhole()
     QCOMPARE(bills(w), (QStringList{u"202405010001"_s, u"202405010002"_s, u"202405020001"_s}));
     // "显示全部" brings every row back, newest bill first.
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
-    QCOMPARE(bills(w), (QStringList{u"202405030001"_s, u"202405020001"_s, u"202405010002"_s, u"202405010001"_s,
-                                    u"202404300001"_s}));
+    QCOMPARE(
+        bills(w),
+        (QStringList{u"202405030001"_s, u"202405020001"_s, u"202405010002"_s, u"202405010001"_s, u"202404300001"_s}));
 }
 
 void TestReturnedWindows::searchByPartOfTheBillNumber()
@@ -283,7 +285,8 @@ void TestReturnedWindows::report()
     QCOMPARE(title, u"退菜统计"_s);
     QCOMPARE(headings, (QStringList{u"退菜时间"_s, u"所属单号"_s, u"菜品名称"_s, u"数量"_s, u"退菜原因"_s}));
     QCOMPARE(cells.size(), 5);
-    QCOMPARE(cells[1], (QStringList{u"2024-05-02 23:59:59"_s, u"202405020001"_s, u"麻婆豆腐"_s, u"0.5"_s, u"上菜太慢"_s}));
+    QCOMPARE(cells[1],
+             (QStringList{u"2024-05-02 23:59:59"_s, u"202405020001"_s, u"麻婆豆腐"_s, u"0.5"_s, u"上菜太慢"_s}));
     QVERIFY(text.contains(u"打印时间："_s));
     QVERIFY(saved);
     QFile file(pdf);
@@ -302,7 +305,8 @@ void TestReturnedWindows::excelExport()
     QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
     QCOMPARE(m_desktop.opened, QStringList{path});
     const QString xml = TestData::sheetXml(path);
-    for (const QString &part : {u"<t>所属单号</t>"_s, u"<t>退菜原因</t>"_s, u"<t>麻婆豆腐</t>"_s, u"<t>2024-05-02 23:59:59</t>"_s})
+    for (const QString &part :
+         {u"<t>所属单号</t>"_s, u"<t>退菜原因</t>"_s, u"<t>麻婆豆腐</t>"_s, u"<t>2024-05-02 23:59:59</t>"_s})
         QVERIFY2(xml.contains(part), qPrintable(part));
 }
 

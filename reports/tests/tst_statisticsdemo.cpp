@@ -16,10 +16,10 @@
 #include "Mfinddlg.h"
 #include "Money.h"
 #include "OrderStore.h"
-#include "PdfText.h"
 #include "Paimingdlg.h"
 #include "Payment.h"
 #include "Payoffdlg.h"
+#include "PdfText.h"
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Selectdatedlg.h"
@@ -67,7 +67,6 @@ const QString Mask = u"0.00"_s;
 
 // ---- The text of a PDF written by Qt, read back ----------------------------------------------------
 
-
 // The text with its lines run together: a total that wraps in its narrow column reads whole again.
 QString joined(const QString &text)
 {
@@ -91,15 +90,18 @@ QString unbroken(QString text)
 
 QString unescapeXml(QString s)
 {
-    return s.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&apos;"_s, u"'"_s)
+    return s.replace(u"&lt;"_s, u"<"_s)
+        .replace(u"&gt;"_s, u">"_s)
+        .replace(u"&quot;"_s, u"\""_s)
+        .replace(u"&apos;"_s, u"'"_s)
         .replace(u"&amp;"_s, u"&"_s);
 }
 
 // Every row of the sheet, each cell's text (a number as written), empty cells kept in their place.
 QList<QStringList> sheetRows(const QString &path)
 {
-    static const QRegularExpression row(u"<row[^>]*>(.*?)</row>"_s), cell(u"<c r=\"([A-Z]+)\\d+\"[^>]*?(?:/>|>(.*?)</c>)"_s),
-        content(u"<(?:t|v)[^>]*>(.*?)</(?:t|v)>"_s);
+    static const QRegularExpression row(u"<row[^>]*>(.*?)</row>"_s),
+        cell(u"<c r=\"([A-Z]+)\\d+\"[^>]*?(?:/>|>(.*?)</c>)"_s), content(u"<(?:t|v)[^>]*>(.*?)</(?:t|v)>"_s);
     QList<QStringList> rows;
     for (auto r = row.globalMatch(TestData::sheetXml(path)); r.hasNext();) {
         QStringList cells;
@@ -175,9 +177,11 @@ struct Ledger {
     static Ledger read(Database &db)
     {
         Ledger l;
-        for (const QSqlRecord &r :
-             db.rows(u"select 单号, 台位编号, 台位区域, 开单服务员, 客户编号, 点菜时间, 结帐时间, 收银员, 营业日期, 人数, 应付金额, "
-                     u"折后金额, 实付金额, 抹零金额, 代金券, 服务费, 支票结帐, 是否挂帐, 是否刷卡, 卡内扣除, 占用时间 from 消费单"_s)) {
+        for (
+            const QSqlRecord &r : db.rows(
+                u"select 单号, 台位编号, 台位区域, 开单服务员, 客户编号, 点菜时间, 结帐时间, 收银员, 营业日期, 人数, "
+                u"应付金额, "
+                u"折后金额, 实付金额, 抹零金额, 代金券, 服务费, 支票结帐, 是否挂帐, 是否刷卡, 卡内扣除, 占用时间 from 消费单"_s)) {
             Bill b;
             b.number = textOf(r.value(0));
             b.table = textOf(r.value(1));
@@ -204,7 +208,8 @@ struct Ledger {
             l.bills.push_back(b);
         }
         for (const QSqlRecord &r : db.rows(u"select 消费单号, 菜品编号, 数量, 价格 from 消费菜品明细"_s))
-            l.lines.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble(), Money::fromVariant(r.value(3))});
+            l.lines.push_back(
+                {r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble(), Money::fromVariant(r.value(3))});
         for (const QSqlRecord &r : db.rows(u"select 菜品编号, 菜品全名, 大类, 小类, 单位, 单价 from 菜品"_s))
             l.dishes.push_back({r.value(0).toString(), textOf(r.value(1)), textOf(r.value(2)), textOf(r.value(3)),
                                 textOf(r.value(4)), r.value(3).isNull(), Money::fromVariant(r.value(5))});
@@ -218,11 +223,13 @@ struct Ledger {
         dated(u"select 入库日期, 已付金额, '' from 物品入库"_s, l.purchases);
         dated(u"select 销售日期, 实收金额, 所属区域 from 前台销售"_s, l.consumed);
         dated(u"select 充值日期, 充值金额, '' from 充值表"_s, l.topUps);
-        for (const QSqlRecord &r : db.rows(u"select id, 所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因 from 退菜记录"_s)) {
+        for (const QSqlRecord &r :
+             db.rows(u"select id, 所属单号, 菜品名称, 退菜数量, 退菜时间, 退菜原因 from 退菜记录"_s)) {
             const QVariant at = r.value(4);
             l.returned.push_back({r.value(0).toLongLong(), textOf(r.value(1)), textOf(r.value(2)),
-                                  at.metaType().id() == QMetaType::QDateTime ? at.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)
-                                                                             : at.toString().left(19),
+                                  at.metaType().id() == QMetaType::QDateTime
+                                      ? at.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)
+                                      : at.toString().left(19),
                                   textOf(r.value(5)), r.value(3).toDouble()});
         }
         for (const QSqlRecord &r : db.rows(u"select 顾客编号, 顾客名, 类型 from 顾客信息"_s))
@@ -288,9 +295,12 @@ QStringList profitBoxes(const Ledger &l, const QString &area, const QDate &from,
     const Money consumed = sumOf(l.consumed, from, to, [&](const Dated &d) { return all || d.key == area; });
     const Money topUps = sumOf(l.topUps, from, to);
     const Money net = takings - expenses - consumed + topUps;
-    return {QString::number(count), takings.format(Mask), QString::number(credits), owed.format(Mask),
-            expenses.format(Mask), net.format(Mask), cash.format(Mask), card.format(Mask), cheque.format(Mask),
-            sumOf(l.purchases, from, to).format(Mask), consumed.format(Mask), topUps.format(Mask)};
+    return {QString::number(count),   takings.format(Mask),
+            QString::number(credits), owed.format(Mask),
+            expenses.format(Mask),    net.format(Mask),
+            cash.format(Mask),        card.format(Mask),
+            cheque.format(Mask),      sumOf(l.purchases, from, to).format(Mask),
+            consumed.format(Mask),    topUps.format(Mask)};
 }
 
 // The dish ranking of a period as its two lists show it: "number|name|big|small|price|unit|quantity|amount"
@@ -369,13 +379,20 @@ Ranking rankingOf(const Ledger &l, const RankingQuery &q)
         }
     }
     const bool filtered = q.big != All || q.small != All || q.area != All;
-    r.sold << QStringList{{}, {}, {}, {}, {}, filtered ? u"总计:"_s : u"总计："_s, QString::number(totalQuantity),
+    r.sold << QStringList{{},
+                          {},
+                          {},
+                          {},
+                          {},
+                          filtered ? u"总计:"_s : u"总计："_s,
+                          QString::number(totalQuantity),
                           totalAmount.format(Mask)}
                   .join(u'|');
     for (const Dish &d : l.dishes) {
         if ((q.big != All && d.big != q.big) || (q.small != All && d.small != q.small) || sold.contains(d.number))
             continue;
-        r.unsold << QStringList{d.number, d.name, d.big, d.smallNull ? u"无"_s : d.small, d.price.format(u"0.0"_s), d.unit, u"0"_s}
+        r.unsold << QStringList{d.number, d.name, d.big, d.smallNull ? u"无"_s : d.small, d.price.format(u"0.0"_s),
+                                d.unit,   u"0"_s}
                         .join(u'|');
     }
     return r;
@@ -539,7 +556,8 @@ void TestStatisticsDemo::initTestCase()
     m_login = openLogin(*m_win, m_prompter, m_clock);
     QVERIFY(m_login);
     m_login->openMainWindow = [](TLogin &) {};
-    logInThroughWindow(*m_login, QString::fromUtf8(DemoData::OperatorName), QString::fromUtf8(DemoData::OperatorPassword));
+    logInThroughWindow(*m_login, QString::fromUtf8(DemoData::OperatorName),
+                       QString::fromUtf8(DemoData::OperatorPassword));
     QCOMPARE(m_login->ADOQuery2().value(u"姓名"_s).toString().trimmed(), QString::fromUtf8(DemoData::OperatorName));
     QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
     QVERIFY(context().CanDeleteBillData);
@@ -579,8 +597,8 @@ void TestStatisticsDemo::cleanup()
     m_prompter.clear();
 }
 
-QString TestStatisticsDemo::openAndOrder(const QString &table, const QList<std::pair<QString, double>> &dishes, int guests,
-                                         const QString &waiter, const QTime &at)
+QString TestStatisticsDemo::openAndOrder(const QString &table, const QList<std::pair<QString, double>> &dishes,
+                                         int guests, const QString &waiter, const QTime &at)
 {
     m_clock.set(QDateTime(DemoDay, at));
     Database &d = context().ADOConnection1();
@@ -592,13 +610,21 @@ QString TestStatisticsDemo::openAndOrder(const QString &table, const QList<std::
     const QList<OrderStore::Dish> menu = OrderStore::allDishes(d);
     OrderStore::OrderList list;
     for (const auto &[name, quantity] : dishes) {
-        const auto it = std::find_if(menu.begin(), menu.end(), [&](const OrderStore::Dish &m) { return m.name == name; });
+        const auto it
+            = std::find_if(menu.begin(), menu.end(), [&](const OrderStore::Dish &m) { return m.name == name; });
         if (it == menu.end())
             return {};
         list.add(*it, quantity);
     }
-    const OrderStore::OrderHeader header{opened.billNo, table, opened.area, QString::number(guests), waiter,
-                                         u"stand-alone"_s, at.toString(u"hh:mm:ss"_s), DemoDay, opened.token};
+    const OrderStore::OrderHeader header{opened.billNo,
+                                         table,
+                                         opened.area,
+                                         QString::number(guests),
+                                         waiter,
+                                         u"stand-alone"_s,
+                                         at.toString(u"hh:mm:ss"_s),
+                                         DemoDay,
+                                         opened.token};
     const OrderStore::OrderOutcome ordered = OrderStore::placeOrder(d, header, list.lines());
     if (ordered.refusal) {
         qWarning("%s", qPrintable(ordered.refusal->text));
@@ -617,9 +643,9 @@ void TestStatisticsDemo::runToday()
 
     // The drawer pays for ice in the morning.
     m_clock.set(QDateTime(DemoDay, QTime(10, 40)));
-    const Expenses::Outcome booked = Expenses::book(
-        d, context().Bast1(),
-        {Expenses::proposedNumber(context().Bast1()), true, manager, u"35"_s, u"买冰块"_s, DemoDay, u"周强"_s, u"stand-alone"_s});
+    const Expenses::Outcome booked = Expenses::book(d, context().Bast1(),
+                                                    {Expenses::proposedNumber(context().Bast1()), true, manager,
+                                                     u"35"_s, u"买冰块"_s, DemoDay, u"周强"_s, u"stand-alone"_s});
     QVERIFY(!booked.refusal);
 
     const auto checkout = [&](const QString &table, const QTime &at, std::optional<Payment::Kind> kind) -> bool {
@@ -649,9 +675,9 @@ void TestStatisticsDemo::runToday()
                               u"王芳"_s, QTime(11, 20));
     QVERIFY(!m_cashBill.isEmpty());
     QVERIFY(checkout(u"A01"_s, QTime(12, 25), Payment::Kind::Cash));
-    m_cardBill = openAndOrder(u"B01"_s, {{u"北京烤鸭"_s, 1}, {u"水煮鱼"_s, 1}, {u"夫妻肺片"_s, 2}, {u"红星二锅头"_s, 1},
-                                         {u"米饭"_s, 8}},
-                              8, u"李娜"_s, QTime(11, 50));
+    m_cardBill = openAndOrder(
+        u"B01"_s, {{u"北京烤鸭"_s, 1}, {u"水煮鱼"_s, 1}, {u"夫妻肺片"_s, 2}, {u"红星二锅头"_s, 1}, {u"米饭"_s, 8}}, 8,
+        u"李娜"_s, QTime(11, 50));
     QVERIFY(!m_cardBill.isEmpty());
     QVERIFY(checkout(u"B01"_s, QTime(13, 40), Payment::Kind::BankCard));
     m_creditBill = openAndOrder(u"C02"_s, {{u"清蒸鲈鱼"_s, 1}, {u"鲜榨橙汁"_s, 2}}, 2, u"陈静"_s, QTime(18, 5));
@@ -663,7 +689,8 @@ void TestStatisticsDemo::runToday()
     // One beer too many goes back.
     m_clock.set(QDateTime(DemoDay, QTime(19, 45)));
     const QList<OrderStore::BillLine> lines = OrderStore::billLines(d, m_openBill);
-    const auto beer = std::find_if(lines.begin(), lines.end(), [](const OrderStore::BillLine &l) { return l.name == u"雪花啤酒"_s; });
+    const auto beer = std::find_if(lines.begin(), lines.end(),
+                                   [](const OrderStore::BillLine &l) { return l.name == u"雪花啤酒"_s; });
     QVERIFY(beer != lines.end());
     const OrderStore::ChangeOutcome returned = OrderStore::returnDish(
         d, {{m_openBill, *BillStore::billToken(d, m_openBill)}, *beer, 1, u"上错菜"_s, m_clock.now(), Mask});
@@ -685,7 +712,8 @@ void TestStatisticsDemo::openFromMain(const QString &entry, const QString &windo
         auto *button = m_main->findChild<QToolButton *>(u"ToolButton6"_s);
         QVERIFY(button && button->isVisible() && button->isEnabled() && button->menu());
         const QList<QAction *> items = button->menu()->actions();
-        const auto item = std::find_if(items.begin(), items.end(), [&](QAction *a) { return a->objectName() == entry; });
+        const auto item
+            = std::find_if(items.begin(), items.end(), [&](QAction *a) { return a->objectName() == entry; });
         QVERIFY(item != items.end() && (*item)->isEnabled());
         (*item)->trigger();
     } else if (auto *button = m_main->findChild<QToolButton *>(entry)) {
@@ -780,7 +808,8 @@ void TestStatisticsDemo::historyHoldsWhatTheStatisticsCount()
     QCOMPARE(l.areas, (QStringList{u"大厅"_s, u"雅座"_s, u"包间"_s}));
 
     // Today's four bills, as the front desk's commands left them.
-    const Bill *cash = l.bill(m_cashBill), *card = l.bill(m_cardBill), *credit = l.bill(m_creditBill), *open = l.bill(m_openBill);
+    const Bill *cash = l.bill(m_cashBill), *card = l.bill(m_cardBill), *credit = l.bill(m_creditBill),
+               *open = l.bill(m_openBill);
     QVERIFY(cash && card && credit && open);
     QVERIFY(!cash->card && !cash->credit && !cash->paidTime.isEmpty() && cash->paid > Money());
     QVERIFY(card->card && card->paid > Money());
@@ -802,9 +831,10 @@ void TestStatisticsDemo::profit_data()
     QTest::newRow("today from the menu") << u"N17_今日营利"_s << u"今日营利"_s << DemoDay << DemoDay << true;
     QTest::newRow("today from the tool button") << u"Profit_今日统计"_s << u"今日营利"_s << DemoDay << DemoDay << false;
     QTest::newRow("this month from the menu") << u"N17_本月营利"_s << u"本月营利"_s << month << DemoDay << false;
-    QTest::newRow("this month from the tool button") << u"Profit_本月统计"_s << u"本月营利"_s << month << DemoDay << true;
-    QTest::newRow("the whole history from the menu") << u"N17_历史营利"_s << u"区间营利"_s << DemoDay.addDays(-28)
-                                                      << DemoDay.addDays(-1) << false;
+    QTest::newRow("this month from the tool button")
+        << u"Profit_本月统计"_s << u"本月营利"_s << month << DemoDay << true;
+    QTest::newRow("the whole history from the menu")
+        << u"N17_历史营利"_s << u"区间营利"_s << DemoDay.addDays(-28) << DemoDay.addDays(-1) << false;
     QTest::newRow("a week across the months from the tool button")
         << u"Profit_区间统计"_s << u"区间营利"_s << QDate(2026, 11, 27) << QDate(2026, 12, 3) << true;
 }
@@ -843,19 +873,20 @@ void TestStatisticsDemo::profit()
             const QStringList expected = profitBoxes(l, area, from, to);
             QCOMPARE(boxes, expected);
             // The money comes in by cash, card or cheque; stored value and credit bring none.
-            QCOMPARE(Money::parse(boxes[1]), Money::parse(boxes[6]).value() + Money::parse(boxes[7]).value()
-                                                   + Money::parse(boxes[8]).value());
+            QCOMPARE(Money::parse(boxes[1]),
+                     Money::parse(boxes[6]).value() + Money::parse(boxes[7]).value() + Money::parse(boxes[8]).value());
             // The chart's bars in their order: counts, expenses, the ways of paying, purchases, stock,
             // credit, takings, top-ups and the net.
             QStringList bars;
             for (const TBarChart::Bar &b : w->Chart1->bars())
                 bars << b.label + u'=' + b.value.format(Mask);
             const auto yuan = [](const QString &count) -> QString { return count + u".00"_s; };
-            QCOMPARE(bars, (QStringList{u"开单数="_s + yuan(expected[0]), u"挂帐数="_s + yuan(expected[2]),
-                                        u"支出额="_s + expected[4], u"现金结帐="_s + expected[6], u"刷卡结帐="_s + expected[7],
-                                        u"支票结帐="_s + expected[8], u"购买入库="_s + expected[9],
-                                        u"库存消耗="_s + expected[10], u"挂帐额="_s + expected[3], u"毛利="_s + expected[1],
-                                        u"充值="_s + expected[11], u"净利="_s + expected[5]}));
+            QCOMPARE(bars,
+                     (QStringList{
+                         u"开单数="_s + yuan(expected[0]), u"挂帐数="_s + yuan(expected[2]), u"支出额="_s + expected[4],
+                         u"现金结帐="_s + expected[6], u"刷卡结帐="_s + expected[7], u"支票结帐="_s + expected[8],
+                         u"购买入库="_s + expected[9], u"库存消耗="_s + expected[10], u"挂帐额="_s + expected[3],
+                         u"毛利="_s + expected[1], u"充值="_s + expected[11], u"净利="_s + expected[5]}));
         }
         QVERIFY(m_prompter.messages().isEmpty());
         if (print) {
@@ -919,10 +950,10 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
     const QDate weekStart(2026, 12, 13), monthStart(2026, 12, 1), historyFrom(2026, 11, 18), historyTo(2026, 11, 30);
     const QList<Period> periods = {
         {u"SpeedButton1"_s, u"今日排名"_s, DemoDay, DemoDay, u"2026-12-16 (星期三)"_s, u"今日"_s, u"热菜"_s, All, All},
-        {u"SpeedButton2"_s, u"本周排名"_s, weekStart, DemoDay, u"2026-12-13 (星期日)至2026-12-16 (星期三)"_s, u"本周"_s, All,
-         u"川菜"_s, u"大厅"_s},
-        {u"SpeedButton3"_s, u"本月排名"_s, monthStart, DemoDay, u"2026-12-01 (星期二)至2026-12-16 (星期三)"_s, u"本月"_s,
-         u"酒水"_s, All, u"包间"_s},
+        {u"SpeedButton2"_s, u"本周排名"_s, weekStart, DemoDay, u"2026-12-13 (星期日)至2026-12-16 (星期三)"_s, u"本周"_s,
+         All, u"川菜"_s, u"大厅"_s},
+        {u"SpeedButton3"_s, u"本月排名"_s, monthStart, DemoDay, u"2026-12-01 (星期二)至2026-12-16 (星期三)"_s,
+         u"本月"_s, u"酒水"_s, All, u"包间"_s},
         {u"SpeedButton4"_s, u"历史排名"_s, historyFrom, historyTo, u"2026-11-18 (星期三)至2026-11-30 (星期一)"_s,
          u"所选时间段"_s, u"凉菜"_s, u"家常菜"_s, u"雅座"_s},
     };
@@ -959,7 +990,8 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
 
             // The filters, typed and confirmed with Enter one after the other; each narrows at once.
             RankingQuery q{p.from, p.to};
-            const std::pair<QComboBox *, QString> boxes[] = {{w->ComboBox1, p.big}, {w->ComboBox3, p.small}, {w->ComboBox2, p.area}};
+            const std::pair<QComboBox *, QString> boxes[]
+                = {{w->ComboBox1, p.big}, {w->ComboBox3, p.small}, {w->ComboBox2, p.area}};
             for (const auto &[box, value] : boxes) {
                 if (value == All)
                     continue;
@@ -971,8 +1003,8 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
                 q.small = w->ComboBox3->currentText();
                 q.area = w->ComboBox2->currentText();
                 compareLists(q, p.mode + u" / "_s + value);
-                QCOMPARE(m_prompter.texts(), rankingOf(l, q).unsold.isEmpty() ? QStringList{u"没有销售数量为0的菜品！"_s}
-                                                                              : QStringList());
+                QCOMPARE(m_prompter.texts(),
+                         rankingOf(l, q).unsold.isEmpty() ? QStringList{u"没有销售数量为0的菜品！"_s} : QStringList());
             }
             QCOMPARE(QStringList({q.big, q.small, q.area}), QStringList({p.big, p.small, p.area}));
 
@@ -996,7 +1028,8 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
                 compareLists({DemoDay, DemoDay}, u"today again"_s);
                 // Today's unsold dishes on paper.
                 const Ranking today = rankingOf(l, {DemoDay, DemoDay});
-                const QString text = printToPdf([&] { w->N2->trigger(); }, outPath(u"今日未销售的菜品.pdf"_s), u"今日未销售的菜品"_s);
+                const QString text
+                    = printToPdf([&] { w->N2->trigger(); }, outPath(u"今日未销售的菜品.pdf"_s), u"今日未销售的菜品"_s);
                 QVERIFY2(text.contains(u"今日未销售的菜品"_s), qPrintable(text));
                 QVERIFY(text.contains(u"统计日期：2026-12-16"_s));
                 for (const QString &row : today.unsold) {
@@ -1007,7 +1040,8 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
             if (p.button == u"SpeedButton3"_s) {
                 // This month's drinks in the private rooms, on paper and in a workbook.
                 const Ranking month = rankingOf(l, q);
-                const QString text = printToPdf([&] { w->N1->trigger(); }, outPath(u"本月菜品销售排名.pdf"_s), u"本月菜品销售排名"_s);
+                const QString text
+                    = printToPdf([&] { w->N1->trigger(); }, outPath(u"本月菜品销售排名.pdf"_s), u"本月菜品销售排名"_s);
                 QVERIFY2(text.contains(u"本月菜品销售排名"_s), qPrintable(text));
                 QVERIFY(text.contains(u"统计日期：2026-12-01至2026-12-16"_s));
                 for (const QString &row : month.sold.mid(0, month.sold.size() - 1))
@@ -1018,8 +1052,9 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
 
                 const QList<QStringList> sheet = exportTo(w->ToolButton8, outPath(u"本月菜品销售排名.xlsx"_s));
                 QCOMPARE(sheet.size(), month.sold.size() + 1);
-                QCOMPARE(sheet.front(), (QStringList{u"菜品编号"_s, u"菜品全名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s,
-                                                     u"销售单位"_s, u"销售数量"_s, u"销售总额"_s}));
+                QCOMPARE(sheet.front(),
+                         (QStringList{u"菜品编号"_s, u"菜品全名"_s, u"菜品大类"_s, u"菜品小类"_s, u"销售单价"_s,
+                                      u"销售单位"_s, u"销售数量"_s, u"销售总额"_s}));
                 for (qsizetype i = 0; i + 1 < month.sold.size(); ++i) {
                     QStringList cells = sheet[i + 1];
                     while (cells.size() < 8)
@@ -1039,32 +1074,33 @@ void TestStatisticsDemo::dishRankingOfEveryPeriod()
 void TestStatisticsDemo::turnover()
 {
     const Ledger l = ledger();
-    const auto expected = [&](const QDate &from, const QDate &to, const QTime &timeFrom = {}, const QTime &timeTo = {}) {
-        struct Group {
-            int bills = 0;
-            std::optional<double> days;
-            Money sales;
-        };
-        std::map<std::pair<QString, QString>, Group> groups; // (area, table): by area, then table
-        Money total;
-        for (const Bill &b : l.bills) {
-            if (!within(b.day, from, to) || !inTimeWindow(b, timeFrom, timeTo))
-                continue;
-            Group &g = groups[{b.area, b.table}];
-            ++g.bills;
-            if (b.occupied)
-                g.days = g.days.value_or(0) + *b.occupied;
-            g.sales += b.paid;
-            total += b.paid;
-        }
-        QStringList rows;
-        for (const auto &[key, g] : groups)
-            rows << QStringList{key.second, key.first, g.days ? durationText(*g.days) : u"占用时间统计失败!"_s,
-                                QString::number(g.bills), g.sales.format(u"0.0"_s)}
-                        .join(u'|');
-        rows << QStringList{{}, {}, {}, u"总计："_s, total.format(Mask)}.join(u'|');
-        return rows;
-    };
+    const auto expected
+        = [&](const QDate &from, const QDate &to, const QTime &timeFrom = {}, const QTime &timeTo = {}) {
+              struct Group {
+                  int bills = 0;
+                  std::optional<double> days;
+                  Money sales;
+              };
+              std::map<std::pair<QString, QString>, Group> groups; // (area, table): by area, then table
+              Money total;
+              for (const Bill &b : l.bills) {
+                  if (!within(b.day, from, to) || !inTimeWindow(b, timeFrom, timeTo))
+                      continue;
+                  Group &g = groups[{b.area, b.table}];
+                  ++g.bills;
+                  if (b.occupied)
+                      g.days = g.days.value_or(0) + *b.occupied;
+                  g.sales += b.paid;
+                  total += b.paid;
+              }
+              QStringList rows;
+              for (const auto &[key, g] : groups)
+                  rows << QStringList{key.second, key.first, g.days ? durationText(*g.days) : u"占用时间统计失败!"_s,
+                                      QString::number(g.bills), g.sales.format(u"0.0"_s)}
+                              .join(u'|');
+              rows << QStringList{{}, {}, {}, u"总计："_s, total.format(Mask)}.join(u'|');
+              return rows;
+          };
     QString text;
     QStringList pdfRows;
     QList<QStringList> sheet;
@@ -1095,7 +1131,8 @@ void TestStatisticsDemo::turnover()
         QCOMPARE(w->GroupBox2->title(), u"2026-11-18 17:00:00 至 2026-12-16 23:59:59 数据明细:"_s);
         QVERIFY(m_prompter.messages().isEmpty());
 
-        text = printToPdf([&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, outPath(u"翻台数据统计.pdf"_s), u"翻台数据统计"_s);
+        text = printToPdf([&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, outPath(u"翻台数据统计.pdf"_s),
+                          u"翻台数据统计"_s);
         sheet = exportTo(w->BitBtn3, outPath(u"台位使用统计.xlsx"_s));
         QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
     });
@@ -1132,12 +1169,18 @@ void TestStatisticsDemo::staffPerformance()
             }
         QStringList rows;
         Money total;
-        const QString period = first == last ? first.toString(u"yyyy-MM-dd"_s)
-                                             : first.toString(u"yyyy-MM-dd"_s) + u"至"_s + last.toString(u"yyyy-MM-dd"_s);
+        const QString period = first == last
+            ? first.toString(u"yyyy-MM-dd"_s)
+            : first.toString(u"yyyy-MM-dd"_s) + u"至"_s + last.toString(u"yyyy-MM-dd"_s);
         for (const auto &[name, w] : waiters) {
             const Money c = commission(w.second, permille);
             total += c;
-            rows << QStringList{name, period, QString::number(w.first), w.second.format(u"0.0"_s), rateText + u'%', c.format(Mask)}
+            rows << QStringList{name,
+                                period,
+                                QString::number(w.first),
+                                w.second.format(u"0.0"_s),
+                                rateText + u'%',
+                                c.format(Mask)}
                         .join(u'|');
         }
         rows << QStringList{{}, {}, {}, {}, u"提成总计："_s, total.format(Mask)}.join(u'|');
@@ -1167,7 +1210,8 @@ void TestStatisticsDemo::staffPerformance()
         // Every waiter of the month served.
         QCOMPARE(listed.size(), 6);
 
-        text = printToPdf([&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, outPath(u"员工业绩统计.pdf"_s), u"员工业绩统计"_s);
+        text = printToPdf([&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, outPath(u"员工业绩统计.pdf"_s),
+                          u"员工业绩统计"_s);
         sheet = exportTo(w->BitBtn3, outPath(u"员工业绩统计.xlsx"_s));
         QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
     });
@@ -1203,7 +1247,8 @@ void TestStatisticsDemo::memberConsumption()
         for (const Bill &b : l.bills) {
             if (f.from.isValid() && !within(b.day, f.from, f.to))
                 continue;
-            if (std::none_of(l.members.begin(), l.members.end(), [&](const Member &m) { return m.number == b.customer; }))
+            if (std::none_of(l.members.begin(), l.members.end(),
+                             [&](const Member &m) { return m.number == b.customer; }))
                 continue;
             ++sums[b.customer].bills;
             sums[b.customer].consumption += b.discounted;
@@ -1220,7 +1265,8 @@ void TestStatisticsDemo::memberConsumption()
             if (!f.amountFrom.isEmpty() && !f.amountTo.isEmpty()
                 && (s.consumption < *Money::parse(f.amountFrom) || s.consumption > *Money::parse(f.amountTo)))
                 continue;
-            if (!f.countFrom.isEmpty() && !f.countTo.isEmpty() && (s.bills < f.countFrom.toInt() || s.bills > f.countTo.toInt()))
+            if (!f.countFrom.isEmpty() && !f.countTo.isEmpty()
+                && (s.bills < f.countFrom.toInt() || s.bills > f.countTo.toInt()))
                 continue;
             rows.push_back({m, s});
         }
@@ -1228,13 +1274,18 @@ void TestStatisticsDemo::memberConsumption()
             return a.sum.consumption != b.sum.consumption ? a.sum.consumption > b.sum.consumption
                                                           : QString::compare(a.member.number, b.member.number) < 0;
         });
-        const QString period = !f.from.isValid() ? u"全部记录"_s
-                                                 : f.from.toString(u"yyyy-MM-dd"_s) + u"至"_s + f.to.toString(u"yyyy-MM-dd"_s);
+        const QString period = !f.from.isValid()
+            ? u"全部记录"_s
+            : f.from.toString(u"yyyy-MM-dd"_s) + u"至"_s + f.to.toString(u"yyyy-MM-dd"_s);
         QStringList out;
         int bills = 0;
         Money total;
         for (const Row &r : rows) {
-            out << QStringList{r.member.number, r.member.name, r.member.type, period, QString::number(r.sum.bills),
+            out << QStringList{r.member.number,
+                               r.member.name,
+                               r.member.type,
+                               period,
+                               QString::number(r.sum.bills),
                                r.sum.consumption.format(Mask)}
                        .join(u'|');
             bills += r.sum.bills;
@@ -1271,7 +1322,8 @@ void TestStatisticsDemo::memberConsumption()
         QVERIFY(ranged.size() >= 2);
         QVERIFY(m_prompter.messages().isEmpty());
 
-        text = printToPdf([&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, outPath(u"会员消费统计.pdf"_s), u"会员消费统计"_s);
+        text = printToPdf([&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, outPath(u"会员消费统计.pdf"_s),
+                          u"会员消费统计"_s);
         sheet = exportTo(w->BitBtn3, outPath(u"会员消费统计.xlsx"_s));
 
         // 清空条件 and every record again.
@@ -1323,7 +1375,8 @@ void TestStatisticsDemo::returnedDishes()
     const QDate from(2026, 12, 9), to = DemoDay;
     std::vector<Returned> found;
     for (const Returned &r : rows)
-        if (r.reason.contains(u"上错菜"_s) && r.at >= from.toString(u"yyyy-MM-dd"_s) && r.at < to.addDays(1).toString(u"yyyy-MM-dd"_s))
+        if (r.reason.contains(u"上错菜"_s) && r.at >= from.toString(u"yyyy-MM-dd"_s)
+            && r.at < to.addDays(1).toString(u"yyyy-MM-dd"_s))
             found.push_back(r);
     std::stable_sort(found.begin(), found.end(), [](const Returned &a, const Returned &b) {
         return a.bill != b.bill ? a.bill < b.bill : a.id < b.id;
@@ -1358,8 +1411,8 @@ void TestStatisticsDemo::returnedDishes()
         QCOMPARE(seen, QStringList{u"tlistfdlg"_s});
         QCOMPARE(shown(*w), texts(found));
 
-        text = printToPdf([&] { QTest::mouseClick(w->command(u"ToolButton5"_s), Qt::LeftButton); }, outPath(u"退菜统计.pdf"_s),
-                          u"退菜统计"_s);
+        text = printToPdf([&] { QTest::mouseClick(w->command(u"ToolButton5"_s), Qt::LeftButton); },
+                          outPath(u"退菜统计.pdf"_s), u"退菜统计"_s);
         sheet = exportTo(w->command(u"ToolButton4"_s), outPath(u"退菜记录.xlsx"_s));
         QTest::mouseClick(w->command(u"ToolButton2"_s), Qt::LeftButton);
         QCOMPARE(shown(*w), texts(rows));
@@ -1369,8 +1422,9 @@ void TestStatisticsDemo::returnedDishes()
         return;
     QVERIFY2(text.contains(u"退菜统计"_s), qPrintable(text));
     for (const Returned &r : found)
-        QVERIFY2(oneLine(text).contains(QStringList{r.at, r.bill, r.dish, QString::number(r.quantity), r.reason}.join(u' ')),
-                 qPrintable(r.bill + u"\n----\n"_s + text));
+        QVERIFY2(
+            oneLine(text).contains(QStringList{r.at, r.bill, r.dish, QString::number(r.quantity), r.reason}.join(u' ')),
+            qPrintable(r.bill + u"\n----\n"_s + text));
     QVERIFY(!text.contains(u"客人不要了"_s));
     QCOMPARE(sheet.size(), qsizetype(found.size()) + 1);
     for (size_t i = 0; i < found.size(); ++i)
@@ -1415,13 +1469,15 @@ Review reviewOf(const Ledger &l, const std::function<bool(const Bill &)> &keep)
         voucher += b->voucher;
     }
     const auto yuan = [](const Money &m) -> QString { return m.format(Mask) + u"元"_s; };
-    r.totals = {QString::number(guests) + u"人"_s, yuan(due), yuan(discounted), yuan(paid), yuan(roundedOff), yuan(voucher)};
+    r.totals
+        = {QString::number(guests) + u"人"_s, yuan(due), yuan(discounted), yuan(paid), yuan(roundedOff), yuan(voucher)};
     return r;
 }
 
 QStringList totalsShown(const Ttmtotaldlg &w)
 {
-    return {w.Label5->text(), w.Label6->text(), w.Label7->text(), w.Label8->text(), w.Label10->text(), w.Label14->text()};
+    return {w.Label5->text(), w.Label6->text(),  w.Label7->text(),
+            w.Label8->text(), w.Label10->text(), w.Label14->text()};
 }
 
 void selectBill(Ttmtotaldlg &w, const QString &number)
@@ -1449,9 +1505,10 @@ void TestStatisticsDemo::billReviewSearchesByPayment()
     QFETCH(QString, payment);
     QFETCH(bool, print);
     const Ledger l = ledger();
-    const std::function<bool(const Bill &)> kinds[] = {
-        [](const Bill &b) { return !b.cheque && !b.card && !b.credit; }, [](const Bill &b) { return b.card; },
-        [](const Bill &b) { return b.cheque; }, [](const Bill &b) { return b.stored; }, [](const Bill &b) { return b.credit; }};
+    const std::function<bool(const Bill &)> kinds[]
+        = {[](const Bill &b) { return !b.cheque && !b.card && !b.credit; }, [](const Bill &b) { return b.card; },
+           [](const Bill &b) { return b.cheque; }, [](const Bill &b) { return b.stored; },
+           [](const Bill &b) { return b.credit; }};
     const auto keep = kinds[QStringList({u"现金"_s, u"刷卡"_s, u"支票"_s, u"卡内扣除"_s, u"挂帐"_s}).indexOf(payment)];
     const Review everything = reviewOf(l, [](const Bill &) { return true; });
     const Review found = reviewOf(l, keep);
@@ -1498,10 +1555,11 @@ void TestStatisticsDemo::billReviewSearchesByPayment()
                                         .join(u'|')});
                 sum += line.price;
             }
-        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
         for (int r = 0; r < w->dxDBGrid2->rowCount(); ++r)
-            lines << QStringList{w->dxDBGrid2->item(r, 0)->text(), w->dxDBGrid2->item(r, 1)->text(), w->dxDBGrid2->item(r, 2)->text(),
-                                 w->dxDBGrid2->item(r, 3)->text()}
+            lines << QStringList{w->dxDBGrid2->item(r, 0)->text(), w->dxDBGrid2->item(r, 1)->text(),
+                                 w->dxDBGrid2->item(r, 2)->text(), w->dxDBGrid2->item(r, 3)->text()}
                          .join(u'|');
         QStringList expectedLines;
         for (const auto &e : expected)
@@ -1510,8 +1568,8 @@ void TestStatisticsDemo::billReviewSearchesByPayment()
         QCOMPARE(w->FooterPrice->text(), u"￥"_s + sum.format(Mask));
 
         if (print) {
-            text = printToPdf([&] { QTest::mouseClick(w->ToolButton9, Qt::LeftButton); }, outPath(u"消费单统计表.pdf"_s),
-                              u"消费单统计表"_s);
+            text = printToPdf([&] { QTest::mouseClick(w->ToolButton9, Qt::LeftButton); },
+                              outPath(u"消费单统计表.pdf"_s), u"消费单统计表"_s);
             const QList<QStringList> sheet = exportTo(w->ToolButton8, outPath(u"开单盘点.xlsx"_s));
             QCOMPARE(sheet.size(), found.numbers.size() + 1);
             QCOMPARE(sheet.front().mid(0, 3), (QStringList{u"单号"_s, u"台位编号"_s, u"台位区域"_s}));
@@ -1534,8 +1592,11 @@ void TestStatisticsDemo::billReviewSearchesByPayment()
         QVERIFY(b);
         const QString head = QStringList{b->number, b->cashier, QString::number(b->guests), b->waiter}.join(u' ');
         const QString date = b->day.toString(u"yyyy-MM-dd"_s);
-        const QString tail = QStringList{b->orderTime, b->paidTime, b->due.format(Mask) + u"元"_s,
-                                         b->discounted.format(Mask) + u"元"_s, b->paid.format(Mask) + u"元"_s,
+        const QString tail = QStringList{b->orderTime,
+                                         b->paidTime,
+                                         b->due.format(Mask) + u"元"_s,
+                                         b->discounted.format(Mask) + u"元"_s,
+                                         b->paid.format(Mask) + u"元"_s,
                                          b->credit ? u"是"_s : u"否"_s}
                                  .join(u' ');
         QVERIFY2(text.contains(head), qPrintable(head + u"\n----\n"_s + text));
@@ -1582,14 +1643,16 @@ void TestStatisticsDemo::billReviewDeletesAndCleansUp()
         };
         // Open and on credit: refused, and nothing goes.
         QCOMPARE(deleteShown(m_openBill), (QStringList{u"确信要删除此条数据吗？"_s, u"此单尚未结帐，不能删除！"_s}));
-        QCOMPARE(deleteShown(m_creditBill), (QStringList{u"确信要删除此条数据吗？"_s, u"此单为挂帐单，请先结算后再删除！"_s}));
+        QCOMPARE(deleteShown(m_creditBill),
+                 (QStringList{u"确信要删除此条数据吗？"_s, u"此单为挂帐单，请先结算后再删除！"_s}));
         QVERIFY(gridNumbers(*w).contains(m_openBill));
         QVERIFY(gridNumbers(*w).contains(m_creditBill));
         // The paid bill goes, with its lines; the list and its totals follow.
         QCOMPARE(deleteShown(m_cashBill), QStringList{u"确信要删除此条数据吗？"_s});
         const Ledger afterDelete = ledger();
         QVERIFY(!afterDelete.bill(m_cashBill));
-        QVERIFY(std::none_of(afterDelete.lines.begin(), afterDelete.lines.end(), [&](const Line &x) { return x.bill == m_cashBill; }));
+        QVERIFY(std::none_of(afterDelete.lines.begin(), afterDelete.lines.end(),
+                             [&](const Line &x) { return x.bill == m_cashBill; }));
         QCOMPARE(afterDelete.bills.size(), before.bills.size() - 1);
         const Review all = reviewOf(afterDelete, [](const Bill &) { return true; });
         QCOMPARE(gridNumbers(*w), all.numbers);
@@ -1609,9 +1672,10 @@ void TestStatisticsDemo::billReviewDeletesAndCleansUp()
         });
         QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
         QCOMPARE(seen, QStringList{u"selectdatedlg"_s});
-        QCOMPARE(m_prompter.texts(), (QStringList{u"您确信要删除"_s + weekFrom.toString(u"yyyy-MM-dd"_s) + u"至"_s
-                                                      + weekTo.toString(u"yyyy-MM-dd"_s) + u"期间的数据吗？"_s,
-                                                  u"消费数据清理完毕！"_s}));
+        QCOMPARE(m_prompter.texts(),
+                 (QStringList{u"您确信要删除"_s + weekFrom.toString(u"yyyy-MM-dd"_s) + u"至"_s
+                                  + weekTo.toString(u"yyyy-MM-dd"_s) + u"期间的数据吗？"_s,
+                              u"消费数据清理完毕！"_s}));
         const Ledger after = ledger();
         QStringList left;
         for (const Bill &b : after.bills)

@@ -25,7 +25,7 @@ struct Bill {
     QString area;
     QString waiter;
     QString discounted; // 折后金额
-    QString paid;       // 实付金额
+    QString paid; // 实付金额
     QString customer;
     std::optional<double> hours; // 占用时间 in hours; none while the bill is open
 };
@@ -38,15 +38,22 @@ struct Bill {
 //   B02 包间  B8 05-15 09:00 丁一 open
 //   outside:  B6 04-30 12:00 A01 张三 1000/1000 M001 1h; B7 06-01 12:00 A01 张三 80/80 M002 1h
 const Bill Month[] = {
-    {u"202405010001"_s, QDate(2024, 5, 1), u"11:30:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"100"_s, u"98"_s, u"M001"_s, 1.0},
-    {u"202405020001"_s, QDate(2024, 5, 2), u"18:00:00"_s, u"A01"_s, u"大厅"_s, u"李四"_s, u"200.5"_s, u"200.5"_s, u"M002"_s, 1.5},
-    {u"202405310001"_s, QDate(2024, 5, 31), u"20:15:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"50"_s, u"0"_s, u"M001"_s, 0.5},
-    {u"202405100001"_s, QDate(2024, 5, 10), u"12:00:00"_s, u"B01"_s, u"包间"_s, u"王五"_s, u"300"_s, u"300"_s, u"M003"_s,
-     2.0 + 5.0 / 60 + 30.0 / 3600},
-    {u"202405200001"_s, QDate(2024, 5, 20), u"13:00:00"_s, u"A02"_s, u"大厅"_s, u"李四"_s, u"0"_s, u"0"_s, u"M002"_s, std::nullopt},
-    {u"202405150001"_s, QDate(2024, 5, 15), u"09:00:00"_s, u"B02"_s, u"包间"_s, u"丁一"_s, u"0"_s, u"0"_s, QString(), std::nullopt},
-    {u"202404300001"_s, QDate(2024, 4, 30), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"1000"_s, u"1000"_s, u"M001"_s, 1.0},
-    {u"202406010001"_s, QDate(2024, 6, 1), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"80"_s, u"80"_s, u"M002"_s, 1.0},
+    {u"202405010001"_s, QDate(2024, 5, 1), u"11:30:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"100"_s, u"98"_s, u"M001"_s,
+     1.0},
+    {u"202405020001"_s, QDate(2024, 5, 2), u"18:00:00"_s, u"A01"_s, u"大厅"_s, u"李四"_s, u"200.5"_s, u"200.5"_s,
+     u"M002"_s, 1.5},
+    {u"202405310001"_s, QDate(2024, 5, 31), u"20:15:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"50"_s, u"0"_s, u"M001"_s,
+     0.5},
+    {u"202405100001"_s, QDate(2024, 5, 10), u"12:00:00"_s, u"B01"_s, u"包间"_s, u"王五"_s, u"300"_s, u"300"_s,
+     u"M003"_s, 2.0 + 5.0 / 60 + 30.0 / 3600},
+    {u"202405200001"_s, QDate(2024, 5, 20), u"13:00:00"_s, u"A02"_s, u"大厅"_s, u"李四"_s, u"0"_s, u"0"_s, u"M002"_s,
+     std::nullopt},
+    {u"202405150001"_s, QDate(2024, 5, 15), u"09:00:00"_s, u"B02"_s, u"包间"_s, u"丁一"_s, u"0"_s, u"0"_s, QString(),
+     std::nullopt},
+    {u"202404300001"_s, QDate(2024, 4, 30), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"1000"_s, u"1000"_s,
+     u"M001"_s, 1.0},
+    {u"202406010001"_s, QDate(2024, 6, 1), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"80"_s, u"80"_s, u"M002"_s,
+     1.0},
 };
 
 Period period(const QDate &from, const QDate &to, const QString &t1 = QString(), const QString &t2 = QString())
@@ -64,7 +71,8 @@ QStringList textsOf(const Turnover &t)
 {
     QStringList out;
     for (const TableRow &r : t.rows)
-        out << QStringList{r.table, r.area, occupiedText(r), QString::number(r.bills), r.sales.format(u"0.0"_s)}.join(u'|');
+        out << QStringList{r.table, r.area, occupiedText(r), QString::number(r.bills), r.sales.format(u"0.0"_s)}.join(
+            u'|');
     out << t.sales.format(u"0.00"_s);
     return out;
 }
@@ -84,7 +92,8 @@ QStringList textsOf(const MemberConsumption &m)
 {
     QStringList out;
     for (const MemberRow &r : m.rows)
-        out << QStringList{r.number, r.name, r.type, QString::number(r.bills), r.consumption.format(u"0.00"_s)}.join(u'|');
+        out << QStringList{r.number, r.name, r.type, QString::number(r.bills), r.consumption.format(u"0.00"_s)}.join(
+            u'|');
     out << QString::number(m.bills) + u'|' + m.consumption.format(u"0.00"_s);
     return out;
 }
@@ -150,11 +159,12 @@ void TestUsageStatistics::cleanup()
 void TestUsageStatistics::addBill(const Bill &b)
 {
     const QVariant occupied = b.hours ? QVariant(*b.hours / 24.0) : QVariant(QMetaType::fromType<double>());
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 开单服务员, 折后金额, 实付金额, 客户编号, 占用时间) "
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 开单服务员, 折后金额, 实付金额, "
+              u"客户编号, 占用时间) "
               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
               {b.number, b.day, b.time, b.table, b.area, b.waiter, Money::parse(b.discounted)->toVariant(),
-               Money::parse(b.paid)->toVariant(), b.customer.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(b.customer),
-               occupied});
+               Money::parse(b.paid)->toVariant(),
+               b.customer.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(b.customer), occupied});
 }
 
 void TestUsageStatistics::addMember(const QString &number, const QString &name, const QString &type)
@@ -171,17 +181,19 @@ void TestUsageStatistics::turnover_data()
     // By area, then table, by code point: 包 (U+5305) before 大 (U+5927).
     QTest::newRow("May") << period(May1, May31)
                          << QStringList{u"B01|包间| 2小时5分30秒|1|300.0"_s, u"B02|包间|占用时间统计失败!|1|0.0"_s,
-                                        u"A01|大厅| 3小时0分0秒|3|298.5"_s, u"A02|大厅|占用时间统计失败!|1|0.0"_s, u"598.50"_s};
+                                        u"A01|大厅| 3小时0分0秒|3|298.5"_s, u"A02|大厅|占用时间统计失败!|1|0.0"_s,
+                                        u"598.50"_s};
     QTest::newRow("one day") << period(QDate(2024, 5, 31), QDate(2024, 5, 31))
                              << QStringList{u"A01|大厅| 0小时30分0秒|1|0.0"_s, u"0.00"_s};
-    QTest::newRow("month's end and the next day") << period(May31, QDate(2024, 6, 1))
-                                                  << QStringList{u"A01|大厅| 1小时30分0秒|2|80.0"_s, u"80.00"_s};
+    QTest::newRow("month's end and the next day")
+        << period(May31, QDate(2024, 6, 1)) << QStringList{u"A01|大厅| 1小时30分0秒|2|80.0"_s, u"80.00"_s};
     // Both ends of the time window are included: 11:30, 12:00 and 13:00.
     QTest::newRow("lunch") << period(May1, May31, u"11:00:00"_s, u"13:00:00"_s)
                            << QStringList{u"B01|包间| 2小时5分30秒|1|300.0"_s, u"A01|大厅| 1小时0分0秒|1|98.0"_s,
                                           u"A02|大厅|占用时间统计失败!|1|0.0"_s, u"398.00"_s};
     QTest::newRow("time window with a box empty counts all day")
-        << period(May1, QDate(2024, 5, 2), u"11:00:00"_s, QString()) << QStringList{u"A01|大厅| 2小时30分0秒|2|298.5"_s, u"298.50"_s};
+        << period(May1, QDate(2024, 5, 2), u"11:00:00"_s, QString())
+        << QStringList{u"A01|大厅| 2小时30分0秒|2|298.5"_s, u"298.50"_s};
 }
 
 void TestUsageStatistics::turnover()
@@ -229,12 +241,14 @@ void TestUsageStatistics::staff_data()
     QTest::newRow("May at 5") << period(May1, May31) << u"5"_s
                               << QStringList{u"丁一|1|0.0|0.00"_s, u"张三|2|98.0|4.90"_s, u"李四|2|200.5|10.03"_s,
                                              u"王五|1|300.0|15.00"_s, u"5|29.93"_s};
-    QTest::newRow("empty rate is 0 for all") << period(May1, May31) << QString()
-                                             << QStringList{u"丁一|1|0.0|0.00"_s, u"张三|2|98.0|0.00"_s, u"李四|2|200.5|0.00"_s,
-                                                            u"王五|1|300.0|0.00"_s, u"0|0.00"_s};
-    QTest::newRow("fraction of a percent") << period(May1, May31) << u"2.5"_s
-                                           << QStringList{u"丁一|1|0.0|0.00"_s, u"张三|2|98.0|2.45"_s, u"李四|2|200.5|5.01"_s,
-                                                          u"王五|1|300.0|7.50"_s, u"2.5|14.96"_s};
+    QTest::newRow("empty rate is 0 for all")
+        << period(May1, May31) << QString()
+        << QStringList{u"丁一|1|0.0|0.00"_s, u"张三|2|98.0|0.00"_s, u"李四|2|200.5|0.00"_s, u"王五|1|300.0|0.00"_s,
+                       u"0|0.00"_s};
+    QTest::newRow("fraction of a percent")
+        << period(May1, May31) << u"2.5"_s
+        << QStringList{u"丁一|1|0.0|0.00"_s, u"张三|2|98.0|2.45"_s, u"李四|2|200.5|5.01"_s, u"王五|1|300.0|7.50"_s,
+                       u"2.5|14.96"_s};
     QTest::newRow("one day, lunch") << period(QDate(2024, 5, 10), QDate(2024, 5, 10), u"12:00:00"_s, u"12:00:00"_s)
                                     << u"10"_s << QStringList{u"王五|1|300.0|30.00"_s, u"10|30.00"_s};
 }
@@ -277,12 +291,14 @@ void TestUsageStatistics::staffSalesBeyondAnyAmountCountZeroForThatRowOnly()
 {
     // A sum that reads as no amount (here one beyond any restaurant's figures) earns nothing on its row;
     // the waiters after it still earn at the rate.
-    addBill({u"202405050001"_s, QDate(2024, 5, 5), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"丁一"_s, u"0"_s, u"0"_s, QString(), 1.0});
+    addBill({u"202405050001"_s, QDate(2024, 5, 5), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"丁一"_s, u"0"_s, u"0"_s,
+             QString(), 1.0});
     db().exec(u"update 消费单 set 实付金额 = 50000000000000 where 单号 = '202405050001'"_s);
     auto result = staffPerformance(db(), period(May1, May31), u"5"_s);
     QVERIFY(std::holds_alternative<StaffPerformance>(result));
     QCOMPARE(textsOf(std::get<StaffPerformance>(result)),
-             (QStringList{u"丁一|2|-|0.00"_s, u"张三|2|98.0|4.90"_s, u"李四|2|200.5|10.03"_s, u"王五|1|300.0|15.00"_s, u"5|29.93"_s}));
+             (QStringList{u"丁一|2|-|0.00"_s, u"张三|2|98.0|4.90"_s, u"李四|2|200.5|10.03"_s, u"王五|1|300.0|15.00"_s,
+                          u"5|29.93"_s}));
 }
 
 void TestUsageStatistics::commission_data()
@@ -316,36 +332,48 @@ void TestUsageStatistics::members_data()
     const QStringList none{QString(), QString(), QString(), QString()};
     // M003 is no member and M004 has no bills: neither is listed. The open bill counts as a visit of 0.
     QTest::newRow("every bill") << all << none
-                                << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+                                << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s,
+                                               u"6|1430.50"_s};
     QTest::newRow("May, largest first") << period(May1, May31) << none
-                                        << QStringList{u"M002|李女士|银卡|2|200.50"_s, u"M001|张先生|金卡|2|150.00"_s, u"4|350.50"_s};
+                                        << QStringList{u"M002|李女士|银卡|2|200.50"_s, u"M001|张先生|金卡|2|150.00"_s,
+                                                       u"4|350.50"_s};
     // Stored value paid 0 of B3, yet the consumption counts its 折后金额 of 50.
-    QTest::newRow("amount range, both ends included") << period(May1, May31) << QStringList{u"150"_s, u"200"_s, QString(), QString()}
-                                                      << QStringList{u"M001|张先生|金卡|2|150.00"_s, u"2|150.00"_s};
-    QTest::newRow("amount up to the exact sum") << all << QStringList{u"280.5"_s, u"1150"_s, QString(), QString()}
-                                                << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+    QTest::newRow("amount range, both ends included")
+        << period(May1, May31) << QStringList{u"150"_s, u"200"_s, QString(), QString()}
+        << QStringList{u"M001|张先生|金卡|2|150.00"_s, u"2|150.00"_s};
+    QTest::newRow("amount up to the exact sum")
+        << all << QStringList{u"280.5"_s, u"1150"_s, QString(), QString()}
+        << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
     QTest::newRow("amount just above") << all << QStringList{u"280.51"_s, u"1150"_s, QString(), QString()}
                                        << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"3|1150.00"_s};
-    QTest::newRow("one amount box adds nothing") << all << QStringList{u"1000"_s, QString(), QString(), QString()}
-                                                 << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+    QTest::newRow("one amount box adds nothing")
+        << all << QStringList{u"1000"_s, QString(), QString(), QString()}
+        << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
     QTest::newRow("count range") << all << QStringList{QString(), QString(), u"3"_s, u"3"_s}
-                                 << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
-    QTest::newRow("count range none") << all << QStringList{QString(), QString(), u"1"_s, u"2"_s} << QStringList{u"0|0.00"_s};
+                                 << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s,
+                                                u"6|1430.50"_s};
+    QTest::newRow("count range none") << all << QStringList{QString(), QString(), u"1"_s, u"2"_s}
+                                      << QStringList{u"0|0.00"_s};
     QTest::newRow("count fractions") << period(May1, May31) << QStringList{QString(), QString(), u"1.5"_s, u"2.5"_s}
-                                     << QStringList{u"M002|李女士|银卡|2|200.50"_s, u"M001|张先生|金卡|2|150.00"_s, u"4|350.50"_s};
-    QTest::newRow("one count box adds nothing") << all << QStringList{QString(), QString(), QString(), u"1"_s}
-                                                << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+                                     << QStringList{u"M002|李女士|银卡|2|200.50"_s, u"M001|张先生|金卡|2|150.00"_s,
+                                                    u"4|350.50"_s};
+    QTest::newRow("one count box adds nothing")
+        << all << QStringList{QString(), QString(), QString(), u"1"_s}
+        << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
     QTest::newRow("both ranges") << all << QStringList{u"0"_s, u"500"_s, u"1"_s, u"3"_s}
                                  << QStringList{u"M002|李女士|银卡|3|280.50"_s, u"3|280.50"_s};
     QTest::newRow("beyond any amount") << all << QStringList{u"0"_s, u"99999999999999999"_s, QString(), QString()}
-                                       << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+                                       << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s,
+                                                      u"6|1430.50"_s};
     QTest::newRow("lunch, dates empty") << period(QDate(), QDate(), u"11:00:00"_s, u"12:00:00"_s) << none
-                                        << QStringList{u"M001|张先生|金卡|2|1100.00"_s, u"M002|李女士|银卡|1|80.00"_s, u"3|1180.00"_s};
-    QTest::newRow("a time box empty ignores the window") << period(QDate(), QDate(), u"11:00:00"_s, QString()) << none
-                                                         << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s,
-                                                                        u"6|1430.50"_s};
-    QTest::newRow("one date adds nothing") << period(May1, QDate()) << none
-                                           << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+                                        << QStringList{u"M001|张先生|金卡|2|1100.00"_s, u"M002|李女士|银卡|1|80.00"_s,
+                                                       u"3|1180.00"_s};
+    QTest::newRow("a time box empty ignores the window")
+        << period(QDate(), QDate(), u"11:00:00"_s, QString()) << none
+        << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
+    QTest::newRow("one date adds nothing")
+        << period(May1, QDate()) << none
+        << QStringList{u"M001|张先生|金卡|3|1150.00"_s, u"M002|李女士|银卡|3|280.50"_s, u"6|1430.50"_s};
 }
 
 void TestUsageStatistics::members()
@@ -368,8 +396,10 @@ void TestUsageStatistics::memberRangesAreExactAtFourDecimals()
 {
     // 0.1 + 0.2 summed as REAL is 0.30000000000000004: the range 0.3 to 0.3 still holds it.
     addMember(u"M005"_s, u"赵小姐"_s, u"普通"_s);
-    addBill({u"202405050002"_s, QDate(2024, 5, 5), u"12:00:00"_s, u"C01"_s, u"雅座"_s, u"张三"_s, u"0.1"_s, u"0.1"_s, u"M005"_s, 1.0});
-    addBill({u"202405060002"_s, QDate(2024, 5, 6), u"12:00:00"_s, u"C01"_s, u"雅座"_s, u"张三"_s, u"0.2"_s, u"0.2"_s, u"M005"_s, 1.0});
+    addBill({u"202405050002"_s, QDate(2024, 5, 5), u"12:00:00"_s, u"C01"_s, u"雅座"_s, u"张三"_s, u"0.1"_s, u"0.1"_s,
+             u"M005"_s, 1.0});
+    addBill({u"202405060002"_s, QDate(2024, 5, 6), u"12:00:00"_s, u"C01"_s, u"雅座"_s, u"张三"_s, u"0.2"_s, u"0.2"_s,
+             u"M005"_s, 1.0});
     MemberFilter f;
     f.amountFrom = u"0.3"_s;
     f.amountTo = u"0.3"_s;
@@ -386,8 +416,8 @@ void TestUsageStatistics::memberRefusesABoxThatIsNoNumber_data()
     QTest::newRow("amount from") << QStringList{u"abc"_s, u"100"_s, QString(), QString()} << u"“abc”不是有效的数值"_s
                                  << int(MemberField::AmountFrom);
     // Refused even while its partner is empty: the box holds something that is no number.
-    QTest::newRow("amount to alone") << QStringList{QString(), u"1,000"_s, QString(), QString()} << u"“1,000”不是有效的数值"_s
-                                     << int(MemberField::AmountTo);
+    QTest::newRow("amount to alone") << QStringList{QString(), u"1,000"_s, QString(), QString()}
+                                     << u"“1,000”不是有效的数值"_s << int(MemberField::AmountTo);
     QTest::newRow("count from") << QStringList{QString(), QString(), u"two"_s, u"3"_s} << u"“two”不是有效的数值"_s
                                 << int(MemberField::CountFrom);
     QTest::newRow("count to") << QStringList{QString(), QString(), u"1"_s, u"3'; drop table 消费单; --"_s}
@@ -421,18 +451,21 @@ void TestUsageStatistics::periodTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("member");
-    QTest::newRow("month") << period(May1, May31) << u"2024-05-01至2024-05-31"_s << u"2024-05-01 至 2024-05-31 数据明细:"_s
-                           << u"2024-05-01至2024-05-31"_s;
+    QTest::newRow("month") << period(May1, May31) << u"2024-05-01至2024-05-31"_s
+                           << u"2024-05-01 至 2024-05-31 数据明细:"_s << u"2024-05-01至2024-05-31"_s;
     QTest::newRow("one day") << period(May31, May31) << u"2024-05-31"_s << u"2024-05-31 数据明细:"_s << u"2024-05-31"_s;
     QTest::newRow("times, two days") << period(May1, May31, u"11:00:00"_s, u"13:30:00"_s)
                                      << u"2024-05-01 11:00:00至2024-05-31 13:30:00"_s
                                      << u"2024-05-01 11:00:00 至 2024-05-31 13:30:00 数据明细:"_s
                                      << u"2024-05-01 11:00:00至2024-05-31 13:30:00"_s;
-    QTest::newRow("times, one day") << period(May31, May31, u"11:00:00"_s, u"13:30:00"_s) << u"2024-05-31 11:00:00至13:30:00"_s
-                                    << u"2024-05-31 11:00:00 至 13:30:00 数据明细:"_s << u"2024-05-31 11:00:00至13:30:00"_s;
+    QTest::newRow("times, one day") << period(May31, May31, u"11:00:00"_s, u"13:30:00"_s)
+                                    << u"2024-05-31 11:00:00至13:30:00"_s
+                                    << u"2024-05-31 11:00:00 至 13:30:00 数据明细:"_s
+                                    << u"2024-05-31 11:00:00至13:30:00"_s;
     QTest::newRow("every bill") << Period() << QString() << u" 数据明细:"_s << u"全部记录"_s;
-    QTest::newRow("every day's lunch") << period(QDate(), QDate(), u"11:00:00"_s, u"13:30:00"_s) << u"11:00:00至13:30:00"_s
-                                       << u"11:00:00 至 13:30:00 数据明细:"_s << u"11:00:00至13:30:00"_s;
+    QTest::newRow("every day's lunch") << period(QDate(), QDate(), u"11:00:00"_s, u"13:30:00"_s)
+                                       << u"11:00:00至13:30:00"_s << u"11:00:00 至 13:30:00 数据明细:"_s
+                                       << u"11:00:00至13:30:00"_s;
     QTest::newRow("a time box empty") << period(May1, May31, u"11:00:00"_s, QString()) << u"2024-05-01至2024-05-31"_s
                                       << u"2024-05-01 至 2024-05-31 数据明细:"_s << u"2024-05-01至2024-05-31"_s;
 }
@@ -477,7 +510,8 @@ void TestUsageStatistics::aWriterOnAnotherStationHoldsNothingUp()
     auto other = m_fx->openAnother();
     {
         Transaction tx(*other);
-        other->write(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 开单服务员, 折后金额, 实付金额, 客户编号, 占用时间) "
+        other->write(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 开单服务员, 折后金额, "
+                     u"实付金额, 客户编号, 占用时间) "
                      "values ('202405310002', ?, '12:00:00', 'A01', '大厅', '张三', 70, 70, 'M001', 0.04)"_s,
                      {May31});
         QElapsedTimer timer;
@@ -485,7 +519,8 @@ void TestUsageStatistics::aWriterOnAnotherStationHoldsNothingUp()
         const Turnover t = UsageStatistics::turnover(db(), period(May31, May31));
         QCOMPARE(textsOf(t), (QStringList{u"A01|大厅| 0小时30分0秒|1|0.0"_s, u"0.00"_s}));
         auto members = memberConsumption(db(), MemberFilter{period(May31, May31), {}, {}, {}, {}});
-        QCOMPARE(textsOf(std::get<MemberConsumption>(members)), (QStringList{u"M001|张先生|金卡|1|50.00"_s, u"1|50.00"_s}));
+        QCOMPARE(textsOf(std::get<MemberConsumption>(members)),
+                 (QStringList{u"M001|张先生|金卡|1|50.00"_s, u"1|50.00"_s}));
         QVERIFY2(timer.elapsed() < 2000, "the statistics waited for the writer");
         tx.commit();
     }

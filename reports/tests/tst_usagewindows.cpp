@@ -46,15 +46,22 @@ struct Bill {
 // May 2024 as the domain test works it out: three bills of 1h, 1h30 and 30 min on A01, one of
 // 2h5m30s on B01, two still open (A02, B02), one on either side of the month.
 const Bill Month[] = {
-    {u"202405010001"_s, QDate(2024, 5, 1), u"11:30:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"100"_s, u"98"_s, u"M001"_s, 1.0},
-    {u"202405020001"_s, QDate(2024, 5, 2), u"18:00:00"_s, u"A01"_s, u"大厅"_s, u"李四"_s, u"200.5"_s, u"200.5"_s, u"M002"_s, 1.5},
-    {u"202405310001"_s, QDate(2024, 5, 31), u"20:15:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"50"_s, u"0"_s, u"M001"_s, 0.5},
-    {u"202405100001"_s, QDate(2024, 5, 10), u"12:00:00"_s, u"B01"_s, u"包间"_s, u"王五"_s, u"300"_s, u"300"_s, u"M003"_s,
-     2.0 + 5.0 / 60 + 30.0 / 3600},
-    {u"202405200001"_s, QDate(2024, 5, 20), u"13:00:00"_s, u"A02"_s, u"大厅"_s, u"李四"_s, u"0"_s, u"0"_s, u"M002"_s, std::nullopt},
-    {u"202405150001"_s, QDate(2024, 5, 15), u"09:00:00"_s, u"B02"_s, u"包间"_s, u"丁一"_s, u"0"_s, u"0"_s, QString(), std::nullopt},
-    {u"202404300001"_s, QDate(2024, 4, 30), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"1000"_s, u"1000"_s, u"M001"_s, 1.0},
-    {u"202406010001"_s, QDate(2024, 6, 1), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"80"_s, u"80"_s, u"M002"_s, 1.0},
+    {u"202405010001"_s, QDate(2024, 5, 1), u"11:30:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"100"_s, u"98"_s, u"M001"_s,
+     1.0},
+    {u"202405020001"_s, QDate(2024, 5, 2), u"18:00:00"_s, u"A01"_s, u"大厅"_s, u"李四"_s, u"200.5"_s, u"200.5"_s,
+     u"M002"_s, 1.5},
+    {u"202405310001"_s, QDate(2024, 5, 31), u"20:15:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"50"_s, u"0"_s, u"M001"_s,
+     0.5},
+    {u"202405100001"_s, QDate(2024, 5, 10), u"12:00:00"_s, u"B01"_s, u"包间"_s, u"王五"_s, u"300"_s, u"300"_s,
+     u"M003"_s, 2.0 + 5.0 / 60 + 30.0 / 3600},
+    {u"202405200001"_s, QDate(2024, 5, 20), u"13:00:00"_s, u"A02"_s, u"大厅"_s, u"李四"_s, u"0"_s, u"0"_s, u"M002"_s,
+     std::nullopt},
+    {u"202405150001"_s, QDate(2024, 5, 15), u"09:00:00"_s, u"B02"_s, u"包间"_s, u"丁一"_s, u"0"_s, u"0"_s, QString(),
+     std::nullopt},
+    {u"202404300001"_s, QDate(2024, 4, 30), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"1000"_s, u"1000"_s,
+     u"M001"_s, 1.0},
+    {u"202406010001"_s, QDate(2024, 6, 1), u"12:00:00"_s, u"A01"_s, u"大厅"_s, u"张三"_s, u"80"_s, u"80"_s, u"M002"_s,
+     1.0},
 };
 
 QStringList row(std::initializer_list<QString> cells)
@@ -159,7 +166,8 @@ void TestUsageWindows::init()
     m_win = std::make_unique<WindowFixture>();
     for (const Bill &b : Month)
         addBill(b);
-    for (const auto &[number, name, type] : {std::tuple{u"M001"_s, u"张先生"_s, u"金卡"_s}, std::tuple{u"M002"_s, u"李女士"_s, u"银卡"_s}})
+    for (const auto &[number, name, type] :
+         {std::tuple{u"M001"_s, u"张先生"_s, u"金卡"_s}, std::tuple{u"M002"_s, u"李女士"_s, u"银卡"_s}})
         db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型) values (?, ?, ?)"_s, {number, name, type});
     QVERIFY(m_win->start(m_prompter, u"VIRTUAL=0.00\n"_s, m_clock));
     context().setDesktop(&m_desktop);
@@ -172,7 +180,8 @@ void TestUsageWindows::cleanup()
 
 void TestUsageWindows::addBill(const Bill &b)
 {
-    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 开单服务员, 折后金额, 实付金额, 客户编号, 占用时间) "
+    db().exec(u"insert into 消费单 (单号, 营业日期, 点菜时间, 台位编号, 台位区域, 开单服务员, 折后金额, 实付金额, "
+              u"客户编号, 占用时间) "
               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
               {b.number, b.day, b.time, b.table, b.area, b.waiter, Money::parse(b.discounted)->toVariant(),
                Money::parse(b.paid)->toVariant(),
@@ -199,8 +208,9 @@ void TestUsageWindows::turnoverOpensOnToday()
     for (int c = 0; c < w.ListView1->columnCount(); ++c)
         headings << w.ListView1->headerItem()->text(c);
     QCOMPARE(headings, (QStringList{u"台位名称"_s, u"所属区域"_s, u"合计占用时间"_s, u"翻台次数"_s, u"销售额"_s}));
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"A01"_s, u"大厅"_s, u" 0小时30分0秒"_s, u"1"_s, u"0.0"_s}),
-                                                row({QString(), QString(), QString(), u"总计："_s, u"0.00"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"A01"_s, u"大厅"_s, u" 0小时30分0秒"_s, u"1"_s, u"0.0"_s}),
+                                 row({QString(), QString(), QString(), u"总计："_s, u"0.00"_s})}));
     QCOMPARE(w.GroupBox2->title(), u"2024-05-31 数据明细:"_s);
     // The progress window went with the filling.
     QVERIFY(w.findChildren<TProgressWindow *>().isEmpty());
@@ -213,11 +223,12 @@ void TestUsageWindows::turnoverOfTheMonth()
     DateEntry::setDate(w.dxDateEdit1, QDate(2024, 5, 1));
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(m_prompter.messages().isEmpty());
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"B01"_s, u"包间"_s, u" 2小时5分30秒"_s, u"1"_s, u"300.0"_s}),
-                                                row({u"B02"_s, u"包间"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
-                                                row({u"A01"_s, u"大厅"_s, u" 3小时0分0秒"_s, u"3"_s, u"298.5"_s}),
-                                                row({u"A02"_s, u"大厅"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
-                                                row({QString(), QString(), QString(), u"总计："_s, u"598.50"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"B01"_s, u"包间"_s, u" 2小时5分30秒"_s, u"1"_s, u"300.0"_s}),
+                                 row({u"B02"_s, u"包间"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
+                                 row({u"A01"_s, u"大厅"_s, u" 3小时0分0秒"_s, u"3"_s, u"298.5"_s}),
+                                 row({u"A02"_s, u"大厅"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
+                                 row({QString(), QString(), QString(), u"总计："_s, u"598.50"_s})}));
     QCOMPARE(w.GroupBox2->title(), u"2024-05-01 至 2024-05-31 数据明细:"_s);
     QCOMPARE(w.PeriodCaption(), u"2024-05-01 至 2024-05-31 数据明细:"_s);
     QCOMPARE(w.focusWidget(), w.BitBtn1);
@@ -245,10 +256,11 @@ void TestUsageWindows::turnoverTimeWindow()
     TUsageWindow::setTime(w.dxTimeEdit2, QTime(13, 0));
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(m_prompter.messages().isEmpty());
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"B01"_s, u"包间"_s, u" 2小时5分30秒"_s, u"1"_s, u"300.0"_s}),
-                                                row({u"A01"_s, u"大厅"_s, u" 1小时0分0秒"_s, u"1"_s, u"98.0"_s}),
-                                                row({u"A02"_s, u"大厅"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
-                                                row({QString(), QString(), QString(), u"总计："_s, u"398.00"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"B01"_s, u"包间"_s, u" 2小时5分30秒"_s, u"1"_s, u"300.0"_s}),
+                                 row({u"A01"_s, u"大厅"_s, u" 1小时0分0秒"_s, u"1"_s, u"98.0"_s}),
+                                 row({u"A02"_s, u"大厅"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
+                                 row({QString(), QString(), QString(), u"总计："_s, u"398.00"_s})}));
     QCOMPARE(w.GroupBox2->title(), u"2024-05-01 11:00:00 至 2024-05-31 13:00:00 数据明细:"_s);
     // Unticking disables the boxes and keeps what they hold.
     QTest::mouseClick(w.CheckBox1, Qt::LeftButton, {}, QPoint(5, w.CheckBox1->height() / 2));
@@ -313,18 +325,20 @@ void TestUsageWindows::staffAtARate()
     QCOMPARE(w.windowTitle(), u"员工业绩统计"_s);
     QCOMPARE(w.Edit1->text(), u"0"_s);
     w.show();
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"张三"_s, u"2024-05-31"_s, u"1"_s, u"0.0"_s, u"0%"_s, u"0.00"_s}),
-                                                row({QString(), QString(), QString(), QString(), u"提成总计："_s, u"0.00"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"张三"_s, u"2024-05-31"_s, u"1"_s, u"0.0"_s, u"0%"_s, u"0.00"_s}),
+                                 row({QString(), QString(), QString(), QString(), u"提成总计："_s, u"0.00"_s})}));
     setPeriod(w, QDate(2024, 5, 1), QDate(2024, 5, 31));
     w.Edit1->setText(u"5"_s);
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(m_prompter.messages().isEmpty());
     const QString p = u"2024-05-01至2024-05-31"_s;
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"丁一"_s, p, u"1"_s, u"0.0"_s, u"5%"_s, u"0.00"_s}),
-                                                row({u"张三"_s, p, u"2"_s, u"98.0"_s, u"5%"_s, u"4.90"_s}),
-                                                row({u"李四"_s, p, u"2"_s, u"200.5"_s, u"5%"_s, u"10.03"_s}),
-                                                row({u"王五"_s, p, u"1"_s, u"300.0"_s, u"5%"_s, u"15.00"_s}),
-                                                row({QString(), QString(), QString(), QString(), u"提成总计："_s, u"29.93"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"丁一"_s, p, u"1"_s, u"0.0"_s, u"5%"_s, u"0.00"_s}),
+                                 row({u"张三"_s, p, u"2"_s, u"98.0"_s, u"5%"_s, u"4.90"_s}),
+                                 row({u"李四"_s, p, u"2"_s, u"200.5"_s, u"5%"_s, u"10.03"_s}),
+                                 row({u"王五"_s, p, u"1"_s, u"300.0"_s, u"5%"_s, u"15.00"_s}),
+                                 row({QString(), QString(), QString(), QString(), u"提成总计："_s, u"29.93"_s})}));
     QCOMPARE(w.PeriodText(), p);
 }
 
@@ -417,9 +431,10 @@ void TestUsageWindows::membersOpenOnEveryBill()
     QVERIFY(DateEntry::isEmpty(w.dxDateEdit1));
     QVERIFY(DateEntry::isEmpty(w.dxDateEdit2));
     QVERIFY(!w.dxTimeEdit1->isEnabled());
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"M001"_s, u"张先生"_s, u"金卡"_s, u"全部记录"_s, u"3"_s, u"1150.00"_s}),
-                                                row({u"M002"_s, u"李女士"_s, u"银卡"_s, u"全部记录"_s, u"3"_s, u"280.50"_s}),
-                                                row({QString(), QString(), QString(), u"总计："_s, u"6"_s, u"1430.50"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"M001"_s, u"张先生"_s, u"金卡"_s, u"全部记录"_s, u"3"_s, u"1150.00"_s}),
+                                 row({u"M002"_s, u"李女士"_s, u"银卡"_s, u"全部记录"_s, u"3"_s, u"280.50"_s}),
+                                 row({QString(), QString(), QString(), u"总计："_s, u"6"_s, u"1430.50"_s})}));
     QCOMPARE(w.PeriodText(), u"全部记录"_s);
 }
 
@@ -438,12 +453,14 @@ void TestUsageWindows::memberRanges()
     QVERIFY(m_prompter.messages().isEmpty());
     const QString p = u"2024-05-01至2024-05-31"_s;
     // The count range has one box filled: no condition. The stored value paid 0 of M001's 50.
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({u"M002"_s, u"李女士"_s, u"银卡"_s, p, u"2"_s, u"200.50"_s}),
-                                                row({u"M001"_s, u"张先生"_s, u"金卡"_s, p, u"2"_s, u"150.00"_s}),
-                                                row({QString(), QString(), QString(), u"总计："_s, u"4"_s, u"350.50"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({u"M002"_s, u"李女士"_s, u"银卡"_s, p, u"2"_s, u"200.50"_s}),
+                                 row({u"M001"_s, u"张先生"_s, u"金卡"_s, p, u"2"_s, u"150.00"_s}),
+                                 row({QString(), QString(), QString(), u"总计："_s, u"4"_s, u"350.50"_s})}));
     QTest::keyClicks(w.Edit4, u"1"_s);
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
-    QCOMPARE(w.listTexts(), (QList<QStringList>{row({QString(), QString(), QString(), u"总计："_s, u"0"_s, u"0.00"_s})}));
+    QCOMPARE(w.listTexts(),
+             (QList<QStringList>{row({QString(), QString(), QString(), u"总计："_s, u"0"_s, u"0.00"_s})}));
 }
 
 void TestUsageWindows::memberRefusesABoxThatIsNoNumber_data()
@@ -546,10 +563,11 @@ void TestUsageWindows::turnoverReport()
     QCOMPARE(p.title, u"翻台数据统计"_s);
     QCOMPARE(p.header, QStringList{u"2024-05-01 至 2024-05-31 数据明细:"_s});
     QCOMPARE(p.columns, (QStringList{u"台位名称"_s, u"所属区域"_s, u"合计占用时间"_s, u"翻台次数"_s, u"销售额"_s}));
-    QCOMPARE(p.cells, (QList<QStringList>{row({u"B01"_s, u"包间"_s, u" 2小时5分30秒"_s, u"1"_s, u"300.0"_s}),
-                                          row({u"B02"_s, u"包间"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
-                                          row({u"A01"_s, u"大厅"_s, u" 3小时0分0秒"_s, u"3"_s, u"298.5"_s}),
-                                          row({u"A02"_s, u"大厅"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s})}));
+    QCOMPARE(p.cells,
+             (QList<QStringList>{row({u"B01"_s, u"包间"_s, u" 2小时5分30秒"_s, u"1"_s, u"300.0"_s}),
+                                 row({u"B02"_s, u"包间"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s}),
+                                 row({u"A01"_s, u"大厅"_s, u" 3小时0分0秒"_s, u"3"_s, u"298.5"_s}),
+                                 row({u"A02"_s, u"大厅"_s, u"占用时间统计失败!"_s, u"1"_s, u"0.0"_s})}));
     QCOMPARE(p.totals, QStringList{u"合计销售额:598.50"_s});
     QCOMPARE(p.footer, u"第1页"_s);
     QVERIFY(p.text.contains(u"合计销售额:598.50"_s));
@@ -586,9 +604,11 @@ void TestUsageWindows::memberReport()
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(p.title, u"会员消费统计"_s);
     QCOMPARE(p.header, QStringList{u"打印日期:2024-05-31"_s});
-    QCOMPARE(p.columns, (QStringList{u"编号"_s, u"姓名"_s, u"会员类型"_s, u"统计时间"_s, u"消费次数"_s, u"消费金额"_s}));
-    QCOMPARE(p.cells, (QList<QStringList>{row({u"M001"_s, u"张先生"_s, u"金卡"_s, u"全部记录"_s, u"3"_s, u"1150.00"_s}),
-                                          row({u"M002"_s, u"李女士"_s, u"银卡"_s, u"全部记录"_s, u"3"_s, u"280.50"_s})}));
+    QCOMPARE(p.columns,
+             (QStringList{u"编号"_s, u"姓名"_s, u"会员类型"_s, u"统计时间"_s, u"消费次数"_s, u"消费金额"_s}));
+    QCOMPARE(p.cells,
+             (QList<QStringList>{row({u"M001"_s, u"张先生"_s, u"金卡"_s, u"全部记录"_s, u"3"_s, u"1150.00"_s}),
+                                 row({u"M002"_s, u"李女士"_s, u"银卡"_s, u"全部记录"_s, u"3"_s, u"280.50"_s})}));
     QCOMPARE(p.totals, (QStringList{u"合计:6"_s, u"1430.50"_s}));
     QVERIFY(p.saved);
     QVERIFY(p.pdf.startsWith("%PDF"));
@@ -599,7 +619,9 @@ void TestUsageWindows::exports_data()
 {
     QTest::addColumn<int>("window");
     QTest::addColumn<QStringList>("parts");
-    QTest::newRow("turnover") << 0 << QStringList{u"<t>合计占用时间</t>"_s, u"<t>B01</t>"_s, u" 2小时5分30秒</t>"_s, u"<t>总计：</t>"_s};
+    QTest::newRow("turnover") << 0
+                              << QStringList{u"<t>合计占用时间</t>"_s, u"<t>B01</t>"_s, u" 2小时5分30秒</t>"_s,
+                                             u"<t>总计：</t>"_s};
     QTest::newRow("staff") << 1 << QStringList{u"<t>提成金额</t>"_s, u"<t>李四</t>"_s, u"<t>提成总计：</t>"_s};
     QTest::newRow("members") << 2 << QStringList{u"<t>消费金额</t>"_s, u"<t>张先生</t>"_s, u"<t>全部记录</t>"_s};
 }

@@ -88,17 +88,23 @@ void Tc_consumedlg::RunStatistics()
     std::optional<UsageStatistics::MemberConsumption> read;
     const QString periodShown = UsageStatistics::memberPeriodText(f.period);
     // A range box that holds no number stops the statistic before anything is read; the list stays.
-    if (showRefusal(prompter(), UsageStatistics::checkRanges(f), [this](UsageStatistics::MemberField field) -> QWidget * {
-            using F = UsageStatistics::MemberField;
-            switch (field) {
-            case F::AmountFrom: return Edit1;
-            case F::AmountTo: return Edit2;
-            case F::CountFrom: return Edit3;
-            case F::CountTo: return Edit4;
-            case F::None: break;
-            }
-            return nullptr;
-        }))
+    if (showRefusal(prompter(), UsageStatistics::checkRanges(f),
+                    [this](UsageStatistics::MemberField field) -> QWidget * {
+                        using F = UsageStatistics::MemberField;
+                        switch (field) {
+                        case F::AmountFrom:
+                            return Edit1;
+                        case F::AmountTo:
+                            return Edit2;
+                        case F::CountFrom:
+                            return Edit3;
+                        case F::CountTo:
+                            return Edit4;
+                        case F::None:
+                            break;
+                        }
+                        return nullptr;
+                    }))
         return;
     const bool shown = runStatistic(
         [&] {
@@ -110,11 +116,14 @@ void Tc_consumedlg::RunStatistics()
         },
         [&](int g) {
             const UsageStatistics::MemberRow &m = read->rows[size_t(g)];
-            addRow({m.number, m.name, m.type, periodShown, QString::number(m.bills), m.consumption.format(MoneyFormat)}, 4);
+            addRow({m.number, m.name, m.type, periodShown, QString::number(m.bills), m.consumption.format(MoneyFormat)},
+                   4);
         });
     if (!shown)
         return;
-    addRow({QString(), QString(), QString(), u"总计："_s, QString::number(read->bills), read->consumption.format(MoneyFormat)}, 4);
+    addRow({QString(), QString(), QString(), u"总计："_s, QString::number(read->bills),
+            read->consumption.format(MoneyFormat)},
+           4);
     m_figures = std::move(read);
     m_period = f.period;
 }

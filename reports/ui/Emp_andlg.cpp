@@ -66,7 +66,8 @@ void Temp_andlg::RunStatistics(const QDate &from, const QDate &to)
     p.from = from;
     p.to = to;
     // The rate is read before anything else: a rate that is no number stops the statistic, the list stays.
-    if (showRefusal(prompter(), UsageStatistics::checkRate(Edit1->text()), [this](UsageStatistics::StaffField) { return Edit1; }))
+    if (showRefusal(prompter(), UsageStatistics::checkRate(Edit1->text()),
+                    [this](UsageStatistics::StaffField) { return Edit1; }))
         return;
     std::optional<UsageStatistics::StaffPerformance> read;
     const QString rateText = Edit1->text();
@@ -81,7 +82,8 @@ void Temp_andlg::RunStatistics(const QDate &from, const QDate &to)
         [&](int g) {
             const UsageStatistics::StaffRow &s = read->rows[size_t(g)];
             addRow({s.waiter, UsageStatistics::periodText(p), QString::number(s.bills),
-                    s.sales.value_or(Money()).format(u"0.0"_s), read->rateText + u'%', s.commission.format(MoneyFormat)},
+                    s.sales.value_or(Money()).format(u"0.0"_s), read->rateText + u'%',
+                    s.commission.format(MoneyFormat)},
                    2);
         });
     if (!shown)
@@ -99,8 +101,8 @@ ReportDocument Temp_andlg::report()
     r.title = u"员工业绩统计"_s;
     r.headerLines = {printDateLine()};
     for (const QString &c : Columns)
-        r.columns.push_back({c, c, c == u"员工"_s || c == u"统计时间"_s ? K::Text : K::Number, QString(),
-                             c == u"统计时间"_s ? 2 : 1});
+        r.columns.push_back(
+            {c, c, c == u"员工"_s || c == u"统计时间"_s ? K::Text : K::Number, QString(), c == u"统计时间"_s ? 2 : 1});
     r.totals = {{ReportTotal::Kind::Sum, u"commission"_s, 5, u"合计提成:"_s + moneyMask()}};
     std::vector<QSqlRecord> rows;
     // The texts of the list rows of the same position.

@@ -32,9 +32,7 @@ Tmfinddlg::Tmfinddlg(AppContext &context, Ttmtotaldlg &review, QWidget *parent)
     auto *grid = new QGridLayout(group);
     grid->setHorizontalSpacing(8);
     int row = 0;
-    const auto caption = [&](const QString &text) {
-        grid->addWidget(new QLabel(text, group), row, 0);
-    };
+    const auto caption = [&](const QString &text) { grid->addWidget(new QLabel(text, group), row, 0); };
     const auto edit = [&](const QString &name) {
         auto *e = new QLineEdit(group);
         e->setObjectName(name);
@@ -53,17 +51,18 @@ Tmfinddlg::Tmfinddlg(AppContext &context, Ttmtotaldlg &review, QWidget *parent)
         grid->addWidget(w, row, 1, 1, 3);
         ++row;
     };
-    const auto pairRow = [&](const QString &text, QWidget *a, const QString &between, QWidget *b, const QString &after) {
-        caption(text);
-        grid->addWidget(a, row, 1);
-        grid->addWidget(new QLabel(between, group), row, 2);
-        auto *right = new QHBoxLayout;
-        right->addWidget(b);
-        if (!after.isEmpty())
-            right->addWidget(new QLabel(after, group));
-        grid->addLayout(right, row, 3);
-        ++row;
-    };
+    const auto pairRow
+        = [&](const QString &text, QWidget *a, const QString &between, QWidget *b, const QString &after) {
+              caption(text);
+              grid->addWidget(a, row, 1);
+              grid->addWidget(new QLabel(between, group), row, 2);
+              auto *right = new QHBoxLayout;
+              right->addWidget(b);
+              if (!after.isEmpty())
+                  right->addWidget(new QLabel(after, group));
+              grid->addLayout(right, row, 3);
+              ++row;
+          };
     single(u"单    号"_s, Edit1 = edit(u"Edit1"_s));
     single(u"客户编号"_s, Edit2 = edit(u"Edit2"_s));
     single(u"收 银 员"_s, ComboBox1 = combo(u"ComboBox1"_s));
@@ -161,8 +160,8 @@ void Tmfinddlg::fillLists()
         const QStringList cashiers = column(u"select 姓名 from 管理员设置 order by 编号"_s);
         const QStringList areas = column(u"select 区域名 from 台位区域设置 order by ID"_s);
         const QStringList waiters = column(u"select 姓名 from 员工信息 order by 编号"_s);
-        const std::pair<QComboBox *, const QStringList *> lists[] = {
-            {ComboBox1, &cashiers}, {ComboBox3, &areas}, {ComboBox4, &waiters}};
+        const std::pair<QComboBox *, const QStringList *> lists[]
+            = {{ComboBox1, &cashiers}, {ComboBox3, &areas}, {ComboBox4, &waiters}};
         for (const auto &[box, items] : lists) {
             box->clear();
             box->addItems(*items);
@@ -200,19 +199,32 @@ QWidget *Tmfinddlg::widgetOf(BillReview::Field field) const
 {
     using F = BillReview::Field;
     switch (field) {
-    case F::BillNo: return Edit1;
-    case F::CustomerNo: return Edit2;
-    case F::Cashier: return ComboBox1;
-    case F::Table: return Edit3;
-    case F::DueFrom: return Edit4;
-    case F::DueTo: return Edit5;
-    case F::DiscountedFrom: return Edit6;
-    case F::DiscountedTo: return Edit7;
-    case F::PaidFrom: return Edit8;
-    case F::PaidTo: return Edit11;
-    case F::Area: return ComboBox3;
-    case F::Waiter: return ComboBox4;
-    case F::None: break;
+    case F::BillNo:
+        return Edit1;
+    case F::CustomerNo:
+        return Edit2;
+    case F::Cashier:
+        return ComboBox1;
+    case F::Table:
+        return Edit3;
+    case F::DueFrom:
+        return Edit4;
+    case F::DueTo:
+        return Edit5;
+    case F::DiscountedFrom:
+        return Edit6;
+    case F::DiscountedTo:
+        return Edit7;
+    case F::PaidFrom:
+        return Edit8;
+    case F::PaidTo:
+        return Edit11;
+    case F::Area:
+        return ComboBox3;
+    case F::Waiter:
+        return ComboBox4;
+    case F::None:
+        break;
     }
     return nullptr;
 }

@@ -22,12 +22,12 @@ public:
     Tmfinddlg(AppContext &context, Ttmtotaldlg &review, QWidget *parent = nullptr);
 
     QString MoneyFormat;
-    QLineEdit *Edit1 = nullptr;     // 单号
-    QLineEdit *Edit2 = nullptr;     // 客户编号
+    QLineEdit *Edit1 = nullptr; // 单号
+    QLineEdit *Edit2 = nullptr; // 客户编号
     QComboBox *ComboBox1 = nullptr; // 收银员
-    QLineEdit *Edit3 = nullptr;     // 台位名称
-    QLineEdit *Edit4 = nullptr, *Edit5 = nullptr;  // 应付金额
-    QLineEdit *Edit6 = nullptr, *Edit7 = nullptr;  // 折后金额
+    QLineEdit *Edit3 = nullptr; // 台位名称
+    QLineEdit *Edit4 = nullptr, *Edit5 = nullptr; // 应付金额
+    QLineEdit *Edit6 = nullptr, *Edit7 = nullptr; // 折后金额
     QLineEdit *Edit8 = nullptr, *Edit11 = nullptr; // 实付金额
     QDateEdit *dxDateEdit1 = nullptr, *dxDateEdit2 = nullptr;
     QCheckBox *CheckBox1 = nullptr; // 营业时间

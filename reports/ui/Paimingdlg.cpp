@@ -96,7 +96,8 @@ QSqlRecord recordOf(const QStringList &fields, const QStringList &texts)
 
 ReportColumn shownColumn(const QString &field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
 {
-    return ReportColumn(field, caption, kind, QString(), 1, [field](const QSqlRecord &r) { return r.value(field).toString(); });
+    return ReportColumn(field, caption, kind, QString(), 1,
+                        [field](const QSqlRecord &r) { return r.value(field).toString(); });
 }
 
 } // namespace
@@ -270,7 +271,8 @@ void Tpaimingdlg::buildPages()
     // The bars stand for the quantities sold, halves included, and their marks say them exactly.
     Chart1->setValueMarks(true, u"0.####"_s);
     ListView2 = listView(u"ListView2"_s, SoldColumns.mid(0, 7), TabSheet3);
-    for (auto [page, content] : {std::pair<QWidget *, QWidget *>{TabSheet1, ListView1}, {TabSheet2, Chart1}, {TabSheet3, ListView2}}) {
+    for (auto [page, content] :
+         {std::pair<QWidget *, QWidget *>{TabSheet1, ListView1}, {TabSheet2, Chart1}, {TabSheet3, ListView2}}) {
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(0, 4, 0, 0);
         l->addWidget(content);
@@ -300,7 +302,8 @@ void Tpaimingdlg::wireSignals()
 void Tpaimingdlg::fillFilters()
 {
     // The filter lists; a failure leaves "全部" alone in them.
-    if (const auto lists = runGuardedFor(m_context.prompter(), [&] { return DishRanking(m_context.ADOConnection1()).filterLists(); })) {
+    if (const auto lists
+        = runGuardedFor(m_context.prompter(), [&] { return DishRanking(m_context.ADOConnection1()).filterLists(); })) {
         ComboBox1->clear();
         ComboBox1->addItems(lists->bigCategories);
         ComboBox2->clear();
@@ -381,7 +384,8 @@ void Tpaimingdlg::SpeedButton1Click()
     showPeriodLine(period, true);
     resetFilters();
     // Today's lists keep the time window as it is.
-    build({DishRanking::Mode::Today, period, {CheckBox1->isChecked(), timeOf(dxTimeEdit1), timeOf(dxTimeEdit2)}, {}}, false);
+    build({DishRanking::Mode::Today, period, {CheckBox1->isChecked(), timeOf(dxTimeEdit1), timeOf(dxTimeEdit2)}, {}},
+          false);
 }
 
 void Tpaimingdlg::SpeedButton2Click()
@@ -516,15 +520,20 @@ void Tpaimingdlg::fillUnsold(const std::vector<DishRanking::Unsold> &unsold, TPr
 ReportDocument Tpaimingdlg::soldReport() const
 {
     using K = GridColumn::Kind;
-    const QStringList fields{u"菜品编号"_s, u"菜品全名"_s, u"大类"_s, u"小类"_s, u"单价"_s, u"单位"_s, u"销售数量"_s, u"销售总额"_s};
+    const QStringList fields{u"菜品编号"_s, u"菜品全名"_s, u"大类"_s,     u"小类"_s,
+                             u"单价"_s,     u"单位"_s,     u"销售数量"_s, u"销售总额"_s};
     ReportForm r;
     r.title = DishRanking::soldReportTitle(m_shownQuery.mode);
     r.headerLines = {DishRanking::reportPeriodLine(m_shownQuery.mode, m_shownQuery.period),
                      u"打印时间："_s + m_context.services().clock.today().toString(u"yyyy-MM-dd"_s)};
-    r.columns = {shownColumn(fields[0], u"菜品编号"_s), shownColumn(fields[1], u"菜名"_s),
-                 shownColumn(fields[2], u"菜品大类"_s), shownColumn(fields[3], u"菜品小类"_s),
-                 shownColumn(fields[4], u"销售单价"_s, K::Number), shownColumn(fields[5], u"销售单位"_s),
-                 shownColumn(fields[6], u"销售数量"_s, K::Number), shownColumn(fields[7], u"销售总额"_s, K::Number)};
+    r.columns = {shownColumn(fields[0], u"菜品编号"_s),
+                 shownColumn(fields[1], u"菜名"_s),
+                 shownColumn(fields[2], u"菜品大类"_s),
+                 shownColumn(fields[3], u"菜品小类"_s),
+                 shownColumn(fields[4], u"销售单价"_s, K::Number),
+                 shownColumn(fields[5], u"销售单位"_s),
+                 shownColumn(fields[6], u"销售数量"_s, K::Number),
+                 shownColumn(fields[7], u"销售总额"_s, K::Number)};
     r.columns[1].stretch = 2;
     std::vector<QSqlRecord> rows;
     const std::vector<DishRanking::Sold> none;
@@ -546,9 +555,12 @@ ReportDocument Tpaimingdlg::unsoldReport() const
     r.title = DishRanking::unsoldReportTitle(m_shownQuery.mode);
     r.headerLines = {DishRanking::reportPeriodLine(m_shownQuery.mode, m_shownQuery.period),
                      u"打印时间："_s + m_context.services().clock.today().toString(u"yyyy-MM-dd"_s)};
-    r.columns = {shownColumn(fields[0], u"菜品编号"_s), shownColumn(fields[1], u"菜名"_s),
-                 shownColumn(fields[2], u"菜品大类"_s), shownColumn(fields[3], u"菜品小类"_s),
-                 shownColumn(fields[4], u"销售单价"_s, K::Number), shownColumn(fields[5], u"销售单位"_s),
+    r.columns = {shownColumn(fields[0], u"菜品编号"_s),
+                 shownColumn(fields[1], u"菜名"_s),
+                 shownColumn(fields[2], u"菜品大类"_s),
+                 shownColumn(fields[3], u"菜品小类"_s),
+                 shownColumn(fields[4], u"销售单价"_s, K::Number),
+                 shownColumn(fields[5], u"销售单位"_s),
                  shownColumn(fields[6], u"销售数量"_s, K::Number)};
     r.columns[1].stretch = 2;
     std::vector<QSqlRecord> rows;

@@ -35,15 +35,15 @@ public:
     explicit Tpaimingdlg(AppContext &context, QWidget *parent = nullptr);
     ~Tpaimingdlg() override;
 
-    QString Mode;        // 今日排名, 本周排名, 本月排名, 历史排名
+    QString Mode; // 今日排名, 本周排名, 本月排名, 历史排名
     QString MoneyFormat; // the context's money mask when the window shows
 
     CommandBar *ToolBar1 = nullptr;
-    QToolButton *ToolButton6 = nullptr;  // 列表
-    QToolButton *ToolButton1 = nullptr;  // 图示
-    QToolButton *ToolButton2 = nullptr;  // 未售菜品
-    QToolButton *ToolButton8 = nullptr;  // Excel
-    QToolButton *ToolButton9 = nullptr;  // 打印报表
+    QToolButton *ToolButton6 = nullptr; // 列表
+    QToolButton *ToolButton1 = nullptr; // 图示
+    QToolButton *ToolButton2 = nullptr; // 未售菜品
+    QToolButton *ToolButton8 = nullptr; // Excel
+    QToolButton *ToolButton9 = nullptr; // 打印报表
     QToolButton *ToolButton11 = nullptr; // 退出
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr; // 销售菜品打印

@@ -1,18 +1,18 @@
 #include "ReportMenus.h"
 
 #include "AppContext.h"
+#include "C_consumedlg.h"
 #include "C_mark_listdlg.h"
 #include "Datechoosedlg.h"
-#include "Payoffdlg.h"
+#include "Emp_andlg.h"
 #include "Markrecorddlg.h"
 #include "MenuRegistry.h"
 #include "Paimingdlg.h"
+#include "Payoffdlg.h"
 #include "Savinglistdlg.h"
-#include "Tmtotaldlg.h"
 #include "Tableuseddlg.h"
-#include "Emp_andlg.h"
-#include "C_consumedlg.h"
 #include "Tlistdlg.h"
+#include "Tmtotaldlg.h"
 
 #include <QHash>
 
@@ -41,8 +41,9 @@ void registerReportMenus(MenuRegistry &r)
                              u"会员消费"_s, u"今日营利"_s, u"本月营利"_s, u"历史营利"_s})
         r.item(u"N17"_s, position++, u"N17_"_s + c, c, opens.value(c));
 
-    r.item(ToolBarName, 50, u"ToolButton5"_s, u"排名统计"_s,
-           [](MenuHost &h) { Tpaimingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
+    r.item(
+        ToolBarName, 50, u"ToolButton5"_s, u"排名统计"_s,
+        [](MenuHost &h) { Tpaimingdlg(h.context(), &h.hostWindow()).exec(); }, u"运营管理"_s);
     r.menu(ToolBarName, 60, u"ToolButton6"_s, u"营利统计"_s, u"ProfitMenu"_s, u"查询统计"_s);
     // The drop-down opens the same windows as the menu's profit items.
     r.item(u"ProfitMenu"_s, 10, u"Profit_今日统计"_s, u"今日统计"_s, opens.value(u"今日营利"_s));

@@ -60,7 +60,9 @@ void Ttableuseddlg::RunStatistics(const QDate &from, const QDate &to)
         },
         [&](int g) {
             const UsageStatistics::TableRow &t = read->rows[size_t(g)];
-            addRow({t.table, t.area, UsageStatistics::occupiedText(t), QString::number(t.bills), t.sales.format(u"0.0"_s)}, 2);
+            addRow(
+                {t.table, t.area, UsageStatistics::occupiedText(t), QString::number(t.bills), t.sales.format(u"0.0"_s)},
+                2);
         });
     if (!shown) {
         GroupBox2->setTitle(u"数据列表"_s);
@@ -87,9 +89,10 @@ ReportDocument Ttableuseddlg::report()
     std::vector<QSqlRecord> rows;
     if (m_figures) {
         for (const UsageStatistics::TableRow &t : m_figures->rows)
-            rows.push_back(reportRecord({u"台位名称"_s, u"所属区域"_s, u"合计占用时间"_s, u"翻台次数"_s, u"销售额"_s, u"sales"_s},
-                                        {t.table, t.area, UsageStatistics::occupiedText(t), QString::number(t.bills),
-                                         t.sales.format(u"0.0"_s), t.sales.toVariant()}));
+            rows.push_back(
+                reportRecord({u"台位名称"_s, u"所属区域"_s, u"合计占用时间"_s, u"翻台次数"_s, u"销售额"_s, u"sales"_s},
+                             {t.table, t.area, UsageStatistics::occupiedText(t), QString::number(t.bills),
+                              t.sales.format(u"0.0"_s), t.sales.toVariant()}));
     }
     return ReportDocument(r, std::move(rows), m_context.services().clock.now());
 }

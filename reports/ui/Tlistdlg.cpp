@@ -54,4 +54,4 @@ ListWindowConfig Ttlistdlg::listConfig()
     return c;
 }
 
-Ttlistdlg::Ttlistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) {}
+Ttlistdlg::Ttlistdlg(AppContext &context, QWidget *parent) : TListWindow(context, listConfig(), parent) { }

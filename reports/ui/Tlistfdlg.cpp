@@ -28,7 +28,7 @@ FinderConfig Ttlistfdlg::finderConfig()
     return c;
 }
 
-Ttlistfdlg::Ttlistfdlg(Ttlistdlg &list) : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list) {}
+Ttlistfdlg::Ttlistfdlg(Ttlistdlg &list) : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list) { }
 
 SearchFilter Ttlistfdlg::filter() const
 {

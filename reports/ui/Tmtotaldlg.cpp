@@ -36,7 +36,8 @@ const QString LineMoneyMask = u"￥,0.00;-￥,0.00"_s;
 GridColumn::Kind kindOf(const QString &field)
 {
     using K = GridColumn::Kind;
-    static const QStringList money{u"服务费"_s, u"应付金额"_s, u"折后金额"_s, u"抹零金额"_s, u"代金券"_s, u"实付金额"_s};
+    static const QStringList money{u"服务费"_s,   u"应付金额"_s, u"折后金额"_s,
+                                   u"抹零金额"_s, u"代金券"_s,   u"实付金额"_s};
     static const QStringList flags{u"支票结帐"_s, u"是否挂帐"_s, u"是否刷卡"_s, u"卡内扣除"_s};
     if (money.contains(field))
         return K::Money;
@@ -201,18 +202,19 @@ void Ttmtotaldlg::buildBillPanel(QHBoxLayout *body)
     GroupBox1->setObjectName(u"GroupBox1"_s);
     auto *grid = new QGridLayout(GroupBox1);
     grid->setHorizontalSpacing(10);
-    const auto pair = [&](int row, int column, const QString &caption, const QString &name, QLabel **captionOut = nullptr) {
-        auto *c = new QLabel(caption, GroupBox1);
-        auto *v = new QLabel(GroupBox1);
-        v->setObjectName(name);
-        v->setMinimumWidth(110);
-        v->setStyleSheet(u"color:#0000c0;font-weight:bold;"_s);
-        grid->addWidget(c, row, column * 2);
-        grid->addWidget(v, row, column * 2 + 1);
-        if (captionOut)
-            *captionOut = c;
-        return v;
-    };
+    const auto pair
+        = [&](int row, int column, const QString &caption, const QString &name, QLabel **captionOut = nullptr) {
+              auto *c = new QLabel(caption, GroupBox1);
+              auto *v = new QLabel(GroupBox1);
+              v->setObjectName(name);
+              v->setMinimumWidth(110);
+              v->setStyleSheet(u"color:#0000c0;font-weight:bold;"_s);
+              grid->addWidget(c, row, column * 2);
+              grid->addWidget(v, row, column * 2 + 1);
+              if (captionOut)
+                  *captionOut = c;
+              return v;
+          };
     Label5 = pair(0, 0, u"光顾人数总计："_s, u"Label5"_s);
     Label6 = pair(0, 1, u"应付金额总计："_s, u"Label6"_s);
     Label7 = pair(0, 2, u"折后金额总计："_s, u"Label7"_s, &DiscountedCaption);
@@ -293,7 +295,8 @@ void Ttmtotaldlg::wireSignals()
         m_sortColumn = section;
         m_page->sort(section, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
         dxDBGrid1->horizontalHeader()->setSortIndicatorShown(true);
-        dxDBGrid1->horizontalHeader()->setSortIndicator(section, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        dxDBGrid1->horizontalHeader()->setSortIndicator(section,
+                                                        m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
     connect(m_page, &QAbstractItemModel::modelReset, this, [this] {
         m_sortColumn = -1;
@@ -301,10 +304,9 @@ void Ttmtotaldlg::wireSignals()
         // Only the grid's columns show; the rest are in the export alone.
         const QStringList &fields = m_page->fields();
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            const bool shown = std::any_of(BillReview::gridColumns().begin(), BillReview::gridColumns().end(),
-                                           [&](const BillReview::Column &c) {
-                                               return c.field.compare(fields[i], Qt::CaseInsensitive) == 0;
-                                           });
+            const bool shown = std::any_of(
+                BillReview::gridColumns().begin(), BillReview::gridColumns().end(),
+                [&](const BillReview::Column &c) { return c.field.compare(fields[i], Qt::CaseInsensitive) == 0; });
             dxDBGrid1->setColumnHidden(int(i), !shown);
         }
     });
@@ -499,7 +501,8 @@ void Ttmtotaldlg::showLines()
         clearLines();
         return;
     }
-    const auto lines = runGuardedFor(m_context.prompter(), [&] { return BillReview::lines(m_context.ADOConnection1(), number, mark); });
+    const auto lines = runGuardedFor(m_context.prompter(),
+                                     [&] { return BillReview::lines(m_context.ADOConnection1(), number, mark); });
     clearLines();
     if (!lines)
         return;
@@ -548,9 +551,8 @@ void Ttmtotaldlg::deleteCurrent()
     const auto [number, mark] = currentBill();
     if (number.isEmpty())
         return;
-    const auto refusal = runGuardedFor(p, [&] {
-        return BillReview::deleteBill(m_context.ADOConnection1(), m_context.operatorName(), number, mark);
-    });
+    const auto refusal = runGuardedFor(
+        p, [&] { return BillReview::deleteBill(m_context.ADOConnection1(), m_context.operatorName(), number, mark); });
     if (!refusal || showRefusal(p, *refusal))
         return;
     refresh();
@@ -559,11 +561,10 @@ void Ttmtotaldlg::deleteCurrent()
 
 void Ttmtotaldlg::cleanUp()
 {
-    Tselectdatedlg::RefusingCleanUp c{
-        [this](Database &db, const QDate &from, const QDate &to) {
-            return BillReview::cleanUp(db, m_context.operatorName(), from, to);
-        },
-        [this] { refresh(); }};
+    Tselectdatedlg::RefusingCleanUp c{[this](Database &db, const QDate &from, const QDate &to) {
+                                          return BillReview::cleanUp(db, m_context.operatorName(), from, to);
+                                      },
+                                      [this] { refresh(); }};
     Tselectdatedlg d(m_context.ADOConnection1(), m_context.prompter(), m_context.services().clock.today(),
                      u"tmtotaldlg"_s, std::move(c), this);
     d.exec();
@@ -596,9 +597,11 @@ ReportForm Ttmtotaldlg::reportForm() const
                  {u"实付金额"_s, u"实付金额"_s, K::Text, QString(), 1, yuan(u"实付金额"_s)},
                  {u"是否挂帐"_s, u"挂帐"_s, K::Text, QString(), 1,
                   [](const QSqlRecord &row) { return row.value(u"是否挂帐"_s).toBool() ? u"是"_s : u"否"_s; }}};
-    r.footerLines = {u"光顾人数总计："_s + Label5->text(), u"应付金额总计："_s + Label6->text(),
+    r.footerLines = {u"光顾人数总计："_s + Label5->text(),
+                     u"应付金额总计："_s + Label6->text(),
                      ServiceChargeOn ? u"收服务费总计："_s + Label15->text() : u"折后金额总计："_s + Label7->text(),
-                     u"实付金额总计："_s + Label8->text(), u"抹零金额总计："_s + Label10->text(),
+                     u"实付金额总计："_s + Label8->text(),
+                     u"抹零金额总计："_s + Label10->text(),
                      u"代金券额总计："_s + Label14->text()};
     r.printTime = true;
     return r;

@@ -31,23 +31,23 @@ public:
     bool ServiceChargeOn = false;
 
     CommandBar *ToolBar1 = nullptr;
-    QToolButton *ToolButton5 = nullptr;  // 查找
-    QToolButton *ToolButton6 = nullptr;  // 刷新
-    QToolButton *ToolButton2 = nullptr;  // 删除
-    QToolButton *ToolButton1 = nullptr;  // 数据清理
+    QToolButton *ToolButton5 = nullptr; // 查找
+    QToolButton *ToolButton6 = nullptr; // 刷新
+    QToolButton *ToolButton2 = nullptr; // 删除
+    QToolButton *ToolButton1 = nullptr; // 数据清理
     QToolButton *ToolButton12 = nullptr; // 第一条
     QToolButton *ToolButton14 = nullptr; // 上一条
     QToolButton *ToolButton13 = nullptr; // 下一条
     QToolButton *ToolButton15 = nullptr; // 最后一条
-    QToolButton *ToolButton8 = nullptr;  // Excel
-    QToolButton *ToolButton9 = nullptr;  // 打印报表
+    QToolButton *ToolButton8 = nullptr; // Excel
+    QToolButton *ToolButton9 = nullptr; // 打印报表
     QToolButton *ToolButton11 = nullptr; // 退出
     QTableView *dxDBGrid1 = nullptr;
     QPushButton *BitBtn1 = nullptr; // 首页
     QPushButton *BitBtn2 = nullptr; // 上一页
     QPushButton *BitBtn3 = nullptr; // 下一页
     QPushButton *BitBtn4 = nullptr; // 尾页
-    QLabel *Label11 = nullptr;      // the page
+    QLabel *Label11 = nullptr; // the page
     QGroupBox *GroupBox1 = nullptr;
     QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label15 = nullptr, *Label8 = nullptr,
            *Label10 = nullptr, *Label14 = nullptr;

@@ -96,7 +96,8 @@ TUsageWindow::TUsageWindow(AppContext &context, const QString &objectName, const
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSortingEnabled(false);
     ListView1->setUniformRowHeights(true);
-    ListView1->setStyleSheet(u"QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"_s);
+    ListView1->setStyleSheet(
+        u"QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"_s);
     ListView1->setHeaderLabels(columns);
     ListView1->header()->setSectionsClickable(false);
     ListView1->header()->setDefaultSectionSize(110);

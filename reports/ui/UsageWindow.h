@@ -62,8 +62,8 @@ public:
 
 public Q_SLOTS:
     virtual void BitBtn1Click() = 0; // 开始统计
-    void BitBtn2Click();             // 打印报表
-    void BitBtn3Click();             // excel导出
+    void BitBtn2Click(); // 打印报表
+    void BitBtn3Click(); // excel导出
     void CheckBox1Click();
 
 protected:

@@ -23,7 +23,7 @@ constexpr size_t NamedEmployees = 50;
 
 } // namespace
 
-AttendanceRecords::AttendanceRecords(Database &db) : m_db(db) {}
+AttendanceRecords::AttendanceRecords(Database &db) : m_db(db) { }
 
 QString AttendanceRecords::listOrder()
 {
@@ -63,8 +63,8 @@ SearchFilter AttendanceRecords::searchFilter(const Search &search)
     return f;
 }
 
-std::optional<AttendanceRecords::Refusal> AttendanceRecords::addLeave(const QString &employeeNumber, const QString &shift,
-                                                                     const QDate &day)
+std::optional<AttendanceRecords::Refusal> AttendanceRecords::addLeave(const QString &employeeNumber,
+                                                                      const QString &shift, const QDate &day)
 {
     const QString s = shift.trimmed();
     if (s.isEmpty())
@@ -168,9 +168,10 @@ AttendanceRecords::Counts AttendanceRecords::count(const std::vector<Listed> &li
                 tuples << u"(?, ?, ?, ?, ?, ?, ?)"_s;
                 v << c.number << c.name << c.onTime << c.late << c.leftEarly << c.absent << c.leave;
             }
-            m_db.write(u"insert into 考勤统计 (员工编号, 姓名, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数) values "_s
-                           + tuples.join(u", "_s),
-                       v);
+            m_db.write(
+                u"insert into 考勤统计 (员工编号, 姓名, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数) values "_s
+                    + tuples.join(u", "_s),
+                v);
         }
         tx.commit();
     });

@@ -57,22 +57,22 @@ public:
     // A listed row as the count needs it, in the list's order.
     struct Listed {
         QString number; // 员工编号
-        QString name;   // 姓名
-        QDate day;      // 当班日期
+        QString name; // 姓名
+        QDate day; // 当班日期
     };
     struct Count {
         QString number;
         QString name;
-        int onTime = 0;    // 正常当班
-        int late = 0;      // 迟到次数
+        int onTime = 0; // 正常当班
+        int late = 0; // 迟到次数
         int leftEarly = 0; // 早退次数
-        int absent = 0;    // 旷工次数
-        int leave = 0;     // 请假次数
+        int absent = 0; // 旷工次数
+        int leave = 0; // 请假次数
         bool operator==(const Count &) const = default;
     };
     struct Counts {
         QDate periodStart; // the first listed row's day
-        QDate periodEnd;   // the last listed row's day
+        QDate periodEnd; // the last listed row's day
         std::vector<Count> rows; // one per listed employee, by number
     };
     // Counts each listed employee's rows over the whole of 考勤表 from the first to the last listed
@@ -81,9 +81,9 @@ public:
     Counts count(const std::vector<Listed> &listed);
 
     static Prompter::Message emptyDeleteMessage(); // "没有可以删除的数据！"
-    static Prompter::Message deleteQuestion();     // "您确信要删除此数据！", Yes/No, No the default
-    static Prompter::Message goneMessage();        // the row was deleted by another workstation
-    static Prompter::Message emptyPrintMessage();  // "数据为空,没有可以打印的项目!"
+    static Prompter::Message deleteQuestion(); // "您确信要删除此数据！", Yes/No, No the default
+    static Prompter::Message goneMessage(); // the row was deleted by another workstation
+    static Prompter::Message emptyPrintMessage(); // "数据为空,没有可以打印的项目!"
 
 private:
     Database &m_db;

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-DutyStore::DutyStore(Database &db) : m_db(db) {}
+DutyStore::DutyStore(Database &db) : m_db(db) { }
 
 std::vector<DutyStore::Duty> DutyStore::list()
 {

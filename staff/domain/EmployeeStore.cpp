@@ -36,7 +36,7 @@ EmployeeStore::Employee readEmployee(const QSqlRecord &r)
 
 } // namespace
 
-EmployeeStore::EmployeeStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) {}
+EmployeeStore::EmployeeStore(Database &db, TBast &bast) : m_db(db), m_bast(bast) { }
 
 QStringList EmployeeStore::fixedDuties()
 {
@@ -107,12 +107,12 @@ EmployeeStore::SaveResult EmployeeStore::insert(const Draft &draft, QString *use
         // once end with two numbers.
         const QString number = runCommand(m_db, [&](Transaction &tx) {
             QString n = typed;
-            if (n.isEmpty()
-                || m_db.scalar(u"select count(*) from 员工信息 where 编号 = ?"_s, {n}).toInt() > 0)
+            if (n.isEmpty() || m_db.scalar(u"select count(*) from 员工信息 where 编号 = ?"_s, {n}).toInt() > 0)
                 n = nextFreeNumber();
-            m_db.write(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                      {n, draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone),
-                       text(hash), text(draft.remark)});
+            m_db.write(
+                u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式, 考勤密码, 备注) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                {n, draft.name.trimmed(), draft.sex.trimmed(), draft.duty.trimmed(), text(draft.phone), text(hash),
+                 text(draft.remark)});
             tx.commit();
             return n;
         });
@@ -132,7 +132,7 @@ QString EmployeeStore::nextFreeNumber()
     const QVariant last = m_db.scalar(u"select 编号 from 员工信息 where 编号 is not null "
                                       u"order by length(ltrim(编号, '0')) desc, ltrim(编号, '0') desc limit 1"_s);
     return last.isValid() && !last.toString().trimmed().isEmpty() ? paddedNext(last.toString(), 4)
-                                                                    : u"1"_s.rightJustified(4, u'0');
+                                                                  : u"1"_s.rightJustified(4, u'0');
 }
 
 EmployeeStore::SaveResult EmployeeStore::update(const QString &number, const Draft &draft)

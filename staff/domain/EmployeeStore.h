@@ -22,13 +22,13 @@ public:
     using Refusal = FieldRefusal<Field>;
 
     struct Employee {
-        QString number;   // 编号
-        QString name;     // 姓名
-        QString sex;      // 性别
-        QString duty;     // 类型
-        QString phone;    // 联系方式
+        QString number; // 编号
+        QString name; // 姓名
+        QString sex; // 性别
+        QString duty; // 类型
+        QString phone; // 联系方式
         QString password; // 考勤密码 as stored: a hash, a clear value of older data, or empty
-        QString remark;   // 备注
+        QString remark; // 备注
     };
 
     // What the editor holds when "保存" is pressed.
@@ -50,7 +50,7 @@ public:
 
     // The duties every editor offers before those of 职务设置.
     static QStringList fixedDuties(); // 服务员, 领班, 大堂经理
-    static QStringList sexes();       // 男, 女
+    static QStringList sexes(); // 男, 女
     // The editor's duty box: the fixed duties, then 职务设置 in the order they were created.
     QStringList dutyChoices();
 

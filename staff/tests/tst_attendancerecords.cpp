@@ -25,9 +25,12 @@ QDateTime at(const QString &time, const QDate &day = Day)
 QString outcomeOf(const ClockIn::Result &r)
 {
     switch (r.outcome) {
-    case ClockIn::Outcome::Arrived: return u"arrived"_s;
-    case ClockIn::Outcome::Departed: return u"departed"_s;
-    case ClockIn::Outcome::Refused: return r.refusal ? r.refusal->text : u"refused"_s;
+    case ClockIn::Outcome::Arrived:
+        return u"arrived"_s;
+    case ClockIn::Outcome::Departed:
+        return u"departed"_s;
+    case ClockIn::Outcome::Refused:
+        return r.refusal ? r.refusal->text : u"refused"_s;
     }
     return {};
 }
@@ -103,10 +106,7 @@ private:
     QStringList day(const QString &number = u"0001"_s, const QDate &d = Day);
     QStringList stored();
     void addMonth();
-    QStringList snapshot()
-    {
-        return TestData::tableSnapshot(db(), {u"考勤表"_s, u"考勤统计"_s, u"员工信息"_s});
-    }
+    QStringList snapshot() { return TestData::tableSnapshot(db(), {u"考勤表"_s, u"考勤统计"_s, u"员工信息"_s}); }
 
     std::unique_ptr<DbFixture> m_fx;
     RaceTexts m_told;
@@ -130,9 +130,11 @@ void TestAttendanceRecords::clear()
         db().exec(u"delete from "_s + t);
     db().exec(u"insert into 班次设置 (班次) values ('早班')"_s);
     db().exec(u"insert into 班次设置 (班次) values ('晚班')"_s);
-    db().exec(u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('早班', '08:00:00', '17:00:00', 60)"_s);
-    for (const auto &[number, name, sex] : {std::tuple{u"0001"_s, u"王芳"_s, u"女"_s}, std::tuple{u"0002"_s, u"李强"_s, u"男"_s},
-                                            std::tuple{u"0003"_s, u"赵敏"_s, u"女"_s}})
+    db().exec(
+        u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('早班', '08:00:00', '17:00:00', 60)"_s);
+    for (const auto &[number, name, sex] :
+         {std::tuple{u"0001"_s, u"王芳"_s, u"女"_s}, std::tuple{u"0002"_s, u"李强"_s, u"男"_s},
+          std::tuple{u"0003"_s, u"赵敏"_s, u"女"_s}})
         db().exec(u"insert into 员工信息 (编号, 姓名, 性别, 类型) values (?, ?, ?, '服务员')"_s, {number, name, sex});
 }
 
@@ -155,8 +157,10 @@ std::vector<Listed> TestAttendanceRecords::listed(const AttendanceRecords::Searc
     Database &source = on ? *on : db();
     const SearchFilter f = AttendanceRecords::searchFilter(search);
     std::vector<Listed> out;
-    for (const QSqlRecord &r : source.rows(f.statement(AttendanceRecords::Table, AttendanceRecords::listOrder()), f.values()))
-        out.push_back({r.value(u"员工编号"_s).toString(), r.value(u"姓名"_s).toString(), r.value(u"当班日期"_s).toDate()});
+    for (const QSqlRecord &r :
+         source.rows(f.statement(AttendanceRecords::Table, AttendanceRecords::listOrder()), f.values()))
+        out.push_back(
+            {r.value(u"员工编号"_s).toString(), r.value(u"姓名"_s).toString(), r.value(u"当班日期"_s).toDate()});
     return out;
 }
 
@@ -172,7 +176,7 @@ QStringList TestAttendanceRecords::day(const QString &number, const QDate &d)
                 flags += Flags[i];
         const auto orDash = [](const QVariant &v) { return v.toString().isEmpty() ? u"-"_s : v.toString(); };
         out << orDash(r.value(0)) + u' ' + orDash(r.value(1)) + u' ' + (flags.isEmpty() ? u"-"_s : flags) + u' '
-                   + r.value(7).toString();
+                + r.value(7).toString();
     }
     return out;
 }
@@ -243,7 +247,8 @@ void TestAttendanceRecords::leaveRefusals_data()
     QTest::newRow("no shift, no date") << u"0001"_s << QString() << QDate() << u"请您选择班次！"_s << int(F::Shift);
     QTest::newRow("no date") << u"0001"_s << u"早班"_s << QDate() << u"请您选择请假日期！"_s << int(F::Date);
     QTest::newRow("nobody chosen") << QString() << u"早班"_s << Day << u"请您选择请假的员工！"_s << int(F::Employee);
-    QTest::newRow("employee gone") << u"0009"_s << u"早班"_s << Day << u"该员工已被其他工作站删除！"_s << int(F::Employee);
+    QTest::newRow("employee gone") << u"0009"_s << u"早班"_s << Day << u"该员工已被其他工作站删除！"_s
+                                   << int(F::Employee);
 }
 
 void TestAttendanceRecords::leaveRefusals()
@@ -286,7 +291,8 @@ void TestAttendanceRecords::searchConditions_data()
     QTest::newRow("absent") << QString() << QString() << QString() << u"旷工"_s << QDate() << QDate() << u"旷工 = ?"_s
                             << QStringList{u"0001 2024-03-25"_s};
     QTest::newRow("late") << QString() << QString() << QString() << u"迟到"_s << QDate() << QDate() << u"迟到 = ?"_s
-                          << QStringList{u"0002 2024-03-11"_s, u"0001 2024-03-21"_s, u"0001 2024-03-22"_s, u"0001 2024-04-01"_s};
+                          << QStringList{u"0002 2024-03-11"_s, u"0001 2024-03-21"_s, u"0001 2024-03-22"_s,
+                                         u"0001 2024-04-01"_s};
     QTest::newRow("left early") << QString() << QString() << QString() << u" 早退 "_s << QDate() << QDate()
                                 << u"早退 = ?"_s << QStringList{u"0002 2024-03-11"_s};
     QTest::newRow("leave") << QString() << QString() << QString() << u"请假"_s << QDate() << QDate() << u"请假 = ?"_s
@@ -295,22 +301,22 @@ void TestAttendanceRecords::searchConditions_data()
                                    << u"当班日期 >= ? and 当班日期 <= ? and 正常 = ?"_s
                                    << QStringList{u"0001 2024-03-10"_s, u"0002 2024-03-10"_s, u"0001 2024-03-11"_s};
     // Another text in the status box names no column: it adds nothing, and never reaches the statement.
-    QTest::newRow("other status text") << u"0002"_s << QString() << QString() << u"正常 = 1 or 1 = 1"_s << QDate() << QDate()
-                                       << u"upper(员工编号)"_s + like
+    QTest::newRow("other status text") << u"0002"_s << QString() << QString() << u"正常 = 1 or 1 = 1"_s << QDate()
+                                       << QDate() << u"upper(员工编号)"_s + like
                                        << QStringList{u"0002 2024-03-10"_s, u"0002 2024-03-11"_s};
     QTest::newRow("one date only") << u"0002"_s << QString() << QString() << QString() << d10 << QDate()
-                                   << u"upper(员工编号)"_s + like << QStringList{u"0002 2024-03-10"_s, u"0002 2024-03-11"_s};
+                                   << u"upper(员工编号)"_s + like
+                                   << QStringList{u"0002 2024-03-10"_s, u"0002 2024-03-11"_s};
     QTest::newRow("name and shift") << QString() << u"芳"_s << u"晚"_s << QString() << QDate() << QDate()
                                     << u"upper(姓名)"_s + like + u" and upper(班次)"_s + like
                                     << QStringList{u"0001 2024-03-27"_s};
     QTest::newRow("all, in their order") << u"01"_s << u"王"_s << u"早"_s << u"迟到"_s << d21 << d25
                                          << u"upper(员工编号)"_s + like + u" and upper(姓名)"_s + like
-                                                + u" and upper(班次)"_s + like
-                                                + u" and 当班日期 >= ? and 当班日期 <= ? and 迟到 = ?"_s
+            + u" and upper(班次)"_s + like + u" and 当班日期 >= ? and 当班日期 <= ? and 迟到 = ?"_s
                                          << QStringList{u"0001 2024-03-21"_s, u"0001 2024-03-22"_s};
-    QTest::newRow("typed wildcard is literal") << u"%"_s << QString() << QString() << QString() << d22 << d22
-                                               << u"upper(员工编号)"_s + like + u" and 当班日期 >= ? and 当班日期 <= ?"_s
-                                               << QStringList{};
+    QTest::newRow("typed wildcard is literal")
+        << u"%"_s << QString() << QString() << QString() << d22 << d22
+        << u"upper(员工编号)"_s + like + u" and 当班日期 >= ? and 当班日期 <= ?"_s << QStringList{};
     QTest::newRow("nothing") << QString() << u"  "_s << QString() << QString() << QDate() << QDate() << QString()
                              << QStringList{};
 }
@@ -405,7 +411,8 @@ void TestAttendanceRecords::countOfAWholeStaff()
         if (i % 3 == 0)
             addRow(number, Day.addDays(-1), u"迟到"_s, u"晚班"_s);
         addRow(number, Day, i % 2 ? u"正常"_s : u"请假"_s);
-        expected << u"%1 %2 %3 %4 0 0 %5"_s.arg(number, name).arg(i % 2 ? 2 : 1).arg(i % 3 == 0 ? 1 : 0).arg(i % 2 ? 0 : 1);
+        expected
+            << u"%1 %2 %3 %4 0 0 %5"_s.arg(number, name).arg(i % 2 ? 2 : 1).arg(i % 3 == 0 ? 1 : 0).arg(i % 2 ? 0 : 1);
     }
     // Someone whose only row of the period the finder leaves out is not counted.
     addRow(u"0003"_s, Day.addDays(-1), u"旷工"_s, u"晚班"_s);
@@ -433,7 +440,8 @@ void TestAttendanceRecords::removeFailingAtEveryStatement()
 {
     const qint64 id = addRow(u"0001"_s, Day, u"正常"_s);
     addRow(u"0002"_s, Day, u"正常"_s);
-    failAtEveryStatement(db(), [&] { QVERIFY(AttendanceRecords(db()).remove(id)); }, [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { QVERIFY(AttendanceRecords(db()).remove(id)); }, [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QVERIFY(day(u"0001"_s).isEmpty());
@@ -447,7 +455,8 @@ void TestAttendanceRecords::countFailingAtEveryStatement()
     const std::vector<Listed> all = listed();
     // A failure anywhere, in the reading or in the refill, leaves the scratch table as it was and gives
     // no figures (the exception), so that nothing is shown as a count of 0.
-    failAtEveryStatement(db(), [&] { AttendanceRecords(db()).count(all); }, [&] { return snapshot(); });
+    failAtEveryStatement(
+        db(), [&] { AttendanceRecords(db()).count(all); }, [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(stored(), (QStringList{u"0001 王芳 21 3 0 1 1"_s, u"0002 李强 1 1 1 0 0"_s}));
@@ -547,7 +556,9 @@ void TestAttendanceRecords::countVersusPunch()
     };
     raceAtEveryStatement(
         *m_fx, prepare, [&](Database &d) { counted = AttendanceRecords(d).count(shown); },
-        [&](Database &d) { m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"08:30:00"_s)))); },
+        [&](Database &d) {
+            m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"08:30:00"_s))));
+        },
         [&](qint64) {
             // The punch is never held up or lost; the count saw the day before it or after it, whole.
             QCOMPARE(m_told.take(), QStringList{u"arrived"_s});
@@ -579,7 +590,8 @@ void TestAttendanceRecords::deletionVersusPunch()
     const Race::Command punch = [this](Database &d) {
         m_told.add(outcomeOf(ClockIn(d).punch(u"王芳"_s, QString(), u"早班"_s, at(u"16:00:00"_s))));
     };
-    const Race::Command deletion = [&](Database &d) { m_told.add(AttendanceRecords(d).remove(id) ? u"deleted"_s : u"gone"_s); };
+    const Race::Command deletion
+        = [&](Database &d) { m_told.add(AttendanceRecords(d).remove(id) ? u"deleted"_s : u"gone"_s); };
     raceAtEveryStatement(*m_fx, prepare, punchFirst ? punch : deletion, punchFirst ? deletion : punch, [&](qint64) {
         const QStringList told = m_told.take();
         const QStringList rows = day();

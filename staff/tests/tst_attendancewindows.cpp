@@ -119,8 +119,7 @@ private:
     qint64 addRow(const QString &number, const QDate &day, const QString &flags, const QString &shift = u"早班"_s);
     void addMonth();
     int rowsOf(const QString &table) { return db().scalar(u"select count(*) from "_s + table).toInt(); }
-    template <typename T>
-    T *child(QWidget *w, const QString &name)
+    template <typename T> T *child(QWidget *w, const QString &name)
     {
         T *c = w->findChild<T *>(name);
         if (!c)
@@ -140,9 +139,11 @@ void TestAttendanceWindows::init()
     m_win = std::make_unique<WindowFixture>();
     db().exec(u"insert into 班次设置 (班次) values ('早班')"_s);
     db().exec(u"insert into 班次设置 (班次) values ('晚班')"_s);
-    db().exec(u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('早班', '08:00:00', '17:00:00', 45)"_s);
-    for (const auto &[number, name, sex] : {std::tuple{u"0001"_s, u"王芳"_s, u"女"_s}, std::tuple{u"0002"_s, u"李强"_s, u"男"_s},
-                                            std::tuple{u"0003"_s, u"赵敏"_s, u"女"_s}})
+    db().exec(
+        u"insert into 考勤设置 (班次, 上班时间, 下班时间, 迟到时限) values ('早班', '08:00:00', '17:00:00', 45)"_s);
+    for (const auto &[number, name, sex] :
+         {std::tuple{u"0001"_s, u"王芳"_s, u"女"_s}, std::tuple{u"0002"_s, u"李强"_s, u"男"_s},
+          std::tuple{u"0003"_s, u"赵敏"_s, u"女"_s}})
         db().exec(u"insert into 员工信息 (编号, 姓名, 性别, 类型, 联系方式) values (?, ?, ?, '服务员', '139')"_s,
                   {number, name, sex});
     QVERIFY(m_win->start(m_prompter, QString(), m_clock));
@@ -154,15 +155,17 @@ void TestAttendanceWindows::cleanup()
     m_win.reset();
 }
 
-qint64 TestAttendanceWindows::addRow(const QString &number, const QDate &day, const QString &flags, const QString &shift)
+qint64 TestAttendanceWindows::addRow(const QString &number, const QDate &day, const QString &flags,
+                                     const QString &shift)
 {
     const QString name = db().scalar(u"select 姓名 from 员工信息 where 编号 = ?"_s, {number}).toString();
     QVariantList values{number, name, day, shift};
     for (const QString &f : Flags)
         values << flags.contains(f);
-    db().exec(u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假) "
-              u"values (?, ?, '女', ?, ?, '08:00:00', '17:00:00', ?, ?, ?, ?, ?)"_s,
-              values);
+    db().exec(
+        u"insert into 考勤表 (员工编号, 姓名, 性别, 当班日期, 班次, 上班时间, 下班时间, 正常, 迟到, 早退, 旷工, 请假) "
+        u"values (?, ?, '女', ?, ?, '08:00:00', '17:00:00', ?, ?, ?, ?, ?)"_s,
+        values);
     return db().scalar(u"select max(ID) from 考勤表"_s).toLongLong();
 }
 
@@ -196,8 +199,10 @@ void TestAttendanceWindows::settingsWindow()
     QCOMPARE(w.dxTimeEdit1->displayFormat(), u"hh:mm:ss"_s);
     QVERIFY(!Tinicheckworkdlg::timeOf(w.dxTimeEdit1).isValid());
     QVERIFY(w.dxTimeEdit1->text().trimmed().isEmpty());
-    const std::pair<QToolButton *, QString> tools[] = {
-        {w.ToolButton1, u" 保存 "_s}, {w.ToolButton2, u"删除"_s}, {w.ToolButton3, u"取消"_s}, {w.ToolButton4, u"退出"_s}};
+    const std::pair<QToolButton *, QString> tools[] = {{w.ToolButton1, u" 保存 "_s},
+                                                       {w.ToolButton2, u"删除"_s},
+                                                       {w.ToolButton3, u"取消"_s},
+                                                       {w.ToolButton4, u"退出"_s}};
     for (const auto &[b, caption] : tools)
         QCOMPARE(b->text(), caption);
     QCOMPARE(w.ToolBar1->command(u"ToolButton1"_s), w.ToolButton1);
@@ -261,8 +266,9 @@ void TestAttendanceWindows::ruleSavedTwiceIsOneRule()
         QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
         m_prompter.clear();
     }
-    QCOMPARE(TestData::querySnapshot(db(), {u"select 班次, 上班时间, 下班时间, 迟到时限 from 考勤设置 order by 班次"_s}),
-             (QStringList{u"早班|08:00:00|17:00:00|45"_s, u"晚班|16:00:00|23:30:00|20"_s, u"--"_s}));
+    QCOMPARE(
+        TestData::querySnapshot(db(), {u"select 班次, 上班时间, 下班时间, 迟到时限 from 考勤设置 order by 班次"_s}),
+        (QStringList{u"早班|08:00:00|17:00:00|45"_s, u"晚班|16:00:00|23:30:00|20"_s, u"--"_s}));
     // Chosen again, the stored rule shows.
     choose(w.ComboBox1, u"早班"_s);
     choose(w.ComboBox1, u"晚班"_s);
@@ -279,10 +285,12 @@ void TestAttendanceWindows::ruleSaveRefused_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("focus");
     QTest::newRow("no shift chosen") << QString() << true << u"60"_s << false << u"请您选择班次"_s << u"ComboBox1"_s;
-    QTest::newRow("empty limit") << u"晚班"_s << true << u""_s << false << u"迟到时限必须是不小于0的整数！"_s << u"Edit1"_s;
+    QTest::newRow("empty limit") << u"晚班"_s << true << u""_s << false << u"迟到时限必须是不小于0的整数！"_s
+                                 << u"Edit1"_s;
     QTest::newRow("limit out of range") << u"晚班"_s << true << u"99999999999"_s << false
                                         << u"迟到时限必须是不小于0的整数！"_s << u"Edit1"_s;
-    QTest::newRow("empty times") << u"晚班"_s << false << u"60"_s << false << u"请您填写上下班时间！"_s << u"dxTimeEdit1"_s;
+    QTest::newRow("empty times") << u"晚班"_s << false << u"60"_s << false << u"请您填写上下班时间！"_s
+                                 << u"dxTimeEdit1"_s;
     QTest::newRow("no shifts stored") << u"晚班"_s << true << u"60"_s << true << u"请您先在“班次设置”中添加班次！"_s
                                       << u"ComboBox1"_s;
 }
@@ -368,10 +376,10 @@ void TestAttendanceWindows::listWindow()
     QCOMPARE(w.windowTitle(), u"考勤管理"_s);
     QVERIFY(w.isModal());
     QVERIFY(w.windowState() & Qt::WindowMaximized);
-    const std::pair<QString, QString> buttons[] = {
-        {u"ToolButton2"_s, u"考勤统计"_s}, {u"ToolButton3"_s, u"请假"_s}, {u"ToolButton1"_s, u"删除"_s},
-        {u"ToolButton5"_s, u"查找"_s},     {u"ToolButton6"_s, u"全部"_s}, {u"ToolButton8"_s, u"Excel"_s},
-        {u"ToolButton9"_s, u"打印"_s},     {u"ToolButton11"_s, u"退出"_s}};
+    const std::pair<QString, QString> buttons[]
+        = {{u"ToolButton2"_s, u"考勤统计"_s}, {u"ToolButton3"_s, u"请假"_s}, {u"ToolButton1"_s, u"删除"_s},
+           {u"ToolButton5"_s, u"查找"_s},     {u"ToolButton6"_s, u"全部"_s}, {u"ToolButton8"_s, u"Excel"_s},
+           {u"ToolButton9"_s, u"打印"_s},     {u"ToolButton11"_s, u"退出"_s}};
     for (const auto &[name, caption] : buttons) {
         QToolButton *b = w.command(name);
         QVERIFY2(b, qPrintable(name));
@@ -394,18 +402,21 @@ void TestAttendanceWindows::listWindow()
         if (!w.grid()->isColumnHidden(logical))
             shown << w.model()->headerData(logical, Qt::Horizontal).toString();
     }
-    QCOMPARE(shown, (QStringList{u"当班日期"_s, u"员工编号"_s, u"姓名"_s, u"性别"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
-                                 u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s, u"班次"_s}));
+    QCOMPARE(shown,
+             (QStringList{u"当班日期"_s, u"员工编号"_s, u"姓名"_s, u"性别"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
+                          u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s, u"班次"_s}));
     const QModelIndex late = w.model()->index(11, w.model()->fieldIndex(u"迟到"_s));
     QCOMPARE(late.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QCOMPARE(w.model()->index(11, w.model()->fieldIndex(u"旷工"_s)).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(w.model()->index(11, w.model()->fieldIndex(u"旷工"_s)).data(Qt::CheckStateRole).toInt(),
+             int(Qt::Unchecked));
 
     // The counts' grid below, with its columns; each grid takes half of the height.
     QStringList headings;
     for (int c = 0; c < w.ADOQuery2->columnCount(); ++c)
         headings << w.ADOQuery2->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{u"员工编号"_s, u"姓名"_s, u"正常当班"_s, u"迟到次数"_s, u"早退次数"_s, u"旷工次数"_s,
-                                    u"请假次数"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"员工编号"_s, u"姓名"_s, u"正常当班"_s, u"迟到次数"_s, u"早退次数"_s, u"旷工次数"_s,
+                          u"请假次数"_s}));
     QCOMPARE(w.dxDBGrid2->rowCount(), 0);
     w.setWindowState(Qt::WindowNoState);
     w.resize(900, 600);
@@ -429,9 +440,11 @@ void TestAttendanceWindows::countShowsTheWindowsOwnFigures()
     QCOMPARE(w.PeriodEnd, QDate(2024, 3, 27));
     const QStringList expected{u"0001 王芳 20 2 0 1 1"_s, u"0002 李强 0 1 1 0 0"_s};
     QCOMPARE(countRows(w), expected);
-    QCOMPARE(TestData::querySnapshot(db(), {u"select 员工编号, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数 from 考勤统计 "
-                                            u"order by 员工编号"_s}),
-             (QStringList{u"0001|20|2|0|1|1"_s, u"0002|0|1|1|0|0"_s, u"--"_s}));
+    QCOMPARE(
+        TestData::querySnapshot(db(),
+                                {u"select 员工编号, 正常当班, 迟到次数, 早退次数, 旷工次数, 请假次数 from 考勤统计 "
+                                 u"order by 员工编号"_s}),
+        (QStringList{u"0001|20|2|0|1|1"_s, u"0002|0|1|1|0|0"_s, u"--"_s}));
 
     // Another workstation counts its own list into the shared table: this window keeps its figures,
     // in the grid and in the report.
@@ -518,21 +531,24 @@ void TestAttendanceWindows::finderSearches()
     QTest::mouseClick(w.command(u"ToolButton2"_s), Qt::LeftButton);
     QCOMPARE(w.dxDBGrid2->rowCount(), 2);
     bool seen = false;
-    onModal(this, [&](QWidget *d) {
-        auto *f = qobject_cast<Tworklistfinddlg *>(d);
-        QVERIFY(f);
-        QCOMPARE(f->windowTitle(), u"考勤明细查询"_s);
-        QCOMPARE(f->GroupBox1->title(), u"查询条件"_s);
-        QCOMPARE(itemsOf(child<QComboBox>(f, u"ComboBox2"_s)), (QStringList{u"早班"_s, u"晚班"_s}));
-        QCOMPARE(itemsOf(child<QComboBox>(f, u"ComboBox1"_s)),
-                 (QStringList{u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s}));
-        QCOMPARE(child<QPushButton>(f, u"BitBtn1"_s)->text(), u"清空条件"_s);
-        QCOMPARE(child<QPushButton>(f, u"BitBtn2"_s)->text(), u"查询"_s);
-        QVERIFY(child<QPushButton>(f, u"BitBtn2"_s)->isDefault());
-        QCOMPARE(child<QPushButton>(f, u"BitBtn3"_s)->text(), u"取消"_s);
-        child<QComboBox>(f, u"ComboBox1"_s)->setCurrentIndex(3); // 旷工
-        QTest::mouseClick(child<QPushButton>(f, u"BitBtn2"_s), Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *d) {
+            auto *f = qobject_cast<Tworklistfinddlg *>(d);
+            QVERIFY(f);
+            QCOMPARE(f->windowTitle(), u"考勤明细查询"_s);
+            QCOMPARE(f->GroupBox1->title(), u"查询条件"_s);
+            QCOMPARE(itemsOf(child<QComboBox>(f, u"ComboBox2"_s)), (QStringList{u"早班"_s, u"晚班"_s}));
+            QCOMPARE(itemsOf(child<QComboBox>(f, u"ComboBox1"_s)),
+                     (QStringList{u"正常"_s, u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s}));
+            QCOMPARE(child<QPushButton>(f, u"BitBtn1"_s)->text(), u"清空条件"_s);
+            QCOMPARE(child<QPushButton>(f, u"BitBtn2"_s)->text(), u"查询"_s);
+            QVERIFY(child<QPushButton>(f, u"BitBtn2"_s)->isDefault());
+            QCOMPARE(child<QPushButton>(f, u"BitBtn3"_s)->text(), u"取消"_s);
+            child<QComboBox>(f, u"ComboBox1"_s)->setCurrentIndex(3); // 旷工
+            QTest::mouseClick(child<QPushButton>(f, u"BitBtn2"_s), Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton5"_s), Qt::LeftButton);
     QVERIFY(seen);
     QVERIFY(m_prompter.messages().isEmpty());
@@ -605,26 +621,29 @@ void TestAttendanceWindows::leaveFromTheList()
     QCOMPARE(w.dxDBGrid2->rowCount(), 2);
     w.grid()->moveTo(3);
     bool seen = false;
-    onModal(this, [&](QWidget *d) {
-        auto *l = qobject_cast<Tleavedlg *>(d);
-        QVERIFY(l);
-        QCOMPARE(l->windowTitle(), u"请假"_s);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(l->ComboBox1));
-        QCOMPARE(itemsOf(l->ComboBox1), (QStringList{u"早班"_s, u"晚班"_s}));
-        QCOMPARE(l->BitBtn1->text(), u"确定"_s);
-        QCOMPARE(l->BitBtn2->text(), u"取消"_s);
-        // Every employee, showing only number, name and sex.
-        QCOMPARE(l->dxDBGrid1->rowCount(), 3);
-        QStringList shown;
-        for (int c = 0; c < l->ADOQuery1->columnCount(); ++c)
-            if (!l->dxDBGrid1->isColumnHidden(c))
-                shown << l->ADOQuery1->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(shown, (QStringList{u"编号"_s, u"姓名"_s, u"性别"_s}));
-        l->dxDBGrid1->moveTo(2);
-        choose(l->ComboBox1, u"晚班"_s);
-        l->dxDateEdit1->setDate(QDate(2024, 3, 21));
-        QTest::mouseClick(l->BitBtn1, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *d) {
+            auto *l = qobject_cast<Tleavedlg *>(d);
+            QVERIFY(l);
+            QCOMPARE(l->windowTitle(), u"请假"_s);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(l->ComboBox1));
+            QCOMPARE(itemsOf(l->ComboBox1), (QStringList{u"早班"_s, u"晚班"_s}));
+            QCOMPARE(l->BitBtn1->text(), u"确定"_s);
+            QCOMPARE(l->BitBtn2->text(), u"取消"_s);
+            // Every employee, showing only number, name and sex.
+            QCOMPARE(l->dxDBGrid1->rowCount(), 3);
+            QStringList shown;
+            for (int c = 0; c < l->ADOQuery1->columnCount(); ++c)
+                if (!l->dxDBGrid1->isColumnHidden(c))
+                    shown << l->ADOQuery1->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(shown, (QStringList{u"编号"_s, u"姓名"_s, u"性别"_s}));
+            l->dxDBGrid1->moveTo(2);
+            choose(l->ComboBox1, u"晚班"_s);
+            l->dxDateEdit1->setDate(QDate(2024, 3, 21));
+            QTest::mouseClick(l->BitBtn1, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(w.command(u"ToolButton3"_s), Qt::LeftButton);
     QVERIFY(seen);
     QVERIFY(m_prompter.messages().isEmpty());
@@ -802,12 +821,14 @@ void TestAttendanceWindows::detailReport()
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(title, u"考勤明细"_s);
     QCOMPARE(header, QStringList{u"打印日期：2024-04-02"_s});
-    QCOMPARE(headings, (QStringList{u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
-                                    u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s, u"班次"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"员工编号"_s, u"姓名"_s, u"性别"_s, u"当班日期"_s, u"上班时间"_s, u"下班时间"_s, u"正常"_s,
+                          u"迟到"_s, u"早退"_s, u"旷工"_s, u"请假"_s, u"班次"_s}));
     QCOMPARE(cells.size(), size_t(25));
     // 11 March: 李强 late and gone early; a flag that is set shows "√", the others nothing.
-    QCOMPARE(cells[11], (QStringList{u"0002"_s, u"李强"_s, u"女"_s, u"2024-03-11"_s, u"08:00:00"_s, u"17:00:00"_s, QString(),
-                                     u"√"_s, u"√"_s, QString(), QString(), u"早班"_s}));
+    QCOMPARE(cells[11],
+             (QStringList{u"0002"_s, u"李强"_s, u"女"_s, u"2024-03-11"_s, u"08:00:00"_s, u"17:00:00"_s, QString(),
+                          u"√"_s, u"√"_s, QString(), QString(), u"早班"_s}));
     QCOMPARE(footer, u"第1页"_s);
     QVERIFY(text.contains(u"打印日期：2024-04-02"_s));
     // The PDF read back: its title, landscape A4 pages, as many as 25 rows take.
@@ -844,8 +865,9 @@ void TestAttendanceWindows::countReport()
     QVERIFY(m_prompter.messages().isEmpty());
     QCOMPARE(title, u"2024-03-01至2024-03-27考勤统计"_s);
     QCOMPARE(header, QStringList{u"打印日期：2024-04-02"_s});
-    QCOMPARE(headings, (QStringList{u"员工编号"_s, u"姓名"_s, u"正常当班"_s, u"迟到次数"_s, u"早退次数"_s, u"旷工次数"_s,
-                                    u"请假次数"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"员工编号"_s, u"姓名"_s, u"正常当班"_s, u"迟到次数"_s, u"早退次数"_s, u"旷工次数"_s,
+                          u"请假次数"_s}));
     QCOMPARE(cells.size(), size_t(2));
     QCOMPARE(cells[0], (QStringList{u"0001"_s, u"王芳"_s, u"20"_s, u"2"_s, u"0"_s, u"1"_s, u"1"_s}));
     QCOMPARE(cells[1], (QStringList{u"0002"_s, u"李强"_s, u"0"_s, u"1"_s, u"1"_s, u"0"_s, u"0"_s}));

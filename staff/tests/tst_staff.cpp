@@ -108,22 +108,22 @@ void TestStaff::saveChecksInOrder_data()
     const QString name = u"为了方便您的管理，员工姓名不能为空！"_s;
     const QString sex = u"为了方便您的管理，员工性别不能为空！"_s;
     const QString duty = u"为了方便您的管理，员工职位不能为空！"_s;
-    QTest::newRow("everything empty: the name first") << u" "_s << u""_s << u""_s << true << u""_s << u""_s << name
-                                                      << Field::Name << false;
+    QTest::newRow("everything empty: the name first")
+        << u" "_s << u""_s << u""_s << true << u""_s << u""_s << name << Field::Name << false;
     QTest::newRow("sex before duty") << u"王芳"_s << u" "_s << u""_s << true << u""_s << u""_s << sex << Field::Sex
                                      << false;
-    QTest::newRow("duty before the password") << u"王芳"_s << u"女"_s << u"  "_s << true << u""_s << u""_s << duty
-                                              << Field::Duty << false;
+    QTest::newRow("duty before the password")
+        << u"王芳"_s << u"女"_s << u"  "_s << true << u""_s << u""_s << duty << Field::Duty << false;
     QTest::newRow("password of blanks") << u"王芳"_s << u"女"_s << u"领班"_s << true << u"  "_s << u"1"_s
                                         << u"请您输入考勤密码！"_s << Field::Password << false;
     QTest::newRow("confirmation missing") << u"王芳"_s << u"女"_s << u"领班"_s << true << u"1234"_s << u" "_s
                                           << u"请您确认考勤密码！"_s << Field::Confirmation << false;
     QTest::newRow("two different passwords") << u"王芳"_s << u"女"_s << u"领班"_s << true << u"1234"_s << u"1243"_s
                                              << u"密码确认有误，请您重新填写！"_s << Field::Confirmation << true;
-    QTest::newRow("unticked passwords are not looked at") << u"王芳"_s << u"女"_s << u"领班"_s << false << u""_s
-                                                          << u"x"_s << QString() << Field::None << false;
-    QTest::newRow("equal after trimming") << u"王芳"_s << u"女"_s << u"领班"_s << true << u" 1234"_s << u"1234 "_s
-                                          << QString() << Field::None << false;
+    QTest::newRow("unticked passwords are not looked at")
+        << u"王芳"_s << u"女"_s << u"领班"_s << false << u""_s << u"x"_s << QString() << Field::None << false;
+    QTest::newRow("equal after trimming")
+        << u"王芳"_s << u"女"_s << u"领班"_s << true << u" 1234"_s << u"1234 "_s << QString() << Field::None << false;
 }
 
 void TestStaff::saveChecksInOrder()
@@ -280,8 +280,7 @@ void TestStaff::dutiesAreUniqueAndOffered()
     QCOMPARE(duties.add(u"收银员"_s), DutyStore::SaveResult::Saved);
     QCOMPARE(duties.add(u"厨师"_s), DutyStore::SaveResult::Duplicate);
     QCOMPARE(duties.add(u"服务员"_s), DutyStore::SaveResult::Duplicate);
-    QCOMPARE(m_store->dutyChoices(),
-             QStringList({u"服务员"_s, u"领班"_s, u"大堂经理"_s, u"厨师"_s, u"收银员"_s}));
+    QCOMPARE(m_store->dutyChoices(), QStringList({u"服务员"_s, u"领班"_s, u"大堂经理"_s, u"厨师"_s, u"收银员"_s}));
 
     const auto list = duties.list();
     QCOMPARE(list.size(), std::size_t(2));

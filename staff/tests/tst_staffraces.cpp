@@ -9,7 +9,6 @@
 
 #include <QtTest>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,9 +16,12 @@ namespace {
 QString textOf(DutyStore::SaveResult r)
 {
     switch (r) {
-    case DutyStore::SaveResult::Saved: return u"saved"_s;
-    case DutyStore::SaveResult::Duplicate: return u"duplicate"_s;
-    case DutyStore::SaveResult::Gone: return u"gone"_s;
+    case DutyStore::SaveResult::Saved:
+        return u"saved"_s;
+    case DutyStore::SaveResult::Duplicate:
+        return u"duplicate"_s;
+    case DutyStore::SaveResult::Gone:
+        return u"gone"_s;
     }
     return {};
 }
@@ -101,10 +103,12 @@ void TestStaffRaces::insertEmployee(Database &d, const QString &name)
 void TestStaffRaces::dutyAddSameName()
 {
     auto add = [&](Database &d) { m_told.add(textOf(DutyStore(d).add(u"收银员"_s))); };
-    raceAtEveryStatement(*m_fx, [&] { clear({u"职务设置"_s}); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
-        QCOMPARE(column(u"select 员工职务 from 职务设置"_s), QStringList{u"收银员"_s});
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear({u"职务设置"_s}); }, add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
+            QCOMPARE(column(u"select 员工职务 from 职务设置"_s), QStringList{u"收银员"_s});
+        });
 }
 
 void TestStaffRaces::dutyRenameVersusDelete()
@@ -174,7 +178,8 @@ void TestStaffRaces::employeeChangeVersusDelete()
         },
         [&](qint64) {
             const QStringList told = m_told.take();
-            QVERIFY2(told == (QStringList{u"deleted"_s, u"saved"_s}) || told == (QStringList{u"deleted"_s, u"refused"_s}),
+            QVERIFY2(told == (QStringList{u"deleted"_s, u"saved"_s})
+                         || told == (QStringList{u"deleted"_s, u"refused"_s}),
                      qPrintable(told.join(u',')));
             QCOMPARE(count(u"select count(*) from 员工信息"_s), 0);
         });

@@ -1,10 +1,10 @@
 #include "Bast.h"
-#include "Dutydlg.h"
 #include "DutyStore.h"
+#include "Dutydlg.h"
 #include "Empinfordlg.h"
+#include "EmployeeStore.h"
 #include "Employeedlg.h"
 #include "Employeefinddlg.h"
-#include "EmployeeStore.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
@@ -216,11 +216,11 @@ void TestStaffWindows::listWindow()
     QCOMPARE(list.windowTitle(), u"员工目录"_s);
     QVERIFY(list.isModal());
     QVERIFY(list.findChild<RecordGrid *>(u"dxDBGrid1"_s));
-    const std::pair<QString, QString> buttons[] = {
-        {u"ToolButton13"_s, u" 添加 "_s}, {u"ToolButton14"_s, u" 修改 "_s}, {u"ToolButton15"_s, u" 删除 "_s},
-        {u"ToolButton1"_s, u" 刷新 "_s},  {u"ToolButton2"_s, u" 查询 "_s},  {u"ToolButton4"_s, u"第一条"_s},
-        {u"ToolButton5"_s, u"上一条"_s},  {u"ToolButton6"_s, u"下一条"_s},  {u"ToolButton7"_s, u"末一条"_s},
-        {u"ToolButton9"_s, u"Excel"_s},   {u"ToolButton10"_s, u" 打印 "_s}, {u"ToolButton12"_s, u" 退出 "_s}};
+    const std::pair<QString, QString> buttons[]
+        = {{u"ToolButton13"_s, u" 添加 "_s}, {u"ToolButton14"_s, u" 修改 "_s}, {u"ToolButton15"_s, u" 删除 "_s},
+           {u"ToolButton1"_s, u" 刷新 "_s},  {u"ToolButton2"_s, u" 查询 "_s},  {u"ToolButton4"_s, u"第一条"_s},
+           {u"ToolButton5"_s, u"上一条"_s},  {u"ToolButton6"_s, u"下一条"_s},  {u"ToolButton7"_s, u"末一条"_s},
+           {u"ToolButton9"_s, u"Excel"_s},   {u"ToolButton10"_s, u" 打印 "_s}, {u"ToolButton12"_s, u" 退出 "_s}};
     for (const auto &[name, caption] : buttons) {
         QToolButton *b = list.command(name);
         QVERIFY2(b, qPrintable(name));
@@ -551,8 +551,8 @@ void TestStaffWindows::printedList()
     QString text;
     list.setReportViewer([&](ReportDocument &doc) { text = doc.toPlainText(); });
     QTest::mouseClick(list.command(u"ToolButton10"_s), Qt::LeftButton);
-    for (const QString &part : {u"员工信息一览表"_s, u"员工编号"_s, u"员工性别"_s, u"联系电话"_s, u"0001"_s, u"王芳"_s,
-                                u"13900000001"_s})
+    for (const QString &part :
+         {u"员工信息一览表"_s, u"员工编号"_s, u"员工性别"_s, u"联系电话"_s, u"0001"_s, u"王芳"_s, u"13900000001"_s})
         QVERIFY2(text.contains(part), qPrintable(part));
 }
 

@@ -203,12 +203,18 @@ QWidget *Tempinfordlg::widgetOf(EmployeeStore::Field field) const
 {
     using F = EmployeeStore::Field;
     switch (field) {
-    case F::Name: return DBEdit2;
-    case F::Sex: return ComboBox2;
-    case F::Duty: return ComboBox1;
-    case F::Password: return Edit2;
-    case F::Confirmation: return Edit3;
-    case F::None: break;
+    case F::Name:
+        return DBEdit2;
+    case F::Sex:
+        return ComboBox2;
+    case F::Duty:
+        return ComboBox1;
+    case F::Password:
+        return Edit2;
+    case F::Confirmation:
+        return Edit3;
+    case F::None:
+        break;
     }
     return nullptr;
 }
@@ -217,7 +223,8 @@ void Tempinfordlg::BitBtn1Click()
 {
     Prompter &prompter = m_list.prompter();
     const EmployeeStore::Draft d = draft();
-    if (showRefusal(prompter, EmployeeStore::checkSave(d), [this](EmployeeStore::Field field) { return widgetOf(field); }))
+    if (showRefusal(prompter, EmployeeStore::checkSave(d),
+                    [this](EmployeeStore::Field field) { return widgetOf(field); }))
         return;
     QString number = m_number;
     // Any failure of the post is reported as the taken number, and the row stays in the editor.

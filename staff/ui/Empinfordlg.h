@@ -31,18 +31,18 @@ public:
     void ButtonFlag(bool flag);
 
     QGroupBox *GroupBox1 = nullptr;
-    QLineEdit *Edit1 = nullptr;       // 员工编号, read-only
-    QLineEdit *DBEdit2 = nullptr;     // 姓名
-    QComboBox *ComboBox2 = nullptr;   // 性别
-    QComboBox *ComboBox1 = nullptr;   // 类型
-    QLineEdit *DBEdit3 = nullptr;     // 联系方式
+    QLineEdit *Edit1 = nullptr; // 员工编号, read-only
+    QLineEdit *DBEdit2 = nullptr; // 姓名
+    QComboBox *ComboBox2 = nullptr; // 性别
+    QComboBox *ComboBox1 = nullptr; // 类型
+    QLineEdit *DBEdit3 = nullptr; // 联系方式
     QPlainTextEdit *DBMemo1 = nullptr; // 备注
-    QCheckBox *CheckBox1 = nullptr;   // 添加考勤密码 / 修改考勤密码
-    QLineEdit *Edit2 = nullptr;       // 考勤密码
-    QLineEdit *Edit3 = nullptr;       // 确认密码
-    QPushButton *BitBtn1 = nullptr;   // 保存
-    QPushButton *BitBtn3 = nullptr;   // 下一条
-    QPushButton *BitBtn2 = nullptr;   // 退出 / 取消
+    QCheckBox *CheckBox1 = nullptr; // 添加考勤密码 / 修改考勤密码
+    QLineEdit *Edit2 = nullptr; // 考勤密码
+    QLineEdit *Edit3 = nullptr; // 确认密码
+    QPushButton *BitBtn1 = nullptr; // 保存
+    QPushButton *BitBtn3 = nullptr; // 下一条
+    QPushButton *BitBtn2 = nullptr; // 退出 / 取消
 
 public Q_SLOTS:
     void BitBtn1Click();

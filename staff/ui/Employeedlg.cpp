@@ -1,9 +1,9 @@
 #include "Employeedlg.h"
 
-#include "Employeefinddlg.h"
-#include "EmployeeStore.h"
-#include "Empinfordlg.h"
 #include "AppContext.h"
+#include "Empinfordlg.h"
+#include "EmployeeStore.h"
+#include "Employeefinddlg.h"
 #include "RecordGrid.h"
 #include "RecordListModel.h"
 
@@ -26,9 +26,8 @@ ListWindowConfig employeeConfig(AppContext &context)
     c.caption = u"员工目录"_s;
     c.table = u"员工信息"_s;
     c.order = u"编号"_s;
-    c.columns = {{u"编号"_s, u"员工"_s, 70},         {u"姓名"_s, u"员工姓名"_s, 110},
-                 {u"性别"_s, u"性别"_s, 50},         {u"类型"_s, u"员工职务"_s, 100},
-                 {u"联系方式"_s, u"联系电话"_s, 130}, {u"备注"_s, u"备注"_s, 260}};
+    c.columns = {{u"编号"_s, u"员工"_s, 70},      {u"姓名"_s, u"员工姓名"_s, 110},     {u"性别"_s, u"性别"_s, 50},
+                 {u"类型"_s, u"员工职务"_s, 100}, {u"联系方式"_s, u"联系电话"_s, 130}, {u"备注"_s, u"备注"_s, 260}};
     c.commands = TListWindow::standardCommands(u"末一条"_s);
     for (ListCommand &command : c.commands) {
         using R = ListCommand::Role;
@@ -52,9 +51,9 @@ ListWindowConfig employeeConfig(AppContext &context)
 
     ReportForm r;
     r.title = u"员工信息一览表"_s;
-    r.columns = {{u"编号"_s, u"员工编号"_s},   {u"姓名"_s, u"员工姓名"_s}, {u"性别"_s, u"员工性别"_s},
-                 {u"类型"_s, u"员工职务"_s},   {u"联系方式"_s, u"联系电话"_s},
-                 {u"备注"_s, QString(), K::Text, QString(), 2}};
+    r.columns
+        = {{u"编号"_s, u"员工编号"_s}, {u"姓名"_s, u"员工姓名"_s},     {u"性别"_s, u"员工性别"_s},
+           {u"类型"_s, u"员工职务"_s}, {u"联系方式"_s, u"联系电话"_s}, {u"备注"_s, QString(), K::Text, QString(), 2}};
     r.pageFooter = u"第[PAGE#]页"_s;
     c.report = r;
     return c;
@@ -62,7 +61,9 @@ ListWindowConfig employeeConfig(AppContext &context)
 
 } // namespace
 
-Temployeedlg::Temployeedlg(AppContext &context, QWidget *parent) : TListWindow(context, employeeConfig(context), parent) {}
+Temployeedlg::Temployeedlg(AppContext &context, QWidget *parent) : TListWindow(context, employeeConfig(context), parent)
+{
+}
 
 Temployeedlg::~Temployeedlg() = default;
 

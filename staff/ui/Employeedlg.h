@@ -23,7 +23,7 @@ public:
 public Q_SLOTS:
     void ToolButton13Click(); // 添加
     void ToolButton14Click(); // 修改
-    void ToolButton2Click();  //  查询
+    void ToolButton2Click(); //  查询
 
 private:
     Tempinfordlg *newEditor();

@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,9 +185,15 @@ void Tinicheckworkdlg::BitBtn1Click()
         m_services.prompter.ask(r->message);
         using F = AttendanceRules::Field;
         switch (r->focus) {
-        case F::Shift: CommandGuard::focus(ComboBox1); break;
-        case F::LateLimit: CommandGuard::focus(Edit1, true); break;
-        case F::None: CommandGuard::focus(!start.isValid() ? dxTimeEdit1 : dxTimeEdit2); break;
+        case F::Shift:
+            CommandGuard::focus(ComboBox1);
+            break;
+        case F::LateLimit:
+            CommandGuard::focus(Edit1, true);
+            break;
+        case F::None:
+            CommandGuard::focus(!start.isValid() ? dxTimeEdit1 : dxTimeEdit2);
+            break;
         }
         return;
     }
@@ -196,8 +202,8 @@ void Tinicheckworkdlg::BitBtn1Click()
 
 void Tinicheckworkdlg::ToolButton1Click()
 {
-    const auto refusal =
-        runGuardedFor(m_services.prompter, [&] { return AttendanceRules(m_services.ADOConnection1).addShift(Edit2->text()); });
+    const auto refusal = runGuardedFor(
+        m_services.prompter, [&] { return AttendanceRules(m_services.ADOConnection1).addShift(Edit2->text()); });
     if (!refusal)
         return;
     if (showRefusal(m_services.prompter, *refusal)) {

@@ -37,7 +37,7 @@ public:
     QTimeEdit *dxTimeEdit1 = nullptr; // 上班时间
     QTimeEdit *dxTimeEdit2 = nullptr; // 下班时间
     QGroupBox *GroupBox3 = nullptr; // 迟到时限设置
-    QLineEdit *Edit1 = nullptr;     // minutes
+    QLineEdit *Edit1 = nullptr; // minutes
     QPushButton *BitBtn1 = nullptr; // 保存
     QPushButton *BitBtn2 = nullptr; // 退出
 
@@ -52,7 +52,7 @@ public:
 
 public Q_SLOTS:
     void ComboBox1Change(); // a shift chosen: its rule, or empty times and the proposed limit
-    void BitBtn1Click();    // 保存 the rule
+    void BitBtn1Click(); // 保存 the rule
     void ToolButton1Click(); // 保存 a shift
     void ToolButton2Click(); // 删除 the selected shift
     void ToolButton3Click(); // 取消

@@ -26,8 +26,8 @@ Tleavedlg::Tleavedlg(Tworklistdlg &list) : QDialog(&list), m_list(list)
     setModal(true);
 
     // Only the number, name and sex show; the employee's other columns stay in the data set.
-    ADOQuery1 = new RecordListModel({{u"编号"_s, u"编号"_s, 80}, {u"姓名"_s, u"姓名"_s, 110}, {u"性别"_s, u"性别"_s, 60}},
-                                    this);
+    ADOQuery1 = new RecordListModel(
+        {{u"编号"_s, u"编号"_s, 80}, {u"姓名"_s, u"姓名"_s, 110}, {u"性别"_s, u"性别"_s, 60}}, this);
     dxDBGrid1 = new RecordGrid(u"dxDBGrid1"_s, this);
     dxDBGrid1->setRecordModel(ADOQuery1);
     dxDateEdit1 = DateEntry::create(u"dxDateEdit1"_s, this, true, m_list.context().services().clock);
@@ -79,17 +79,22 @@ void Tleavedlg::BitBtn1Click()
     const int row = dxDBGrid1->currentRow();
     const QString number = row < 0 ? QString() : ADOQuery1->value(row, u"编号"_s).toString();
     const auto refusal = runGuardedFor(m_list.prompter(), [&] {
-        return AttendanceRecords(m_list.db()).addLeave(number, ComboBox1->currentText(), DateEntry::dateOf(dxDateEdit1));
+        return AttendanceRecords(m_list.db())
+            .addLeave(number, ComboBox1->currentText(), DateEntry::dateOf(dxDateEdit1));
     });
     if (!refusal)
         return; // the failure was shown
     using F = AttendanceRecords::Field;
     if (showRefusal(m_list.prompter(), *refusal, [this](F field) -> QWidget * {
             switch (field) {
-            case F::Shift: return ComboBox1;
-            case F::Date: return dxDateEdit1;
-            case F::Employee: return dxDBGrid1;
-            case F::None: break;
+            case F::Shift:
+                return ComboBox1;
+            case F::Date:
+                return dxDateEdit1;
+            case F::Employee:
+                return dxDBGrid1;
+            case F::None:
+                break;
             }
             return nullptr;
         }))

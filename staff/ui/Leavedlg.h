@@ -17,12 +17,12 @@ public:
     explicit Tleavedlg(Tworklistdlg &list);
     ~Tleavedlg() override;
 
-    RecordGrid *dxDBGrid1 = nullptr;      // the employees
+    RecordGrid *dxDBGrid1 = nullptr; // the employees
     RecordListModel *ADOQuery1 = nullptr;
-    QDateEdit *dxDateEdit1 = nullptr;     // 请假日期
-    QComboBox *ComboBox1 = nullptr;       // 请假班次
-    QPushButton *BitBtn1 = nullptr;       // 确定
-    QPushButton *BitBtn2 = nullptr;       // 取消
+    QDateEdit *dxDateEdit1 = nullptr; // 请假日期
+    QComboBox *ComboBox1 = nullptr; // 请假班次
+    QPushButton *BitBtn1 = nullptr; // 确定
+    QPushButton *BitBtn2 = nullptr; // 取消
 
 public Q_SLOTS:
     void BitBtn1Click();

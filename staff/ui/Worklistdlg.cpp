@@ -30,19 +30,25 @@ void onWorklist(TListWindow &w, void (Tworklistdlg::*slot)())
 }
 
 // The counts' columns: field, caption (the same) and width.
-const std::pair<QString, int> CountColumns[] = {{u"员工编号"_s, 90}, {u"姓名"_s, 100},    {u"正常当班"_s, 80},
-                                                {u"迟到次数"_s, 80}, {u"早退次数"_s, 80}, {u"旷工次数"_s, 80},
-                                                {u"请假次数"_s, 80}};
+const std::pair<QString, int> CountColumns[]
+    = {{u"员工编号"_s, 90}, {u"姓名"_s, 100},    {u"正常当班"_s, 80}, {u"迟到次数"_s, 80},
+       {u"早退次数"_s, 80}, {u"旷工次数"_s, 80}, {u"请假次数"_s, 80}};
 
 int valueOf(const AttendanceRecords::Count &c, int column)
 {
     switch (column) {
-    case 2: return c.onTime;
-    case 3: return c.late;
-    case 4: return c.leftEarly;
-    case 5: return c.absent;
-    case 6: return c.leave;
-    default: return 0;
+    case 2:
+        return c.onTime;
+    case 3:
+        return c.late;
+    case 4:
+        return c.leftEarly;
+    case 5:
+        return c.absent;
+    case 6:
+        return c.leave;
+    default:
+        return 0;
     }
 }
 
@@ -68,12 +74,16 @@ ListWindowConfig worklistConfig()
                  {u"请假"_s, u"请假"_s, 50, K::Check},
                  {u"班次"_s, u"班次"_s, 90}};
     c.commands = {
-        {R::Custom, u"ToolButton2"_s, u"考勤统计"_s, [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton2Click); }},
-        {R::Custom, u"ToolButton3"_s, u"请假"_s, [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton3Click); }},
-        {R::Delete, u"ToolButton1"_s, u"删除"_s, [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton1Click); }},
+        {R::Custom, u"ToolButton2"_s, u"考勤统计"_s,
+         [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton2Click); }},
+        {R::Custom, u"ToolButton3"_s, u"请假"_s,
+         [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton3Click); }},
+        {R::Delete, u"ToolButton1"_s, u"删除"_s,
+         [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton1Click); }},
         {R::Find, u"ToolButton5"_s, u"查找"_s, [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton5Click); },
          true},
-        {R::Refresh, u"ToolButton6"_s, u"全部"_s, [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton6Click); }},
+        {R::Refresh, u"ToolButton6"_s, u"全部"_s,
+         [](TListWindow &w) { onWorklist(w, &Tworklistdlg::ToolButton6Click); }},
         {R::Excel, u"ToolButton8"_s, u"Excel"_s, {}, true},
         // Its drop-down holds the two reports.
         {R::Custom, u"ToolButton9"_s, u"打印"_s, [](TListWindow &) {}},
@@ -237,12 +247,12 @@ ReportDocument Tworklistdlg::detailReport()
     ReportForm r;
     r.title = u"考勤明细"_s;
     r.headerLines = {printDate(context())};
-    r.columns = {{u"员工编号"_s, u"员工编号"_s},       {u"姓名"_s, u"姓名"_s},
-                 {u"性别"_s, u"性别"_s},               {u"当班日期"_s, u"当班日期"_s, K::Date, QString(), 2},
-                 {u"上班时间"_s, u"上班时间"_s},       {u"下班时间"_s, u"下班时间"_s},
-                 {u"正常"_s, u"正常"_s, K::Check},     {u"迟到"_s, u"迟到"_s, K::Check},
-                 {u"早退"_s, u"早退"_s, K::Check},     {u"旷工"_s, u"旷工"_s, K::Check},
-                 {u"请假"_s, u"请假"_s, K::Check},     {u"班次"_s, u"班次"_s}};
+    r.columns = {{u"员工编号"_s, u"员工编号"_s},   {u"姓名"_s, u"姓名"_s},
+                 {u"性别"_s, u"性别"_s},           {u"当班日期"_s, u"当班日期"_s, K::Date, QString(), 2},
+                 {u"上班时间"_s, u"上班时间"_s},   {u"下班时间"_s, u"下班时间"_s},
+                 {u"正常"_s, u"正常"_s, K::Check}, {u"迟到"_s, u"迟到"_s, K::Check},
+                 {u"早退"_s, u"早退"_s, K::Check}, {u"旷工"_s, u"旷工"_s, K::Check},
+                 {u"请假"_s, u"请假"_s, K::Check}, {u"班次"_s, u"班次"_s}};
     r.pageFooter = u"第[PAGE#]页"_s;
     r.landscape = true;
     return ReportDocument(r, ReportDocument::recordsOf(*model()), context().services().clock.now());
@@ -263,8 +273,11 @@ ReportDocument Tworklistdlg::countReport()
     for (const AttendanceRecords::Count &c : m_counts) {
         QSqlRecord rec;
         for (int column = 0; column < int(std::size(CountColumns)); ++column) {
-            QSqlField f(CountColumns[column].first, column < 2 ? QMetaType(QMetaType::QString) : QMetaType(QMetaType::Int));
-            f.setValue(column == 0 ? QVariant(c.number) : column == 1 ? QVariant(c.name) : QVariant(valueOf(c, column)));
+            QSqlField f(CountColumns[column].first,
+                        column < 2 ? QMetaType(QMetaType::QString) : QMetaType(QMetaType::Int));
+            f.setValue(column == 0       ? QVariant(c.number)
+                           : column == 1 ? QVariant(c.name)
+                                         : QVariant(valueOf(c, column)));
             rec.append(f);
         }
         rows.push_back(rec);

@@ -25,9 +25,9 @@ public:
 
     RecordGrid *dxDBGrid2 = nullptr;
     QStandardItemModel *ADOQuery2 = nullptr; // the counts shown
-    QMenu *PopupMenu1 = nullptr;             // the drop-down of "打印"
-    QAction *N1 = nullptr;                   // 考勤明细
-    QAction *N2 = nullptr;                   // 考勤统计
+    QMenu *PopupMenu1 = nullptr; // the drop-down of "打印"
+    QAction *N1 = nullptr; // 考勤明细
+    QAction *N2 = nullptr; // 考勤统计
 
     const std::vector<AttendanceRecords::Count> &counts() const { return m_counts; }
     // Empties the lower grid.
@@ -45,8 +45,8 @@ public Q_SLOTS:
     void ToolButton1Click(); // 删除
     void ToolButton5Click(); // 查找
     void ToolButton6Click(); // 全部
-    void N1Click();          // 打印 > 考勤明细
-    void N2Click();          // 打印 > 考勤统计
+    void N1Click(); // 打印 > 考勤明细
+    void N2Click(); // 打印 > 考勤统计
 
 private:
     void showCounts();

@@ -38,7 +38,8 @@ FinderConfig Tworklistfinddlg::finderConfig()
     return c;
 }
 
-Tworklistfinddlg::Tworklistfinddlg(Tworklistdlg &list) : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list)
+Tworklistfinddlg::Tworklistfinddlg(Tworklistdlg &list)
+    : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list)
 {
     auto *status = findChild<QComboBox *>(u"ComboBox1"_s);
     status->addItems(AttendanceRecords::statuses());

@@ -51,7 +51,7 @@ QVariant text(const QString &s)
 
 } // namespace
 
-PurchaseStore::PurchaseStore(Database &db) : m_db(db) {}
+PurchaseStore::PurchaseStore(Database &db) : m_db(db) { }
 
 Prompter::Message PurchaseStore::noBalanceMessage()
 {
@@ -183,13 +183,14 @@ PurchaseStore::BuyResult PurchaseStore::buy(const Draft &d)
             r.refusal = refuse(noWarehouseMessage(), Field::Warehouse);
             return r;
         }
-        r.bought.purchaseId =
-            m_db.scalar(u"insert into 物品入库 (物品, 物品类型, 库房, 单位, 数量, 单价, 总金额, 已付金额, 赊欠金额, 供货商ID, "
-                        u"经手人, 入库日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                        {text(d.goods), text(d.goodsType), text(d.warehouse), text(d.unit), quantity,
-                         unitPrice.toVariant(), amount.toVariant(), payment.toVariant(), (amount - payment).toVariant(),
-                         d.supplierId, text(d.handler), d.date})
-                .toLongLong();
+        r.bought.purchaseId
+            = m_db.scalar(u"insert into 物品入库 (物品, 物品类型, 库房, 单位, 数量, 单价, 总金额, 已付金额, 赊欠金额, "
+                          u"供货商ID, "
+                          u"经手人, 入库日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                          {text(d.goods), text(d.goodsType), text(d.warehouse), text(d.unit), quantity,
+                           unitPrice.toVariant(), amount.toVariant(), payment.toVariant(),
+                           (amount - payment).toVariant(), d.supplierId, text(d.handler), d.date})
+                  .toLongLong();
         const auto row = ledger.receive(
             {d.goods, d.goodsType, d.warehouse, d.unit, quantity, unitPrice, amount, d.date, r.bought.purchaseId});
         // The stock row could not hold the averaged figures: the purchase is not stored either.
@@ -217,11 +218,12 @@ std::optional<Refusal> PurchaseStore::payBalance(const Payment &p)
         return badNumber(u"当前支付"_s, Field::Payment, false);
     return runCommand(m_db, [&](Transaction &tx) -> std::optional<Refusal> {
         // The payment is an increment, taken only while the stored debt still covers it.
-        const int paid = m_db.write(u"update 物品入库 set 已付金额 = 已付金额 + ?, 赊欠金额 = 赊欠金额 - ?, 入库日期 = ?, "
-                                    u"经手人 = ?, 供货商ID = ? where ID = ? and "_s
-                                        + exactCompare(u"赊欠金额"_s, u">="_s),
-                                    {payment->toVariant(), payment->toVariant(), p.date, text(p.handler), p.supplierId,
-                                     p.purchaseId, exactValue(*payment)});
+        const int paid
+            = m_db.write(u"update 物品入库 set 已付金额 = 已付金额 + ?, 赊欠金额 = 赊欠金额 - ?, 入库日期 = ?, "
+                         u"经手人 = ?, 供货商ID = ? where ID = ? and "_s
+                             + exactCompare(u"赊欠金额"_s, u">="_s),
+                         {payment->toVariant(), payment->toVariant(), p.date, text(p.handler), p.supplierId,
+                          p.purchaseId, exactValue(*payment)});
         if (paid == 0) {
             const QVariant owed = m_db.scalar(u"select 赊欠金额 from 物品入库 where ID = ?"_s, {p.purchaseId});
             if (!owed.isValid())

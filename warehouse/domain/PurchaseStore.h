@@ -83,12 +83,12 @@ public:
     // How an amount shows in "赊欠金额" and "当前支付": the shortest text of its value ("37.5", "0").
     static QString generalText(Money amount);
 
-    static Prompter::Message noBalanceMessage();     // "当前记录无赊欠金额!"
-    static Prompter::Message tooMuchMessage();       // "当前支付金额不能大于赊欠金额!"
-    static Prompter::Message goneMessage();          // "该入库记录已被其他工作站删除！"
-    static Prompter::Message noWarehouseMessage();   // "您选择的库房不存在，请您重新选择！"
-    static Prompter::Message quantityMessage();      // "数量必须大于0！"
-    static Prompter::Message saveFailedMessage();    // "数据库出现异常，存储失败！请您检查数据库是否损坏！"
+    static Prompter::Message noBalanceMessage(); // "当前记录无赊欠金额!"
+    static Prompter::Message tooMuchMessage(); // "当前支付金额不能大于赊欠金额!"
+    static Prompter::Message goneMessage(); // "该入库记录已被其他工作站删除！"
+    static Prompter::Message noWarehouseMessage(); // "您选择的库房不存在，请您重新选择！"
+    static Prompter::Message quantityMessage(); // "数量必须大于0！"
+    static Prompter::Message saveFailedMessage(); // "数据库出现异常，存储失败！请您检查数据库是否损坏！"
 
 private:
     std::optional<Refusal> checkFigures(const Draft &draft, double &quantity, Money &unitPrice, Money &amount,

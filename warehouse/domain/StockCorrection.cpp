@@ -53,7 +53,7 @@ Prompter::Message badNumber(const QString &what)
 
 } // namespace
 
-StockCorrection::StockCorrection(Database &db) : m_db(db) {}
+StockCorrection::StockCorrection(Database &db) : m_db(db) { }
 
 Prompter::Message StockCorrection::noRightMessage()
 {

@@ -28,7 +28,7 @@ public:
     struct Result {
         Outcome outcome = Outcome::Saved;
         std::optional<Prompter::Message> refusal; // shown by the editor; none when saved
-        std::optional<StockRow> fresh;            // Changed: the row as stored now
+        std::optional<StockRow> fresh; // Changed: the row as stored now
         enum class Field { None, Quantity, UnitCost, Value } focus = Field::None; // BadNumber: the figure
     };
     // Saves the correction of the row the editor showed as `shown`. Refused, with nothing written,
@@ -45,9 +45,9 @@ public:
     // are numbers.
     static std::optional<QString> proposedValue(const QString &quantity, const QString &unitCost);
 
-    static Prompter::Message noRightMessage();   // "您没有修改库存的权限！"
-    static Prompter::Message changedMessage();   // "库存数据已被其他工作站修改，请您重新修改！"
-    static Prompter::Message goneMessage();      // "该库存记录已被其他工作站删除！"
+    static Prompter::Message noRightMessage(); // "您没有修改库存的权限！"
+    static Prompter::Message changedMessage(); // "库存数据已被其他工作站修改，请您重新修改！"
+    static Prompter::Message goneMessage(); // "该库存记录已被其他工作站删除！"
 
 private:
     std::optional<StockRow> lockRow(qint64 id);

@@ -69,7 +69,7 @@ StockKey StockKey::ofTransfer(const QString &goods, const QString &unit, const Q
     return {goods, unit, warehouse.trimmed(), cost};
 }
 
-StockLedger::StockLedger(Database &db) : m_db(db) {}
+StockLedger::StockLedger(Database &db) : m_db(db) { }
 
 QString StockLedger::twoDecimals(float value)
 {
@@ -269,11 +269,12 @@ StockLedger::Movement StockLedger::transfer(qint64 sourceId, const QString &targ
                        {quantity, m.value.toVariant(), today, *targetId});
             m.targetId = *targetId;
         } else {
-            m.targetId = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
-                                     u"入库时间, 进货ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                                     {source->goods, source->goodsType, to, source->unit, quantity,
-                                      source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
-                             .toLongLong();
+            m.targetId
+                = m_db.scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, "
+                              u"入库时间, 进货ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+                              {source->goods, source->goodsType, to, source->unit, quantity,
+                               source->unitCost.toVariant(), m.value.toVariant(), today, source->purchaseId})
+                      .toLongLong();
         }
         m_db.write(u"update 库存表 set 存货数量 = "_s + remainingSql(m_db, u"存货数量 - ?"_s)
                        + u", 总价值 = 总价值 - ? where ID = ?"_s,

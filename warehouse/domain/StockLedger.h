@@ -13,14 +13,14 @@ class Database;
 // One row of 库存表: one goods item in one unit in one warehouse, valued at its average cost.
 struct StockRow {
     qint64 id = 0;
-    QString goods;     // 货名
+    QString goods; // 货名
     QString goodsType; // 货品类型
     QString warehouse; // 存货库房, or "前台"
-    QString unit;      // 存货单位
+    QString unit; // 存货单位
     double quantity = 0; // 存货数量
-    Money unitCost;    // 进货单价, the average cost
-    Money value;       // 总价值
-    QDate inDate;      // 入库时间
+    Money unitCost; // 进货单价, the average cost
+    Money value; // 总价值
+    QDate inDate; // 入库时间
     qint64 purchaseId = 0; // 进货ID
     QString shortCode; // 简码
 };
@@ -57,9 +57,9 @@ public:
     static QString twoDecimals(float value);
 
     struct Average {
-        double quantity;  // Q + q, exact to the checkout's four decimals
-        QString value;    // V + A, "0.00"
-        QString cost;     // (V + A) / (Q + q), "0.00"
+        double quantity; // Q + q, exact to the checkout's four decimals
+        QString value; // V + A, "0.00"
+        QString cost; // (V + A) / (Q + q), "0.00"
     };
     // A purchase of quantity q (above 0) for the amount A into a row holding Q worth V. Above 0 the
     // row averages, value and cost held in single precision. A row holding nothing or less (stock the
@@ -118,9 +118,9 @@ public:
     enum class Refused { None, RowGone, NotEnough, SameWarehouse };
     struct Movement {
         Refused refused = Refused::None;
-        StockRow source;   // the row as it was before the movement (for the log)
+        StockRow source; // the row as it was before the movement (for the log)
         qint64 targetId = 0;
-        Money value;       // value moved, two decimals
+        Money value; // value moved, two decimals
     };
     // Moves a quantity of a row to another warehouse (or "前台") at the row's cost; the target row of
     // the same goods, unit and cost is filled or created. Refused when the row is gone, when it holds

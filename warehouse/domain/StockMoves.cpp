@@ -20,7 +20,7 @@ Refusal refuse(const Prompter::Message &message, Field focus = Field::None)
 
 } // namespace
 
-StockMoves::StockMoves(Database &db) : m_db(db) {}
+StockMoves::StockMoves(Database &db) : m_db(db) { }
 
 QString StockMoves::quantityText(double quantity)
 {
@@ -83,10 +83,14 @@ StockMoves::Result StockMoves::transfer(const Request &r, const QDate &today)
         using R = StockLedger::Refused;
         const StockRow &source = out.movement.source;
         switch (out.movement.refused) {
-        case R::None: break;
-        case R::RowGone: out.refusal = refuse(StockCorrection::goneMessage(), Field::Row); return out;
+        case R::None:
+            break;
+        case R::RowGone:
+            out.refusal = refuse(StockCorrection::goneMessage(), Field::Row);
+            return out;
         case R::SameWarehouse:
-            out.refusal = refuse(Prompter::Message::info(u"您所要调拨的商品已经在"_s + target + u"里，无须调拨！"_s), Field::Target);
+            out.refusal = refuse(Prompter::Message::info(u"您所要调拨的商品已经在"_s + target + u"里，无须调拨！"_s),
+                                 Field::Target);
             return out;
         case R::NotEnough:
             out.refusal = refuse(Prompter::Message::warning(u"库存数量为"_s + quantityText(source.quantity)
@@ -129,9 +133,12 @@ StockMoves::Result StockMoves::issue(const Request &r, const QDate &today)
         using R = StockLedger::Refused;
         const StockRow &source = out.movement.source;
         switch (out.movement.refused) {
-        case R::None: break;
+        case R::None:
+            break;
         case R::RowGone:
-        case R::SameWarehouse: out.refusal = refuse(StockCorrection::goneMessage(), Field::Row); return out;
+        case R::SameWarehouse:
+            out.refusal = refuse(StockCorrection::goneMessage(), Field::Row);
+            return out;
         case R::NotEnough:
             out.refusal = refuse(Prompter::Message::warning(u"库存数量为"_s + quantityText(source.quantity)
                                                             + u",无法调出您需要的数量！"_s),

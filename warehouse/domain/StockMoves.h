@@ -24,10 +24,10 @@ public:
     using Refusal = FieldRefusal<Field>;
 
     struct Request {
-        qint64 rowId = 0;   // the ticked stock row; 0: none ticked
-        QString target;     // transfers: "调往部门"
-        QString quantity;   // as typed
-        QString handler;    // "经 手 人"
+        qint64 rowId = 0; // the ticked stock row; 0: none ticked
+        QString target; // transfers: "调往部门"
+        QString quantity; // as typed
+        QString handler; // "经 手 人"
     };
     struct Result {
         std::optional<Refusal> refusal;

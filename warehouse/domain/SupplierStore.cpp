@@ -15,7 +15,7 @@ QVariantList valuesOf(const SupplierStore::Draft &d)
 
 } // namespace
 
-SupplierStore::SupplierStore(Database &db) : m_db(db) {}
+SupplierStore::SupplierStore(Database &db) : m_db(db) { }
 
 QString SupplierStore::missingText()
 {

@@ -15,12 +15,12 @@ class SupplierStore {
 public:
     // The editor's six fields, in the order of its entries.
     struct Draft {
-        QString name;    // 单位名
+        QString name; // 单位名
         QString contact; // 联系人
-        QString email;   // 电子邮箱
-        QString phone1;  // 联系电话1
-        QString phone2;  // 联系电话2
-        QString remark;  // 备注: the kind of goods supplied
+        QString email; // 电子邮箱
+        QString phone1; // 联系电话1
+        QString phone2; // 联系电话2
+        QString remark; // 备注: the kind of goods supplied
     };
 
     // A draft with too little in it: the message, and whether the editor starts over (nothing filled).

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-WarehouseLists::WarehouseLists(Database &db) : m_db(db) {}
+WarehouseLists::WarehouseLists(Database &db) : m_db(db) { }
 
 QString WarehouseLists::tableOf(List list)
 {
@@ -71,7 +71,9 @@ WarehouseLists::SaveResult WarehouseLists::rename(List list, qint64 id, const QS
 {
     try {
         return runCommand(m_db, [&](Transaction &tx) {
-            if (m_db.write(u"update "_s + tableOf(list) + u" set "_s + columnOf(list) + u" = ? where ID = ?"_s, {name, id}) == 0)
+            if (m_db.write(u"update "_s + tableOf(list) + u" set "_s + columnOf(list) + u" = ? where ID = ?"_s,
+                           {name, id})
+                == 0)
                 return SaveResult::Gone;
             tx.commit();
             return SaveResult::Saved;

@@ -40,7 +40,7 @@ public:
     // False when the item was gone already.
     bool remove(List list, qint64 id);
 
-    static Prompter::Message duplicateMessage();  // also for any other refused save
+    static Prompter::Message duplicateMessage(); // also for any other refused save
     static Prompter::Message modifyEmptyMessage();
     static Prompter::Message deleteEmptyMessage();
 

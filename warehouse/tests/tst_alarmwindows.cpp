@@ -6,9 +6,9 @@
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Selectdatedlg.h"
+#include "Warningstoredlg.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
-#include "Warningstoredlg.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -109,9 +109,10 @@ void TestAlarmWindows::addStock(const QString &goods, const QString &quantity, c
 void TestAlarmWindows::addSale(const QDate &day, const QString &goods, const QString &area, const QString &quantity,
                                const QString &cost, const QString &cashier, const QString &type)
 {
-    db().exec(u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员) "
-              u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {day, goods, area, type, quantity, cost, QString::number(quantity.toDouble() * cost.toDouble()), cashier});
+    db().exec(
+        u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员) "
+        u"values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {day, goods, area, type, quantity, cost, QString::number(quantity.toDouble() * cost.toDouble()), cashier});
 }
 
 void TestAlarmWindows::addSales()
@@ -162,7 +163,8 @@ void TestAlarmWindows::alarmLists()
     QVERIFY(grid);
     QCOMPARE(column(*grid->recordModel(), u"货名"_s), listed);
     const QStringList headings = headingsOf(*grid);
-    QCOMPARE(headings, (QStringList{u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"进货单价"_s, u"存货数量"_s, u"存货库房"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"进货单价"_s, u"存货数量"_s, u"存货库房"_s}));
     QCOMPARE(w.findChild<QPushButton *>(u"BitBtn2"_s)->text(), u"打印报表"_s);
     QCOMPARE(w.findChild<QPushButton *>(u"BitBtn3"_s)->text(), u"excel导出"_s);
     auto *quit = w.findChild<QPushButton *>(u"BitBtn4"_s);
@@ -206,8 +208,10 @@ void TestAlarmWindows::alarmReport()
     });
     WindowTesting::showAndWait(&w);
     QTest::mouseClick(w.findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
-    QCOMPARE(seen, (QStringList{u"库存预警数据"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"成本均价"_s, u"存货数量"_s,
-                                u"存货库房"_s, u"鸡肉"_s, u"肉类"_s, u"斤"_s, u"12.50元"_s, u"2"_s, u"一号库"_s, u"第1页"_s}));
+    QCOMPARE(
+        seen,
+        (QStringList{u"库存预警数据"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"成本均价"_s, u"存货数量"_s,
+                     u"存货库房"_s, u"鸡肉"_s, u"肉类"_s, u"斤"_s, u"12.50元"_s, u"2"_s, u"一号库"_s, u"第1页"_s}));
 }
 
 void TestAlarmWindows::consumptionWindow()
@@ -218,21 +222,24 @@ void TestAlarmWindows::consumptionWindow()
     QCOMPARE(w.windowTitle(), u"库存消耗明细"_s);
     QVERIFY(w.windowState() & Qt::WindowMaximized);
     QStringList captions;
-    for (const QString &n : {u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton4"_s,
-                             u"ToolButton5"_s, u"ToolButton6"_s, u"ToolButton7"_s, u"ToolButton9"_s, u"ToolButton10"_s,
-                             u"ToolButton12"_s}) {
+    for (const QString &n :
+         {u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton14"_s, u"ToolButton13"_s, u"ToolButton4"_s, u"ToolButton5"_s,
+          u"ToolButton6"_s, u"ToolButton7"_s, u"ToolButton9"_s, u"ToolButton10"_s, u"ToolButton12"_s}) {
         QToolButton *b = tool(w, n);
         QVERIFY2(b, qPrintable(n));
         captions << b->text();
     }
-    QCOMPARE(captions, (QStringList{u" 刷新 "_s, u" 查询 "_s, u"删除"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s,
-                                    u"末一条"_s, u"Excel"_s, u" 打印 "_s, u" 退出 "_s}));
+    QCOMPARE(captions,
+             (QStringList{u" 刷新 "_s, u" 查询 "_s, u"删除"_s, u"数据清理"_s, u"第一条"_s, u"上一条"_s, u"下一条"_s,
+                          u"末一条"_s, u"Excel"_s, u" 打印 "_s, u" 退出 "_s}));
     auto *grid = w.findChild<RecordGrid *>(u"DBGridEh1"_s);
     QVERIFY(grid);
     const QStringList headings = headingsOf(*grid);
-    QCOMPARE(headings, (QStringList{u"消耗日期"_s, u"名称"_s, u"类型"_s, u"数量"_s, u"成本单价"_s, u"成本合计"_s, u"所属区域"_s,
-                                    u"当班收银员"_s}));
-    QCOMPARE(column(*grid->recordModel(), u"销售单价"_s), (QStringList{u"￥1.00"_s, u"￥15.00"_s, u"￥20.00"_s, u"￥24.00"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"消耗日期"_s, u"名称"_s, u"类型"_s, u"数量"_s, u"成本单价"_s, u"成本合计"_s, u"所属区域"_s,
+                          u"当班收银员"_s}));
+    QCOMPARE(column(*grid->recordModel(), u"销售单价"_s),
+             (QStringList{u"￥1.00"_s, u"￥15.00"_s, u"￥20.00"_s, u"￥24.00"_s}));
     QCOMPARE(w.findChild<QLabel *>(u"FooterCount"_s)->text(), u"合计:4"_s);
     QCOMPARE(w.findChild<QLabel *>(u"FooterQuantity"_s)->text(), u"6.75"_s);
     QCOMPARE(w.findChild<QLabel *>(u"FooterCost"_s)->text(), u"￥69.00"_s);
@@ -245,9 +252,10 @@ void TestAlarmWindows::consumptionWindow()
         seen << doc.cells(doc.rows().front());
     });
     QTest::mouseClick(tool(w, u"ToolButton10"_s), Qt::LeftButton);
-    QCOMPARE(seen, (QStringList{u"库存消耗明细"_s, u"消耗日期"_s, u"名称"_s, u"类型"_s, u"数量"_s, u"成本单价"_s, u"成本合计"_s,
-                                u"当班收银员"_s, u"2026-12-16"_s, u"米饭"_s, u"主食"_s, u"3"_s, u"1.00元"_s, u"3.00元"_s,
-                                u"李明"_s}));
+    QCOMPARE(seen,
+             (QStringList{u"库存消耗明细"_s, u"消耗日期"_s, u"名称"_s, u"类型"_s, u"数量"_s, u"成本单价"_s,
+                          u"成本合计"_s, u"当班收银员"_s, u"2026-12-16"_s, u"米饭"_s, u"主食"_s, u"3"_s, u"1.00元"_s,
+                          u"3.00元"_s, u"李明"_s}));
 }
 
 void TestAlarmWindows::consumptionOrders()
@@ -297,8 +305,9 @@ void TestAlarmWindows::deleteOnlyOnYes()
     const Prompter::Message &asked = m_prompter.messages().front();
     QCOMPARE(asked.buttons, Prompter::Yes | Prompter::No);
     QCOMPARE(asked.defaultButton, Prompter::No);
-    QCOMPARE(stored(), deletes ? (QStringList{u"猪肉"_s, u"米饭"_s, u"猪肉丝"_s})
-                               : (QStringList{u"猪肉"_s, u"米饭"_s, u"猪肉丝"_s, u"鸡肉"_s}));
+    QCOMPARE(stored(),
+             deletes ? (QStringList{u"猪肉"_s, u"米饭"_s, u"猪肉丝"_s})
+                     : (QStringList{u"猪肉"_s, u"米饭"_s, u"猪肉丝"_s, u"鸡肉"_s}));
     QCOMPARE(w.rowCount(), deletes ? 3 : 4);
 }
 
@@ -319,9 +328,9 @@ void TestAlarmWindows::titleClicksSort()
     QHeaderView *header = w.grid()->horizontalHeader();
     const int quantity = w.model()->fieldIndex(u"销售数量"_s);
     const auto click = [&](int section) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-                                 header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2));
     };
     const auto quantities = [&] { return column(*w.model(), u"销售数量"_s); };
     click(quantity);
@@ -348,15 +357,15 @@ void TestAlarmWindows::finderConditions_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QStringList>("found"); // newest day first; empty: nothing found
     QTest::newRow("名称 contains") << u"Edit1"_s << u"猪肉"_s << QString() << QStringList{u"猪肉"_s, u"猪肉丝"_s};
-    QTest::newRow("收银员 needs the exact name") << u"ComboBox1"_s << u"王芳"_s << QString()
-                                                << QStringList{u"猪肉"_s, u"猪肉丝"_s};
+    QTest::newRow("收银员 needs the exact name")
+        << u"ComboBox1"_s << u"王芳"_s << QString() << QStringList{u"猪肉"_s, u"猪肉丝"_s};
     QTest::newRow("收银员 part of a name finds nothing") << u"ComboBox1"_s << u"王"_s << QString() << QStringList{};
     QTest::newRow("所属区域 equal") << u"ComboBox2"_s << u"包间"_s << QString() << QStringList{u"鸡肉"_s, u"猪肉丝"_s};
     QTest::newRow("类型 equal") << u"ComboBox3"_s << u"主食"_s << QString() << QStringList{u"米饭"_s};
     QTest::newRow("成本单价 both ends") << u"Edit2"_s << u"15"_s << u"20"_s << QStringList{u"鸡肉"_s, u"猪肉"_s};
     QTest::newRow("消耗数量 fractions") << u"Edit3"_s << u"0.25"_s << u"1.5"_s << QStringList{u"猪肉"_s, u"猪肉丝"_s};
     QTest::newRow("消耗日期 both days") << u"dxDateEdit1"_s << u"2026-12-14"_s << u"2026-12-15"_s
-                                      << QStringList{u"鸡肉"_s, u"猪肉"_s};
+                                        << QStringList{u"鸡肉"_s, u"猪肉"_s};
 }
 
 void TestAlarmWindows::finderConditions()
@@ -410,17 +419,18 @@ void TestAlarmWindows::cleanUpChecks_data()
     QTest::addColumn<QStringList>("left");
     const QStringList all{u"猪肉"_s, u"米饭"_s, u"猪肉丝"_s, u"鸡肉"_s};
     const QString question = u"您确信要删除2026-12-14至2026-12-15期间的数据吗？"_s;
-    QTest::newRow("a date missing") << QDate() << Today << int(Prompter::Yes) << QStringList{u"请您输入要日期！"_s} << all;
+    QTest::newRow("a date missing") << QDate() << Today << int(Prompter::Yes) << QStringList{u"请您输入要日期！"_s}
+                                    << all;
     QTest::newRow("wrong order") << Today << QDate(2026, 12, 14) << int(Prompter::Yes)
                                  << QStringList{u"您输入的起始日期和结束日期有误！请您重新输入"_s} << all;
-    QTest::newRow("No keeps") << QDate(2026, 12, 14) << QDate(2026, 12, 15) << int(Prompter::No) << QStringList{question}
-                              << all;
+    QTest::newRow("No keeps") << QDate(2026, 12, 14) << QDate(2026, 12, 15) << int(Prompter::No)
+                              << QStringList{question} << all;
     QTest::newRow("the close box keeps") << QDate(2026, 12, 14) << QDate(2026, 12, 15) << int(Prompter::Cancel)
                                          << QStringList{question} << all;
     QTest::newRow("Enter keeps") << QDate(2026, 12, 14) << QDate(2026, 12, 15) << 0 << QStringList{question} << all;
-    QTest::newRow("Yes deletes both ends") << QDate(2026, 12, 14) << QDate(2026, 12, 15) << int(Prompter::Yes)
-                                           << QStringList{question, u"消费数据清理完毕！"_s}
-                                           << QStringList{u"米饭"_s, u"猪肉丝"_s};
+    QTest::newRow("Yes deletes both ends")
+        << QDate(2026, 12, 14) << QDate(2026, 12, 15) << int(Prompter::Yes)
+        << QStringList{question, u"消费数据清理完毕！"_s} << QStringList{u"米饭"_s, u"猪肉丝"_s};
 }
 
 void TestAlarmWindows::cleanUpChecks()

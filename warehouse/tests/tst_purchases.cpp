@@ -35,17 +35,28 @@ QString fieldName(PurchaseStore::Field f)
 {
     using F = PurchaseStore::Field;
     switch (f) {
-    case F::None: return u"none"_s;
-    case F::Goods: return u"goods"_s;
-    case F::GoodsType: return u"type"_s;
-    case F::Handler: return u"handler"_s;
-    case F::Warehouse: return u"warehouse"_s;
-    case F::Unit: return u"unit"_s;
-    case F::Quantity: return u"quantity"_s;
-    case F::UnitPrice: return u"price"_s;
-    case F::Amount: return u"amount"_s;
-    case F::Payment: return u"payment"_s;
-    case F::Date: return u"date"_s;
+    case F::None:
+        return u"none"_s;
+    case F::Goods:
+        return u"goods"_s;
+    case F::GoodsType:
+        return u"type"_s;
+    case F::Handler:
+        return u"handler"_s;
+    case F::Warehouse:
+        return u"warehouse"_s;
+    case F::Unit:
+        return u"unit"_s;
+    case F::Quantity:
+        return u"quantity"_s;
+    case F::UnitPrice:
+        return u"price"_s;
+    case F::Amount:
+        return u"amount"_s;
+    case F::Payment:
+        return u"payment"_s;
+    case F::Date:
+        return u"date"_s;
     }
     return {};
 }
@@ -122,9 +133,10 @@ void TestPurchases::clear()
 qint64 TestPurchases::addRow(double quantity, const QString &cost, const QString &value, const QString &warehouse)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
-                u"values ('牛肉', '冻品', ?, '公斤', ?, ?, ?, ?, 0) returning ID"_s,
-                {warehouse, quantity, cost, value, Bought})
+        .scalar(
+            u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+            u"values ('牛肉', '冻品', ?, '公斤', ?, ?, ?, ?, 0) returning ID"_s,
+            {warehouse, quantity, cost, value, Bought})
         .toLongLong();
 }
 
@@ -232,8 +244,10 @@ void TestPurchases::refusalsWriteNothing_data()
     QTest::addColumn<QString>("focus");
     const QString bad = u"您输入的%1有误！%1应%2且小于10000000000，请您重新输入！"_s;
     // Required fields in the editor's order.
-    QTest::newRow("no goods") << u"goods"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写入库物品！"_s << u"goods"_s;
-    QTest::newRow("no type") << u"type"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写物品类型！"_s << u"type"_s;
+    QTest::newRow("no goods") << u"goods"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写入库物品！"_s
+                              << u"goods"_s;
+    QTest::newRow("no type") << u"type"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写物品类型！"_s
+                             << u"type"_s;
     QTest::newRow("no handler") << u"handler"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写经手人！"_s
                                 << u"handler"_s;
     QTest::newRow("no warehouse") << u"warehouse"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您选择存储库房！"_s
@@ -245,7 +259,8 @@ void TestPurchases::refusalsWriteNothing_data()
                               << u"price"_s;
     QTest::newRow("no amount") << QString() << u"3"_s << u"1"_s << QString() << u"3"_s
                                << u"请您填写入库物品总价值金额！"_s << u"amount"_s;
-    QTest::newRow("no date") << u"date"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写入库日期！"_s << u"date"_s;
+    QTest::newRow("no date") << u"date"_s << u"3"_s << u"1"_s << u"3"_s << u"3"_s << u"请您填写入库日期！"_s
+                             << u"date"_s;
     // Figures, refused in the command whatever the keys let through.
     QTest::newRow("quantity 0") << QString() << u"0"_s << u"1"_s << u"3"_s << u"3"_s << u"数量必须大于0！"_s
                                 << u"quantity"_s;
@@ -397,7 +412,11 @@ void TestPurchases::paymentFailingAtEveryStatement()
 {
     const qint64 id = buyOwing(u"37.5"_s, u"10"_s);
     failAtEveryStatement(
-        db(), [&] { PurchaseStore(db()).payBalance({id, u"27.5"_s, Paid, u"老张"_s, 0}); }, [&] { return snapshot(); });
+        db(),
+        [&] {
+            PurchaseStore(db()).payBalance({id, u"27.5"_s, Paid, u"老张"_s, 0});
+        },
+        [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(Money::fromVariant(purchase(id).value(u"赊欠金额"_s)), Money());
@@ -415,7 +434,8 @@ void TestPurchases::deleteLeavesTheStock()
 
 void TestPurchases::supplierLookups()
 {
-    const qint64 a = db().scalar(u"insert into 供货商 (单位名, 联系人) values ('海鲜行', '李') returning ID"_s).toLongLong();
+    const qint64 a
+        = db().scalar(u"insert into 供货商 (单位名, 联系人) values ('海鲜行', '李') returning ID"_s).toLongLong();
     db().exec(u"insert into 供货商 (单位名, 联系人) values ('海鲜行', '王')"_s);
     PurchaseStore store(db());
     QCOMPARE(store.supplierIdOf(u" 海鲜行 "_s), a);
@@ -502,7 +522,12 @@ void TestPurchases::twoPaymentsOfOneBalance()
         m_told.add(r ? r->message.text : u"paid"_s);
     };
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); id = buyOwing(u"37.5"_s, u"10"_s); }, pay, pay,
+        *m_fx,
+        [&] {
+            clear();
+            id = buyOwing(u"37.5"_s, u"10"_s);
+        },
+        pay, pay,
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"paid"_s, u"当前记录无赊欠金额!"_s}));
             QCOMPARE(Money::fromVariant(purchase(id).value(u"已付金额"_s)), *Money::parse(u"37.5"_s));
@@ -514,9 +539,18 @@ void TestPurchases::purchaseVersusCheckoutDeduction()
 {
     qint64 row = 0;
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); row = addRow(10, u"20"_s, u"200"_s); },
-        [&](Database &d) { m_told.add(PurchaseStore(d).buy(draftOf(u"10"_s, u"20"_s, u"200"_s, u"200"_s)).refusal ? u"refused"_s : u"bought"_s); },
-        [&](Database &d) { m_told.add(StockLedger(d).deductSold(u"牛肉"_s, u"公斤"_s, u"一号库"_s, 2.5) ? u"deducted"_s : u"none"_s); },
+        *m_fx,
+        [&] {
+            clear();
+            row = addRow(10, u"20"_s, u"200"_s);
+        },
+        [&](Database &d) {
+            m_told.add(PurchaseStore(d).buy(draftOf(u"10"_s, u"20"_s, u"200"_s, u"200"_s)).refusal ? u"refused"_s
+                                                                                                   : u"bought"_s);
+        },
+        [&](Database &d) {
+            m_told.add(StockLedger(d).deductSold(u"牛肉"_s, u"公斤"_s, u"一号库"_s, 2.5) ? u"deducted"_s : u"none"_s);
+        },
         [&](qint64) {
             // Both count, in whichever order they landed.
             QCOMPARE(m_told.take(), (QStringList{u"bought"_s, u"deducted"_s}));
@@ -531,7 +565,11 @@ void TestPurchases::paymentVersusDelete()
 {
     qint64 id = 0;
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); id = buyOwing(u"37.5"_s, u"10"_s); },
+        *m_fx,
+        [&] {
+            clear();
+            id = buyOwing(u"37.5"_s, u"10"_s);
+        },
         [&](Database &d) {
             const auto r = PurchaseStore(d).payBalance({id, u"27.5"_s, Paid, u"老张"_s, 0});
             m_told.add(r ? r->message.text : u"paid"_s);
@@ -539,7 +577,8 @@ void TestPurchases::paymentVersusDelete()
         [&](Database &d) { m_told.add(PurchaseStore(d).remove(id) ? u"deleted"_s : u"already gone"_s); },
         [&](qint64) {
             const QStringList told = m_told.take();
-            QVERIFY2(told == (QStringList{u"deleted"_s, u"paid"_s}) || told == (QStringList{u"deleted"_s, u"该入库记录已被其他工作站删除！"_s}),
+            QVERIFY2(told == (QStringList{u"deleted"_s, u"paid"_s})
+                         || told == (QStringList{u"deleted"_s, u"该入库记录已被其他工作站删除！"_s}),
                      qPrintable(told.join(u',')));
             QVERIFY(purchase(id).isEmpty());
         });

@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString FirstHandler = u"王五"_s;  // entered second, listed first (by name)
+const QString FirstHandler = u"王五"_s; // entered second, listed first (by name)
 const QString SecondHandler = u"赵六"_s;
 const QString SupplierQuestion = u"您没有填写供货商信息，是否放弃此信息！"_s;
 const QString DeleteQuestion = u"您确信要删除此条记录吗？"_s;
@@ -118,8 +118,9 @@ private:
     Database &programDb() { return m_win->services().ADOConnection1; }
     qint64 supplier(const QString &name, const QString &contact = u"李经理"_s);
     qint64 purchase(const QString &goods, const QString &quantity, const QString &unitPrice, const QString &payment,
-                    qint64 supplierId = 0, const QDate &date = QDate(2026, 3, 1), const QString &warehouse = u"一号库"_s,
-                    const QString &handler = FirstHandler, const QString &goodsType = u"肉类"_s);
+                    qint64 supplierId = 0, const QDate &date = QDate(2026, 3, 1),
+                    const QString &warehouse = u"一号库"_s, const QString &handler = FirstHandler,
+                    const QString &goodsType = u"肉类"_s);
     std::unique_ptr<Tinstockdlg> openList();
     std::unique_ptr<Tinstockadlg> openEditor();
     static void fill(Tinstockadlg &e, const Typed &t);
@@ -166,9 +167,10 @@ qint64 TestPurchaseWindows::purchase(const QString &goods, const QString &quanti
                                      const QString &payment, qint64 supplierId, const QDate &date,
                                      const QString &warehouse, const QString &handler, const QString &goodsType)
 {
-    const PurchaseStore::Draft d{goods,    goodsType, warehouse, u"公斤"_s, handler,
-                                 quantity, unitPrice, PurchaseStore::proposedAmount(quantity, unitPrice).value_or(QString()),
-                                 payment,  date,      supplierId};
+    const PurchaseStore::Draft d{
+        goods,   goodsType, warehouse, u"公斤"_s,
+        handler, quantity,  unitPrice, PurchaseStore::proposedAmount(quantity, unitPrice).value_or(QString()),
+        payment, date,      supplierId};
     const PurchaseStore::BuyResult r = PurchaseStore(db()).buy(d);
     if (r.refusal)
         qWarning("purchase refused: %s", qPrintable(r.refusal->message.text));
@@ -234,13 +236,16 @@ bool TestPurchaseWindows::hasFocus(const QString &objectName)
 
 void TestPurchaseWindows::onEditor(std::function<void(Tinstockadlg &)> f, bool *seen)
 {
-    WindowTesting::onModal(this, [f](QWidget *w) {
-        QPointer<Tinstockadlg> e = qobject_cast<Tinstockadlg *>(w);
-        QVERIFY(e);
-        f(*e);
-        if (e && e->isVisible())
-            e->reject();
-    }, seen);
+    WindowTesting::onModal(
+        this,
+        [f](QWidget *w) {
+            QPointer<Tinstockadlg> e = qobject_cast<Tinstockadlg *>(w);
+            QVERIFY(e);
+            f(*e);
+            if (e && e->isVisible())
+                e->reject();
+        },
+        seen);
 }
 
 void TestPurchaseWindows::listShowsThePurchases()
@@ -254,9 +259,9 @@ void TestPurchaseWindows::listShowsThePurchases()
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QCOMPARE(w->grid()->objectName(), u"dxDBGrid1"_s);
     QCOMPARE(w->band()->text(), u"物品入库清单"_s);
-    QCOMPARE(shownCaptions(*w->grid()), (QStringList{u"ID"_s, u"物品"_s, u"单位"_s, u"单价"_s, u"数量"_s, u"总金额"_s,
-                                                     u"已付金额"_s, u"赊欠金额"_s, u"入库日期"_s, u"经手人"_s,
-                                                     u"物品类型"_s, u"库房"_s}));
+    QCOMPARE(shownCaptions(*w->grid()),
+             (QStringList{u"ID"_s, u"物品"_s, u"单位"_s, u"单价"_s, u"数量"_s, u"总金额"_s, u"已付金额"_s,
+                          u"赊欠金额"_s, u"入库日期"_s, u"经手人"_s, u"物品类型"_s, u"库房"_s}));
     // The supplier's ID is in the rows (and their export), not on screen.
     const int supplierColumn = w->model()->fieldIndex(u"供货商ID"_s);
     QVERIFY(supplierColumn >= 0);
@@ -264,11 +269,11 @@ void TestPurchaseWindows::listShowsThePurchases()
     QCOMPARE(w->model()->value(0, u"供货商ID"_s).toLongLong(), sea);
     QCOMPARE(goodsOf(*w), (QStringList{u"牛肉"_s, u"啤酒"_s}));
 
-    const std::pair<QString, QString> toolbar[] = {
-        {u"ToolButton13"_s, u" 添加 "_s}, {u"ToolButton14"_s, u"支付余额"_s}, {u"ToolButton15"_s, u" 删除 "_s},
-        {u"ToolButton1"_s, u" 刷新 "_s},  {u"ToolButton2"_s, u" 查询 "_s},   {u"ToolButton4"_s, u"第一条"_s},
-        {u"ToolButton5"_s, u"上一条"_s},  {u"ToolButton6"_s, u"下一条"_s},   {u"ToolButton7"_s, u"末一条"_s},
-        {u"ToolButton9"_s, u"Excel"_s},   {u"ToolButton10"_s, u" 打印 "_s},  {u"ToolButton12"_s, u" 退出 "_s}};
+    const std::pair<QString, QString> toolbar[]
+        = {{u"ToolButton13"_s, u" 添加 "_s}, {u"ToolButton14"_s, u"支付余额"_s}, {u"ToolButton15"_s, u" 删除 "_s},
+           {u"ToolButton1"_s, u" 刷新 "_s},  {u"ToolButton2"_s, u" 查询 "_s},    {u"ToolButton4"_s, u"第一条"_s},
+           {u"ToolButton5"_s, u"上一条"_s},  {u"ToolButton6"_s, u"下一条"_s},    {u"ToolButton7"_s, u"末一条"_s},
+           {u"ToolButton9"_s, u"Excel"_s},   {u"ToolButton10"_s, u" 打印 "_s},   {u"ToolButton12"_s, u" 退出 "_s}};
     int lastX = -1;
     for (const auto &[name, caption] : toolbar) {
         QToolButton *b = tool(*w, name);
@@ -328,11 +333,13 @@ void TestPurchaseWindows::reportOfThePurchases()
     QStringList headings;
     for (const ReportColumn &c : r.definition().columns)
         headings << c.caption;
-    QCOMPARE(headings, (QStringList{u"物品"_s, u"数量"_s, u"单价"_s, u"单位"_s, u"总金额"_s, u"入库日期"_s, u"已付金额"_s,
-                                    u"赊欠金额"_s, u"经手人"_s, u"物品类型"_s, u"存储库房"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"物品"_s, u"数量"_s, u"单价"_s, u"单位"_s, u"总金额"_s, u"入库日期"_s, u"已付金额"_s,
+                          u"赊欠金额"_s, u"经手人"_s, u"物品类型"_s, u"存储库房"_s}));
     QCOMPARE(int(r.rows().size()), 1);
-    QCOMPARE(r.cells(r.rows().front()), (QStringList{u"牛肉"_s, u"3"_s, u"12.50"_s, u"公斤"_s, u"37.50"_s, u"2026-03-01"_s,
-                                                     u"10.00"_s, u"27.50"_s, FirstHandler, u"肉类"_s, u"冷藏库"_s}));
+    QCOMPARE(r.cells(r.rows().front()),
+             (QStringList{u"牛肉"_s, u"3"_s, u"12.50"_s, u"公斤"_s, u"37.50"_s, u"2026-03-01"_s, u"10.00"_s, u"27.50"_s,
+                          FirstHandler, u"肉类"_s, u"冷藏库"_s}));
     QCOMPARE(r.definition().pageFooter, u"第[PAGE#]页"_s);
     QCOMPARE(r.footerText(2), u"第2页"_s);
     QVERIFY(r.definition().printTime);
@@ -352,7 +359,8 @@ void TestPurchaseWindows::supplierLineFollowsTheCurrentPurchase()
     QStringList headings;
     for (int c = 0; c < w->ListView1->columnCount(); ++c)
         headings << w->ListView1->headerItem()->text(c);
-    QCOMPARE(headings, (QStringList{u"单位名"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"电子邮箱"_s, u"备注"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"单位名"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"电子邮箱"_s, u"备注"_s}));
     const auto line = [&]() -> QStringList {
         if (w->ListView1->topLevelItemCount() != 1)
             return {QString::number(w->ListView1->topLevelItemCount()) + u" lines"_s};
@@ -385,7 +393,7 @@ void TestPurchaseWindows::amountFollowsQuantityAndPrice_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("unitPrice");
     QTest::addColumn<QString>("amount"); // 总 金 额
-    QTest::addColumn<QString>("owed");   // 赊欠金额 and 当前支付
+    QTest::addColumn<QString>("owed"); // 赊欠金额 and 当前支付
     QTest::newRow("3 x 12.5") << u"3"_s << u"12.5"_s << u"37.50"_s << u"37.5"_s;
     QTest::newRow("whole") << u"2"_s << u"10"_s << u"20.00"_s << u"20"_s;
     QTest::newRow("rounded to cents") << u"0.5"_s << u"3.33"_s << u"1.67"_s << u"1.67"_s;
@@ -529,11 +537,12 @@ void TestPurchaseWindows::requiredFieldsInOrder_data()
     QTest::addColumn<QStringList>("emptied");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focused");
-    const QStringList all{u"Edit1"_s, u"ComboBox1"_s, u"ComboBox4"_s, u"ComboBox2"_s, u"ComboBox3"_s,
+    const QStringList all{u"Edit1"_s, u"ComboBox1"_s, u"ComboBox4"_s, u"ComboBox2"_s,  u"ComboBox3"_s,
                           u"Edit3"_s, u"Edit4"_s,     u"Edit5"_s,     u"dxDateEdit1"_s};
-    const QStringList messages{u"请您填写入库物品！"_s, u"请您填写物品类型！"_s, u"请您填写经手人！"_s,
-                               u"请您选择存储库房！"_s, u"请您选择单位！"_s,     u"请您填写入库数量！"_s,
-                               u"请您填写物品单价！"_s, u"请您填写入库物品总价值金额！"_s, u"请您填写入库日期！"_s};
+    const QStringList messages{
+        u"请您填写入库物品！"_s, u"请您填写物品类型！"_s, u"请您填写经手人！"_s,   u"请您选择存储库房！"_s,
+        u"请您选择单位！"_s,     u"请您填写入库数量！"_s, u"请您填写物品单价！"_s, u"请您填写入库物品总价值金额！"_s,
+        u"请您填写入库日期！"_s};
     // Each field empty with every later one empty too: its message comes first.
     for (int i = 0; i < all.size(); ++i)
         QTest::newRow(qPrintable(all[i])) << all.mid(i) << messages[i] << all[i];
@@ -562,7 +571,8 @@ void TestPurchaseWindows::requiredFieldsInOrder()
     QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{message});
     QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
-    QVERIFY2(hasFocus(focused), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s));
+    QVERIFY2(hasFocus(focused),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s));
     QVERIFY(e->BitBtn2->isEnabled());
     QCOMPARE(stored(), before);
 }
@@ -610,64 +620,66 @@ void TestPurchaseWindows::newPurchaseFromTheList()
     auto w = openList();
     bool seen = false;
     qint64 purchaseId = 0;
-    onEditor([&](Tinstockadlg &e) {
-        QCOMPARE(e.objectName(), u"instockadlg"_s);
-        QCOMPARE(e.windowTitle(), u"货品入库"_s);
-        QCOMPARE(e.GroupBox1->title(), u"基本信息"_s);
-        QVERIFY(e.Mode.isEmpty());
-        QCOMPARE(e.SupplierId, 0);
-        QVERIFY(e.BitBtn1->isVisible());
-        QVERIFY(!e.BitBtn1->isEnabled());
-        QVERIFY(e.BitBtn2->isEnabled());
-        QVERIFY(e.BitBtn2->isDefault());
-        QCOMPARE(e.BitBtn1->text(), u"下一条"_s);
-        QCOMPARE(e.BitBtn2->text(), u"保存"_s);
-        QCOMPARE(e.BitBtn3->text(), u"退出"_s);
-        QCOMPARE(e.Edit7->text(), u"0"_s);
-        QVERIFY(e.Edit6->isReadOnly() && e.Edit7->isReadOnly() && e.Edit8->isReadOnly());
-        QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
-        QVERIFY(hasFocus(u"Edit1"_s));
-        const auto items = [](QComboBox *c) {
-            QStringList out;
-            for (int i = 0; i < c->count(); ++i)
-                out << c->itemText(i);
-            return out;
-        };
-        QCOMPARE(items(e.ComboBox1), (QStringList{u"肉类"_s, u"酒水"_s}));
-        QCOMPARE(items(e.ComboBox2), (QStringList{u"一号库"_s, u"冷藏库"_s}));
-        QCOMPARE(items(e.ComboBox3), (QStringList{u"公斤"_s, u"箱"_s}));
-        QCOMPARE(items(e.ComboBox4), (QStringList{FirstHandler, SecondHandler}));
-        for (QComboBox *c : {e.ComboBox1, e.ComboBox2, e.ComboBox3, e.ComboBox4}) {
-            QVERIFY(c->isEditable());
-            QVERIFY(c->currentText().isEmpty());
-        }
+    onEditor(
+        [&](Tinstockadlg &e) {
+            QCOMPARE(e.objectName(), u"instockadlg"_s);
+            QCOMPARE(e.windowTitle(), u"货品入库"_s);
+            QCOMPARE(e.GroupBox1->title(), u"基本信息"_s);
+            QVERIFY(e.Mode.isEmpty());
+            QCOMPARE(e.SupplierId, 0);
+            QVERIFY(e.BitBtn1->isVisible());
+            QVERIFY(!e.BitBtn1->isEnabled());
+            QVERIFY(e.BitBtn2->isEnabled());
+            QVERIFY(e.BitBtn2->isDefault());
+            QCOMPARE(e.BitBtn1->text(), u"下一条"_s);
+            QCOMPARE(e.BitBtn2->text(), u"保存"_s);
+            QCOMPARE(e.BitBtn3->text(), u"退出"_s);
+            QCOMPARE(e.Edit7->text(), u"0"_s);
+            QVERIFY(e.Edit6->isReadOnly() && e.Edit7->isReadOnly() && e.Edit8->isReadOnly());
+            QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
+            QVERIFY(hasFocus(u"Edit1"_s));
+            const auto items = [](QComboBox *c) {
+                QStringList out;
+                for (int i = 0; i < c->count(); ++i)
+                    out << c->itemText(i);
+                return out;
+            };
+            QCOMPARE(items(e.ComboBox1), (QStringList{u"肉类"_s, u"酒水"_s}));
+            QCOMPARE(items(e.ComboBox2), (QStringList{u"一号库"_s, u"冷藏库"_s}));
+            QCOMPARE(items(e.ComboBox3), (QStringList{u"公斤"_s, u"箱"_s}));
+            QCOMPARE(items(e.ComboBox4), (QStringList{FirstHandler, SecondHandler}));
+            for (QComboBox *c : {e.ComboBox1, e.ComboBox2, e.ComboBox3, e.ComboBox4}) {
+                QVERIFY(c->isEditable());
+                QVERIFY(c->currentText().isEmpty());
+            }
 
-        fill(e, Typed{u" 牛肉 "_s});
-        e.Edit6->setText(u"海鲜行"_s);
-        e.SupplierId = sea;
-        e.Edit9->setText(u"10"_s); // part on credit
-        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), QStringList());
-        QVERIFY(e.isVisible());
-        QVERIFY(e.BitBtn1->isEnabled());
-        QVERIFY(!e.BitBtn2->isEnabled());
-        QCOMPARE(w->rowCount(), 1); // the list reloaded behind the editor
-        purchaseId = w->currentValue(u"ID"_s).toLongLong();
+            fill(e, Typed{u" 牛肉 "_s});
+            e.Edit6->setText(u"海鲜行"_s);
+            e.SupplierId = sea;
+            e.Edit9->setText(u"10"_s); // part on credit
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), QStringList());
+            QVERIFY(e.isVisible());
+            QVERIFY(e.BitBtn1->isEnabled());
+            QVERIFY(!e.BitBtn2->isEnabled());
+            QCOMPARE(w->rowCount(), 1); // the list reloaded behind the editor
+            purchaseId = w->currentValue(u"ID"_s).toLongLong();
 
-        // "下一条": everything empty again for the next purchase.
-        QTest::mouseClick(e.BitBtn1, Qt::LeftButton);
-        for (QLineEdit *f : {e.Edit1, e.Edit3, e.Edit4, e.Edit5, e.Edit6, e.Edit8, e.Edit9})
-            QVERIFY2(f->text().isEmpty(), qPrintable(f->objectName()));
-        for (QComboBox *c : {e.ComboBox1, e.ComboBox2, e.ComboBox3, e.ComboBox4})
-            QVERIFY(c->currentText().isEmpty());
-        QCOMPARE(e.Edit7->text(), u"0"_s);
-        QCOMPARE(e.SupplierId, 0);
-        QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
-        QVERIFY(!e.BitBtn1->isEnabled());
-        QVERIFY(e.BitBtn2->isEnabled());
-        QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
-        QVERIFY(!e.isVisible());
-    }, &seen);
+            // "下一条": everything empty again for the next purchase.
+            QTest::mouseClick(e.BitBtn1, Qt::LeftButton);
+            for (QLineEdit *f : {e.Edit1, e.Edit3, e.Edit4, e.Edit5, e.Edit6, e.Edit8, e.Edit9})
+                QVERIFY2(f->text().isEmpty(), qPrintable(f->objectName()));
+            for (QComboBox *c : {e.ComboBox1, e.ComboBox2, e.ComboBox3, e.ComboBox4})
+                QVERIFY(c->currentText().isEmpty());
+            QCOMPARE(e.Edit7->text(), u"0"_s);
+            QCOMPARE(e.SupplierId, 0);
+            QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
+            QVERIFY(!e.BitBtn1->isEnabled());
+            QVERIFY(e.BitBtn2->isEnabled());
+            QTest::mouseClick(e.BitBtn3, Qt::LeftButton);
+            QVERIFY(!e.isVisible());
+        },
+        &seen);
     QTest::mouseClick(tool(*w, u"ToolButton13"_s), Qt::LeftButton);
     QVERIFY(seen);
 
@@ -818,32 +830,34 @@ void TestPurchaseWindows::payTheBalanceFromTheList()
     db().exec(u"update 物品入库 set 经手人 = ? where ID = ?"_s, {SecondHandler, id});
     const QString stockBefore = TestData::tableSnapshot(db(), {u"库存表"_s}).join(u'\n');
     bool seen = false;
-    onEditor([&](Tinstockadlg &e) {
-        QCOMPARE(e.Mode, u"edit"_s);
-        QCOMPARE(e.SupplierId, sea);
-        QVERIFY(e.BitBtn1->isHidden());
-        QCOMPARE(e.BitBtn3->text(), u"取消"_s);
-        QVERIFY(e.BitBtn2->isEnabled());
-        QCOMPARE(e.Edit1->text(), u"牛肉"_s);
-        QCOMPARE(e.ComboBox1->currentText(), u"肉类"_s);
-        QCOMPARE(e.ComboBox2->currentText(), u"一号库"_s);
-        QCOMPARE(e.ComboBox3->currentText(), u"公斤"_s);
-        QCOMPARE(e.ComboBox4->currentText(), SecondHandler);
-        const QStringList figures{e.Edit3->text(), e.Edit4->text(), e.Edit5->text(), e.Edit7->text(), e.Edit8->text(),
-                                  e.Edit9->text()};
-        QCOMPARE(figures, (QStringList{u"3"_s, u"12.5"_s, u"37.5"_s, u"10"_s, u"27.5"_s, u"27.5"_s}));
-        QCOMPARE(e.Edit6->text(), u"海鲜行"_s);
-        QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
-        QVERIFY(hasFocus(u"Edit9"_s));
-        // The date must be given.
-        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), QStringList{u"请您填写入库日期！"_s});
-        QVERIFY(hasFocus(u"dxDateEdit1"_s));
-        m_prompter.clear();
-        DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
-        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-        QVERIFY(!e.isVisible());
-    }, &seen);
+    onEditor(
+        [&](Tinstockadlg &e) {
+            QCOMPARE(e.Mode, u"edit"_s);
+            QCOMPARE(e.SupplierId, sea);
+            QVERIFY(e.BitBtn1->isHidden());
+            QCOMPARE(e.BitBtn3->text(), u"取消"_s);
+            QVERIFY(e.BitBtn2->isEnabled());
+            QCOMPARE(e.Edit1->text(), u"牛肉"_s);
+            QCOMPARE(e.ComboBox1->currentText(), u"肉类"_s);
+            QCOMPARE(e.ComboBox2->currentText(), u"一号库"_s);
+            QCOMPARE(e.ComboBox3->currentText(), u"公斤"_s);
+            QCOMPARE(e.ComboBox4->currentText(), SecondHandler);
+            const QStringList figures{e.Edit3->text(), e.Edit4->text(), e.Edit5->text(),
+                                      e.Edit7->text(), e.Edit8->text(), e.Edit9->text()};
+            QCOMPARE(figures, (QStringList{u"3"_s, u"12.5"_s, u"37.5"_s, u"10"_s, u"27.5"_s, u"27.5"_s}));
+            QCOMPARE(e.Edit6->text(), u"海鲜行"_s);
+            QVERIFY(DateEntry::isEmpty(e.dxDateEdit1));
+            QVERIFY(hasFocus(u"Edit9"_s));
+            // The date must be given.
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), QStringList{u"请您填写入库日期！"_s});
+            QVERIFY(hasFocus(u"dxDateEdit1"_s));
+            m_prompter.clear();
+            DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            QVERIFY(!e.isVisible());
+        },
+        &seen);
     QTest::mouseClick(tool(*w, u"ToolButton14"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList{Modified});
@@ -873,36 +887,38 @@ void TestPurchaseWindows::balanceModeLocksWhatWasBought()
     auto w = openList();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     bool seen = false;
-    onEditor([&](Tinstockadlg &e) {
-        QCOMPARE(e.Mode, u"edit"_s);
-        for (QLineEdit *f : {e.Edit1, e.Edit3, e.Edit4, e.Edit5, e.Edit6, e.Edit7, e.Edit8})
-            QVERIFY2(f->isReadOnly(), qPrintable(f->objectName()));
-        // What was bought, where and in which unit stays as the stock received it.
-        for (QWidget *f : std::initializer_list<QWidget *>{e.ComboBox1, e.ComboBox2, e.ComboBox3, e.SpeedButton1})
-            QVERIFY2(!f->isEnabled(), qPrintable(f->objectName()));
-        QVERIFY(!e.Edit9->isReadOnly());
-        for (QWidget *f : std::initializer_list<QWidget *>{e.ComboBox4, e.dxDateEdit1, e.SpeedButton2, e.Edit9})
-            QVERIFY2(f->isEnabled(), qPrintable(f->objectName()));
-        // Typing into the locked figures changes nothing.
-        e.Edit3->setFocus();
-        QTest::keyClicks(e.Edit3, u"9"_s);
-        QCOMPARE(e.Edit3->text(), u"3"_s);
-        QCOMPARE(e.Edit9->text(), u"37.5"_s);
-        // The handler and the supplier may change with the payment.
-        e.ComboBox4->setEditText(SecondHandler);
-        WindowTesting::onModal(this, [&](QWidget *picker) {
-            auto *p = qobject_cast<Tsupplyerdlg *>(picker);
-            QVERIFY(p);
-            WindowTesting::typeText(p->Edit1, u"蔬菜"_s);
-            QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
-        });
-        QTest::mouseClick(e.SpeedButton2, Qt::LeftButton);
-        QCOMPARE(e.Edit6->text(), u"蔬菜行"_s);
-        QCOMPARE(e.SupplierId, other);
-        e.Edit9->setText(u"7.5"_s);
-        DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
-        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-    }, &seen);
+    onEditor(
+        [&](Tinstockadlg &e) {
+            QCOMPARE(e.Mode, u"edit"_s);
+            for (QLineEdit *f : {e.Edit1, e.Edit3, e.Edit4, e.Edit5, e.Edit6, e.Edit7, e.Edit8})
+                QVERIFY2(f->isReadOnly(), qPrintable(f->objectName()));
+            // What was bought, where and in which unit stays as the stock received it.
+            for (QWidget *f : std::initializer_list<QWidget *>{e.ComboBox1, e.ComboBox2, e.ComboBox3, e.SpeedButton1})
+                QVERIFY2(!f->isEnabled(), qPrintable(f->objectName()));
+            QVERIFY(!e.Edit9->isReadOnly());
+            for (QWidget *f : std::initializer_list<QWidget *>{e.ComboBox4, e.dxDateEdit1, e.SpeedButton2, e.Edit9})
+                QVERIFY2(f->isEnabled(), qPrintable(f->objectName()));
+            // Typing into the locked figures changes nothing.
+            e.Edit3->setFocus();
+            QTest::keyClicks(e.Edit3, u"9"_s);
+            QCOMPARE(e.Edit3->text(), u"3"_s);
+            QCOMPARE(e.Edit9->text(), u"37.5"_s);
+            // The handler and the supplier may change with the payment.
+            e.ComboBox4->setEditText(SecondHandler);
+            WindowTesting::onModal(this, [&](QWidget *picker) {
+                auto *p = qobject_cast<Tsupplyerdlg *>(picker);
+                QVERIFY(p);
+                WindowTesting::typeText(p->Edit1, u"蔬菜"_s);
+                QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
+            });
+            QTest::mouseClick(e.SpeedButton2, Qt::LeftButton);
+            QCOMPARE(e.Edit6->text(), u"蔬菜行"_s);
+            QCOMPARE(e.SupplierId, other);
+            e.Edit9->setText(u"7.5"_s);
+            DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        },
+        &seen);
     // A double click on the grid pays the balance as well.
     const QRect cell = w->grid()->visualRect(w->model()->index(0, w->model()->fieldIndex(u"物品"_s)));
     WindowTesting::doubleClick(w->grid()->viewport(), cell.center());
@@ -1016,14 +1032,16 @@ void TestPurchaseWindows::paidOffMeanwhile()
     QStringList after;
     bool seen = false;
     if (editorOpen) {
-        onEditor([&](Tinstockadlg &e) {
-            payOff();
-            after = stored();
-            DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
-            m_prompter.answer(Prompter::Yes); // without a supplier
-            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-            QVERIFY(!e.isVisible()); // nothing is left to pay here
-        }, &seen);
+        onEditor(
+            [&](Tinstockadlg &e) {
+                payOff();
+                after = stored();
+                DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
+                m_prompter.answer(Prompter::Yes); // without a supplier
+                QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+                QVERIFY(!e.isVisible()); // nothing is left to pay here
+            },
+            &seen);
     } else {
         payOff();
         after = stored();
@@ -1044,24 +1062,26 @@ void TestPurchaseWindows::partlyPaidMeanwhileOffersWhatIsOwed()
     const qint64 id = purchase(u"牛肉"_s, u"3"_s, u"12.5"_s, u"10"_s);
     auto w = openList();
     bool seen = false;
-    onEditor([&](Tinstockadlg &e) {
-        QCOMPARE(e.Edit9->text(), u"27.5"_s);
-        auto other = m_win->fx().openAnother();
-        QVERIFY(!PurchaseStore(*other).payBalance({id, u"20"_s, QDate(2026, 3, 20), SecondHandler, 0}));
-        DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
-        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), (QStringList{SupplierQuestion, TooMuch}));
-        QVERIFY(e.isVisible());
-        // What is owed now, as stored, is offered instead.
-        QCOMPARE(e.Edit7->text(), u"30"_s);
-        QCOMPARE(e.Edit8->text(), u"7.5"_s);
-        QCOMPARE(e.Edit9->text(), u"7.5"_s);
-        QVERIFY(hasFocus(u"Edit9"_s));
-        m_prompter.clear();
-        m_prompter.answer(Prompter::Yes);
-        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), (QStringList{SupplierQuestion, Modified}));
-    }, &seen);
+    onEditor(
+        [&](Tinstockadlg &e) {
+            QCOMPARE(e.Edit9->text(), u"27.5"_s);
+            auto other = m_win->fx().openAnother();
+            QVERIFY(!PurchaseStore(*other).payBalance({id, u"20"_s, QDate(2026, 3, 20), SecondHandler, 0}));
+            DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), (QStringList{SupplierQuestion, TooMuch}));
+            QVERIFY(e.isVisible());
+            // What is owed now, as stored, is offered instead.
+            QCOMPARE(e.Edit7->text(), u"30"_s);
+            QCOMPARE(e.Edit8->text(), u"7.5"_s);
+            QCOMPARE(e.Edit9->text(), u"7.5"_s);
+            QVERIFY(hasFocus(u"Edit9"_s));
+            m_prompter.clear();
+            m_prompter.answer(Prompter::Yes);
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            QCOMPARE(m_prompter.texts(), (QStringList{SupplierQuestion, Modified}));
+        },
+        &seen);
     m_prompter.answer(Prompter::Yes);
     QTest::mouseClick(tool(*w, u"ToolButton14"_s), Qt::LeftButton);
     QVERIFY(seen);
@@ -1088,18 +1108,18 @@ void TestPurchaseWindows::deletedMeanwhile()
     QFETCH(QStringList, told);
     const qint64 id = purchase(u"牛肉"_s, u"3"_s, u"12.5"_s, u"10"_s);
     auto w = openList();
-    const auto deleteElsewhere = [&] {
-        QVERIFY(PurchaseStore(*m_win->fx().openAnother()).remove(id));
-    };
+    const auto deleteElsewhere = [&] { QVERIFY(PurchaseStore(*m_win->fx().openAnother()).remove(id)); };
     bool seen = false;
     if (editorOpen) {
-        onEditor([&](Tinstockadlg &e) {
-            deleteElsewhere();
-            DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
-            m_prompter.answer(Prompter::Yes);
-            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
-            QVERIFY(!e.isVisible());
-        }, &seen);
+        onEditor(
+            [&](Tinstockadlg &e) {
+                deleteElsewhere();
+                DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
+                m_prompter.answer(Prompter::Yes);
+                QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+                QVERIFY(!e.isVisible());
+            },
+            &seen);
     } else {
         deleteElsewhere();
         m_prompter.answer(Prompter::Yes);
@@ -1162,9 +1182,11 @@ void TestPurchaseWindows::goodsPickerFillsTheEditor_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("fields"); // 物品名称, 物品单价, 物品类型, 存储库房, 入库单位, 总 金 额
-    QTest::newRow("a row") << u"啤"_s << QStringList{u"啤酒"_s, u"3.50"_s, u"酒水"_s, u"冷藏库"_s, u"公斤"_s, u"14.00"_s};
+    QTest::newRow("a row") << u"啤"_s
+                           << QStringList{u"啤酒"_s, u"3.50"_s, u"酒水"_s, u"冷藏库"_s, u"公斤"_s, u"14.00"_s};
     // With an empty list the name stays and the other fields are emptied.
-    QTest::newRow("empty list") << u"鱼"_s << QStringList{u"自带"_s, QString(), QString(), QString(), QString(), u"40.00"_s};
+    QTest::newRow("empty list") << u"鱼"_s
+                                << QStringList{u"自带"_s, QString(), QString(), QString(), QString(), u"40.00"_s};
 }
 
 void TestPurchaseWindows::goodsPickerFillsTheEditor()
@@ -1179,17 +1201,24 @@ void TestPurchaseWindows::goodsPickerFillsTheEditor()
     e->Edit3->setText(u"4"_s);
     e->Edit4->setText(u"10"_s);
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        auto *picker = qobject_cast<Tgoodsdlg *>(w);
-        QVERIFY(picker);
-        QCOMPARE(picker->Mode, u"instocka"_s);
-        WindowTesting::typeText(picker->Edit1, filter);
-        QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            auto *picker = qobject_cast<Tgoodsdlg *>(w);
+            QVERIFY(picker);
+            QCOMPARE(picker->Mode, u"instocka"_s);
+            WindowTesting::typeText(picker->Edit1, filter);
+            QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(e->SpeedButton1, Qt::LeftButton);
     QVERIFY(seen);
-    const QStringList shown{e->Edit1->text(),        e->Edit4->text(),        e->ComboBox1->currentText(),
-                            e->ComboBox2->currentText(), e->ComboBox3->currentText(), e->Edit5->text()};
+    const QStringList shown{e->Edit1->text(),
+                            e->Edit4->text(),
+                            e->ComboBox1->currentText(),
+                            e->ComboBox2->currentText(),
+                            e->ComboBox3->currentText(),
+                            e->Edit5->text()};
     QCOMPARE(shown, fields);
     // The stock's cost is offered as the price: focused, its text selected.
     // (The editor is active again once the picker has gone; the offscreen platform leaves that to us.)
@@ -1204,21 +1233,23 @@ void TestPurchaseWindows::supplierPickerSetsTheSupplier()
     const qint64 greens = supplier(u"蔬菜行"_s, u"王"_s);
     auto e = openEditor();
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        auto *picker = qobject_cast<Tsupplyerdlg *>(w);
-        QVERIFY(picker);
-        picker->DBGridEh1->moveTo(1);
-        QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            auto *picker = qobject_cast<Tsupplyerdlg *>(w);
+            QVERIFY(picker);
+            picker->DBGridEh1->moveTo(1);
+            QTest::mouseClick(picker->BitBtn1, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(e->SpeedButton2, Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(e->Edit6->text(), u"蔬菜行"_s);
     QCOMPARE(e->SupplierId, greens);
     // Given up: the supplier stays.
     seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
-    }, &seen);
+    WindowTesting::onModal(
+        this, [&](QWidget *w) { QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton); }, &seen);
     QTest::mouseClick(e->SpeedButton2, Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(e->Edit6->text(), u"蔬菜行"_s);
@@ -1272,24 +1303,27 @@ void TestPurchaseWindows::finderConditions()
     purchase(u"羊肉"_s, u"5.5"_s, u"40"_s, u"0"_s, 0, QDate(2026, 4, 1), u"冷藏库"_s);
     auto w = openList();
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *f) {
-        QCOMPARE(f->objectName(), u"instockfdlg"_s);
-        QCOMPARE(f->windowTitle(), u"入库纪录查询"_s);
-        for (const QString &c : conditions) {
-            const QString name = c.section(u'=', 0, 0), text = c.section(u'=', 1);
-            if (auto *combo = f->findChild<QComboBox *>(name))
-                combo->setEditText(text);
-            else if (auto *date = f->findChild<QDateEdit *>(name))
-                DateEntry::setDate(date, QDate::fromString(text, Qt::ISODate));
-            else
-                f->findChild<QLineEdit *>(name)->setText(text);
-        }
-        QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
-        // Found: it closes; else it stays open for another try.
-        QCOMPARE(f->isVisible(), found.isEmpty());
-        if (f->isVisible())
-            QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *f) {
+            QCOMPARE(f->objectName(), u"instockfdlg"_s);
+            QCOMPARE(f->windowTitle(), u"入库纪录查询"_s);
+            for (const QString &c : conditions) {
+                const QString name = c.section(u'=', 0, 0), text = c.section(u'=', 1);
+                if (auto *combo = f->findChild<QComboBox *>(name))
+                    combo->setEditText(text);
+                else if (auto *date = f->findChild<QDateEdit *>(name))
+                    DateEntry::setDate(date, QDate::fromString(text, Qt::ISODate));
+                else
+                    f->findChild<QLineEdit *>(name)->setText(text);
+            }
+            QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+            // Found: it closes; else it stays open for another try.
+            QCOMPARE(f->isVisible(), found.isEmpty());
+            if (f->isVisible())
+                QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(tool(*w, u"ToolButton2"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), told.isEmpty() ? QStringList() : QStringList{told});
@@ -1313,13 +1347,14 @@ void TestPurchaseWindows::finderLooksTheSupplierUpByName()
         items << finder.ComboBox3->itemText(i);
     QCOMPARE(items, (QStringList{u"海鲜行"_s, u"酒水行"_s, u"海鲜行"_s}));
     QVERIFY(finder.ComboBox3->currentText().isEmpty());
-    const std::pair<QString, qint64> names[] = {{u"海鲜行"_s, sea}, {u"  海鲜行 "_s, sea}, {u"海鲜"_s, 0}, {u"无名行"_s, 0}};
+    const std::pair<QString, qint64> names[]
+        = {{u"海鲜行"_s, sea}, {u"  海鲜行 "_s, sea}, {u"海鲜"_s, 0}, {u"无名行"_s, 0}};
     for (const auto &[name, id] : names) {
         finder.ComboBox3->setEditText(name);
         QCOMPARE(finder.getPro_id(), id);
     }
     // The conditions in their order, the supplier last.
-    const QStringList order{u"Edit1"_s, u"ComboBox1"_s, u"ComboBox2"_s, u"Edit8"_s, u"Edit4"_s, u"Edit5"_s,
+    const QStringList order{u"Edit1"_s, u"ComboBox1"_s, u"ComboBox2"_s,   u"Edit8"_s,       u"Edit4"_s,    u"Edit5"_s,
                             u"Edit6"_s, u"Edit7"_s,     u"dxDateEdit1"_s, u"dxDateEdit2"_s, u"ComboBox3"_s};
     finder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&finder));
@@ -1332,8 +1367,8 @@ void TestPurchaseWindows::finderLooksTheSupplierUpByName()
         lastY = at.y();
         lastX = at.x();
     }
-    const QStringList captions{u"货    名"_s, u"入库库房"_s, u"货品类型"_s, u"经 手 人"_s, u"进货单价"_s,
-                               u"进货数量"_s, u"入库日期"_s, u"供 货 商"_s, u"至"_s, u"元"_s, u"到"_s};
+    const QStringList captions{u"货    名"_s, u"入库库房"_s, u"货品类型"_s, u"经 手 人"_s, u"进货单价"_s, u"进货数量"_s,
+                               u"入库日期"_s, u"供 货 商"_s, u"至"_s,       u"元"_s,       u"到"_s};
     QStringList labels;
     for (QLabel *l : finder.GroupBox1->findChildren<QLabel *>())
         labels << l->text();
@@ -1363,12 +1398,12 @@ void TestPurchaseWindows::menuOpensTheList()
 {
     class Host : public MenuHost {
     public:
-        explicit Host(AppContext &c) : m_context(c) {}
+        explicit Host(AppContext &c) : m_context(c) { }
         AppContext &context() override { return m_context; }
         QWidget &hostWindow() override { return window; }
-        void rebuildBoard() override {}
-        void shopNameChanged(const QString &) override {}
-        void endProgram() override {}
+        void rebuildBoard() override { }
+        void shopNameChanged(const QString &) override { }
+        void endProgram() override { }
         QWidget window;
 
     private:
@@ -1384,12 +1419,15 @@ void TestPurchaseWindows::menuOpensTheList()
     QVERIFY((*at)->open);
     QString title;
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *w) {
-        title = w->windowTitle();
-        QVERIFY(qobject_cast<Tinstockdlg *>(w));
-        QCOMPARE(w->parentWidget(), &host.window);
-        QTest::mouseClick(w->findChild<QToolButton *>(u"ToolButton12"_s), Qt::LeftButton); //  退出
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            title = w->windowTitle();
+            QVERIFY(qobject_cast<Tinstockdlg *>(w));
+            QCOMPARE(w->parentWidget(), &host.window);
+            QTest::mouseClick(w->findChild<QToolButton *>(u"ToolButton12"_s), Qt::LeftButton); //  退出
+        },
+        &seen);
     (*at)->open(host);
     QVERIFY(seen);
     QCOMPARE(title, u"货品入库"_s);
@@ -1402,7 +1440,8 @@ void TestPurchaseWindows::lookOfTheWindows()
         {u"大连海鲜批发行"_s, u"李经理"_s, u"li@haixian.cn"_s, u"0411-88886666"_s, u"13800138000"_s, u"海鲜"_s});
     const qint64 beer = supplier(u"青岛啤酒经销部"_s, u"张"_s);
     purchase(u"牛肉"_s, u"3"_s, u"12.5"_s, u"10"_s, sea, QDate(2026, 3, 1));
-    purchase(u"青岛啤酒"_s, u"240"_s, u"3.5"_s, u"840"_s, beer, QDate(2026, 3, 10), u"冷藏库"_s, SecondHandler, u"酒水"_s);
+    purchase(u"青岛啤酒"_s, u"240"_s, u"3.5"_s, u"840"_s, beer, QDate(2026, 3, 10), u"冷藏库"_s, SecondHandler,
+             u"酒水"_s);
     const qint64 lamb = purchase(u"羊肉"_s, u"15.5"_s, u"1240"_s, u"0"_s, 0, QDate(2026, 4, 1), u"冷藏库"_s);
     auto w = openList();
     w->showNormal();

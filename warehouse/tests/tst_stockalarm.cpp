@@ -82,9 +82,10 @@ void TestStockAlarm::addSale(const QDate &day, const QString &goods, const QStri
 QStringList TestStockAlarm::sales(const QString &order)
 {
     QStringList out;
-    for (const QSqlRecord &r : db().rows(u"select 销售日期, 货品名称, 所属区域, 销售数量 from 前台销售 order by "_s + order))
-        out << r.value(0).toDate().toString(u"MM-dd"_s) + u"|"_s + r.value(1).toString() + u"|"_s + r.value(2).toString()
-                   + u"|"_s + QString::number(r.value(3).toDouble());
+    for (const QSqlRecord &r :
+         db().rows(u"select 销售日期, 货品名称, 所属区域, 销售数量 from 前台销售 order by "_s + order))
+        out << r.value(0).toDate().toString(u"MM-dd"_s) + u"|"_s + r.value(1).toString() + u"|"_s
+                + r.value(2).toString() + u"|"_s + QString::number(r.value(3).toDouble());
     return out;
 }
 
@@ -92,7 +93,7 @@ void TestStockAlarm::alarmAtItsThreshold_data()
 {
     QTest::addColumn<QStringList>("quantities"); // one row each, named after its quantity
     QTest::addColumn<QString>("threshold");
-    QTest::addColumn<QStringList>("listed");     // in the alarm's order
+    QTest::addColumn<QStringList>("listed"); // in the alarm's order
     const QStringList edge{u"4.99"_s, u"-2"_s, u"5"_s, u"6"_s};
     QTest::newRow("below and negative, not at") << edge << u"5"_s << QStringList{u"-2"_s, u"4.99"_s};
     QTest::newRow("at a decimal threshold") << edge << u"4.99"_s << QStringList{u"-2"_s};
@@ -100,12 +101,13 @@ void TestStockAlarm::alarmAtItsThreshold_data()
     QTest::newRow("zero lists only the negative") << edge << u"0"_s << QStringList{u"-2"_s};
     QTest::newRow("above all") << edge << u"100"_s << QStringList{u"-2"_s, u"4.99"_s, u"5"_s, u"6"_s};
     // A float threshold would take 0.1 as 0.10000000149 and list the row holding 0.1.
-    QTest::newRow("a tenth is not below a tenth") << QStringList{u"0.1"_s, u"0.0999"_s} << u"0.1"_s << QStringList{u"0.0999"_s};
+    QTest::newRow("a tenth is not below a tenth")
+        << QStringList{u"0.1"_s, u"0.0999"_s} << u"0.1"_s << QStringList{u"0.0999"_s};
     // ... and 16777217 as 16777216, missing the row that holds 16777216.
-    QTest::newRow("beyond single precision") << QStringList{u"16777216"_s, u"16777217"_s} << u"16777217"_s
-                                             << QStringList{u"16777216"_s};
-    QTest::newRow("four decimals as the checkout leaves them") << QStringList{u"2.9999"_s, u"3"_s} << u"3"_s
-                                                               << QStringList{u"2.9999"_s};
+    QTest::newRow("beyond single precision")
+        << QStringList{u"16777216"_s, u"16777217"_s} << u"16777217"_s << QStringList{u"16777216"_s};
+    QTest::newRow("four decimals as the checkout leaves them")
+        << QStringList{u"2.9999"_s, u"3"_s} << u"3"_s << QStringList{u"2.9999"_s};
     QTest::newRow("none") << QStringList{u"5"_s, u"6"_s} << u"5"_s << QStringList{};
 }
 
@@ -183,8 +185,10 @@ void TestStockAlarm::consumptionOrders()
             out << r.value(u"货品名称"_s).toString() + r.value(u"所属区域"_s).toString();
         return out;
     };
-    QCOMPARE(names(StockConsumption::openStatement()), (QStringList{u"猪肉包间"_s, u"米饭大厅"_s, u"猪肉大厅"_s, u"鸡肉包间"_s}));
-    QCOMPARE(names(StockConsumption::refreshStatement()), (QStringList{u"猪肉大厅"_s, u"米饭大厅"_s, u"鸡肉包间"_s, u"猪肉包间"_s}));
+    QCOMPARE(names(StockConsumption::openStatement()),
+             (QStringList{u"猪肉包间"_s, u"米饭大厅"_s, u"猪肉大厅"_s, u"鸡肉包间"_s}));
+    QCOMPARE(names(StockConsumption::refreshStatement()),
+             (QStringList{u"猪肉大厅"_s, u"米饭大厅"_s, u"鸡肉包间"_s, u"猪肉包间"_s}));
 }
 
 void TestStockAlarm::deleteOneRow()
@@ -209,11 +213,12 @@ void TestStockAlarm::cleanUpByDays_data()
     QTest::newRow("both ends included") << QDate(2026, 12, 14) << QDate(2026, 12, 15)
                                         << QStringList{u"12-10|鸡肉|包间|3"_s, u"12-16|米饭|大厅|2"_s} << 2;
     QTest::newRow("one day") << Today << Today
-                             << QStringList{u"12-10|鸡肉|包间|3"_s, u"12-14|猪肉|大厅|1"_s, u"12-15|猪肉|包间|4"_s} << 1;
-    QTest::newRow("no sales in the range") << QDate(2026, 11, 1) << QDate(2026, 11, 30)
-                                           << QStringList{u"12-10|鸡肉|包间|3"_s, u"12-14|猪肉|大厅|1"_s,
-                                                          u"12-15|猪肉|包间|4"_s, u"12-16|米饭|大厅|2"_s}
-                                           << 0;
+                             << QStringList{u"12-10|鸡肉|包间|3"_s, u"12-14|猪肉|大厅|1"_s, u"12-15|猪肉|包间|4"_s}
+                             << 1;
+    QTest::newRow("no sales in the range")
+        << QDate(2026, 11, 1) << QDate(2026, 11, 30)
+        << QStringList{u"12-10|鸡肉|包间|3"_s, u"12-14|猪肉|大厅|1"_s, u"12-15|猪肉|包间|4"_s, u"12-16|米饭|大厅|2"_s}
+        << 0;
     QTest::newRow("everything") << QDate(2026, 1, 1) << QDate(2026, 12, 31) << QStringList{} << 4;
 }
 
@@ -236,12 +241,14 @@ void TestStockAlarm::deleteAndCleanUpFailAtEveryStatement()
     addSale(QDate(2026, 12, 14), u"猪肉"_s, u"大厅"_s, 1);
     addSale(Today, u"米饭"_s, u"大厅"_s, 2);
     const qint64 id = db().scalar(u"select ID from 前台销售 where 货品名称 = '米饭'"_s).toLongLong();
-    failAtEveryStatement(db(), [&] { StockConsumption::deleteRow(db(), id); }, [&] { return sales(); });
+    failAtEveryStatement(
+        db(), [&] { StockConsumption::deleteRow(db(), id); }, [&] { return sales(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(sales(), QStringList{u"12-14|猪肉|大厅|1"_s});
     addSale(Today, u"米饭"_s, u"大厅"_s, 2);
-    failAtEveryStatement(db(), [&] { StockConsumption::cleanUp(db(), QDate(2026, 12, 1), Today); }, [&] { return sales(); });
+    failAtEveryStatement(
+        db(), [&] { StockConsumption::cleanUp(db(), QDate(2026, 12, 1), Today); }, [&] { return sales(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(sales(), QStringList{});
@@ -257,7 +264,8 @@ void TestStockAlarm::cleanUpVersusCheckoutPosting()
                         u"where 销售日期 = ? and 货品名称 = ? and 所属区域 = ?"_s,
                         {1.5, u"3"_s, Today, u"猪肉"_s, u"大厅"_s})
                 == 0)
-                d.write(u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, 当班收银员) "
+                d.write(u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 类型, 销售数量, 销售单价, 实收金额, "
+                        u"当班收银员) "
                         u"values (?, '猪肉', '大厅', '肉类', ?, '2', '3', '王芳')"_s,
                         {Today, 1.5});
             t.commit();

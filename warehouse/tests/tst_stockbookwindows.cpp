@@ -2,10 +2,10 @@
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "StockLedger.h"
-#include "TestData.h"
 #include "Stockeditdlg.h"
 #include "Stocknumdlg.h"
 #include "Stocknumfdlg.h"
+#include "TestData.h"
 #include "WarehouseLists.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
@@ -106,13 +106,14 @@ void TestStockBookWindows::cleanup()
     m_prompter.clear();
 }
 
-qint64 TestStockBookWindows::addRow(const QString &goods, const QString &warehouse, double quantity, const QString &cost,
-                                    const QString &value, const QDate &in)
+qint64 TestStockBookWindows::addRow(const QString &goods, const QString &warehouse, double quantity,
+                                    const QString &cost, const QString &value, const QDate &in)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
-                u"values (?, '肉类', ?, '公斤', ?, ?, ?, ?, 7) returning ID"_s,
-                {goods, warehouse, quantity, cost, value, in})
+        .scalar(
+            u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+            u"values (?, '肉类', ?, '公斤', ?, ?, ?, ?, 7) returning ID"_s,
+            {goods, warehouse, quantity, cost, value, in})
         .toLongLong();
 }
 
@@ -134,15 +135,18 @@ bool TestStockBookWindows::modifyInEditor(Tstocknumdlg &book, std::function<void
 
 void TestStockBookWindows::onEditor(std::function<void(Tstockeditdlg &)> f, bool *seen)
 {
-    WindowTesting::onModal(this, [f](QWidget *w) {
-        QPointer<Tstockeditdlg> e = qobject_cast<Tstockeditdlg *>(w);
-        QVERIFY(e);
-        f(*e);
-        if (e && e->isVisible()) {
-            e->Finished = true;
-            e->reject();
-        }
-    }, seen);
+    WindowTesting::onModal(
+        this,
+        [f](QWidget *w) {
+            QPointer<Tstockeditdlg> e = qobject_cast<Tstockeditdlg *>(w);
+            QVERIFY(e);
+            f(*e);
+            if (e && e->isVisible()) {
+                e->Finished = true;
+                e->reject();
+            }
+        },
+        seen);
 }
 
 void TestStockBookWindows::bookShowsEveryRow()
@@ -162,8 +166,9 @@ void TestStockBookWindows::bookShowsEveryRow()
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
             headers << grid->model()->headerData(grid->horizontalHeader()->logicalIndex(c), Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"存货数量"_s, u"成本均价"_s,
-                                   u"总价值"_s, u"存货库房"_s, u"最新入库"_s, u"进货单号"_s}));
+    QCOMPARE(headers,
+             (QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"存货数量"_s, u"成本均价"_s, u"总价值"_s,
+                          u"存货库房"_s, u"最新入库"_s, u"进货单号"_s}));
     QCOMPARE(w->rowCount(), 2);
     QCOMPARE(w->model()->value(0, u"货名"_s).toString(), u"牛肉"_s);
     QCOMPARE(w->findChild<QLabel *>(u"FooterCount"_s)->text(), u"总记录数:2条"_s);
@@ -230,8 +235,8 @@ void TestStockBookWindows::editorShowsTheStoredRow_data()
     QTest::addColumn<QStringList>("shown"); // 存货数量, 存货单价, 总 价 值
     QTest::newRow("whole figures") << 10.0 << u"20"_s << u"200"_s << QStringList{u"10"_s, u"20"_s, u"200"_s};
     QTest::newRow("fractions") << 3.5 << u"2.5"_s << u"8.75"_s << QStringList{u"3.5"_s, u"2.5"_s, u"8.75"_s};
-    QTest::newRow("checkout's four decimals") << 2.1235 << u"12.3456"_s << u"26.22"_s
-                                              << QStringList{u"2.1235"_s, u"12.3456"_s, u"26.22"_s};
+    QTest::newRow("checkout's four decimals")
+        << 2.1235 << u"12.3456"_s << u"26.22"_s << QStringList{u"2.1235"_s, u"12.3456"_s, u"26.22"_s};
     QTest::newRow("value not the product") << 4.0 << u"2.5"_s << u"11"_s << QStringList{u"4"_s, u"2.5"_s, u"11"_s};
     // As an older version's float arithmetic left the row.
     QTest::newRow("noise near zero") << 1.879e-14 << u"2.5"_s << u"0"_s << QStringList{u"0"_s, u"2.5"_s, u"0"_s};
@@ -259,7 +264,8 @@ void TestStockBookWindows::editorShowsTheStoredRow()
         QCOMPARE(e.findChild<QComboBox *>(u"ComboBox3"_s)->currentText(), u"公斤"_s);
         QCOMPARE(e.ComboBox2->count(), 2);
         QCOMPARE(e.ComboBox2->itemText(0), u"一号库"_s);
-        const QStringList figures{e.findChild<QLineEdit *>(u"Edit3"_s)->text(), e.findChild<QLineEdit *>(u"Edit4"_s)->text(),
+        const QStringList figures{e.findChild<QLineEdit *>(u"Edit3"_s)->text(),
+                                  e.findChild<QLineEdit *>(u"Edit4"_s)->text(),
                                   e.findChild<QLineEdit *>(u"Edit5"_s)->text()};
         QCOMPARE(figures, shown);
         QCOMPARE(e.findChild<QLineEdit *>(u"Edit6"_s)->text(), u"7"_s);
@@ -392,9 +398,15 @@ void TestStockBookWindows::requiredFieldsInOrder_data()
     QTest::addColumn<QStringList>("emptied");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focused");
-    const QStringList all{u"Edit1"_s, u"ComboBox3"_s, u"ComboBox1"_s, u"ComboBox2"_s, u"Edit4"_s, u"Edit3"_s, u"Edit5"_s};
-    const QStringList messages{u"请您填写名称！"_s, u"请您填写单位！"_s, u"请您填写类型！"_s, u"请您选择存储库房！"_s,
-                               u"请您选择单价！"_s, u"请您填写入库数量！"_s, u"请您填写入库物品总价值金额！"_s};
+    const QStringList all{u"Edit1"_s, u"ComboBox3"_s, u"ComboBox1"_s, u"ComboBox2"_s,
+                          u"Edit4"_s, u"Edit3"_s,     u"Edit5"_s};
+    const QStringList messages{u"请您填写名称！"_s,
+                               u"请您填写单位！"_s,
+                               u"请您填写类型！"_s,
+                               u"请您选择存储库房！"_s,
+                               u"请您选择单价！"_s,
+                               u"请您填写入库数量！"_s,
+                               u"请您填写入库物品总价值金额！"_s};
     // Each field empty with every later one empty too: its message comes first.
     for (int i = 0; i < all.size(); ++i)
         QTest::newRow(qPrintable(all[i])) << all.mid(i) << messages[i] << all[i];
@@ -518,11 +530,14 @@ void TestStockBookWindows::pickerTakesTheGoodsName()
     m_prompter.answer(Prompter::Yes);
     bool pickerSeen = false;
     QVERIFY(modifyInEditor(*w, [&](Tstockeditdlg &e) {
-        WindowTesting::onModal(this, [&](QWidget *picker) {
-            QCOMPARE(picker->windowTitle(), u"已存物品"_s);
-            picker->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"鸡"_s);
-            QTest::mouseClick(picker->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
-        }, &pickerSeen);
+        WindowTesting::onModal(
+            this,
+            [&](QWidget *picker) {
+                QCOMPARE(picker->windowTitle(), u"已存物品"_s);
+                picker->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"鸡"_s);
+                QTest::mouseClick(picker->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+            },
+            &pickerSeen);
         QTest::mouseClick(e.SpeedButton1, Qt::LeftButton);
         QVERIFY(pickerSeen);
         // Only the name is taken over; the row's other fields stay.
@@ -577,12 +592,14 @@ void TestStockBookWindows::reportOfTheBook()
     QStringList headings;
     for (const ReportColumn &c : r.definition().columns)
         headings << c.caption;
-    QCOMPARE(headings, (QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"存货数量"_s, u"成本均价"_s,
-                                    u"总价值"_s, u"最新入库"_s, u"存货库房"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"存货单位"_s, u"存货数量"_s, u"成本均价"_s, u"总价值"_s,
+                          u"最新入库"_s, u"存货库房"_s}));
     QCOMPARE(int(r.rows().size()), 1);
     const QStringList cells = r.cells(r.rows().front());
-    QCOMPARE(cells.mid(1), (QStringList{u"牛肉"_s, u"肉类"_s, u"公斤"_s, u"10.5"_s, u"20.00元"_s, u"210.00元"_s,
-                                        u"2026-11-03"_s, u"一号库"_s}));
+    QCOMPARE(cells.mid(1),
+             (QStringList{u"牛肉"_s, u"肉类"_s, u"公斤"_s, u"10.5"_s, u"20.00元"_s, u"210.00元"_s, u"2026-11-03"_s,
+                          u"一号库"_s}));
     QCOMPARE(r.definition().pageFooter, u"第[PAGE#]页"_s);
     QVERIFY(r.definition().printTime);
 }
@@ -609,18 +626,21 @@ void TestStockBookWindows::finderNarrowsTheBook()
     addRow(u"猪肉"_s, u"一号库"_s, 5.5, u"2"_s, u"11"_s);
     auto w = openBook();
     bool seen = false;
-    WindowTesting::onModal(this, [&](QWidget *f) {
-        QCOMPARE(f->objectName(), u"stocknumfdlg"_s);
-        QCOMPARE(f->windowTitle(), u"库存查询"_s);
-        if (auto *c = f->findChild<QComboBox *>(field))
-            c->setEditText(text);
-        else
-            f->findChild<QLineEdit *>(field)->setText(text);
-        if (!second.isEmpty())
-            f->findChild<QLineEdit *>(u"Edit5"_s)->setText(second);
-        QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
-        QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
-    }, &seen);
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *f) {
+            QCOMPARE(f->objectName(), u"stocknumfdlg"_s);
+            QCOMPARE(f->windowTitle(), u"库存查询"_s);
+            if (auto *c = f->findChild<QComboBox *>(field))
+                c->setEditText(text);
+            else
+                f->findChild<QLineEdit *>(field)->setText(text);
+            if (!second.isEmpty())
+                f->findChild<QLineEdit *>(u"Edit5"_s)->setText(second);
+            QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+            QTest::mouseClick(f->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(button(*w, u"ToolButton2"_s), Qt::LeftButton);
     QVERIFY(seen);
     QStringList found;

@@ -19,13 +19,18 @@ QString textOf(StockCorrection::Outcome o)
 {
     using O = StockCorrection::Outcome;
     switch (o) {
-    case O::Saved: return u"saved"_s;
-    case O::NoRight: return u"no right"_s;
-    case O::BadNumber: return u"bad number"_s;
+    case O::Saved:
+        return u"saved"_s;
+    case O::NoRight:
+        return u"no right"_s;
+    case O::BadNumber:
+        return u"bad number"_s;
     case O::NoWarehouse:
         return u"no warehouse"_s;
-    case O::Changed: return u"changed"_s;
-    case O::Gone: return u"gone"_s;
+    case O::Changed:
+        return u"changed"_s;
+    case O::Gone:
+        return u"gone"_s;
     }
     return {};
 }
@@ -112,7 +117,8 @@ void TestStockCorrection::clear()
 qint64 TestStockCorrection::addRow(double quantity, Money cost)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码) "
+        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
+                u"进货ID, 简码) "
                 u"values ('牛肉', '肉类', '一号库', '公斤', ?, ?, ?, ?, 17, 'NR') returning ID"_s,
                 {quantity, cost.toVariant(), cost.times(quantity).toVariant(), InDate})
         .toLongLong();
@@ -139,8 +145,9 @@ void TestStockCorrection::savedCorrectionLogsBothImages()
     QCOMPARE(now.purchaseId, 17);
 
     // The before image first, then the after image; the stock-in date is the row's in both.
-    const auto log = db().rows(u"select 状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID "
-                               u"from 库存修改表 order by ID"_s);
+    const auto log
+        = db().rows(u"select 状态, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID "
+                    u"from 库存修改表 order by ID"_s);
     QCOMPARE(int(log.size()), 2);
     QCOMPARE(log[0].value(0).toString(), u"修改前"_s);
     QCOMPARE(log[0].value(1).toString(), u"牛肉"_s);
@@ -182,8 +189,8 @@ void TestStockCorrection::refusalsWriteNothing_data()
                                         << bad.arg(u"存货数量"_s);
     QTest::newRow("quantity below 0") << Manager << u"-1"_s << u"2"_s << u"8"_s << QString() << u"bad number"_s
                                       << bad.arg(u"存货数量"_s);
-    QTest::newRow("cost beyond any amount") << Manager << u"4"_s << u"10000000000"_s << u"8"_s << QString()
-                                            << u"bad number"_s << bad.arg(u"存货单价"_s);
+    QTest::newRow("cost beyond any amount")
+        << Manager << u"4"_s << u"10000000000"_s << u"8"_s << QString() << u"bad number"_s << bad.arg(u"存货单价"_s);
     QTest::newRow("value no number") << Manager << u"4"_s << u"2"_s << u"."_s << QString() << u"bad number"_s
                                      << bad.arg(u"总价值"_s);
     QTest::newRow("quantity deducted meanwhile")
@@ -354,8 +361,9 @@ void TestStockCorrection::saveFailingAtEveryStatement()
     failAtEveryStatement(
         db(),
         [&] {
-            QCOMPARE(textOf(StockCorrection(db()).save(shown, typedOf(u"羊肉"_s, u"4"_s, u"2"_s, u"8"_s), Manager).outcome),
-                     u"saved"_s);
+            QCOMPARE(
+                textOf(StockCorrection(db()).save(shown, typedOf(u"羊肉"_s, u"4"_s, u"2"_s, u"8"_s), Manager).outcome),
+                u"saved"_s);
         },
         [&] { return snapshot(); });
     QCOMPARE(logRows(), 2);

@@ -83,17 +83,19 @@ qint64 TestStockLedger::addRow(const QString &goods, const QString &unit, const 
                                const QString &cost, const QString &value, const QString &type, qint64 purchaseId)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
-                u"values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
-                {goods, type, warehouse, unit, quantity, cost, value, QDate(2026, 1, 2), purchaseId})
+        .scalar(
+            u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+            u"values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID"_s,
+            {goods, type, warehouse, unit, quantity, cost, value, QDate(2026, 1, 2), purchaseId})
         .toLongLong();
 }
 
 QStringList TestStockLedger::book()
 {
     QStringList out;
-    QSqlQuery q = db().exec(u"select ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码 "
-                            u"from 库存表 order by ID"_s);
+    QSqlQuery q = db().exec(
+        u"select ID, 货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 简码 "
+        u"from 库存表 order by ID"_s);
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < 11; ++i)
@@ -155,37 +157,36 @@ void TestStockLedger::averageCost_data()
     QTest::addColumn<QString>("newValue");
     QTest::addColumn<QString>("newCost");
     // The example of the stock book: 3 worth 40.5, buying 2 for 30.
-    QTest::newRow("3 worth 40.5 plus 2 for 30") << 3.0 << u"40.5"_s << 2.0 << u"30"_s << 5.0 << u"70.50"_s
-                                                << u"14.10"_s;
+    QTest::newRow("3 worth 40.5 plus 2 for 30")
+        << 3.0 << u"40.5"_s << 2.0 << u"30"_s << 5.0 << u"70.50"_s << u"14.10"_s;
     // 20.14 / 4 is 5.035 exactly, but the float quotient is 5.0349998: single precision says 5.03.
-    QTest::newRow("float quotient below the half") << 2.0 << u"10"_s << 2.0 << u"10.14"_s << 4.0 << u"20.14"_s
-                                                   << u"5.03"_s;
-    QTest::newRow("float quotient below the half, small") << 1.0 << u"0.01"_s << 1.0 << u"0.26"_s << 2.0
-                                                          << u"0.27"_s << u"0.13"_s;
+    QTest::newRow("float quotient below the half")
+        << 2.0 << u"10"_s << 2.0 << u"10.14"_s << 4.0 << u"20.14"_s << u"5.03"_s;
+    QTest::newRow("float quotient below the half, small")
+        << 1.0 << u"0.01"_s << 1.0 << u"0.26"_s << 2.0 << u"0.27"_s << u"0.13"_s;
     // 100000.02 + 0.02 in single precision is 100000.046875: the value gains a cent.
-    QTest::newRow("value beyond single precision") << 2.0 << u"100000.02"_s << 0.0 << u"0.02"_s << 2.0
-                                                   << u"100000.05"_s << u"50000.02"_s;
-    QTest::newRow("value rounded to the float") << 1.0 << u"9999999.99"_s << 0.0 << u"0"_s << 1.0
-                                                << u"10000000.00"_s << u"10000000.00"_s;
-    QTest::newRow("negative value, half away from zero") << 3.0 << u"-0.375"_s << 0.0 << u"0"_s << 3.0
-                                                         << u"-0.38"_s << u"-0.13"_s;
+    QTest::newRow("value beyond single precision")
+        << 2.0 << u"100000.02"_s << 0.0 << u"0.02"_s << 2.0 << u"100000.05"_s << u"50000.02"_s;
+    QTest::newRow("value rounded to the float")
+        << 1.0 << u"9999999.99"_s << 0.0 << u"0"_s << 1.0 << u"10000000.00"_s << u"10000000.00"_s;
+    QTest::newRow("negative value, half away from zero")
+        << 3.0 << u"-0.375"_s << 0.0 << u"0"_s << 3.0 << u"-0.38"_s << u"-0.13"_s;
     QTest::newRow("fractional quantities") << 0.1 << u"0.5"_s << 0.2 << u"1"_s << 0.3 << u"1.50"_s << u"5.00"_s;
     // What the checkout deducted in four decimals stays; cost and value keep two.
-    QTest::newRow("quantity kept to four decimals") << 0.125 << u"1"_s << 0.0 << u"0"_s << 0.125 << u"1.00"_s
-                                                    << u"8.00"_s;
-    QTest::newRow("checkout's decimals kept") << 2.3333 << u"10"_s << 1.0 << u"5"_s << 3.3333 << u"15.00"_s
-                                              << u"4.50"_s;
+    QTest::newRow("quantity kept to four decimals")
+        << 0.125 << u"1"_s << 0.0 << u"0"_s << 0.125 << u"1.00"_s << u"8.00"_s;
+    QTest::newRow("checkout's decimals kept")
+        << 2.3333 << u"10"_s << 1.0 << u"5"_s << 3.3333 << u"15.00"_s << u"4.50"_s;
     // A row holding nothing or less is priced afresh by the purchase.
-    QTest::newRow("empty row, exact half of a cent goes up") << 0.0 << u"0"_s << 8.0 << u"1"_s << 8.0 << u"1.00"_s
-                                                             << u"0.13"_s;
-    QTest::newRow("empty row, value left over is not averaged") << 0.0 << u"5"_s << 4.0 << u"10"_s << 4.0
-                                                                << u"10.00"_s << u"2.50"_s;
-    QTest::newRow("negative row priced at what was paid") << -3.0 << u"-30"_s << 5.0 << u"100"_s << 2.0
-                                                          << u"40.00"_s << u"20.00"_s;
-    QTest::newRow("negative row back to zero") << -2.0 << u"-20"_s << 2.0 << u"30"_s << 0.0 << u"0.00"_s
-                                               << u"15.00"_s;
-    QTest::newRow("below zero by a ten-thousandth") << -0.0001 << u"0"_s << 3.0 << u"10"_s << 2.9999 << u"10.00"_s
-                                                    << u"3.33"_s;
+    QTest::newRow("empty row, exact half of a cent goes up")
+        << 0.0 << u"0"_s << 8.0 << u"1"_s << 8.0 << u"1.00"_s << u"0.13"_s;
+    QTest::newRow("empty row, value left over is not averaged")
+        << 0.0 << u"5"_s << 4.0 << u"10"_s << 4.0 << u"10.00"_s << u"2.50"_s;
+    QTest::newRow("negative row priced at what was paid")
+        << -3.0 << u"-30"_s << 5.0 << u"100"_s << 2.0 << u"40.00"_s << u"20.00"_s;
+    QTest::newRow("negative row back to zero") << -2.0 << u"-20"_s << 2.0 << u"30"_s << 0.0 << u"0.00"_s << u"15.00"_s;
+    QTest::newRow("below zero by a ten-thousandth")
+        << -0.0001 << u"0"_s << 3.0 << u"10"_s << 2.9999 << u"10.00"_s << u"3.33"_s;
 }
 
 void TestStockLedger::averageCost()
@@ -272,7 +273,8 @@ void TestStockLedger::rowsByIdentity()
 
     QCOMPARE(m_ledger->findRow(StockKey::ofPurchase(u" 牛肉 "_s, u"公斤 "_s, u" 一号库"_s))->id, a);
     QCOMPARE(m_ledger->rowsOf(StockKey::ofPurchase(u"牛肉"_s, u"公斤"_s, u"一号库"_s)).size(), std::size_t(2));
-    QCOMPARE(m_ledger->findRow(StockKey::ofTransfer(u"牛肉"_s, u"公斤"_s, u"一号库"_s, *Money::parse(u"42.5"_s)))->id, b);
+    QCOMPARE(m_ledger->findRow(StockKey::ofTransfer(u"牛肉"_s, u"公斤"_s, u"一号库"_s, *Money::parse(u"42.5"_s)))->id,
+             b);
     QVERIFY(!m_ledger->findRow(StockKey::ofTransfer(u"牛肉"_s, u"公斤"_s, u"一号库"_s, *Money::parse(u"41"_s))));
     QVERIFY(!m_ledger->findRow(StockKey::ofPurchase(u"牛肉"_s, u"箱"_s, u"一号库"_s)));
     QVERIFY(!m_ledger->row(b + 100));
@@ -343,16 +345,16 @@ void TestStockLedger::purchaseOntoNoStockPricesAfresh()
 {
     // Checkout drove the row below zero; the purchase brings it back to exactly nothing.
     const qint64 id = addRow(u"可乐"_s, u"听"_s, u"前台"_s, -2, u"10"_s, u"-20"_s);
-    m_ledger->receive({u"可乐"_s, u"饮料"_s, u"前台"_s, u"听"_s, 2, Money::fromYuan(15), Money::fromYuan(30),
-                       QDate(2026, 12, 5), 4});
+    m_ledger->receive(
+        {u"可乐"_s, u"饮料"_s, u"前台"_s, u"听"_s, 2, Money::fromYuan(15), Money::fromYuan(30), QDate(2026, 12, 5), 4});
     StockRow r = rowOf(id);
     QCOMPARE(r.quantity, 0.0);
     QCOMPARE(r.value.toSqlText(), u"0.0000"_s);
     QCOMPARE(r.unitCost.toSqlText(), u"15.0000"_s);
     // The checkout deducts in four decimals; the next purchase keeps them.
     QVERIFY(m_ledger->deductSold(u"可乐"_s, u"听"_s, u"前台"_s, 0.3333));
-    m_ledger->receive({u"可乐"_s, u"饮料"_s, u"前台"_s, u"听"_s, 6, Money::fromYuan(12), Money::fromYuan(72),
-                       QDate(2026, 12, 6), 5});
+    m_ledger->receive(
+        {u"可乐"_s, u"饮料"_s, u"前台"_s, u"听"_s, 6, Money::fromYuan(12), Money::fromYuan(72), QDate(2026, 12, 6), 5});
     r = rowOf(id);
     QCOMPARE(r.quantity, 5.6667);
     QCOMPARE(r.unitCost.toSqlText(), u"12.0000"_s);
@@ -587,10 +589,10 @@ void TestStockLedger::callerRollbackUndoesEveryMovement()
     const QStringList before = book();
     {
         Transaction outer(db());
-        m_ledger->receive({u"牛肉"_s, u"肉类"_s, u"一号库"_s, u"公斤"_s, 2, Money::fromYuan(50), Money::fromYuan(100),
-                           m_today, 3});
-        m_ledger->receive({u"羊肉"_s, u"肉类"_s, u"一号库"_s, u"公斤"_s, 2, Money::fromYuan(50), Money::fromYuan(100),
-                           m_today, 4});
+        m_ledger->receive(
+            {u"牛肉"_s, u"肉类"_s, u"一号库"_s, u"公斤"_s, 2, Money::fromYuan(50), Money::fromYuan(100), m_today, 3});
+        m_ledger->receive(
+            {u"羊肉"_s, u"肉类"_s, u"一号库"_s, u"公斤"_s, 2, Money::fromYuan(50), Money::fromYuan(100), m_today, 4});
         const auto t = m_ledger->transfer(id, u"二号库"_s, 1, m_today);
         QCOMPARE(t.refused, StockLedger::Refused::None);
         m_ledger->issue(id, 1);
@@ -658,7 +660,8 @@ void TestStockLedger::failureAtAnyStatementLeavesStockAsItWas()
         }
     };
     const QStringList before = book();
-    failAtEveryStatement(db(), run, [&] { return book(); }, 50);
+    failAtEveryStatement(
+        db(), run, [&] { return book(); }, 50);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(book() != before);

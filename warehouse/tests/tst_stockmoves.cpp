@@ -18,11 +18,16 @@ QString fieldName(StockMoves::Field f)
 {
     using F = StockMoves::Field;
     switch (f) {
-    case F::None: return u"none"_s;
-    case F::Target: return u"target"_s;
-    case F::Quantity: return u"quantity"_s;
-    case F::Handler: return u"handler"_s;
-    case F::Row: return u"row"_s;
+    case F::None:
+        return u"none"_s;
+    case F::Target:
+        return u"target"_s;
+    case F::Quantity:
+        return u"quantity"_s;
+    case F::Handler:
+        return u"handler"_s;
+    case F::Row:
+        return u"row"_s;
     }
     return {};
 }
@@ -89,9 +94,10 @@ void TestStockMoves::clear()
 qint64 TestStockMoves::addRow(const QString &warehouse, double quantity, const QString &cost, const QString &value)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
-                u"values ('牛肉', '冻品', ?, '公斤', ?, ?, ?, ?, 7) returning ID"_s,
-                {warehouse, quantity, cost, value, InDate})
+        .scalar(
+            u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+            u"values ('牛肉', '冻品', ?, '公斤', ?, ?, ?, ?, 7) returning ID"_s,
+            {warehouse, quantity, cost, value, InDate})
         .toLongLong();
 }
 
@@ -110,7 +116,8 @@ void TestStockMoves::transferToTheFrontDeskLogsIt()
     QCOMPARE(target.inDate, Today);
     QCOMPARE(target.purchaseId, 7);
 
-    const auto log = db().rows(u"select 货名, 货品类型, 存货单位, 存货库房, 调入库房, 存货数量, 进货单价, 总价值, 入库时间 from 调拨表"_s);
+    const auto log = db().rows(
+        u"select 货名, 货品类型, 存货单位, 存货库房, 调入库房, 存货数量, 进货单价, 总价值, 入库时间 from 调拨表"_s);
     QCOMPARE(int(log.size()), 1);
     QCOMPARE(log[0].value(0).toString(), u"牛肉"_s);
     QCOMPARE(log[0].value(1).toString(), u"冻品"_s);
@@ -157,7 +164,8 @@ void TestStockMoves::transferRefusals_data()
     QTest::newRow("quantity 0") << u"前台"_s << u"0"_s << u"老张"_s << true << QString() << u"数量必须大于0！"_s
                                 << u"quantity"_s;
     QTest::newRow("quantity no number") << u"前台"_s << u"1..2"_s << u"老张"_s << true << QString()
-                                        << u"您输入的数量有误！数量应大于0且小于10000000000，请您重新输入！"_s << u"quantity"_s;
+                                        << u"您输入的数量有误！数量应大于0且小于10000000000，请您重新输入！"_s
+                                        << u"quantity"_s;
     QTest::newRow("no such warehouse") << u"三号库"_s << u"1"_s << u"老张"_s << true << QString()
                                        << u"您选择的库房不存在，请您重新选择！"_s << u"target"_s;
     QTest::newRow("same warehouse") << u"一号库"_s << u"1"_s << u"老张"_s << true << QString()
@@ -165,9 +173,8 @@ void TestStockMoves::transferRefusals_data()
     QTest::newRow("more than stored") << u"前台"_s << u"10.5"_s << u"老张"_s << true << QString()
                                       << u"库存数量为10,无法调拨您需要的数量！"_s << u"quantity"_s;
     // The figure and the check are the stored ones, not what the list showed.
-    QTest::newRow("sold meanwhile") << u"前台"_s << u"8"_s << u"老张"_s << true
-                                    << u"update 库存表 set 存货数量 = 7.5"_s << u"库存数量为7.5,无法调拨您需要的数量！"_s
-                                    << u"quantity"_s;
+    QTest::newRow("sold meanwhile") << u"前台"_s << u"8"_s << u"老张"_s << true << u"update 库存表 set 存货数量 = 7.5"_s
+                                    << u"库存数量为7.5,无法调拨您需要的数量！"_s << u"quantity"_s;
     QTest::newRow("deleted meanwhile") << u"前台"_s << u"1"_s << u"老张"_s << true << u"delete from 库存表"_s
                                        << u"该库存记录已被其他工作站删除！"_s << u"row"_s;
 }
@@ -196,7 +203,11 @@ void TestStockMoves::transferFailingAtEveryStatement()
 {
     const qint64 row = addRow(u"一号库"_s, 10, u"3.2"_s, u"32"_s);
     failAtEveryStatement(
-        db(), [&] { StockMoves(db()).transfer({row, u"二号库"_s, u"4"_s, u"老张"_s}, Today); }, [&] { return snapshot(); });
+        db(),
+        [&] {
+            StockMoves(db()).transfer({row, u"二号库"_s, u"4"_s, u"老张"_s}, Today);
+        },
+        [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(stock(row).quantity, 6.0);
@@ -231,7 +242,8 @@ void TestStockMoves::issueTakesValueAtCost()
     QVERIFY(!r.refusal);
     QCOMPARE(stock(row).quantity, left);
     QCOMPARE((value - stock(row).value).toSqlText(), logged);
-    const auto log = db().rows(u"select 货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, 经手人 from 出库表"_s);
+    const auto log = db().rows(
+        u"select 货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, 经手人 from 出库表"_s);
     QCOMPARE(int(log.size()), 1);
     QCOMPARE(log[0].value(0).toString(), u"牛肉"_s);
     QCOMPARE(log[0].value(1).toString(), u"冻品"_s);
@@ -284,7 +296,11 @@ void TestStockMoves::issueFailingAtEveryStatement()
 {
     const qint64 row = addRow(u"一号库"_s, 10, u"4"_s, u"40"_s);
     failAtEveryStatement(
-        db(), [&] { StockMoves(db()).issue({row, QString(), u"2.5"_s, u"老张"_s}, Today); }, [&] { return snapshot(); });
+        db(),
+        [&] {
+            StockMoves(db()).issue({row, QString(), u"2.5"_s, u"老张"_s}, Today);
+        },
+        [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(stock(row).quantity, 7.5);
@@ -358,7 +374,11 @@ void TestStockMoves::transferVersusIssueNeverGoesBelowZero()
 {
     qint64 row = 0;
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); row = addRow(u"一号库"_s, 10, u"4"_s, u"40"_s); },
+        *m_fx,
+        [&] {
+            clear();
+            row = addRow(u"一号库"_s, 10, u"4"_s, u"40"_s);
+        },
         [&](Database &d) {
             const auto r = StockMoves(d).transfer({row, u"前台"_s, u"6"_s, u"老张"_s}, Today);
             m_told.add(r.refusal ? r.refusal->message.text : u"transferred"_s);
@@ -390,7 +410,12 @@ void TestStockMoves::twoTransfersOfOneRow()
         m_told.add(r.refusal ? r.refusal->message.text : u"transferred"_s);
     };
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); row = addRow(u"一号库"_s, 10, u"4"_s, u"40"_s); }, move, move,
+        *m_fx,
+        [&] {
+            clear();
+            row = addRow(u"一号库"_s, 10, u"4"_s, u"40"_s);
+        },
+        move, move,
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"transferred"_s, u"transferred"_s}));
             QCOMPARE(stock(row).quantity, 4.0);

@@ -42,8 +42,7 @@ const QString TransferDone = u"调拨成功！您可以继续其他货品的调�
 const QString IssueDone = u"调拨成功！您可以继续其他货品的出库操作，若要退出请按[关闭返回]！"_s;
 const QString Gone = u"该库存记录已被其他工作站删除！"_s;
 
-template <typename T>
-T *child(QWidget &w, const QString &name)
+template <typename T> T *child(QWidget &w, const QString &name)
 {
     T *c = w.findChild<T *>(name);
     if (!c)
@@ -163,7 +162,10 @@ private:
     static QString rowText(QWidget &w, int row);
     static QList<qint64> ticked(QWidget &w);
     void clickTick(QWidget &w, int row);
-    static void click(QWidget &w, const QString &button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+    static void click(QWidget &w, const QString &button)
+    {
+        QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+    }
     static void fillMove(QWidget &w, const QString &target, const QString &quantity, const QString &handler);
     QStringList snapshot() { return TestData::tableSnapshot(db(), StockTables); }
     void onModal(std::function<void(QWidget *)> f) { WindowTesting::onNextModal(this, m_modals, std::move(f)); }
@@ -195,12 +197,13 @@ void TestStockMoveWindows::cleanup()
     m_prompter.clear();
 }
 
-qint64 TestStockMoveWindows::addRow(const QString &goods, const QString &type, const QString &warehouse, double quantity,
-                                    const QString &cost, const QString &value, const QString &unit, const QDate &in,
-                                    const QString &handler)
+qint64 TestStockMoveWindows::addRow(const QString &goods, const QString &type, const QString &warehouse,
+                                    double quantity, const QString &cost, const QString &value, const QString &unit,
+                                    const QDate &in, const QString &handler)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID, 经手人) "
+        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, "
+                u"进货ID, 经手人) "
                 u"values (?, ?, ?, ?, ?, ?, ?, ?, 7, ?) returning ID"_s,
                 {goods, type, warehouse, unit, quantity, cost, value, in, handler})
         .toLongLong();
@@ -216,15 +219,22 @@ void TestStockMoveWindows::seedStock()
 
 void TestStockMoveWindows::seedLogs()
 {
-    const QString transfer = u"insert into 调拨表 (货名, 货品类型, 存货库房, 调入库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间) "
-                             u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    db().exec(transfer, {u"牛肉"_s, u"肉类"_s, u"一号库"_s, u"前台"_s, u"公斤"_s, 5, u"3.2"_s, u"16"_s, QDate(2026, 12, 1)});
-    db().exec(transfer, {u"啤酒"_s, u"酒水"_s, u"冷藏库"_s, u"一号库"_s, u"箱"_s, 10, u"3.5"_s, u"35"_s, QDate(2026, 12, 10)});
-    db().exec(transfer, {u"鸡翅"_s, u"肉类"_s, u"冷藏库"_s, u"前台"_s, u"公斤"_s, 1, u"9"_s, u"9"_s, QDate(2026, 12, 15)});
-    const QString issue = u"insert into 出库表 (货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, 经手人) "
-                          u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    db().exec(issue, {u"牛肉"_s, u"肉类"_s, u"一号库"_s, u"公斤"_s, 2.5, u"4"_s, u"10"_s, QDate(2026, 12, 1), u"老张"_s});
-    db().exec(issue, {u"啤酒"_s, u"酒水"_s, u"冷藏库"_s, u"箱"_s, 6, u"3.5"_s, u"21"_s, QDate(2026, 12, 10), u"小王"_s});
+    const QString transfer
+        = u"insert into 调拨表 (货名, 货品类型, 存货库房, 调入库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间) "
+          u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    db().exec(transfer,
+              {u"牛肉"_s, u"肉类"_s, u"一号库"_s, u"前台"_s, u"公斤"_s, 5, u"3.2"_s, u"16"_s, QDate(2026, 12, 1)});
+    db().exec(transfer,
+              {u"啤酒"_s, u"酒水"_s, u"冷藏库"_s, u"一号库"_s, u"箱"_s, 10, u"3.5"_s, u"35"_s, QDate(2026, 12, 10)});
+    db().exec(transfer,
+              {u"鸡翅"_s, u"肉类"_s, u"冷藏库"_s, u"前台"_s, u"公斤"_s, 1, u"9"_s, u"9"_s, QDate(2026, 12, 15)});
+    const QString issue
+        = u"insert into 出库表 (货品名称, 货品类型, 出货库房, 出货单位, 出货数量, 进货单价, 总价值, 出货时间, 经手人) "
+          u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    db().exec(issue,
+              {u"牛肉"_s, u"肉类"_s, u"一号库"_s, u"公斤"_s, 2.5, u"4"_s, u"10"_s, QDate(2026, 12, 1), u"老张"_s});
+    db().exec(issue,
+              {u"啤酒"_s, u"酒水"_s, u"冷藏库"_s, u"箱"_s, 6, u"3.5"_s, u"21"_s, QDate(2026, 12, 10), u"小王"_s});
     db().exec(issue, {u"羊肉"_s, u"肉类"_s, u"前台"_s, u"公斤"_s, 1, u"30"_s, u"30"_s, QDate(2026, 12, 15), u"老张"_s});
 }
 
@@ -316,12 +326,12 @@ void TestStockMoveWindows::logsShowTheirColumns_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("sum");
     QTest::newRow("transfers") << true << u"allotdlg"_s << u"存货调拨明细"_s << u"调拨"_s
-                               << QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"调拨单位"_s, u"调拨数量"_s, u"进货单价"_s,
-                                              u"总价值"_s, u"调拨时间"_s, u"存货库房"_s, u"调入库房"_s}
+                               << QStringList{u"ID"_s,       u"货名"_s,   u"货品类型"_s, u"调拨单位"_s, u"调拨数量"_s,
+                                              u"进货单价"_s, u"总价值"_s, u"调拨时间"_s, u"存货库房"_s, u"调入库房"_s}
                                << u"纪录总数: 3条"_s << u"合计金额:60.0元"_s;
     QTest::newRow("issues") << false << u"outstockdlg"_s << u"货品出库"_s << u"出货"_s
-                            << QStringList{u"ID"_s, u"货品名称"_s, u"货品类型"_s, u"出货单位"_s, u"出货数量"_s, u"出货时间"_s,
-                                           u"经手人"_s, u"出货库房"_s, u"进货单价"_s, u"总价值"_s}
+                            << QStringList{u"ID"_s,       u"货品名称"_s, u"货品类型"_s, u"出货单位"_s, u"出货数量"_s,
+                                           u"出货时间"_s, u"经手人"_s,   u"出货库房"_s, u"进货单价"_s, u"总价值"_s}
                             << u"总记录数:3条"_s << u"价值总额:61.00元"_s;
 }
 
@@ -341,9 +351,9 @@ void TestStockMoveWindows::logsShowTheirColumns()
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QCOMPARE(toolbarCaptions(*w),
              (QStringList{u"ToolButton13="_s + command, u"ToolButton15= 删除 "_s, u"ToolButton1= 刷新 "_s,
-                          u"ToolButton2= 查询 "_s, u"ToolButton4=第一条"_s, u"ToolButton5=上一条"_s, u"ToolButton6=下一条"_s,
-                          u"ToolButton7=末一条"_s, u"ToolButton9=Excel"_s, u"ToolButton10= 打印 "_s,
-                          u"ToolButton12= 退出 "_s}));
+                          u"ToolButton2= 查询 "_s, u"ToolButton4=第一条"_s, u"ToolButton5=上一条"_s,
+                          u"ToolButton6=下一条"_s, u"ToolButton7=末一条"_s, u"ToolButton9=Excel"_s,
+                          u"ToolButton10= 打印 "_s, u"ToolButton12= 退出 "_s}));
     auto *grid = child<RecordGrid>(*w, u"dxDBGrid1"_s);
     QVERIFY(grid);
     QCOMPARE(shownCaptions(*grid), headers);
@@ -448,15 +458,15 @@ void TestStockMoveWindows::reportsOfTheLogs_data()
     QTest::addColumn<QStringList>("headings");
     QTest::addColumn<QStringList>("cells");
     QTest::newRow("transfers") << true << u"货品调拨明细"_s
-                               << QStringList{u"ID"_s, u"货名"_s, u"货品类型"_s, u"调拨数量"_s, u"调拨单位"_s, u"货品单价"_s,
-                                              u"总价值"_s, u"调拨时间"_s, u"存货库房"_s, u"调入库房"_s}
-                               << QStringList{u"1"_s, u"牛肉"_s, u"肉类"_s, u"5"_s, u"公斤"_s, u"3.20元"_s, u"16.00元"_s,
-                                              u"2026-12-01"_s, u"一号库"_s, u"前台"_s};
+                               << QStringList{u"ID"_s,       u"货名"_s,   u"货品类型"_s, u"调拨数量"_s, u"调拨单位"_s,
+                                              u"货品单价"_s, u"总价值"_s, u"调拨时间"_s, u"存货库房"_s, u"调入库房"_s}
+                               << QStringList{u"1"_s,      u"牛肉"_s,    u"肉类"_s,       u"5"_s,      u"公斤"_s,
+                                              u"3.20元"_s, u"16.00元"_s, u"2026-12-01"_s, u"一号库"_s, u"前台"_s};
     QTest::newRow("issues") << false << u"库房出货明细"_s
-                            << QStringList{u"ID"_s, u"货品名称"_s, u"货品类型"_s, u"出货时间"_s, u"出货数量"_s, u"进货单价"_s,
-                                           u"总价值"_s, u"经手人"_s, u"出货库房"_s, u"出货单位"_s}
-                            << QStringList{u"1"_s, u"牛肉"_s, u"肉类"_s, u"2026-12-01"_s, u"2.5"_s, u"4.00元"_s, u"10.00元"_s,
-                                           u"老张"_s, u"一号库"_s, u"公斤"_s};
+                            << QStringList{u"ID"_s,       u"货品名称"_s, u"货品类型"_s, u"出货时间"_s, u"出货数量"_s,
+                                           u"进货单价"_s, u"总价值"_s,   u"经手人"_s,   u"出货库房"_s, u"出货单位"_s}
+                            << QStringList{u"1"_s,      u"牛肉"_s,    u"肉类"_s, u"2026-12-01"_s, u"2.5"_s,
+                                           u"4.00元"_s, u"10.00元"_s, u"老张"_s, u"一号库"_s,     u"公斤"_s};
 }
 
 void TestStockMoveWindows::reportsOfTheLogs()
@@ -536,8 +546,9 @@ void TestStockMoveWindows::dialogsListTheStock()
     QStringList headers;
     for (int c = 0; c < list->headerItem()->columnCount(); ++c)
         headers << list->headerItem()->text(c);
-    QCOMPARE(headers, (QStringList{u"ID"_s, u"货品名称"_s, u"货品类型"_s, u"存货数量"_s, u"存货单位"_s, u"进货单价"_s,
-                                   u"总价值"_s, u"所属部门"_s, u"入库时间"_s}));
+    QCOMPARE(headers,
+             (QStringList{u"ID"_s, u"货品名称"_s, u"货品类型"_s, u"存货数量"_s, u"存货单位"_s, u"进货单价"_s,
+                          u"总价值"_s, u"所属部门"_s, u"入库时间"_s}));
     QCOMPARE(goodsListed(*w), (QStringList{u"牛肉"_s, u"啤酒"_s, u"鸡翅"_s, u"羊肉"_s}));
     QCOMPARE(rowText(*w, 0), u"1|牛肉|肉类|10|公斤|4.00|40.00|一号库|2026-11-03"_s);
     QCOMPARE(rowText(*w, 2), u"3|鸡翅|肉类|2.5|公斤|9.00|22.50|冷藏库|2026-12-01"_s);
@@ -569,14 +580,17 @@ void TestStockMoveWindows::filtersAndShowAll_data()
     const QStringList all{u"牛肉"_s, u"啤酒"_s, u"鸡翅"_s, u"羊肉"_s};
     QTest::newRow("transfer: type typed") << true << u"ComboBox2"_s << u"type"_s << u"肉类"_s << meat;
     QTest::newRow("transfer: type picked") << true << u"ComboBox2"_s << u"pick"_s << QString() << meat;
-    QTest::newRow("transfer: type with blanks") << true << u"ComboBox2"_s << u"type"_s << u" 酒水 "_s << QStringList{u"啤酒"_s};
+    QTest::newRow("transfer: type with blanks")
+        << true << u"ComboBox2"_s << u"type"_s << u" 酒水 "_s << QStringList{u"啤酒"_s};
     QTest::newRow("transfer: no such type") << true << u"ComboBox2"_s << u"type"_s << u"肉"_s << QStringList();
     QTest::newRow("transfer: target filters nothing") << true << u"ComboBox1"_s << u"type"_s << u"冷藏库"_s << all;
     QTest::newRow("issue: type typed") << false << u"ComboBox2"_s << u"type"_s << u"酒水"_s << QStringList{u"啤酒"_s};
-    QTest::newRow("issue: department typed") << false << u"ComboBox1"_s << u"type"_s << u"冷藏库"_s
-                                             << QStringList{u"啤酒"_s, u"鸡翅"_s};
-    QTest::newRow("issue: department picked") << false << u"ComboBox1"_s << u"pick"_s << QString() << QStringList{u"牛肉"_s};
-    QTest::newRow("issue: the front desk") << false << u"ComboBox1"_s << u"type"_s << u"前台"_s << QStringList{u"羊肉"_s};
+    QTest::newRow("issue: department typed")
+        << false << u"ComboBox1"_s << u"type"_s << u"冷藏库"_s << QStringList{u"啤酒"_s, u"鸡翅"_s};
+    QTest::newRow("issue: department picked")
+        << false << u"ComboBox1"_s << u"pick"_s << QString() << QStringList{u"牛肉"_s};
+    QTest::newRow("issue: the front desk")
+        << false << u"ComboBox1"_s << u"type"_s << u"前台"_s << QStringList{u"羊肉"_s};
 }
 
 void TestStockMoveWindows::filtersAndShowAll()
@@ -666,20 +680,21 @@ void TestStockMoveWindows::checksInOrder_data()
     // Each row fails every check after its own too: its message comes first.
     QTest::newRow("transfer: no target") << true << QString() << QString() << QString() << false
                                          << u"请您选择货品要调往的部门！"_s << info << u"ComboBox1"_s;
-    QTest::newRow("transfer: blank target") << true << u"  "_s << u"3"_s << u"老张"_s << true
-                                            << u"请您选择货品要调往的部门！"_s << info << u"ComboBox1"_s;
-    QTest::newRow("transfer: no quantity") << true << u"冷藏库"_s << u" "_s << QString() << false
-                                           << u"请您选择要调拨的数量！"_s << info << u"Edit1"_s;
-    QTest::newRow("transfer: no handler") << true << u"冷藏库"_s << u"3"_s << u"  "_s << false << u"请您填写经手人！"_s
-                                          << info << u"Edit2"_s;
-    QTest::newRow("transfer: none ticked") << true << u"冷藏库"_s << u"0"_s << u"老张"_s << false
-                                           << u"请您选择要调拨的商品！"_s << info << u"ListView1"_s;
-    QTest::newRow("transfer: quantity 0") << true << u"三号库"_s << u"0"_s << u"老张"_s << true << u"数量必须大于0！"_s
-                                          << info << u"Edit1"_s;
+    QTest::newRow("transfer: blank target")
+        << true << u"  "_s << u"3"_s << u"老张"_s << true << u"请您选择货品要调往的部门！"_s << info << u"ComboBox1"_s;
+    QTest::newRow("transfer: no quantity")
+        << true << u"冷藏库"_s << u" "_s << QString() << false << u"请您选择要调拨的数量！"_s << info << u"Edit1"_s;
+    QTest::newRow("transfer: no handler")
+        << true << u"冷藏库"_s << u"3"_s << u"  "_s << false << u"请您填写经手人！"_s << info << u"Edit2"_s;
+    QTest::newRow("transfer: none ticked")
+        << true << u"冷藏库"_s << u"0"_s << u"老张"_s << false << u"请您选择要调拨的商品！"_s << info << u"ListView1"_s;
+    QTest::newRow("transfer: quantity 0")
+        << true << u"三号库"_s << u"0"_s << u"老张"_s << true << u"数量必须大于0！"_s << info << u"Edit1"_s;
     QTest::newRow("transfer: no such warehouse") << true << u"三号库"_s << u"11"_s << u"老张"_s << true
                                                  << u"您选择的库房不存在，请您重新选择！"_s << info << u"ComboBox1"_s;
-    QTest::newRow("transfer: same warehouse") << true << u"一号库"_s << u"11"_s << u"老张"_s << true
-                                              << u"您所要调拨的商品已经在一号库里，无须调拨！"_s << info << u"ComboBox1"_s;
+    QTest::newRow("transfer: same warehouse")
+        << true << u"一号库"_s << u"11"_s << u"老张"_s << true << u"您所要调拨的商品已经在一号库里，无须调拨！"_s
+        << info << u"ComboBox1"_s;
     QTest::newRow("transfer: too much") << true << u"冷藏库"_s << u"10.5"_s << u"老张"_s << true
                                         << u"库存数量为10,无法调拨您需要的数量！"_s << warning << u"Edit1"_s;
     QTest::newRow("issue: no quantity") << false << QString() << QString() << QString() << false
@@ -909,7 +924,8 @@ void TestStockMoveWindows::laterTransfersFillOrAddTargetRows()
     // Another cost lies in a row of its own.
     transfer(1, u"1"_s);
     QCOMPARE(listOf(*w)->topLevelItemCount(), 4);
-    const std::vector<StockRow> cold = StockLedger(db()).rowsOf(StockKey::ofPurchase(u"牛肉"_s, u"公斤"_s, u"冷藏库"_s));
+    const std::vector<StockRow> cold
+        = StockLedger(db()).rowsOf(StockKey::ofPurchase(u"牛肉"_s, u"公斤"_s, u"冷藏库"_s));
     QCOMPARE(int(cold.size()), 2);
     QCOMPARE(cold[0].quantity, 5.0);
     QCOMPARE(cold[0].value, Money::fromYuan(20));
@@ -931,9 +947,10 @@ void TestStockMoveWindows::issueTakesOutAtCost_data()
     QTest::addColumn<double>("left");
     QTest::addColumn<QString>("valueLeft");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("2.5 of 10 at 4") << u"一号库"_s << 10.0 << u"4"_s << u"40"_s << u"2.5"_s << 7.5 << u"30"_s << u"10"_s;
-    QTest::newRow("all of a front-desk row") << u"前台"_s << 3.0 << u"3.2"_s << u"9.6"_s << u"3"_s << 0.0 << u"0"_s
-                                             << u"9.6"_s;
+    QTest::newRow("2.5 of 10 at 4") << u"一号库"_s << 10.0 << u"4"_s << u"40"_s << u"2.5"_s << 7.5 << u"30"_s
+                                    << u"10"_s;
+    QTest::newRow("all of a front-desk row")
+        << u"前台"_s << 3.0 << u"3.2"_s << u"9.6"_s << u"3"_s << 0.0 << u"0"_s << u"9.6"_s;
 }
 
 void TestStockMoveWindows::issueTakesOutAtCost()
@@ -1018,8 +1035,8 @@ void TestStockMoveWindows::stockSearchConditions_data()
                            << QStringList{u"牛肉"_s, u"啤酒"_s, u"羊肉"_s};
     QTest::newRow("quantity") << true << u"Edit6"_s << u"2.5"_s << u"Edit7"_s << u"10"_s
                               << QStringList{u"牛肉"_s, u"鸡翅"_s, u"羊肉"_s};
-    QTest::newRow("quantity, one end only") << true << u"ComboBox1"_s << u"肉"_s << u"Edit6"_s << u"5"_s
-                                            << QStringList{u"牛肉"_s, u"羊肉"_s};
+    QTest::newRow("quantity, one end only")
+        << true << u"ComboBox1"_s << u"肉"_s << u"Edit6"_s << u"5"_s << QStringList{u"牛肉"_s, u"羊肉"_s};
     QTest::newRow("dates") << true << u"dxDateEdit1"_s << u"2026-11-20"_s << u"dxDateEdit2"_s << u"2026-12-01"_s
                            << QStringList{u"啤酒"_s, u"鸡翅"_s};
     QTest::newRow("warehouse") << true << u"ComboBox3"_s << u"冷藏"_s << QString() << QString()
@@ -1128,21 +1145,22 @@ void TestStockMoveWindows::findersHaveTheirConditions_data()
     QTest::addColumn<QString>("finder");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("transfers") << u"allotfdlg"_s
-                               << QStringList{u"Edit1"_s, u"ComboBox1"_s, u"ComboBox2"_s, u"ComboBox3"_s,
-                                              u"dxDateEdit1"_s, u"dxDateEdit2"_s}
-                               << QStringList{u"货    名"_s, u"货品类型"_s, u"调出库房"_s, u"调入库房"_s, u"入库日期"_s};
+    QTest::newRow("transfers") << u"allotfdlg"_s << QStringList{u"Edit1"_s,     u"ComboBox1"_s,   u"ComboBox2"_s,
+                                                                u"ComboBox3"_s, u"dxDateEdit1"_s, u"dxDateEdit2"_s}
+                               << QStringList{u"货    名"_s, u"货品类型"_s, u"调出库房"_s, u"调入库房"_s,
+                                              u"入库日期"_s};
     QTest::newRow("issues") << u"outstockfdlg"_s
-                            << QStringList{u"Edit1"_s, u"ComboBox1"_s, u"ComboBox2"_s, u"Edit8"_s, u"Edit4"_s, u"Edit5"_s,
-                                           u"Edit6"_s, u"Edit7"_s, u"dxDateEdit1"_s, u"dxDateEdit2"_s}
-                            << QStringList{u"货    名"_s, u"出库库房"_s, u"货品类型"_s, u"经 手 人"_s, u"进货单价"_s,
-                                           u"出货数量"_s, u"出库日期"_s};
+                            << QStringList{u"Edit1"_s,       u"ComboBox1"_s,  u"ComboBox2"_s, u"Edit8"_s,
+                                           u"Edit4"_s,       u"Edit5"_s,      u"Edit6"_s,     u"Edit7"_s,
+                                           u"dxDateEdit1"_s, u"dxDateEdit2"_s}
+                            << QStringList{u"货    名"_s, u"出库库房"_s, u"货品类型"_s, u"经 手 人"_s,
+                                           u"进货单价"_s, u"出货数量"_s, u"出库日期"_s};
     QTest::newRow("stock search") << u"stockfinddlg"_s
-                                  << QStringList{u"ComboBox1"_s, u"ComboBox2"_s, u"Edit1"_s, u"Edit2"_s, u"Edit3"_s,
-                                                 u"Edit4"_s, u"Edit5"_s, u"Edit6"_s, u"Edit7"_s, u"dxDateEdit1"_s,
-                                                 u"dxDateEdit2"_s, u"ComboBox3"_s}
-                                  << QStringList{u"物品名称"_s, u"物品类型"_s, u"经 手 人"_s, u"物品单价"_s, u"总 金 额"_s,
-                                                 u"入库数量"_s, u"入库日期"_s, u"存储库房"_s};
+                                  << QStringList{u"ComboBox1"_s, u"ComboBox2"_s,   u"Edit1"_s,       u"Edit2"_s,
+                                                 u"Edit3"_s,     u"Edit4"_s,       u"Edit5"_s,       u"Edit6"_s,
+                                                 u"Edit7"_s,     u"dxDateEdit1"_s, u"dxDateEdit2"_s, u"ComboBox3"_s}
+                                  << QStringList{u"物品名称"_s, u"物品类型"_s, u"经 手 人"_s, u"物品单价"_s,
+                                                 u"总 金 额"_s, u"入库数量"_s, u"入库日期"_s, u"存储库房"_s};
 }
 
 void TestStockMoveWindows::findersHaveTheirConditions()
@@ -1150,9 +1168,9 @@ void TestStockMoveWindows::findersHaveTheirConditions()
     QFETCH(QString, finder);
     QFETCH(QStringList, names);
     QFETCH(QStringList, captions);
-    const FinderConfig config = finder == u"allotfdlg"_s      ? Tallotfdlg::finderConfig()
-                                : finder == u"outstockfdlg"_s ? Toutstockfdlg::finderConfig()
-                                                              : Tstockfinddlg::finderConfig();
+    const FinderConfig config = finder == u"allotfdlg"_s ? Tallotfdlg::finderConfig()
+        : finder == u"outstockfdlg"_s                    ? Toutstockfdlg::finderConfig()
+                                                         : Tstockfinddlg::finderConfig();
     QCOMPARE(config.objectName, finder);
     QStringList shownNames, shownCaptions;
     for (const FinderField &f : config.fields) {

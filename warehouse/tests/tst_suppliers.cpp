@@ -194,7 +194,11 @@ void TestSuppliers::raceUpdateAgainstDelete()
 {
     qint64 id = 0;
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); id = SupplierStore(db()).insert(card(u"海鲜行"_s)); },
+        *m_fx,
+        [&] {
+            clear();
+            id = SupplierStore(db()).insert(card(u"海鲜行"_s));
+        },
         [&](Database &d) { m_told.add(textOf(SupplierStore(d).update(id, card(u"蔬菜行"_s)))); },
         [&](Database &d) { m_told.add(SupplierStore(d).remove(id) ? u"deleted"_s : u"none"_s); },
         [&](qint64) {
@@ -210,7 +214,13 @@ void TestSuppliers::raceDeleteAgainstDelete()
     qint64 id = 0;
     auto remove = [&](Database &d) { m_told.add(SupplierStore(d).remove(id) ? u"deleted"_s : u"none"_s); };
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); id = SupplierStore(db()).insert(card(u"海鲜行"_s)); }, remove, remove, [&](qint64) {
+        *m_fx,
+        [&] {
+            clear();
+            id = SupplierStore(db()).insert(card(u"海鲜行"_s));
+        },
+        remove, remove,
+        [&](qint64) {
             // Only one of them deleted it; the other one is told it was gone.
             QCOMPARE(m_told.take(), (QStringList{u"deleted"_s, u"none"_s}));
             QCOMPARE(rows(), QStringList());

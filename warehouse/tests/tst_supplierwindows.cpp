@@ -132,8 +132,9 @@ void TestSupplierWindows::listShowsTheSuppliers()
     QCOMPARE(list.windowTitle(), u"供货商明细"_s);
     QVERIFY(list.config().maximised);
     QCOMPARE(list.grid()->objectName(), u"dxDBGrid1"_s);
-    QCOMPARE(shownCaptions(*list.grid()), (QStringList{u"ID"_s, u"单位名"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"电子邮箱"_s,
-                                    u"供货类型"_s}));
+    QCOMPARE(
+        shownCaptions(*list.grid()),
+        (QStringList{u"ID"_s, u"单位名"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"电子邮箱"_s, u"供货类型"_s}));
     QCOMPARE(namesOf(*list.model(), list.rowCount()), (QStringList{u"海鲜行"_s, u"蔬菜行"_s}));
     QCOMPARE(list.Footer->text(), u"总记: 2条"_s);
     QCOMPARE(tool(list, u"ToolButton13"_s)->text().trimmed(), u"添加"_s);
@@ -146,7 +147,8 @@ void TestSupplierWindows::listShowsTheSuppliers()
     QStringList headings;
     for (const ReportColumn &c : report.definition().columns)
         headings << c.caption;
-    QCOMPARE(headings, (QStringList{u"ID"_s, u"单位名称"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"供货类型"_s}));
+    QCOMPARE(headings,
+             (QStringList{u"ID"_s, u"单位名称"_s, u"联系人"_s, u"联系电话1"_s, u"联系电话2"_s, u"供货类型"_s}));
     QCOMPARE(report.totalText(report.definition().totals.front()), u"人数:2"_s);
 }
 
@@ -200,28 +202,31 @@ void TestSupplierWindows::addFromTheListLocksUntilNext()
 {
     Tsupplyerlistdlg list(m_win->context());
     bool seen = false;
-    onModal(this, [&](QWidget *w) {
-        auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
-        QVERIFY(e);
-        QVERIFY(e->Mode.isEmpty());
-        QVERIFY(e->Opener.isEmpty());
-        QVERIFY(e->BitBtn1->isVisible());
-        QCOMPARE(e->BitBtn3->text(), u"退出"_s);
-        QVERIFY(!e->BitBtn1->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), e->Edit1);
-        fill(*e, {u"海鲜行"_s, u"李"_s});
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-        QCOMPARE(list.Footer->text(), u"总记: 1条"_s); // the list reloaded behind the editor
-        QVERIFY(e->isVisible());
-        QVERIFY(!e->Edit1->isEnabled() && !e->Memo1->isEnabled() && !e->BitBtn2->isEnabled());
-        QVERIFY(e->BitBtn1->isEnabled());
-        QTest::mouseClick(e->BitBtn1, Qt::LeftButton);
-        QVERIFY(e->Edit1->isEnabled() && e->Edit1->text().isEmpty() && e->BitBtn2->isEnabled());
-        QVERIFY(!e->BitBtn1->isEnabled());
-        fill(*e, {u"蔬菜行"_s, QString(), QString(), u"123"_s});
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-        QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *w) {
+            auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
+            QVERIFY(e);
+            QVERIFY(e->Mode.isEmpty());
+            QVERIFY(e->Opener.isEmpty());
+            QVERIFY(e->BitBtn1->isVisible());
+            QCOMPARE(e->BitBtn3->text(), u"退出"_s);
+            QVERIFY(!e->BitBtn1->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), e->Edit1);
+            fill(*e, {u"海鲜行"_s, u"李"_s});
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+            QCOMPARE(list.Footer->text(), u"总记: 1条"_s); // the list reloaded behind the editor
+            QVERIFY(e->isVisible());
+            QVERIFY(!e->Edit1->isEnabled() && !e->Memo1->isEnabled() && !e->BitBtn2->isEnabled());
+            QVERIFY(e->BitBtn1->isEnabled());
+            QTest::mouseClick(e->BitBtn1, Qt::LeftButton);
+            QVERIFY(e->Edit1->isEnabled() && e->Edit1->text().isEmpty() && e->BitBtn2->isEnabled());
+            QVERIFY(!e->BitBtn1->isEnabled());
+            fill(*e, {u"蔬菜行"_s, QString(), QString(), u"123"_s});
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(e->BitBtn3, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(tool(list, u"ToolButton13"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList());
@@ -263,7 +268,8 @@ void TestSupplierWindows::modifyEmptyAndDeleteEmpty()
     Tsupplyerlistdlg list(m_win->context());
     QTest::mouseClick(tool(list, u"ToolButton14"_s), Qt::LeftButton);
     QTest::mouseClick(tool(list, u"ToolButton15"_s), Qt::LeftButton);
-    QCOMPARE(m_prompter.texts(), (QStringList{u"数据为空，没有可以修改的数据！"_s, u"数据为空，没有可以删除的数据！"_s}));
+    QCOMPARE(m_prompter.texts(),
+             (QStringList{u"数据为空，没有可以修改的数据！"_s, u"数据为空，没有可以删除的数据！"_s}));
     for (const Prompter::Message &m : m_prompter.messages())
         QCOMPARE(m.icon, Prompter::Icon::Information);
 }
@@ -277,19 +283,22 @@ void TestSupplierWindows::modifyShowsTheStoredRow()
     // Another workstation changed the contact after the list was read: the editor shows it.
     db().exec(u"update 供货商 set 联系人 = '赵' where ID = ?"_s, {id});
     bool seen = false;
-    onModal(this, [&](QWidget *w) {
-        auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
-        QVERIFY(e);
-        QCOMPARE(e->Mode, u"edit"_s);
-        QVERIFY(e->BitBtn1->isHidden());
-        QCOMPARE(e->BitBtn3->text(), u"取消"_s);
-        QCOMPARE(e->Edit1->text(), u"蔬菜行"_s);
-        QCOMPARE(e->Edit2->text(), u"赵"_s);
-        QCOMPARE(e->Memo1->toPlainText(), u"蔬菜"_s);
-        e->Edit1->setText(u" 菜篮子 "_s);
-        e->Edit5->clear();
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *w) {
+            auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
+            QVERIFY(e);
+            QCOMPARE(e->Mode, u"edit"_s);
+            QVERIFY(e->BitBtn1->isHidden());
+            QCOMPARE(e->BitBtn3->text(), u"取消"_s);
+            QCOMPARE(e->Edit1->text(), u"蔬菜行"_s);
+            QCOMPARE(e->Edit2->text(), u"赵"_s);
+            QCOMPARE(e->Memo1->toPlainText(), u"蔬菜"_s);
+            e->Edit1->setText(u" 菜篮子 "_s);
+            e->Edit5->clear();
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(tool(list, u"ToolButton14"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList{u"数据修改成功！"_s});
@@ -313,12 +322,15 @@ void TestSupplierWindows::modifyOfASupplierDeletedMeanwhile()
     list.refresh();
     m_prompter.clear();
     bool seen = false;
-    onModal(this, [&](QWidget *w) {
-        auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
-        QVERIFY(e);
-        db().exec(u"delete from 供货商 where ID = ?"_s, {again});
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *w) {
+            auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
+            QVERIFY(e);
+            db().exec(u"delete from 供货商 where ID = ?"_s, {again});
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+        },
+        &seen);
     QTest::mouseClick(tool(list, u"ToolButton14"_s), Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList{u"该供货商已被其他工作站删除！"_s});
@@ -365,9 +377,9 @@ void TestSupplierWindows::deleteOfASupplierDeletedMeanwhile()
 
 void TestSupplierWindows::finderConditions_data()
 {
-    QTest::addColumn<QString>("name");    // Edit4 单位名称
+    QTest::addColumn<QString>("name"); // Edit4 单位名称
     QTest::addColumn<QString>("contact"); // Edit5 联 系 人
-    QTest::addColumn<QString>("kind");    // Edit1 供货类型
+    QTest::addColumn<QString>("kind"); // Edit1 供货类型
     QTest::addColumn<QStringList>("found");
     QTest::addColumn<QString>("told");
     QTest::newRow("name contains") << u" 鲜 "_s << QString() << QString() << QStringList{u"海鲜行"_s, u"鲜果店"_s}
@@ -531,18 +543,21 @@ void TestSupplierWindows::pickerAddsANewSupplier()
     WindowTesting::typeText(picker.Edit1, u"海鲜"_s);
     QCOMPARE(picker.BitBtn3->text(), u"新添供货商"_s);
     bool seen = false;
-    onModal(this, [&](QWidget *w) {
-        auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
-        QVERIFY(e);
-        QCOMPARE(e->Opener, u"supplyer"_s);
-        QVERIFY(e->Mode.isEmpty());
-        QVERIFY(e->BitBtn1->isHidden());
-        QCOMPARE(e->BitBtn3->text(), u"取消"_s);
-        QVERIFY(e->Edit1->text().isEmpty());
-        fill(*e, {u"蔬菜行"_s, u"王"_s});
-        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-        QVERIFY(!e->isVisible()); // saved: back to the picker
-    }, &seen);
+    onModal(
+        this,
+        [&](QWidget *w) {
+            auto *e = qobject_cast<Tsupplyerlistadlg *>(w);
+            QVERIFY(e);
+            QCOMPARE(e->Opener, u"supplyer"_s);
+            QVERIFY(e->Mode.isEmpty());
+            QVERIFY(e->BitBtn1->isHidden());
+            QCOMPARE(e->BitBtn3->text(), u"取消"_s);
+            QVERIFY(e->Edit1->text().isEmpty());
+            fill(*e, {u"蔬菜行"_s, u"王"_s});
+            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+            QVERIFY(!e->isVisible()); // saved: back to the picker
+        },
+        &seen);
     QTest::mouseClick(picker.BitBtn3, Qt::LeftButton);
     QVERIFY(seen);
     QCOMPARE(m_prompter.texts(), QStringList());
@@ -558,7 +573,8 @@ void TestSupplierWindows::lookOfTheWindows()
 {
     LUNET_SCREENSHOT_FOLDER(folder);
     SupplierStore store(db());
-    store.insert({u"大连海鲜批发行"_s, u"李经理"_s, u"li@haixian.cn"_s, u"0411-88886666"_s, u"13800138000"_s, u"海鲜"_s});
+    store.insert(
+        {u"大连海鲜批发行"_s, u"李经理"_s, u"li@haixian.cn"_s, u"0411-88886666"_s, u"13800138000"_s, u"海鲜"_s});
     store.insert({u"城南蔬菜合作社"_s, u"王师傅"_s, QString(), u"13912345678"_s, QString(), u"蔬菜"_s});
     store.insert({u"青岛啤酒经销部"_s, u"张"_s, QString(), u"0532-5555"_s, QString(), u"酒水"_s});
     {

@@ -6,7 +6,6 @@
 
 #include <QtTest>
 
-
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(WarehouseLists::List)
@@ -16,9 +15,12 @@ namespace {
 QString textOf(WarehouseLists::SaveResult r)
 {
     switch (r) {
-    case WarehouseLists::SaveResult::Saved: return u"saved"_s;
-    case WarehouseLists::SaveResult::Duplicate: return u"duplicate"_s;
-    case WarehouseLists::SaveResult::Gone: return u"gone"_s;
+    case WarehouseLists::SaveResult::Saved:
+        return u"saved"_s;
+    case WarehouseLists::SaveResult::Duplicate:
+        return u"duplicate"_s;
+    case WarehouseLists::SaveResult::Gone:
+        return u"gone"_s;
     }
     return {};
 }
@@ -26,10 +28,14 @@ QString textOf(WarehouseLists::SaveResult r)
 QString textOf(StockLedger::Refused r)
 {
     switch (r) {
-    case StockLedger::Refused::None: return u"moved"_s;
-    case StockLedger::Refused::RowGone: return u"gone"_s;
-    case StockLedger::Refused::NotEnough: return u"not enough"_s;
-    case StockLedger::Refused::SameWarehouse: return u"same warehouse"_s;
+    case StockLedger::Refused::None:
+        return u"moved"_s;
+    case StockLedger::Refused::RowGone:
+        return u"gone"_s;
+    case StockLedger::Refused::NotEnough:
+        return u"not enough"_s;
+    case StockLedger::Refused::SameWarehouse:
+        return u"same warehouse"_s;
     }
     return {};
 }
@@ -63,7 +69,10 @@ private:
     void clear(); // also forgets what was told
     qint64 addRow(const QString &warehouse, double quantity, Money cost);
     double quantityOf(qint64 id) { return db().scalar(u"select 存货数量 from 库存表 where ID = ?"_s, {id}).toDouble(); }
-    Money valueOf(qint64 id) { return Money::fromVariant(db().scalar(u"select 总价值 from 库存表 where ID = ?"_s, {id})); }
+    Money valueOf(qint64 id)
+    {
+        return Money::fromVariant(db().scalar(u"select 总价值 from 库存表 where ID = ?"_s, {id}));
+    }
 
     std::unique_ptr<DbFixture> m_fx;
     RaceTexts m_told;
@@ -90,9 +99,10 @@ void TestWarehouseRaces::clear()
 qint64 TestWarehouseRaces::addRow(const QString &warehouse, double quantity, Money cost)
 {
     return db()
-        .scalar(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
-                u"values ('牛肉', '冻品', ?, '公斤', ?, ?, ?, ?, 0) returning ID"_s,
-                {warehouse, quantity, cost.toVariant(), cost.times(quantity).toVariant(), Today})
+        .scalar(
+            u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值, 入库时间, 进货ID) "
+            u"values ('牛肉', '冻品', ?, '公斤', ?, ?, ?, ?, 0) returning ID"_s,
+            {warehouse, quantity, cost.toVariant(), cost.times(quantity).toVariant(), Today})
         .toLongLong();
 }
 
@@ -108,10 +118,12 @@ void TestWarehouseRaces::listAddSameName()
 {
     QFETCH(WarehouseLists::List, list);
     auto add = [&](Database &d) { m_told.add(textOf(WarehouseLists(d).add(list, u"一号库"_s))); };
-    raceAtEveryStatement(*m_fx, [&] { clear(); }, add, add, [&](qint64) {
-        QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
-        QCOMPARE(WarehouseLists(db()).items(list).size(), std::size_t(1));
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear(); }, add, add,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"duplicate"_s, u"saved"_s}));
+            QCOMPARE(WarehouseLists(db()).items(list).size(), std::size_t(1));
+        });
 }
 
 void TestWarehouseRaces::listRenameVersusDelete()
@@ -139,7 +151,11 @@ void TestWarehouseRaces::twoIssuesBothCount()
 {
     qint64 row = 0;
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); row = addRow(u"一号库"_s, 10, Money::fromYuan(20)); },
+        *m_fx,
+        [&] {
+            clear();
+            row = addRow(u"一号库"_s, 10, Money::fromYuan(20));
+        },
         [&](Database &d) { m_told.add(textOf(StockLedger(d).issue(row, 3).refused)); },
         [&](Database &d) { m_told.add(textOf(StockLedger(d).issue(row, 4).refused)); },
         [&](qint64) {
@@ -153,7 +169,11 @@ void TestWarehouseRaces::twoIssuesBothCountRounds()
 {
     qint64 row = 0;
     concurrentRounds(
-        *m_fx, 20, [&] { clear(); row = addRow(u"一号库"_s, 10, Money::fromYuan(20)); },
+        *m_fx, 20,
+        [&] {
+            clear();
+            row = addRow(u"一号库"_s, 10, Money::fromYuan(20));
+        },
         [&](Database &d) { m_told.add(textOf(StockLedger(d).issue(row, 3).refused)); },
         [&](Database &d) { m_told.add(textOf(StockLedger(d).issue(row, 4).refused)); },
         [&](int) {
@@ -167,14 +187,21 @@ void TestWarehouseRaces::issueVersusTransferOfTheLastStock()
 {
     qint64 row = 0;
     raceAtEveryStatement(
-        *m_fx, [&] { clear(); row = addRow(u"一号库"_s, 10, Money::fromYuan(20)); },
-        [&](Database &d) { m_told.add(textOf(StockLedger(d).transfer(row, StockLedger::FrontDesk, 6, Today).refused)); },
+        *m_fx,
+        [&] {
+            clear();
+            row = addRow(u"一号库"_s, 10, Money::fromYuan(20));
+        },
+        [&](Database &d) {
+            m_told.add(textOf(StockLedger(d).transfer(row, StockLedger::FrontDesk, 6, Today).refused));
+        },
         [&](Database &d) { m_told.add(textOf(StockLedger(d).issue(row, 6).refused)); },
         [&](qint64) {
             // Only one of them finds six left; nothing goes below zero and the transfer's stock is kept.
             QCOMPARE(m_told.take(), (QStringList{u"moved"_s, u"not enough"_s}));
             QCOMPARE(quantityOf(row), 4.0);
-            const double atFrontDesk = db().scalar(u"select coalesce(sum(存货数量), 0) from 库存表 where 存货库房 = '前台'"_s).toDouble();
+            const double atFrontDesk
+                = db().scalar(u"select coalesce(sum(存货数量), 0) from 库存表 where 存货库房 = '前台'"_s).toDouble();
             QVERIFY(atFrontDesk == 0.0 || atFrontDesk == 6.0);
         });
 }
@@ -182,25 +209,31 @@ void TestWarehouseRaces::issueVersusTransferOfTheLastStock()
 void TestWarehouseRaces::twoReceiptsMakeOneRow()
 {
     auto receive = [&](Database &d) {
-        StockLedger(d).receive({u"牛肉"_s, u"冻品"_s, u"一号库"_s, u"公斤"_s, 5, Money::fromYuan(20), Money::fromYuan(100), Today, 1});
+        StockLedger(d).receive(
+            {u"牛肉"_s, u"冻品"_s, u"一号库"_s, u"公斤"_s, 5, Money::fromYuan(20), Money::fromYuan(100), Today, 1});
     };
-    raceAtEveryStatement(*m_fx, [&] { clear(); }, receive, receive, [&](qint64) {
-        QCOMPARE(count(u"select count(*) from 库存表"_s), 1);
-        const qint64 row = db().scalar(u"select ID from 库存表"_s).toLongLong();
-        QCOMPARE(quantityOf(row), 10.0);
-        QCOMPARE(valueOf(row), Money::fromYuan(200));
-    });
+    raceAtEveryStatement(
+        *m_fx, [&] { clear(); }, receive, receive,
+        [&](qint64) {
+            QCOMPARE(count(u"select count(*) from 库存表"_s), 1);
+            const qint64 row = db().scalar(u"select ID from 库存表"_s).toLongLong();
+            QCOMPARE(quantityOf(row), 10.0);
+            QCOMPARE(valueOf(row), Money::fromYuan(200));
+        });
 }
 
 void TestWarehouseRaces::twoReceiptsMakeOneRowRounds()
 {
     auto receive = [&](Database &d) {
-        StockLedger(d).receive({u"牛肉"_s, u"冻品"_s, u"一号库"_s, u"公斤"_s, 5, Money::fromYuan(20), Money::fromYuan(100), Today, 1});
+        StockLedger(d).receive(
+            {u"牛肉"_s, u"冻品"_s, u"一号库"_s, u"公斤"_s, 5, Money::fromYuan(20), Money::fromYuan(100), Today, 1});
     };
-    concurrentRounds(*m_fx, 20, [&] { clear(); }, receive, receive, [&](int) {
-        QCOMPARE(count(u"select count(*) from 库存表"_s), 1);
-        QCOMPARE(db().scalar(u"select 存货数量 from 库存表"_s).toDouble(), 10.0);
-    });
+    concurrentRounds(
+        *m_fx, 20, [&] { clear(); }, receive, receive,
+        [&](int) {
+            QCOMPARE(count(u"select count(*) from 库存表"_s), 1);
+            QCOMPARE(db().scalar(u"select 存货数量 from 库存表"_s).toDouble(), 10.0);
+        });
 }
 
 void TestWarehouseRaces::transfersFromTwoWarehousesMakeOneRow()
@@ -213,8 +246,12 @@ void TestWarehouseRaces::transfersFromTwoWarehousesMakeOneRow()
             one = addRow(u"一号库"_s, 10, Money::fromYuan(20));
             two = addRow(u"二号库"_s, 10, Money::fromYuan(20));
         },
-        [&](Database &d) { m_told.add(textOf(StockLedger(d).transfer(one, StockLedger::FrontDesk, 2, Today).refused)); },
-        [&](Database &d) { m_told.add(textOf(StockLedger(d).transfer(two, StockLedger::FrontDesk, 3, Today).refused)); },
+        [&](Database &d) {
+            m_told.add(textOf(StockLedger(d).transfer(one, StockLedger::FrontDesk, 2, Today).refused));
+        },
+        [&](Database &d) {
+            m_told.add(textOf(StockLedger(d).transfer(two, StockLedger::FrontDesk, 3, Today).refused));
+        },
         [&](qint64) {
             QCOMPARE(m_told.take(), (QStringList{u"moved"_s, u"moved"_s}));
             // Stock moved at one cost into one place lies in one row.
@@ -231,12 +268,18 @@ void TestWarehouseRaces::twoDeductionsBothCount()
     auto deduct = [&](Database &d) {
         m_told.add(StockLedger(d).deductSold(u"牛肉"_s, u"公斤"_s, QString(), 1.5) ? u"deducted"_s : u"none"_s);
     };
-    raceAtEveryStatement(*m_fx, [&] { clear(); row = addRow(u"一号库"_s, 10, Money::fromYuan(20)); }, deduct, deduct,
-                         [&](qint64) {
-                             QCOMPARE(m_told.take(), (QStringList{u"deducted"_s, u"deducted"_s}));
-                             QCOMPARE(quantityOf(row), 7.0);
-                             QCOMPARE(valueOf(row), Money::fromYuan(140));
-                         });
+    raceAtEveryStatement(
+        *m_fx,
+        [&] {
+            clear();
+            row = addRow(u"一号库"_s, 10, Money::fromYuan(20));
+        },
+        deduct, deduct,
+        [&](qint64) {
+            QCOMPARE(m_told.take(), (QStringList{u"deducted"_s, u"deducted"_s}));
+            QCOMPARE(quantityOf(row), 7.0);
+            QCOMPARE(valueOf(row), Money::fromYuan(140));
+        });
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestWarehouseRaces)

@@ -135,8 +135,9 @@ void TestWarehouseWindows::addItem(List list, const QString &name)
 void TestWarehouseWindows::addStock(const QString &goods, const QString &type, const QString &warehouse,
                                     const QString &unit, const QString &cost)
 {
-    db().exec(u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值) values (?, ?, ?, ?, ?, ?, ?)"_s,
-              {goods, type, warehouse, unit, 2, cost, cost});
+    db().exec(
+        u"insert into 库存表 (货名, 货品类型, 存货库房, 存货单位, 存货数量, 进货单价, 总价值) values (?, ?, ?, ?, ?, ?, ?)"_s,
+        {goods, type, warehouse, unit, 2, cost, cost});
 }
 
 void TestWarehouseWindows::windowAndNames()
@@ -208,8 +209,8 @@ void TestWarehouseWindows::addStoresAsTyped_data()
 {
     QTest::addColumn<List>("list");
     QTest::addColumn<QString>("typed");
-    const std::pair<List, const char *> lists[] = {
-        {List::Warehouses, "库房"}, {List::StockUnits, "存货单位"}, {List::GoodsTypes, "物品类型"}};
+    const std::pair<List, const char *> lists[]
+        = {{List::Warehouses, "库房"}, {List::StockUnits, "存货单位"}, {List::GoodsTypes, "物品类型"}};
     for (const auto &[list, name] : lists) {
         QTest::addRow("%s plain", name) << list << u"冷藏一号"_s;
         QTest::addRow("%s blanks around", name) << list << u"  干货 "_s;
@@ -580,11 +581,10 @@ void TestWarehouseWindows::pickerTakesOverARow_data()
     QTest::addColumn<QStringList>("taken"); // goods, price, type, warehouse, unit; "-" left as it was
     QTest::newRow("purchase") << u"instocka"_s << true
                               << QStringList{u"猪肉"_s, u"12.50"_s, u"肉类"_s, u"一号库"_s, u"斤"_s};
-    QTest::newRow("purchase, empty list") << u"instocka"_s << false
-                                          << QStringList{u"-"_s, {}, {}, {}, {}};
+    QTest::newRow("purchase, empty list") << u"instocka"_s << false << QStringList{u"-"_s, {}, {}, {}, {}};
     QTest::newRow("correction") << u"stockedit"_s << true << QStringList{u"猪肉"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s};
-    QTest::newRow("correction, empty list") << u"stockedit"_s << false
-                                            << QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s};
+    QTest::newRow("correction, empty list")
+        << u"stockedit"_s << false << QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s};
 }
 
 void TestWarehouseWindows::pickerTakesOverARow()

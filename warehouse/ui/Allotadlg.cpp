@@ -17,7 +17,8 @@ Tallotadlg::Tallotadlg(Services &services, QWidget *parent)
 QStringList Tallotadlg::firstChoices()
 {
     QStringList names{StockLedger::FrontDesk};
-    for (const WarehouseLists::Item &i : WarehouseLists(services().ADOConnection1).items(WarehouseLists::List::Warehouses))
+    for (const WarehouseLists::Item &i :
+         WarehouseLists(services().ADOConnection1).items(WarehouseLists::List::Warehouses))
         names << i.name;
     return names;
 }

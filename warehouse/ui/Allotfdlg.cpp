@@ -14,7 +14,13 @@ FinderConfig Tallotfdlg::finderConfig()
     f.table = u"调拨表"_s;
     f.order = u"ID"_s;
     f.fields = {{u"货名"_s, u"货    名"_s, K::Text, u"Edit1"_s},
-                {u"货品类型"_s, u"货品类型"_s, K::Choice, u"ComboBox1"_s, {}, {}, {},
+                {u"货品类型"_s,
+                 u"货品类型"_s,
+                 K::Choice,
+                 u"ComboBox1"_s,
+                 {},
+                 {},
+                 {},
                  u"select 物品类型 from 物品类型 order by ID"_s},
                 {u"存货库房"_s, u"调出库房"_s, K::Choice, u"ComboBox2"_s, {}, {}, {}, warehouses},
                 {u"调入库房"_s, u"调入库房"_s, K::Choice, u"ComboBox3"_s, {}, {}, {}, warehouses},
@@ -22,4 +28,4 @@ FinderConfig Tallotfdlg::finderConfig()
     return f;
 }
 
-Tallotfdlg::Tallotfdlg(TListWindow &list) : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list) {}
+Tallotfdlg::Tallotfdlg(TListWindow &list) : TFinderWindow(list.db(), list.prompter(), finderConfig(), list, &list) { }

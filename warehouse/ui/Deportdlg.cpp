@@ -127,7 +127,8 @@ void Tdeportdlg::reopen(Sheet &s, int row, const QString &name)
     runGuarded(
         m_services.prompter,
         [&] {
-            s.query->load(m_services.ADOConnection1, u"select * from "_s + WarehouseLists::tableOf(s.list) + u" order by ID"_s);
+            s.query->load(m_services.ADOConnection1,
+                          u"select * from "_s + WarehouseLists::tableOf(s.list) + u" order by ID"_s);
         },
         [&] { s.query->close(); });
     s.grid->applyColumns();
@@ -188,8 +189,9 @@ void Tdeportdlg::deleteClick(Sheet &s)
         return;
     }
     // At once, without a question: stock rows keep the name they hold.
-    runGuarded(m_services.prompter,
-               [&] { WarehouseLists(m_services.ADOConnection1).remove(s.list, s.query->value(row, u"ID"_s).toLongLong()); });
+    runGuarded(m_services.prompter, [&] {
+        WarehouseLists(m_services.ADOConnection1).remove(s.list, s.query->value(row, u"ID"_s).toLongLong());
+    });
     reopen(s, row);
 }
 

@@ -13,13 +13,13 @@ public:
     explicit Tfrontselltotaldlg(AppContext &context, QWidget *parent = nullptr);
     ~Tfrontselltotaldlg() override;
 
-    QLabel *FooterCount = nullptr;    // under 消耗日期
+    QLabel *FooterCount = nullptr; // under 消耗日期
     QLabel *FooterQuantity = nullptr; // under 数量
-    QLabel *FooterCost = nullptr;     // under 成本合计
+    QLabel *FooterCost = nullptr; // under 成本合计
 
     // Title click: ascending, descending, then back to the newest day first.
     void DBGridEh1TitleBtnClick(int section);
-    void ToolButton2Click();  // 查询
+    void ToolButton2Click(); // 查询
     void ToolButton13Click(); // 数据清理
 
 private:

@@ -69,8 +69,9 @@ Tgoodsdlg::Tgoodsdlg(Services &services, const QString &mode, QWidget *parent)
 
 void Tgoodsdlg::open(const QString &sql, const QVariantList &values)
 {
-    runGuarded(m_services.prompter, [&] { ADOQuery1->load(m_services.ADOConnection1, sql, values); },
-               [this] { ADOQuery1->close(); });
+    runGuarded(
+        m_services.prompter, [&] { ADOQuery1->load(m_services.ADOConnection1, sql, values); },
+        [this] { ADOQuery1->close(); });
     DBGrid1->applyColumns();
     DBGrid1->moveTo(0);
 }
@@ -78,7 +79,8 @@ void Tgoodsdlg::open(const QString &sql, const QVariantList &values)
 void Tgoodsdlg::Edit1Change()
 {
     // The name or the goods type contains the text; no order, as the database returns them.
-    const auto pattern = runGuardedFor(m_services.prompter, [this] { return SearchFilter::containsPattern(Edit1->text()); });
+    const auto pattern
+        = runGuardedFor(m_services.prompter, [this] { return SearchFilter::containsPattern(Edit1->text()); });
     if (!pattern)
         return;
     open(u"select * from 库存表 where "_s + SearchFilter::likeCondition(u"货名"_s) + u" or "_s

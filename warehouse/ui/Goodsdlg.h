@@ -24,11 +24,11 @@ public:
     // left as it was. With an empty list the purchase editor still gets its price, type, warehouse
     // and unit fields emptied.
     struct Taken {
-        std::optional<QString> goods;     // 货名 into the goods name
+        std::optional<QString> goods; // 货名 into the goods name
         std::optional<QString> unitPrice; // 进货单价 into the unit price (then focused, text selected)
         std::optional<QString> goodsType; // 货品类型
         std::optional<QString> warehouse; // 存货库房
-        std::optional<QString> unit;      // 存货单位
+        std::optional<QString> unit; // 存货单位
     };
     static Taken takenFrom(const QString &mode, const QSqlRecord &row);
     // Set by "确定" or a double click; empty when the picker was given up.

@@ -194,12 +194,14 @@ Tinstockadlg::Tinstockadlg(Services &services, QWidget *parent) : QDialog(parent
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 
     ClearFields();
-    onShow(*this, [this] {
-        if (Mode == u"edit"_s)
-            CommandGuard::focus(Edit9, true);
-        else
-            CommandGuard::focus(Edit1);
-    }, {.centre = true, .once = true});
+    onShow(*this,
+           [this] {
+               if (Mode == u"edit"_s)
+                   CommandGuard::focus(Edit9, true);
+               else
+                   CommandGuard::focus(Edit1);
+           },
+           {.centre = true, .once = true});
 }
 
 void Tinstockadlg::SetSaved(bool saved)
@@ -244,9 +246,8 @@ void Tinstockadlg::load(const QSqlRecord &stored)
         showOwed(stored);
     }
     Edit6->clear();
-    if (const auto supplier = runGuardedFor(m_services.prompter, [&] {
-            return PurchaseStore(m_services.ADOConnection1).supplierOf(SupplierId);
-        });
+    if (const auto supplier = runGuardedFor(
+            m_services.prompter, [&] { return PurchaseStore(m_services.ADOConnection1).supplierOf(SupplierId); });
         supplier && !supplier->isEmpty())
         Edit6->setText(supplier->value(u"单位名"_s).toString());
     DateEntry::setDate(dxDateEdit1, {});
@@ -339,17 +340,28 @@ PurchaseStore::Draft Tinstockadlg::draft() const
 QWidget *Tinstockadlg::widgetOf(Field field) const
 {
     switch (field) {
-    case Field::Goods: return Edit1;
-    case Field::GoodsType: return ComboBox1;
-    case Field::Handler: return ComboBox4;
-    case Field::Warehouse: return ComboBox2;
-    case Field::Unit: return ComboBox3;
-    case Field::Quantity: return Edit3;
-    case Field::UnitPrice: return Edit4;
-    case Field::Amount: return Edit5;
-    case Field::Payment: return Edit9;
-    case Field::Date: return dxDateEdit1;
-    case Field::None: break;
+    case Field::Goods:
+        return Edit1;
+    case Field::GoodsType:
+        return ComboBox1;
+    case Field::Handler:
+        return ComboBox4;
+    case Field::Warehouse:
+        return ComboBox2;
+    case Field::Unit:
+        return ComboBox3;
+    case Field::Quantity:
+        return Edit3;
+    case Field::UnitPrice:
+        return Edit4;
+    case Field::Amount:
+        return Edit5;
+    case Field::Payment:
+        return Edit9;
+    case Field::Date:
+        return dxDateEdit1;
+    case Field::None:
+        break;
     }
     return nullptr;
 }
@@ -408,7 +420,8 @@ void Tinstockadlg::savePayment(const PurchaseStore::Draft &d)
         }
         if (refusal->reason == PurchaseStore::Reason::MoreThanOwed) {
             // Part of the debt was paid elsewhere: what is owed now is offered instead.
-            if (const auto fresh = runGuardedFor(p, [&] { return store.find(m_purchaseId); }); fresh && !fresh->isEmpty())
+            if (const auto fresh = runGuardedFor(p, [&] { return store.find(m_purchaseId); });
+                fresh && !fresh->isEmpty())
                 showOwed(*fresh);
         }
         CommandGuard::focus(widgetOf(refusal->focus), refusal->select);

@@ -67,14 +67,15 @@ ListWindowConfig purchaseConfig()
         }
     }
     using Footer = ListWindowConfig::ColumnFooter;
-    c.columnFooters = {
-        {u"FooterCount"_s, u"ID"_s, Footer::Value::Count, u"总计:0"_s},
-        // Quantities may be fractional: shown as they add up, not rounded to whole units.
-        {u"FooterQuantity"_s, u"数量"_s, Footer::Value::Sum, QString(),
-         [](const QVariant &sum) -> QString { return u"总量:"_s + PurchaseStore::generalText(Money::fromVariant(sum)); }},
-        {u"FooterAmount"_s, u"总金额"_s, Footer::Value::Sum, SumFormat},
-        {u"FooterPaid"_s, u"已付金额"_s, Footer::Value::Sum, SumFormat},
-        {u"FooterOwed"_s, u"赊欠金额"_s, Footer::Value::Sum, SumFormat}};
+    c.columnFooters = {{u"FooterCount"_s, u"ID"_s, Footer::Value::Count, u"总计:0"_s},
+                       // Quantities may be fractional: shown as they add up, not rounded to whole units.
+                       {u"FooterQuantity"_s, u"数量"_s, Footer::Value::Sum, QString(),
+                        [](const QVariant &sum) -> QString {
+                            return u"总量:"_s + PurchaseStore::generalText(Money::fromVariant(sum));
+                        }},
+                       {u"FooterAmount"_s, u"总金额"_s, Footer::Value::Sum, SumFormat},
+                       {u"FooterPaid"_s, u"已付金额"_s, Footer::Value::Sum, SumFormat},
+                       {u"FooterOwed"_s, u"赊欠金额"_s, Footer::Value::Sum, SumFormat}};
     c.moveRule = ListWindowConfig::MoveRule::EndButtons;
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::info(u"数据为空，没有可以删除的数据！"_s);
@@ -135,7 +136,8 @@ Tinstockdlg::Tinstockdlg(AppContext &context, QWidget *parent) : TListWindow(con
     static_cast<QVBoxLayout *>(layout())->addWidget(ListView1);
 
     connect(model(), &QAbstractItemModel::modelReset, this, &Tinstockdlg::DataSource1DataChange);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tinstockdlg::DataSource1DataChange);
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tinstockdlg::DataSource1DataChange);
     connect(this, &TListWindow::currentRowChanged, this, &Tinstockdlg::DataSource1DataChange);
     DataSource1DataChange();
 }

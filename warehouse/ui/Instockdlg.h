@@ -27,7 +27,6 @@ public:
 public Q_SLOTS:
     void ToolButton13Click(); //  添加
     void ToolButton14Click(); // 支付余额
-    void ToolButton2Click();  //  查询
+    void ToolButton2Click(); //  查询
     void DataSource1DataChange();
-
 };

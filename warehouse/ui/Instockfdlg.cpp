@@ -22,14 +22,21 @@ FinderConfig Tinstockfdlg::finderConfig()
     f.caption = u"入库纪录查询"_s;
     f.table = u"物品入库"_s;
     f.order = u"ID"_s;
-    f.fields = {{u"物品"_s, u"货    名"_s, K::Text, u"Edit1"_s},
-                {u"库房"_s, u"入库库房"_s, K::Choice, u"ComboBox1"_s, {}, {}, {}, u"select 库房名 from 库房 order by ID"_s},
-                {u"物品类型"_s, u"货品类型"_s, K::Choice, u"ComboBox2"_s, {}, {}, {},
-                 u"select 物品类型 from 物品类型 order by ID"_s},
-                {u"经手人"_s, u"经 手 人"_s, K::Text, u"Edit8"_s},
-                {u"单价"_s, u"进货单价"_s, K::FractionRange, u"Edit4"_s, u"Edit5"_s, u"至"_s, u"元"_s},
-                {u"数量"_s, u"进货数量"_s, K::FractionRange, u"Edit6"_s, u"Edit7"_s, u"至"_s},
-                {u"入库日期"_s, u"入库日期"_s, K::DateRange, u"dxDateEdit1"_s, u"dxDateEdit2"_s, u"到"_s}};
+    f.fields
+        = {{u"物品"_s, u"货    名"_s, K::Text, u"Edit1"_s},
+           {u"库房"_s, u"入库库房"_s, K::Choice, u"ComboBox1"_s, {}, {}, {}, u"select 库房名 from 库房 order by ID"_s},
+           {u"物品类型"_s,
+            u"货品类型"_s,
+            K::Choice,
+            u"ComboBox2"_s,
+            {},
+            {},
+            {},
+            u"select 物品类型 from 物品类型 order by ID"_s},
+           {u"经手人"_s, u"经 手 人"_s, K::Text, u"Edit8"_s},
+           {u"单价"_s, u"进货单价"_s, K::FractionRange, u"Edit4"_s, u"Edit5"_s, u"至"_s, u"元"_s},
+           {u"数量"_s, u"进货数量"_s, K::FractionRange, u"Edit6"_s, u"Edit7"_s, u"至"_s},
+           {u"入库日期"_s, u"入库日期"_s, K::DateRange, u"dxDateEdit1"_s, u"dxDateEdit2"_s, u"到"_s}};
     return f;
 }
 

@@ -6,7 +6,8 @@ namespace {
 ListWindowConfig withCount(ListWindowConfig config, const QString &countFormat)
 {
     using Footer = ListWindowConfig::ColumnFooter;
-    config.columnFooters.insert(config.columnFooters.begin(), {u"FooterCount"_s, u"ID"_s, Footer::Value::Count, countFormat});
+    config.columnFooters.insert(config.columnFooters.begin(),
+                                {u"FooterCount"_s, u"ID"_s, Footer::Value::Count, countFormat});
     return config;
 }
 } // namespace

@@ -8,8 +8,8 @@
 using namespace Qt::StringLiterals;
 
 Toutstockadlg::Toutstockadlg(Services &services, QWidget *parent)
-    : StockMoveDialog(services, {u"outstockadlg"_s, u"出货"_s, u"部门过滤"_s, u"出货数量"_s, u"确定出货"_s, u"chuhuo"_s},
-                      parent)
+    : StockMoveDialog(services,
+                      {u"outstockadlg"_s, u"出货"_s, u"部门过滤"_s, u"出货数量"_s, u"确定出货"_s, u"chuhuo"_s}, parent)
 {
     onUserChange(ComboBox1, [this] { ComboBox1Change(); });
 }
@@ -17,7 +17,8 @@ Toutstockadlg::Toutstockadlg(Services &services, QWidget *parent)
 QStringList Toutstockadlg::firstChoices()
 {
     QStringList names;
-    for (const WarehouseLists::Item &i : WarehouseLists(services().ADOConnection1).items(WarehouseLists::List::Warehouses))
+    for (const WarehouseLists::Item &i :
+         WarehouseLists(services().ADOConnection1).items(WarehouseLists::List::Warehouses))
         names << i.name;
     return names;
 }

@@ -138,7 +138,8 @@ void StockMoveDialog::FormShow()
 {
     runGuarded(prompter(), [this] {
         QStringList types;
-        for (const WarehouseLists::Item &i : WarehouseLists(m_services.ADOConnection1).items(WarehouseLists::List::GoodsTypes))
+        for (const WarehouseLists::Item &i :
+             WarehouseLists(m_services.ADOConnection1).items(WarehouseLists::List::GoodsTypes))
             types << i.name;
         fillCombo(ComboBox2, types);
         fillCombo(ComboBox1, firstChoices());
@@ -150,8 +151,9 @@ void StockMoveDialog::FormShow()
 int StockMoveDialog::showStatement(const QString &sql, const QVariantList &values)
 {
     int shown = -1;
-    runGuarded(prompter(), [&] { shown = ListView1->fill(m_services.ADOConnection1, sql, values); },
-               [this] { ListView1->clearRows(); });
+    runGuarded(
+        prompter(), [&] { shown = ListView1->fill(m_services.ADOConnection1, sql, values); },
+        [this] { ListView1->clearRows(); });
     return shown;
 }
 
@@ -202,11 +204,16 @@ QWidget *StockMoveDialog::widgetOf(StockMoves::Field field) const
 {
     using F = StockMoves::Field;
     switch (field) {
-    case F::Target: return ComboBox1;
-    case F::Quantity: return Edit1;
-    case F::Handler: return Edit2;
-    case F::Row: return ListView1;
-    case F::None: break;
+    case F::Target:
+        return ComboBox1;
+    case F::Quantity:
+        return Edit1;
+    case F::Handler:
+        return Edit2;
+    case F::Row:
+        return ListView1;
+    case F::None:
+        break;
     }
     return nullptr;
 }

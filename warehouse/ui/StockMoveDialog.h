@@ -25,10 +25,10 @@ public:
     struct Texts {
         QString objectName;
         QString caption;
-        QString firstCaption;    // ComboBox1: "调往部门" / "部门过滤"
+        QString firstCaption; // ComboBox1: "调往部门" / "部门过滤"
         QString quantityCaption; // Edit1: "调拨数量" / "出货数量"
-        QString commandCaption;  // BitBtn2: "确定调拨" / "确定出货"
-        QString searchMode;      // the stock search's mode: "diaobo" / "chuhuo"
+        QString commandCaption; // BitBtn2: "确定调拨" / "确定出货"
+        QString searchMode; // the stock search's mode: "diaobo" / "chuhuo"
     };
 
     StockMoveDialog(Services &services, Texts texts, QWidget *parent);
@@ -39,8 +39,8 @@ public:
     Services &services() { return m_services; }
 
     QComboBox *ComboBox1 = nullptr;
-    QLineEdit *Edit1 = nullptr;     // the quantity: the keys of a number only
-    QLineEdit *Edit2 = nullptr;     // 经 手 人
+    QLineEdit *Edit1 = nullptr; // the quantity: the keys of a number only
+    QLineEdit *Edit2 = nullptr; // 经 手 人
     QComboBox *ComboBox2 = nullptr; // 类型过滤
     QGroupBox *GroupBox1 = nullptr; // 库存信息
     StockListView *ListView1 = nullptr;

@@ -164,22 +164,29 @@ void Tstockeditdlg::SpeedButton1Click()
 void Tstockeditdlg::BitBtn2Click()
 {
     Prompter &p = m_services.prompter;
-    const std::pair<QWidget *, QString> required[] = {
-        {Edit1, u"请您填写名称！"_s},         {ComboBox3, u"请您填写单位！"_s},
-        {ComboBox1, u"请您填写类型！"_s},     {ComboBox2, u"请您选择存储库房！"_s},
-        {Edit4, u"请您选择单价！"_s},         {Edit3, u"请您填写入库数量！"_s},
-        {Edit5, u"请您填写入库物品总价值金额！"_s}};
+    const std::pair<QWidget *, QString> required[] = {{Edit1, u"请您填写名称！"_s},
+                                                      {ComboBox3, u"请您填写单位！"_s},
+                                                      {ComboBox1, u"请您填写类型！"_s},
+                                                      {ComboBox2, u"请您选择存储库房！"_s},
+                                                      {Edit4, u"请您选择单价！"_s},
+                                                      {Edit3, u"请您填写入库数量！"_s},
+                                                      {Edit5, u"请您填写入库物品总价值金额！"_s}};
     for (const auto &[w, message] : required) {
         const QString text = qobject_cast<QComboBox *>(w) ? static_cast<QComboBox *>(w)->currentText()
-                                                           : static_cast<QLineEdit *>(w)->text();
+                                                          : static_cast<QLineEdit *>(w)->text();
         if (text.trimmed().isEmpty()) {
             p.ask(Prompter::Message::info(message));
             CommandGuard::focus(w);
             return;
         }
     }
-    const StockCorrection::Typed typed{Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText(),
-                                       ComboBox3->currentText(), Edit3->text(), Edit4->text(), Edit5->text()};
+    const StockCorrection::Typed typed{Edit1->text(),
+                                       ComboBox1->currentText(),
+                                       ComboBox2->currentText(),
+                                       ComboBox3->currentText(),
+                                       Edit3->text(),
+                                       Edit4->text(),
+                                       Edit5->text()};
     const auto result = runGuardedFor(p, Prompter::Message::error(u"数据库发生异常，库存修改失败！"_s), [&] {
         return StockCorrection(m_services.ADOConnection1).save(m_shown, typed, m_operator);
     });

@@ -24,21 +24,21 @@ public:
     // The row as the editor last read it: what a save must still find stored.
     const StockRow &shown() const { return m_shown; }
 
-    QLineEdit *Edit1 = nullptr;       // 物品名称
+    QLineEdit *Edit1 = nullptr; // 物品名称
     QToolButton *SpeedButton1 = nullptr; // the goods picker
-    QComboBox *ComboBox1 = nullptr;   // 物品类型
-    QComboBox *ComboBox2 = nullptr;   // 存储库房
-    QComboBox *ComboBox3 = nullptr;   // 存货单位
-    QLineEdit *Edit3 = nullptr;       // 存货数量
-    QLineEdit *Edit4 = nullptr;       // 存货单价
-    QLineEdit *Edit5 = nullptr;       // 总 价 值
-    QLabel *Label6 = nullptr;         // 入库日期 (hidden)
+    QComboBox *ComboBox1 = nullptr; // 物品类型
+    QComboBox *ComboBox2 = nullptr; // 存储库房
+    QComboBox *ComboBox3 = nullptr; // 存货单位
+    QLineEdit *Edit3 = nullptr; // 存货数量
+    QLineEdit *Edit4 = nullptr; // 存货单价
+    QLineEdit *Edit5 = nullptr; // 总 价 值
+    QLabel *Label6 = nullptr; // 入库日期 (hidden)
     QDateEdit *DateTimePicker1 = nullptr;
-    QLabel *Label7 = nullptr;         // 进货单号 (hidden)
+    QLabel *Label7 = nullptr; // 进货单号 (hidden)
     QLineEdit *Edit6 = nullptr;
     QToolButton *SpeedButton2 = nullptr;
-    QPushButton *BitBtn2 = nullptr;   // 确定
-    QPushButton *BitBtn3 = nullptr;   // 取消
+    QPushButton *BitBtn2 = nullptr; // 确定
+    QPushButton *BitBtn3 = nullptr; // 取消
 
     void done(int result) override;
 

@@ -57,9 +57,8 @@ ListWindowConfig bookConfig(AppContext &context)
     c.sums = {u"存货数量"_s, u"总价值"_s};
     using Footer = ListWindowConfig::ColumnFooter;
     c.columnFooters = {{u"FooterCount"_s, u"ID"_s, Footer::Value::Count, u"总记录数:0条"_s},
-                       {u"FooterQuantity"_s, u"存货数量"_s, Footer::Value::Sum, QString(), [](const QVariant &sum) {
-                            return DisplayFormat::apply(sum.toDouble(), u"存货总数:0.0"_s);
-                        }}};
+                       {u"FooterQuantity"_s, u"存货数量"_s, Footer::Value::Sum, QString(),
+                        [](const QVariant &sum) { return DisplayFormat::apply(sum.toDouble(), u"存货总数:0.0"_s); }}};
     c.keyColumns = {u"ID"_s};
     c.emptyDeleteMessage = Prompter::Message::info(u"数据为空，没有可以删除的数据！"_s);
     c.deleteQuestion = Prompter::Message::question(u"您确信要删除此条记录吗？"_s);
@@ -75,9 +74,13 @@ ListWindowConfig bookConfig(AppContext &context)
                  {u"存货单位"_s, u"存货单位"_s},
                  {u"存货数量"_s, u"存货数量"_s, K::Number},
                  {u"进货单价"_s, u"成本均价"_s, K::Text, QString(), 1,
-                  [](const QSqlRecord &row) -> QString { return Money::fromVariant(row.value(u"进货单价"_s)).format(u"0.00"_s) + u"元"_s; }},
+                  [](const QSqlRecord &row) -> QString {
+                      return Money::fromVariant(row.value(u"进货单价"_s)).format(u"0.00"_s) + u"元"_s;
+                  }},
                  {u"总价值"_s, u"总价值"_s, K::Text, QString(), 1,
-                  [](const QSqlRecord &row) -> QString { return Money::fromVariant(row.value(u"总价值"_s)).format(u"0.00"_s) + u"元"_s; }},
+                  [](const QSqlRecord &row) -> QString {
+                      return Money::fromVariant(row.value(u"总价值"_s)).format(u"0.00"_s) + u"元"_s;
+                  }},
                  {u"入库时间"_s, u"最新入库"_s, K::Date},
                  {u"存货库房"_s, u"存货库房"_s}};
     r.printTime = true;
@@ -95,9 +98,8 @@ Tstocknumdlg::Tstocknumdlg(AppContext &context, QWidget *parent) : TListWindow(c
 
 void Tstocknumdlg::ApplyStockRights()
 {
-    const auto allowed = runGuardedFor(prompter(), [this] {
-        return StockCorrection(db()).mayCorrect(context().operatorName());
-    });
+    const auto allowed
+        = runGuardedFor(prompter(), [this] { return StockCorrection(db()).mayCorrect(context().operatorName()); });
     const bool may = allowed && *allowed;
     setCommandAllowed(ListCommand::Role::Modify, may);
     setCommandAllowed(ListCommand::Role::Delete, may);

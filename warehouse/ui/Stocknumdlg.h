@@ -18,5 +18,5 @@ public:
 
 public Q_SLOTS:
     void ToolButton14Click(); //  修改
-    void ToolButton2Click();  //  查询
+    void ToolButton2Click(); //  查询
 };

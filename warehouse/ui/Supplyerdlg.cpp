@@ -84,8 +84,9 @@ Tsupplyerdlg::Tsupplyerdlg(Services &services, QWidget *parent) : QDialog(parent
 
 void Tsupplyerdlg::open(const QString &sql, const QVariantList &values)
 {
-    runGuarded(m_services.prompter, [&] { ADOQuery1->load(m_services.ADOConnection1, sql, values); },
-               [this] { ADOQuery1->close(); });
+    runGuarded(
+        m_services.prompter, [&] { ADOQuery1->load(m_services.ADOConnection1, sql, values); },
+        [this] { ADOQuery1->close(); });
     DBGridEh1->applyColumns();
     DBGridEh1->moveTo(0);
 }
@@ -123,7 +124,8 @@ void Tsupplyerdlg::Edit1Change()
         return;
     }
     // The name, the kind of goods or the contact contains the text.
-    const auto pattern = runGuardedFor(m_services.prompter, [this] { return SearchFilter::containsPattern(Edit1->text()); });
+    const auto pattern
+        = runGuardedFor(m_services.prompter, [this] { return SearchFilter::containsPattern(Edit1->text()); });
     if (!pattern)
         return;
     open(u"select * from 供货商 where "_s + SearchFilter::likeCondition(u"单位名"_s) + u" or "_s

@@ -19,7 +19,7 @@ class Tsupplyerlistadlg : public QDialog {
 public:
     Tsupplyerlistadlg(Services &services, QWidget *parent);
 
-    QString Mode;   // "edit" when it modifies a stored supplier, empty when it adds
+    QString Mode; // "edit" when it modifies a stored supplier, empty when it adds
     QString Opener; // "supplyer" when the picker opened it, empty for the list
 
     // Runs after every stored change, so that the opener reloads its list.
@@ -34,15 +34,15 @@ public:
     // The six fields and "保存" enabled by the flag, "下一条" by its opposite.
     void afterpost(bool flag);
 
-    QLineEdit *Edit1 = nullptr;      // 单位名称
-    QLineEdit *Edit2 = nullptr;      // 联 系 人
-    QLineEdit *Edit3 = nullptr;      // 电子邮箱
-    QLineEdit *Edit4 = nullptr;      // 联系电话1
-    QLineEdit *Edit5 = nullptr;      // 联系电话2
+    QLineEdit *Edit1 = nullptr; // 单位名称
+    QLineEdit *Edit2 = nullptr; // 联 系 人
+    QLineEdit *Edit3 = nullptr; // 电子邮箱
+    QLineEdit *Edit4 = nullptr; // 联系电话1
+    QLineEdit *Edit5 = nullptr; // 联系电话2
     QPlainTextEdit *Memo1 = nullptr; // 备    注
-    QPushButton *BitBtn1 = nullptr;  // 下一条
-    QPushButton *BitBtn2 = nullptr;  // 保存
-    QPushButton *BitBtn3 = nullptr;  // 退出 / 取消
+    QPushButton *BitBtn1 = nullptr; // 下一条
+    QPushButton *BitBtn2 = nullptr; // 保存
+    QPushButton *BitBtn3 = nullptr; // 退出 / 取消
 
 public Q_SLOTS:
     void BitBtn1Click();

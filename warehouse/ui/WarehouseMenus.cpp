@@ -37,7 +37,8 @@ void registerWarehouseMenus(MenuRegistry &r)
         Toutstockdlg log(h.context(), &h.hostWindow());
         log.exec();
     });
-    r.item(u"N106"_s, 34, u"N106_库存报警"_s, u"库存报警"_s, [](MenuHost &h) { OpenStockAlarm(h.context(), &h.hostWindow()); });
+    r.item(u"N106"_s, 34, u"N106_库存报警"_s, u"库存报警"_s,
+           [](MenuHost &h) { OpenStockAlarm(h.context(), &h.hostWindow()); });
     r.item(u"N106"_s, 35, u"N106_供货商"_s, u"供货商"_s, [](MenuHost &h) {
         Tsupplyerlistdlg list(h.context(), &h.hostWindow());
         list.exec();

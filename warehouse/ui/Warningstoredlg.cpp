@@ -62,7 +62,11 @@ Twarningstoredlg::Twarningstoredlg(AppContext &context, QWidget *parent) : QDial
     connect(BitBtn2, &QPushButton::clicked, this, [this, &p] { runGuarded(p, [this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this, &p] { runGuarded(p, [this] { BitBtn3Click(); }); });
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
-    onShow(*this, [this, &p] { runGuarded(p, [this] { FormShow(); }, [this] { ADOQuery1->close(); }); },
+    onShow(*this,
+           [this, &p] {
+               runGuarded(
+                   p, [this] { FormShow(); }, [this] { ADOQuery1->close(); });
+           },
            {.centre = true});
 }
 

@@ -1,3 +1,3 @@
-#include "Staff.h"
 #include "CoreUi.h"
 #include "Kit.h"
+#include "Staff.h"
