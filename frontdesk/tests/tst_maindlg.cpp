@@ -935,8 +935,7 @@ void TestMaindlg::aboutBox()
 {
     auto m = makeMain();
     QString title;
-    QTimer::singleShot(100, [&] {
-        QWidget *w = QApplication::activeModalWidget();
+    WindowTesting::onModal(m.get(), [&](QWidget *w) {
         if (!w)
             return;
         title = w->windowTitle();
@@ -996,8 +995,8 @@ void TestMaindlg::menuItemsOpenTheirWindows()
     QVERIFY(button || a);
     QVERIFY(button ? button->isEnabled() : a->isEnabled());
     QString seen;
-    QTimer::singleShot(150, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
+    WindowTesting::onModal(m.get(), [&](QWidget *w) {
+        if (w) {
             seen = w->windowTitle();
             if (auto *d = qobject_cast<QDialog *>(w))
                 d->done(QDialog::Rejected);
