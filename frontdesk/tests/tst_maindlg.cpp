@@ -747,7 +747,15 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     login->context().beginSession(u"老王"_s, QSqlRecord());
     login->Edit1->setText(u"1"_s);
     bool sawMain = false;
-    QTimer::singleShot(200, this, [&] {
+    // Looks every few milliseconds, from inside the loop that runs the main window, until it is up.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!(Maindlg && Maindlg->isVisible()) && waited.elapsed() < 5000)
+            return;
+        look.stop();
         sawMain = Maindlg && Maindlg->isVisible() && !login->isVisible();
         if (Maindlg) {
             WindowTesting::onModal(
@@ -755,6 +763,7 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
             Maindlg->close();
         }
     });
+    look.start();
     QTest::mouseClick(login->Button1, Qt::LeftButton);
     QVERIFY(sawMain);
     QVERIFY(!goOn); // the program ends
