@@ -464,19 +464,19 @@ void TestPeerLink::clientIgnoresMergedNoticesAndNeverForwards()
 
     // Nothing but this socket talks to the client: once all is read both ways and no rebuild is due,
     // nothing more comes.
-    const auto atRest = [&] {
+    const auto settled = [&] {
         const QTcpSocket *own = socketOf(*client.link);
         return own && deliveredBothWays(*own, *toClient) && !client.link->isRebuildPending();
     };
     toClient->write("diddid");
     toClient->flush();
-    QTRY_VERIFY_WITH_TIMEOUT(atRest(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     QCOMPARE(client.rebuilds.count(), 0);
 
     toClient->write("did");
     toClient->flush();
     QTRY_COMPARE_WITH_TIMEOUT(client.rebuilds.count(), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(atRest(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     QCOMPARE(client.rebuilds.count(), 1);
     QCOMPARE(toClient->bytesAvailable(), 0); // nothing sent back
     QCOMPARE(client.prompter.texts(), QStringList{ClientConnected});
