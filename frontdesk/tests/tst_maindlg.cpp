@@ -892,7 +892,8 @@ std::unique_ptr<TestMaindlg::Client> TestMaindlg::connectClient(std::unique_ptr<
     db().exec(u"update 台位信息 set 状态 = '维修' where 名称 = 'A01'"_s);
     client->main->NotifyPeers();
     if (!QTest::qWaitFor(
-            [&] { return stateOn(*server, u"A01"_s) == u"维修"_s && stateOn(*client->main, u"A01"_s) == u"维修"_s; }, PeerWaitMs))
+            [&] { return stateOn(*server, u"A01"_s) == u"维修"_s && stateOn(*client->main, u"A01"_s) == u"维修"_s; },
+            PeerWaitMs))
         return nullptr;
     m_prompter.clear();
     return client;

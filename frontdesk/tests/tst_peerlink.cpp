@@ -1171,9 +1171,8 @@ void TestPeerLink::closingFromItsOwnSignalsIsSafe()
     early.link->open();
     QTRY_VERIFY_WITH_TIMEOUT(cameUp, 3000);
     // The server took the connection and saw it go; the client's socket is gone.
-    QTRY_VERIFY_WITH_TIMEOUT(accepted.count() >= 1 && other.link->connectionCount() == 0
-                                 && early.link->children().isEmpty(),
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        accepted.count() >= 1 && other.link->connectionCount() == 0 && early.link->children().isEmpty(), 3000);
     QCoreApplication::sendPostedEvents(); // a message would be on its way as a queued call
     QCOMPARE(other.link->connectionCount(), 0);
     QCOMPARE(early.prompter.texts(), QStringList()); // closed before it was shown

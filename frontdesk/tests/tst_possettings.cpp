@@ -6,12 +6,12 @@
 #include "Maindlg.h"
 #include "Possetdlg.h"
 #include "Postextdlg.h"
+#include "PrinterWindowTesting.h"
 #include "Receipt.h"
 #include "ReceiptSettings.h"
 #include "RecordingPrinter.h"
 #include "Sizedlg.h"
 #include "TestData.h"
-#include "PrinterWindowTesting.h"
 #include "WindowFixture.h"
 #include "WindowTesting.h"
 #include "Workstation.h"
@@ -131,7 +131,7 @@ void TestPosSettings::checkoutShows_data()
 {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("limit");
-    QTest::addColumn<QString>("money");    // the checked money choice
+    QTest::addColumn<QString>("money"); // the checked money choice
     QTest::addColumn<QString>("quantity"); // the checked quantity choice
     QTest::addColumn<bool>("charge");
     QTest::addColumn<QString>("fixed"); // the checked service choice
@@ -142,19 +142,19 @@ void TestPosSettings::checkoutShows_data()
     QTest::newRow("fixed charge, 角, two decimals")
         << u"BLOTOUT=5\nVIRTUAL=0.0\nPOINT_COUNT=0.00\nSERVER_F=1\nS_FLAG=1\nS_VALUE=20\n"_s << u"5"_s
         << u"RadioButton2"_s << u"RadioButton8"_s << true << u"RadioButton4"_s << u"20.0"_s << QString();
-    QTest::newRow("percentage 10 to the 分") << u"BLOTOUT=0\nVIRTUAL=0.00\nPOINT_COUNT=0.0\nSERVER_F=1\nS_FLAG=0\nS_VALUE=10\n"_s
-                                             << u"0"_s << u"RadioButton3"_s << u"RadioButton7"_s << true
-                                             << u"RadioButton5"_s << QString() << u"10.00"_s;
+    QTest::newRow("percentage 10 to the 分")
+        << u"BLOTOUT=0\nVIRTUAL=0.00\nPOINT_COUNT=0.0\nSERVER_F=1\nS_FLAG=0\nS_VALUE=10\n"_s << u"0"_s
+        << u"RadioButton3"_s << u"RadioButton7"_s << true << u"RadioButton5"_s << QString() << u"10.00"_s;
     QTest::newRow("charge off") << u"BLOTOUT=2.5\nVIRTUAL=0\nSERVER_F=0\nS_FLAG=1\nS_VALUE=0\n"_s << u"2.5"_s
                                 << u"RadioButton1"_s << u"RadioButton6"_s << false << u"RadioButton5"_s << QString()
                                 << QString();
     // A value no amount can be reads as never saved, never as a wrapped figure.
-    QTest::newRow("limit beyond any amount") << u"BLOTOUT=1e308\nSERVER_F=1\nS_FLAG=1\nS_VALUE=1e308\n"_s << u"-1"_s
-                                             << u"RadioButton1"_s << u"RadioButton6"_s << true << u"RadioButton4"_s
-                                             << u"0.00"_s << QString();
-    QTest::newRow("unknown masks keep the defaults") << u"VIRTUAL=0.000\nPOINT_COUNT=#\n"_s << u"-1"_s << u"RadioButton1"_s
-                                                     << u"RadioButton6"_s << false << u"RadioButton5"_s << QString()
-                                                     << QString();
+    QTest::newRow("limit beyond any amount")
+        << u"BLOTOUT=1e308\nSERVER_F=1\nS_FLAG=1\nS_VALUE=1e308\n"_s << u"-1"_s << u"RadioButton1"_s
+        << u"RadioButton6"_s << true << u"RadioButton4"_s << u"0.00"_s << QString();
+    QTest::newRow("unknown masks keep the defaults")
+        << u"VIRTUAL=0.000\nPOINT_COUNT=#\n"_s << u"-1"_s << u"RadioButton1"_s << u"RadioButton6"_s << false
+        << u"RadioButton5"_s << QString() << QString();
 }
 
 void TestPosSettings::checkoutShows()
@@ -195,7 +195,8 @@ void TestPosSettings::checkoutRefusals_data()
     const QString sure5 = u"您确信抹零范围设置为小于5元吗？"_s;
     const QString amountText = u"若启用并指定服务费金额,则服务费金额不能为0或者空值!"_s;
     const QString percentText = u"若启用并指定服务费比率,则服务费百分比不能为0或者空值,其范围为1-100!"_s;
-    QTest::newRow("no limit") << u"  "_s << 0 << QString() << true << QStringList{u"请您输入抹零值的范围！"_s} << u"Edit1"_s;
+    QTest::newRow("no limit") << u"  "_s << 0 << QString() << true << QStringList{u"请您输入抹零值的范围！"_s}
+                              << u"Edit1"_s;
     QTest::newRow("limit not whole") << u"1.5"_s << 0 << QString() << true
                                      << QStringList{u"'1.5' is not a valid integer value"_s} << u"Edit1"_s;
     QTest::newRow("limit not confirmed") << u"5"_s << 0 << QString() << false << QStringList{sure5} << QString();
@@ -206,15 +207,16 @@ void TestPosSettings::checkoutRefusals_data()
     QTest::newRow("amount 0") << u"5"_s << 1 << u"0"_s << true << QStringList{sure5, amountText} << u"Edit2"_s;
     QTest::newRow("percent empty") << u"5"_s << 2 << QString() << true << QStringList{sure5, percentText} << u"Edit3"_s;
     QTest::newRow("percent 0") << u"5"_s << 2 << u" 0 "_s << true << QStringList{sure5, percentText} << u"Edit3"_s;
-    QTest::newRow("limit below 0") << u"-1"_s << 0 << QString() << true
-                                   << QStringList{u"您输入的抹零范围有误！抹零范围应不小于0且小于10000000000，请您重新输入！"_s}
-                                   << u"Edit1"_s;
+    QTest::newRow("limit below 0")
+        << u"-1"_s << 0 << QString() << true
+        << QStringList{u"您输入的抹零范围有误！抹零范围应不小于0且小于10000000000，请您重新输入！"_s} << u"Edit1"_s;
     QTest::newRow("amount beyond any amount")
         << u"5"_s << 1 << u"99999999999"_s << true
-        << QStringList{sure5, u"您输入的服务费金额有误！服务费金额应不小于0且小于10000000000，请您重新输入！"_s} << u"Edit2"_s;
-    QTest::newRow("percent not a number") << u"5"_s << 2 << u"1.2.3"_s << true
-                                          << QStringList{sure5, u"'1.2.3' is not a valid floating point value"_s}
-                                          << u"Edit3"_s;
+        << QStringList{sure5, u"您输入的服务费金额有误！服务费金额应不小于0且小于10000000000，请您重新输入！"_s}
+        << u"Edit2"_s;
+    QTest::newRow("percent not a number")
+        << u"5"_s << 2 << u"1.2.3"_s << true << QStringList{sure5, u"'1.2.3' is not a valid floating point value"_s}
+        << u"Edit3"_s;
 }
 
 void TestPosSettings::checkoutRefusals()
@@ -421,8 +423,8 @@ void TestPosSettings::receiptWindowShows_data()
     QTest::newRow("nothing saved") << QString() << u"COM1"_s << true << false << false << false;
     QTest::newRow("port LPT2, 76 mm, drawer")
         << u"MPRINTKIND=1\n[POS]\nPORT=LPT2\nJPOS= 76 \nCASHBOX=1\n"_s << u"LPT2"_s << true << true << true << false;
-    QTest::newRow("unknown port, subtotals") << u"MPRINTKIND=1\n[POS]\nPORT=USB1\nJPOS=80\nSUBTOTAL=1\n"_s << u"COM1"_s
-                                             << true << true << false << true;
+    QTest::newRow("unknown port, subtotals")
+        << u"MPRINTKIND=1\n[POS]\nPORT=USB1\nJPOS=80\nSUBTOTAL=1\n"_s << u"COM1"_s << true << true << false << true;
     QTest::newRow("COM3 on printers") << u"MPRINTKIND=0\n[POS]\nPORT=COM3\nJPOS=58\n"_s << u"COM3"_s << false << false
                                       << false << false;
 }
@@ -609,12 +611,9 @@ void TestPosSettings::portTestPrint_data()
     QTest::addColumn<bool>("wide");
     QTest::addColumn<bool>("drawer");
     QTest::addColumn<QStringList>("lines");
-    const QStringList narrow = {u"          小票打印测试"_s,
-                                u"          ************"_s,
-                                QString(32, u'-'),
-                                u"  ***结帐POS机端口测试通过***"_s,
-                                QString(32, u'-'),
-                                u"      通过测试,请保存退出"_s};
+    const QStringList narrow
+        = {u"          小票打印测试"_s,        u"          ************"_s, QString(32, u'-'),
+           u"  ***结帐POS机端口测试通过***"_s, QString(32, u'-'),           u"      通过测试,请保存退出"_s};
     QTest::newRow("58 mm") << false << false << narrow;
     QTest::newRow("58 mm with the drawer") << false << true << narrow;
     QTest::newRow("76 mm") << true << false
@@ -673,13 +672,9 @@ void TestPosSettings::printerTestPrint_data()
 {
     QTest::addColumn<bool>("wide");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("58 mm") << false
-                           << QStringList{u"        小票打印测试"_s,
-                                          u"        ************"_s,
-                                          QString(32, u'-'),
-                                          u"  ***结帐打印机端口测试通过***"_s,
-                                          QString(32, u'-'),
-                                          u"     通过测试,请保存退出"_s};
+    QTest::newRow("58 mm") << false << QStringList{u"        小票打印测试"_s, u"        ************"_s,
+                                                   QString(32, u'-'),         u"  ***结帐打印机端口测试通过***"_s,
+                                                   QString(32, u'-'),         u"     通过测试,请保存退出"_s};
     QTest::newRow("76 mm") << true
                            << QStringList{u"              小票打印测试"_s,
                                           u"              ************"_s,

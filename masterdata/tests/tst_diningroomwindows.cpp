@@ -9,10 +9,10 @@
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Tabledlg.h"
-#include "WindowTesting.h"
-#include "Zuidijinlistdlg.h"
 #include "TestData.h"
 #include "WindowFixture.h"
+#include "WindowTesting.h"
+#include "Zuidijinlistdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,8 +88,9 @@ private:
     void addTable(const QString &name, const QString &area, const QString &state = u"空闲"_s, int ruleId = 0,
                   const QString &ruleName = QString())
     {
-        db().exec(u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {name, 4, area, state, u""_s, QVariant(ruleId > 0), ruleName, ruleId});
+        db().exec(
+            u"insert into 台位信息 (名称, 座位数, 位置, 状态, 单号, 最低消费, 类型, id) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {name, 4, area, state, u""_s, QVariant(ruleId > 0), ruleName, ruleId});
     }
     int addRule(const QString &name, const QString &amount = u"100"_s);
     QStringList column(const QString &sql);
@@ -104,8 +105,7 @@ private:
         else
             QTest::mouseClick(b, Qt::LeftButton);
     }
-    template <class T>
-    static T *child(QWidget *w, const QString &name)
+    template <class T> static T *child(QWidget *w, const QString &name)
     {
         T *found = w->findChild<T *>(name);
         if (!found)
@@ -164,26 +164,28 @@ void TestDiningRoomWindows::windows_data()
     QTest::addColumn<QStringList>("widgets");
     QTest::newRow("areas") << u"areas"_s << u"positiondlg"_s << u"台位所属区域设置"_s << true
                            << QStringList{u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton5"_s,
-                                          u"ToolButton6"_s, u"ToolButton8"_s, u"DBEdit1"_s, u"DBGrid1"_s};
+                                          u"ToolButton6"_s, u"ToolButton8"_s, u"DBEdit1"_s,     u"DBGrid1"_s};
     QTest::newRow("tables") << u"tables"_s << u"Tabledlg"_s << u"台位设置"_s << true
-                            << QStringList{u"ToolButton9"_s, u"ToolButton1"_s, u"ToolButton8"_s, u"DBEdit3"_s, u"DBEdit2"_s,
-                                           u"DBLookupComboBox1"_s, u"DBCheckBox1"_s, u"DBEdit1"_s, u"SpeedButton1"_s,
-                                           u"Label4"_s, u"dxDBGrid1"_s};
+                            << QStringList{u"ToolButton9"_s, u"ToolButton1"_s, u"ToolButton8"_s,
+                                           u"DBEdit3"_s,     u"DBEdit2"_s,     u"DBLookupComboBox1"_s,
+                                           u"DBCheckBox1"_s, u"DBEdit1"_s,     u"SpeedButton1"_s,
+                                           u"Label4"_s,      u"dxDBGrid1"_s};
     QTest::newRow("batch") << u"batch"_s << u"batchdlg"_s << u"台位录入"_s << true
-                           << QStringList{u"Edit1"_s, u"Edit2"_s, u"DBLookupComboBox1"_s, u"Edit3"_s, u"Edit4"_s,
-                                          u"CheckBox1"_s, u"Edit5"_s, u"SpeedButton1"_s, u"Label5"_s, u"BitBtn1"_s,
+                           << QStringList{u"Edit1"_s,     u"Edit2"_s, u"DBLookupComboBox1"_s, u"Edit3"_s,  u"Edit4"_s,
+                                          u"CheckBox1"_s, u"Edit5"_s, u"SpeedButton1"_s,      u"Label5"_s, u"BitBtn1"_s,
                                           u"BitBtn2"_s};
     QTest::newRow("picker") << u"picker"_s << u"zuidijinlistdlg"_s << QString() << false
                             << QStringList{u"dxDBGrid1"_s, u"BitBtn1"_s, u"BitBtn2"_s};
-    QStringList rule{u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton5"_s, u"ToolButton6"_s,
-                     u"ToolButton8"_s, u"dxDBEdit1"_s, u"dxDBGrid1"_s};
+    QStringList rule{u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton5"_s,
+                     u"ToolButton6"_s, u"ToolButton8"_s, u"dxDBEdit1"_s,   u"dxDBGrid1"_s};
     for (int i = 1; i <= 4; ++i)
         rule << u"dxCheckEdit"_s + QString::number(i) << u"dxDBEdit"_s + QString::number(i + 1);
     for (int i = 1; i <= 8; ++i)
         rule << u"dxPickEdit"_s + QString::number(i);
     QTest::newRow("rules") << u"rules"_s << u"m_countdlg"_s << u"最低消费设置"_s << true << rule;
     QTest::newRow("vouchers") << u"vouchers"_s << u"daijinquandlg"_s << u"代金券使用设置"_s << true
-                              << QStringList{u"GroupBox1"_s, u"CheckListBox1"_s, u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn5"_s};
+                              << QStringList{u"GroupBox1"_s, u"CheckListBox1"_s, u"BitBtn2"_s, u"BitBtn4"_s,
+                                             u"BitBtn5"_s};
 }
 
 void TestDiningRoomWindows::windows()
@@ -344,13 +346,14 @@ void TestDiningRoomWindows::tableChecksInOrder_data()
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("all empty: name first") << QString() << QString() << QString() << true
-                                           << u"为了方便您的管理，台位名称不能为空！"_s << u"DBEdit3"_s;
+    QTest::newRow("all empty: name first")
+        << QString() << QString() << QString() << true << u"为了方便您的管理，台位名称不能为空！"_s << u"DBEdit3"_s;
     QTest::newRow("seats before area") << u"A1"_s << QString() << QString() << true
                                        << u"为了方便您的管理，座位数不能为空！"_s << u"DBEdit2"_s;
     QTest::newRow("area before rule") << u"A1"_s << u"4"_s << QString() << true
                                       << u"为了方便您的管理，台位所属区域不能为空！"_s << u"DBLookupComboBox1"_s;
-    QTest::newRow("rule last") << u"A1"_s << u"4"_s << u"大厅"_s << true << u"最低消费设置项不能为空！"_s << u"DBEdit1"_s;
+    QTest::newRow("rule last") << u"A1"_s << u"4"_s << u"大厅"_s << true << u"最低消费设置项不能为空！"_s
+                               << u"DBEdit1"_s;
 }
 
 void TestDiningRoomWindows::tableChecksInOrder()
@@ -484,7 +487,8 @@ void TestDiningRoomWindows::tableModifyReadsTheStoredRule()
     addTable(u"A1"_s, u"大厅"_s, u"空闲"_s, lunch, u"午市"_s);
     TTabledlg w(m_win->context(), nullptr);
     // Another workstation links the table to another rule after this list was read.
-    m_win->fx().openAnother()->exec(u"update 台位信息 set 类型 = '晚市', id = ?, 座位数 = 8 where 名称 = 'A1'"_s, {dinner});
+    m_win->fx().openAnother()->exec(u"update 台位信息 set 类型 = '晚市', id = ?, 座位数 = 8 where 名称 = 'A1'"_s,
+                                    {dinner});
     click(w.ToolButton2);
     QVERIFY(w.isEditing());
     QCOMPARE(w.Label4->text(), QString::number(dinner));
@@ -954,7 +958,10 @@ void TestDiningRoomWindows::ruleDeletedUnlinksTables()
     click(w.ToolButton3);
     QCOMPARE(texts(), (QStringList{u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s, u"是否确定删除该数据！"_s}));
     QCOMPARE(column(u"select name from 最低消费设置"_s), QStringList{u"午市"_s});
-    QCOMPARE(db().scalar(u"select count(*) from 台位信息 where id = 0 and 类型 = '' and 最低消费 = ?"_s, {QVariant(false)}).toInt(), 3);
+    QCOMPARE(
+        db().scalar(u"select count(*) from 台位信息 where id = 0 and 类型 = '' and 最低消费 = ?"_s, {QVariant(false)})
+            .toInt(),
+        3);
     QCOMPARE(column(u"select 类型 from 台位信息 where 名称 = 'B1'"_s), QStringList{u"午市"_s});
 }
 
