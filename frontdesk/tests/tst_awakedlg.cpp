@@ -489,8 +489,8 @@ void TestAwakedlg::menuEntryOpensTheWindow()
     QString seen;
     QWidget *owner = nullptr;
     bool modal = false;
-    QTimer::singleShot(150, main.get(), [&] {
-        if (auto *d = qobject_cast<Tawakedlg *>(QApplication::activeModalWidget())) {
+    WindowTesting::onModal(main.get(), [&](QWidget *w) {
+        if (auto *d = qobject_cast<Tawakedlg *>(w)) {
             seen = d->windowTitle();
             owner = d->parentWidget();
             modal = d->isModal();

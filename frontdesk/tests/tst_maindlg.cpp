@@ -751,7 +751,15 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     login->context().beginSession(u"老王"_s, QSqlRecord());
     login->Edit1->setText(u"1"_s);
     bool sawMain = false;
-    QTimer::singleShot(200, this, [&] {
+    // Looks every few milliseconds, from inside the loop that runs the main window, until it is up.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!(Maindlg && Maindlg->isVisible()) && waited.elapsed() < 5000)
+            return;
+        look.stop();
         sawMain = Maindlg && Maindlg->isVisible() && !login->isVisible();
         if (Maindlg) {
             WindowTesting::onModal(
@@ -759,6 +767,7 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
             Maindlg->close();
         }
     });
+    look.start();
     QTest::mouseClick(login->Button1, Qt::LeftButton);
     QVERIFY(sawMain);
     QVERIFY(!goOn); // the program ends
@@ -951,8 +960,7 @@ void TestMaindlg::aboutBox()
 {
     auto m = makeMain();
     QString title;
-    QTimer::singleShot(100, [&] {
-        QWidget *w = QApplication::activeModalWidget();
+    WindowTesting::onModal(m.get(), [&](QWidget *w) {
         if (!w)
             return;
         title = w->windowTitle();
@@ -1012,8 +1020,8 @@ void TestMaindlg::menuItemsOpenTheirWindows()
     QVERIFY(button || a);
     QVERIFY(button ? button->isEnabled() : a->isEnabled());
     QString seen;
-    QTimer::singleShot(150, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
+    WindowTesting::onModal(m.get(), [&](QWidget *w) {
+        if (w) {
             seen = w->windowTitle();
             if (auto *d = qobject_cast<QDialog *>(w))
                 d->done(QDialog::Rejected);

@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
 
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,13 +14,15 @@
 #include <memory>
 #include <vector>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString ServerOpened = u"服务器成功打开！"_s;
 const QString ClientConnected = u"客户端连接成功！"_s;
-constexpr int Quiet = 250; // long enough for anything in flight on loopback to have arrived
 
 // A port nobody listens on right now.
 quint16 freePort()
@@ -94,6 +97,99 @@ bool refusesConnections(quint16 port)
         && probe.error() == QAbstractSocket::ConnectionRefusedError;
 }
 
+// Whether all `from` wrote has been read on the far end: nothing waits in Qt's buffer or the system's
+// on the way out, nor in the system's on the way in. Qt hands what it reads to its reader at once.
+bool delivered(const QTcpSocket &from, const QTcpSocket &to)
+{
+    int unsent = -1;
+    int unread = -1;
+    return from.bytesToWrite() == 0 && ::ioctl(int(from.socketDescriptor()), SIOCOUTQ, &unsent) == 0 && unsent == 0
+        && ::ioctl(int(to.socketDescriptor()), FIONREAD, &unread) == 0 && unread == 0;
+}
+
+bool deliveredBothWays(const QTcpSocket &a, const QTcpSocket &b)
+{
+    return delivered(a, b) && delivered(b, a);
+}
+
+// The connection of a client link, once it stands.
+const QTcpSocket *socketOf(const PeerLink &client)
+{
+    for (const QTcpSocket *s : client.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly))
+        if (s->state() == QAbstractSocket::ConnectedState)
+            return s;
+    return nullptr;
+}
+
+// A server link's end of the connection whose other end is `remote`.
+const QTcpSocket *endOf(const PeerLink &server, const QTcpSocket &remote)
+{
+    for (const QTcpSocket *s : server.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly))
+        if (s->state() == QAbstractSocket::ConnectedState && s->peerPort() == remote.localPort()
+            && s->peerAddress().isEqual(remote.localAddress(), QHostAddress::TolerantConversion))
+            return s;
+    return nullptr;
+}
+
+// No notice of a server's connections waits for the end of its gap.
+bool nothingHeld(const PeerLink &server)
+{
+    for (const QTcpSocket *s : server.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly))
+        for (const QTimer *t : s->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+            if (t->objectName() != u"idle"_s && t->isActive())
+                return false;
+    return true;
+}
+
+// Whatever the notices sent so far were going to cause has happened: nothing is on its way on the
+// server's connections to the given clients and sockets, no notice waits for its gap and no station
+// has a rebuild due. A connection the server has dropped counts once its other end has seen it go.
+bool atRest(const PeerLink &server, const std::vector<const PeerLink *> &clients,
+            const std::vector<const QTcpSocket *> &raw = {})
+{
+    if (server.isRebuildPending() || !nothingHeld(server))
+        return false;
+    std::vector<const QTcpSocket *> remotes = raw;
+    for (const PeerLink *c : clients) {
+        if (c->isRebuildPending())
+            return false;
+        if (const QTcpSocket *s = socketOf(*c))
+            remotes.push_back(s);
+    }
+    for (const QTcpSocket *remote : remotes) {
+        if (remote->state() != QAbstractSocket::ConnectedState)
+            continue;
+        const QTcpSocket *end = endOf(server, *remote);
+        if (!end || !deliveredBothWays(*remote, *end))
+            return false;
+    }
+    return true;
+}
+
+// Counts the connection attempts of a client link: each one makes a socket of its own.
+class Attempts : public QObject {
+public:
+    explicit Attempts(PeerLink &link) { link.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++count;
+        return false;
+    }
+};
+
+// Lets `intervals` retry intervals go by, as a client without a server counts them: one attempt each.
+void letRetriesRun(int intervals)
+{
+    Station clock(config(u"CLIENT"_s, freePort()));
+    Attempts attempts(*clock.link);
+    clock.link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(attempts.count > intervals, 5000);
+}
+
 } // namespace
 
 class TestPeerLink : public QObject {
@@ -138,6 +234,8 @@ private Q_SLOTS:
 private:
     // A listening server on a free port and `clients` connected clients, each announced once.
     void startNetwork(int clients, int rebuildGapMs = 20);
+    // atRest() for the server and clients of startNetwork() and the given sockets of the test's own.
+    bool networkAtRest(const std::vector<const QTcpSocket *> &raw = {}) const;
 
     std::unique_ptr<Station> m_server;
     std::vector<std::unique_ptr<Station>> m_clients;
@@ -164,6 +262,14 @@ void TestPeerLink::startNetwork(int clients, int rebuildGapMs)
         QTRY_VERIFY_WITH_TIMEOUT(c->link->isConnected(), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(c->prompter.texts(), QStringList{ClientConnected}, 3000);
     }
+}
+
+bool TestPeerLink::networkAtRest(const std::vector<const QTcpSocket *> &raw) const
+{
+    std::vector<const PeerLink *> clients;
+    for (const auto &c : m_clients)
+        clients.push_back(c->link.get());
+    return atRest(*m_server->link, clients, raw);
 }
 
 void TestPeerLink::settings_data()
@@ -263,7 +369,7 @@ void TestPeerLink::listenFailureIsReported()
     QVERIFY2(m.text.startsWith(expected) && m.text.size() > expected.size(), qPrintable(m.text));
 
     server.link->NotifyPeers(); // nobody to tell; must not fail
-    QTest::qWait(50);
+    QVERIFY(!server.link->isRebuildPending());
     QCOMPARE(server.rebuilds.count(), 0);
 }
 
@@ -278,7 +384,7 @@ void TestPeerLink::clientNoticeReachesEveryStation()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
     for (const auto &c : m_clients)
         QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000); // the sender too
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest(), 3000);
     QCOMPARE(m_server->rebuilds.count(), 1);
     for (const auto &c : m_clients) {
         QCOMPARE(c->rebuilds.count(), 1);
@@ -295,7 +401,7 @@ void TestPeerLink::serverNoticeReachesClientsOnly()
     m_server->link->NotifyPeers();
     for (const auto &c : m_clients)
         QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest(), 3000);
     QCOMPARE(m_server->rebuilds.count(), 0);
     for (const auto &c : m_clients)
         QCOMPARE(c->rebuilds.count(), 1);
@@ -328,7 +434,7 @@ void TestPeerLink::mergedNoticesAreIgnoredByTheServer()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), 3, 3000);
 
     peer.send("diddid");
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest({&peer.socket}), 3000);
     QCOMPARE(m_server->rebuilds.count(), 0);
     for (const auto &c : m_clients)
         QCOMPARE(c->rebuilds.count(), 0);
@@ -356,15 +462,21 @@ void TestPeerLink::clientIgnoresMergedNoticesAndNeverForwards()
     QTRY_VERIFY_WITH_TIMEOUT(toClient->bytesAvailable() > 0, 3000);
     QCOMPARE(toClient->readAll(), QByteArray("\n"));
 
+    // Nothing but this socket talks to the client: once all is read both ways and no rebuild is due,
+    // nothing more comes.
+    const auto settled = [&] {
+        const QTcpSocket *own = socketOf(*client.link);
+        return own && deliveredBothWays(*own, *toClient) && !client.link->isRebuildPending();
+    };
     toClient->write("diddid");
     toClient->flush();
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     QCOMPARE(client.rebuilds.count(), 0);
 
     toClient->write("did");
     toClient->flush();
     QTRY_COMPARE_WITH_TIMEOUT(client.rebuilds.count(), 1, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     QCOMPARE(client.rebuilds.count(), 1);
     QCOMPARE(toClient->bytesAvailable(), 0); // nothing sent back
     QCOMPARE(client.prompter.texts(), QStringList{ClientConnected});
@@ -394,7 +506,7 @@ void TestPeerLink::garbageIsIgnored()
 
     peer.send(garbage);
     QTRY_COMPARE_WITH_TIMEOUT(peer.socket.bytesToWrite(), 0, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest({&peer.socket}), 3000);
     QCOMPARE(m_server->rebuilds.count(), 0);
     for (const auto &c : m_clients)
         QCOMPARE(c->rebuilds.count(), 0);
@@ -429,7 +541,8 @@ void TestPeerLink::aThousandNoticesCauseFewRebuilds()
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
-    QTest::qWait(Gap + Quiet);
+    // Until the last notice held for its gap has gone out and reached everyone.
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest({&flooder.socket, &observer.socket}), 5000);
     const qint64 ms = elapsed.elapsed();
 
     const qsizetype bound = ms / Gap + 2;
@@ -451,7 +564,6 @@ void TestPeerLink::aThousandNoticesCauseFewRebuilds()
     m_server->rebuilds.clear();
     for (const auto &c : m_clients)
         c->rebuilds.clear();
-    QTest::qWait(Gap);
     m_clients[1]->link->NotifyPeers();
     QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
     for (const auto &c : m_clients)
@@ -468,7 +580,7 @@ void TestPeerLink::aBurstOfNotifiesArrivesAsOneNotice()
         m_server->link->NotifyPeers();
     for (const auto &c : m_clients)
         QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest(), 3000);
     for (const auto &c : m_clients)
         QCOMPARE(c->rebuilds.count(), 1);
     QCOMPARE(m_server->rebuilds.count(), 0);
@@ -480,7 +592,7 @@ void TestPeerLink::aBurstOfNotifiesArrivesAsOneNotice()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 1, 3000);
     for (const auto &c : m_clients)
         QTRY_COMPARE_WITH_TIMEOUT(c->rebuilds.count(), 1, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest(), 3000);
     QCOMPARE(m_server->rebuilds.count(), 1);
 }
 
@@ -510,13 +622,14 @@ void TestPeerLink::clientStartedBeforeItsServer()
     const quint16 port = freePort();
     Station client(config(u"CLIENT"_s, port));
     QSignalSpy changes(client.link.get(), &PeerLink::connectedChanged);
+    Attempts attempts(*client.link);
     QElapsedTimer t;
     t.start();
     client.link->open();
     QVERIFY2(t.elapsed() < 500, "open() waited for the server");
     QVERIFY(!client.link->isConnected());
 
-    QTest::qWait(5 * client.link->config().retryIntervalMs); // several attempts fail meanwhile
+    QTRY_VERIFY_WITH_TIMEOUT(attempts.count >= 5, 5000); // several attempts fail meanwhile
     QVERIFY(!client.link->isConnected());
     QCOMPARE(client.prompter.texts(), QStringList());
     QCOMPARE(changes.count(), 0);
@@ -530,7 +643,8 @@ void TestPeerLink::clientStartedBeforeItsServer()
     QCOMPARE(client.prompter.messages().front().icon, Prompter::Icon::Information);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.front().front().toBool(), true);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(atRest(*server.link, {client.link.get()}), 3000);
+    QCoreApplication::sendPostedEvents(); // a message would be on its way as a queued call
     QCOMPARE(client.prompter.texts(), QStringList{ClientConnected});
     QCOMPARE(server.link->connectionCount(), 1);
     QCOMPARE(client.rebuilds.count(), 0); // a first connection is no reason to rebuild
@@ -554,8 +668,12 @@ void TestPeerLink::serverGoesAwayAndComesBack()
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.front().front().toBool(), false);
 
+    std::vector<std::unique_ptr<Attempts>> attempts;
+    for (const auto &c : m_clients)
+        attempts.push_back(std::make_unique<Attempts>(*c->link));
     m_clients[0]->link->NotifyPeers(); // a change made while the server is away
-    QTest::qWait(4 * m_clients[0]->link->config().retryIntervalMs);
+    for (const auto &a : attempts)
+        QTRY_VERIFY_WITH_TIMEOUT(a->count >= 4, 5000);
     for (const auto &c : m_clients) {
         QCOMPARE(c->prompter.texts(), QStringList{ClientConnected});
         QCOMPARE(c->rebuilds.count(), 0);
@@ -576,7 +694,8 @@ void TestPeerLink::serverGoesAwayAndComesBack()
     for (const auto &c : m_clients)
         QTRY_VERIFY_WITH_TIMEOUT(c->rebuilds.count() >= 1, 3000);
 
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(networkAtRest(), 3000);
+    QCoreApplication::sendPostedEvents(); // a message would be on its way as a queued call
     for (const auto &c : m_clients) {
         QCOMPARE(c->prompter.texts(), QStringList{ClientConnected}); // shown for the first connection only
         c->rebuilds.clear();
@@ -604,16 +723,20 @@ void TestPeerLink::closeReleasesSockets()
     QVERIFY(refusesConnections(port));
 
     // A closed client tries no more: a new server on the port sees only the open client.
+    Attempts closedAttempts(*m_clients[0]->link);
     Station again(config(u"SVER"_s, port));
     again.link->open();
     QTRY_COMPARE_WITH_TIMEOUT(again.link->connectionCount(), 1, 3000);
-    QTest::qWait(3 * m_clients[0]->link->config().retryIntervalMs);
+    letRetriesRun(3);
+    QCOMPARE(closedAttempts.count, 0);
     QCOMPARE(again.link->connectionCount(), 1);
 
     // Notices after closing go nowhere.
     m_server->link->NotifyPeers();
     m_clients[0]->link->NotifyPeers();
-    QTest::qWait(Quiet);
+    QVERIFY(!m_server->link->isRebuildPending());
+    QVERIFY(!m_clients[0]->link->isRebuildPending());
+    QTRY_VERIFY_WITH_TIMEOUT(atRest(*again.link, {m_clients[1]->link.get()}), 3000);
     QCOMPARE(again.rebuilds.count(), 0);
     QCOMPARE(m_clients[1]->rebuilds.count(), 1); // caught up once on reconnecting
 }
@@ -670,14 +793,16 @@ void TestPeerLink::silentConnectionsAreDropped()
 
 void TestPeerLink::quietClientsStay()
 {
+    constexpr int IdleLimit = 300;
+    constexpr int KeepAlive = 100;
     PeerLink::Config sc = config(u"SVER"_s, 0);
-    sc.idleLimitMs = 300;
+    sc.idleLimitMs = IdleLimit;
     m_server = std::make_unique<Station>(sc);
     m_server->link->open();
     QVERIFY(m_server->link->isListening());
     for (int i = 0; i < 2; ++i) {
         PeerLink::Config cc = config(u"CLIENT"_s, m_server->link->serverPort());
-        cc.keepAliveMs = 100;
+        cc.keepAliveMs = KeepAlive;
         m_clients.push_back(std::make_unique<Station>(cc));
         m_clients.back()->link->open();
     }
@@ -686,8 +811,16 @@ void TestPeerLink::quietClientsStay()
     for (const auto &client : m_clients)
         QTRY_VERIFY_WITH_TIMEOUT(client->link->isConnected(), 3000);
 
-    // Quiet for several idle limits, as workstations are between two changes.
-    QTest::qWait(4 * 300);
+    // Quiet for several idle limits, as workstations are between two changes: the server has taken
+    // that many keep-alives on each connection, every one a read of its own.
+    std::vector<std::unique_ptr<QSignalSpy>> reads;
+    for (const auto &client : m_clients) {
+        const QTcpSocket *end = endOf(*m_server->link, *socketOf(*client->link));
+        QVERIFY(end);
+        reads.push_back(std::make_unique<QSignalSpy>(end, &QTcpSocket::readyRead));
+    }
+    for (const auto &r : reads)
+        QTRY_VERIFY_WITH_TIMEOUT(r->count() >= 4 * IdleLimit / KeepAlive, 10000);
     QCOMPARE(m_server->link->connectionCount(), 2);
     for (const auto &client : m_clients) {
         QVERIFY(client->link->isConnected());
@@ -728,7 +861,7 @@ void TestPeerLink::keepAliveBesideANoticeIsNoGarbage()
         QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("did"), 3000);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(peer.socket.bytesToWrite(), 0, 3000);
-        QTest::qWait(Quiet);
+        QTRY_VERIFY_WITH_TIMEOUT(atRest(*server.link, {}, {&peer.socket}), 3000);
         QCOMPARE(server.rebuilds.count(), 0);
         QCOMPARE(peer.received, QByteArray());
     }
@@ -750,25 +883,33 @@ void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
         clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, server.link->serverPort())));
         clients.back()->link->open();
     }
+    std::vector<std::unique_ptr<RawPeer>> more;
     for (const auto &client : clients)
         QTRY_COMPARE_WITH_TIMEOUT(client->prompter.texts(), QStringList{ClientConnected}, 3000);
     const auto dropped = [&] {
         return int(std::count_if(idle.begin(), idle.end(),
                                  [](const auto &p) { return p->socket.state() == QAbstractSocket::UnconnectedState; }));
     };
+    const auto settled = [&] {
+        std::vector<const QTcpSocket *> raw;
+        for (const auto &p : idle)
+            raw.push_back(&p->socket);
+        for (const auto &p : more)
+            raw.push_back(&p->socket);
+        return atRest(*server.link, {clients[0]->link.get(), clients[1]->link.get()}, raw);
+    };
     // Idle sockets made room.
     QTRY_COMPARE_WITH_TIMEOUT(dropped(), 2, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
     for (const auto &client : clients)
         QVERIFY(client->link->isConnected());
 
     // More idle sockets push out idle ones, never the workstations.
-    std::vector<std::unique_ptr<RawPeer>> more;
     for (int i = 0; i < 3; ++i)
         more.push_back(std::make_unique<RawPeer>(server.link->serverPort(), host(100 + i)));
     QTRY_COMPARE_WITH_TIMEOUT(dropped(), 5, 3000);
-    QTest::qWait(Quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     for (const auto &client : clients)
         QVERIFY(client->link->isConnected());
 
@@ -979,7 +1120,7 @@ void TestPeerLink::noSocketWithoutSharedDatabase()
         QVERIFY(!station.link->isListening());
         QVERIFY(refusesConnections(port));
         station.link->NotifyPeers();
-        QTest::qWait(50);
+        QVERIFY(!station.link->isRebuildPending());
         QCOMPARE(station.prompter.messages().size(), 0);
         QCOMPARE(station.rebuilds.count(), 0);
     }
@@ -988,9 +1129,11 @@ void TestPeerLink::noSocketWithoutSharedDatabase()
     QTcpServer relay;
     QVERIFY(relay.listen(QHostAddress::LocalHost, port));
     Station station(c);
+    Attempts attempts(*station.link);
     station.link->open();
     station.link->NotifyPeers();
-    QTest::qWait(3 * c.retryIntervalMs);
+    letRetriesRun(3);
+    QCOMPARE(attempts.count, 0);
     QVERIFY(!relay.hasPendingConnections());
     QVERIFY(!station.link->isConnected());
     QCOMPARE(station.prompter.messages().size(), 0);
@@ -1009,12 +1152,14 @@ void TestPeerLink::closingFromItsOwnSignalsIsSafe()
     m_clients[0]->link->NotifyPeers();
     QTRY_VERIFY_WITH_TIMEOUT(!server->isListening(), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!client->isConnected(), 3000);
-    QTest::qWait(Quiet);
+    // Until the sockets they closed from inside their own signals are gone.
+    QTRY_VERIFY_WITH_TIMEOUT(server->children().isEmpty() && client->children().isEmpty(), 3000);
     QCOMPARE(server->connectionCount(), 0);
 
     // Closed when the connection comes up, before its message is due.
     Station other(config(u"SVER"_s, 0));
     other.link->open();
+    QSignalSpy accepted(other.link->findChild<QTcpServer *>(), &QTcpServer::newConnection);
     Station early(config(u"CLIENT"_s, other.link->serverPort()));
     bool cameUp = false;
     connect(early.link.get(), &PeerLink::connectedChanged, this, [&](bool up) {
@@ -1025,7 +1170,10 @@ void TestPeerLink::closingFromItsOwnSignalsIsSafe()
     });
     early.link->open();
     QTRY_VERIFY_WITH_TIMEOUT(cameUp, 3000);
-    QTest::qWait(Quiet);
+    // The server took the connection and saw it go; the client's socket is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        accepted.count() >= 1 && other.link->connectionCount() == 0 && early.link->children().isEmpty(), 3000);
+    QCoreApplication::sendPostedEvents(); // a message would be on its way as a queued call
     QCOMPARE(other.link->connectionCount(), 0);
     QCOMPARE(early.prompter.texts(), QStringList()); // closed before it was shown
     QVERIFY(!early.link->isConnected());
@@ -1042,7 +1190,12 @@ void TestPeerLink::destroyedWhileConnecting()
         if (i % 2)
             QCoreApplication::processEvents();
     }
-    QTest::qWait(Quiet);
+    // Until one that stays has looked the name up and been refused twice: the lookups of those
+    // destroyed meanwhile have had their time to answer.
+    Station stays(c);
+    Attempts attempts(*stays.link);
+    stays.link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(attempts.count >= 2, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestPeerLink)

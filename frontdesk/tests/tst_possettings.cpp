@@ -893,8 +893,8 @@ void TestPosSettings::menuEntriesOpenTheWindows()
     QVERIFY(a->isEnabled());
     QString seen;
     QWidget *owner = nullptr;
-    QTimer::singleShot(150, main.get(), [&] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+    WindowTesting::onModal(main.get(), [&](QWidget *w) {
+        if (auto *d = qobject_cast<QDialog *>(w)) {
             seen = d->windowTitle();
             owner = d->parentWidget();
             d->done(QDialog::Rejected);

@@ -81,6 +81,7 @@ public:
     quint16 serverPort() const; // the port a server listens on; 0 when it does not
     int connectionCount() const { return int(m_connections.size()); }
     bool isConnected() const; // a client whose connection stands
+    bool isRebuildPending() const { return m_rebuildTimer.isActive(); } // lets tests see that nothing is due
 
 Q_SIGNALS:
     // Another workstation changed table states: rebuild the board. Requests arriving while one is

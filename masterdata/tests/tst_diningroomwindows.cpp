@@ -1071,8 +1071,7 @@ void TestDiningRoomWindows::menuItemsOpenTheWindows()
     QVERIFY(action);
     QVERIFY(action->isEnabled());
     QString seen;
-    QTimer::singleShot(100, this, [&] {
-        QWidget *w = QApplication::activeModalWidget();
+    WindowTesting::onModal(this, [&](QWidget *w) {
         if (!w)
             return;
         seen = w->objectName();
