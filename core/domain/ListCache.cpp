@@ -2,8 +2,6 @@
 
 #include "Database.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,14 +19,12 @@ QString sourceOf(const Database &db)
 QStringList ListCache::list(const QString &key, const Database &db, const QString &settingsPath,
                             const std::function<QStringList()> &read)
 {
-    const QFileInfo settings(settingsPath);
-    const QDateTime modified = settings.exists() ? settings.lastModified() : QDateTime();
-    const qint64 size = settings.exists() ? settings.size() : -1;
+    const std::optional<FileStamp> settings = FileStamp::of(settingsPath);
     const QString source = sourceOf(db);
     const auto it = m_lists.constFind(key);
-    if (it != m_lists.constEnd() && it->source == source && it->modified == modified && it->size == size)
+    if (it != m_lists.constEnd() && it->source == source && it->settings == settings)
         return it->rows;
-    Kept kept{read(), source, modified, size};
+    Kept kept{read(), source, settings};
     m_lists.insert(key, kept);
     return kept.rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "FileStamp.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,7 @@ private:
     struct Kept {
         QStringList rows;
         QString source; // the database it was read from
-        QDateTime modified; // the settings file as it was then
-        qint64 size = -1;
+        std::optional<FileStamp> settings; // the settings file as it was then
     };
     QHash<QString, Kept> m_lists;
 };

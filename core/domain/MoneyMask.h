@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileStamp.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,14 +36,7 @@ public:
     QString current(const TIniIo &ini);
 
 private:
-    struct Stamp {
-        QString path;
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, modifiedNs = 0, changedNs = 0;
-        bool operator==(const Stamp &) const = default;
-    };
-    static std::optional<Stamp> stampOf(const QString &path);
-
-    std::optional<Stamp> m_stamp;
+    QString m_path; // the file the mask was read from
+    std::optional<FileStamp> m_stamp; // as it was then, when it showed every later change
     QString m_mask;
 };
