@@ -47,12 +47,8 @@ Tickets::SendResult printPortTest(const QString &port, bool wide)
     Tickets::SendResult result;
     const Devices::Result written
         = Devices::writeLines(port, ReceiptSettings::testPrintLines(Tickets::Output::Port, wide));
-    if (!written.ok()) {
-        result.failure = Tickets::Failure::PortNotReady;
-        result.message = QStringView(Tickets::PortNotReadyText).toString();
-        result.detail = written.describe();
-        return result;
-    }
+    if (!written.ok())
+        return Tickets::portNotReady(written.describe());
     result.printed = true;
     result.printers = {port.trimmed()};
     return result;

@@ -270,12 +270,8 @@ SendResult sendToPort(Database &db, const Ticket &ticket, const Settings &settin
     SendResult result;
     const QByteArray bytes = portBytes(layout(ticket, Output::Port, bigCategories(db), settings), settings.lineControl);
     const Devices::Result written = Devices::write(settings.port, bytes);
-    if (!written.ok()) {
-        result.failure = Failure::PortNotReady;
-        result.message = QStringView(PortNotReadyText).toString();
-        result.detail = written.describe();
-        return result;
-    }
+    if (!written.ok())
+        return portNotReady(written.describe());
     result.printed = true;
     result.printers = {settings.port.trimmed()};
     return result;
@@ -395,16 +391,21 @@ QStringList pageLengthLines()
     return out;
 }
 
+SendResult portNotReady(const QString &detail)
+{
+    SendResult result;
+    result.failure = Failure::PortNotReady;
+    result.message = QStringView(PortNotReadyText).toString();
+    result.detail = detail;
+    return result;
+}
+
 SendResult printPortTest(const QString &port, bool wide)
 {
     SendResult result;
     const Devices::Result written = Devices::write(port, portTestBytes(wide));
-    if (!written.ok()) {
-        result.failure = Failure::PortNotReady;
-        result.message = QStringView(PortNotReadyText).toString();
-        result.detail = written.describe();
-        return result;
-    }
+    if (!written.ok())
+        return portNotReady(written.describe());
     result.printed = true;
     result.printers = {port.trimmed()};
     return result;

@@ -130,6 +130,9 @@ inline constexpr auto PortNotReadyText = u"小票打印设置未准备好！";
 inline constexpr auto NoPrinterText = u"尚未发现安装打印机！";
 inline constexpr auto NothingToPrintText = u"请您加菜或退菜";
 
+// The result of a port that would not take the bytes: PortNotReady with its text, `detail` for the log.
+SendResult portNotReady(const QString &detail);
+
 // Prints the ticket as the settings say: raw to the port or to this workstation's ticket printers.
 SendResult send(Database &db, const QString &workstation, const Ticket &ticket, const Settings &settings,
                 TCustPrinter &printer);
