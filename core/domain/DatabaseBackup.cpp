@@ -4,6 +4,7 @@
 #include "IniIo.h"
 #include "SettingsKeys.h"
 #include "SqliteBackup.h"
+#include "TempFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,114 +38,6 @@ QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
-
-QString systemError(int error)
-{
-    char buffer[256] = {};
-    // The GNU strerror_r returns its text, which need not be the buffer.
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
-
-// Temporaries are hidden ("." first, so no file dialog lists them) and end in this mark and six
-// random characters: nothing else carries it, so a leftover is never mistaken for a user's file.
-const QByteArray TempMark = ".hotel-partial-";
-
-bool isTempName(const QString &name)
-{
-    static const QRegularExpression pattern(u"^\\..+\\.hotel-partial-[A-Za-z0-9]{6}(-journal)?$"_s);
-    return pattern.match(name).hasMatch();
-}
-
-// A temporary file beside a target, removed unless it was renamed over it. Its writer holds an
-// exclusive flock on it as long as it lives, which tells a cleaner that it is still in use.
-class TempFile {
-public:
-    // Creates ".<target's name>.hotel-partial-XXXXXX", empty and readable by its owner only.
-    explicit TempFile(const QString &target)
-    {
-        const QFileInfo info(target);
-        const QByteArray pattern
-            = QFile::encodeName(info.absoluteDir().filePath(u'.' + info.fileName())) + TempMark + "XXXXXX";
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_path = pattern;
-            m_fd = ::mkstemp(m_path.data());
-            if (m_fd < 0) {
-                m_error = systemError(errno);
-                m_path.clear();
-                return;
-            }
-            ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
-            // A cleaner may have taken the file between its creation and the lock: then it is gone.
-            struct stat st = {};
-            if (::flock(m_fd, LOCK_EX) == 0 && ::fstat(m_fd, &st) == 0 && st.st_nlink > 0)
-                return;
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        m_error = systemError(EAGAIN);
-        m_path.clear();
-    }
-    ~TempFile()
-    {
-        if (!m_path.isEmpty()) {
-            ::unlink(m_path.constData());
-            // What SQLite may leave of a backup broken off.
-            ::unlink(QByteArray(m_path + "-journal").constData());
-        }
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    bool valid() const { return !m_path.isEmpty(); }
-    const QString &error() const { return m_error; }
-    QString path() const { return QFile::decodeName(m_path); }
-
-    bool write(const QByteArray &data)
-    {
-        const char *p = data.constData();
-        qsizetype left = data.size();
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_error = systemError(n < 0 ? errno : ENOSPC);
-                return false;
-            }
-            p += n;
-            left -= n;
-        }
-        return true;
-    }
-
-    // Flushes the content to the disk, so that the rename never publishes a file still in the cache.
-    bool sync()
-    {
-        if (::fsync(m_fd) != 0)
-            return fail();
-        return true;
-    }
-
-    bool renameOver(const QString &target)
-    {
-        if (::rename(m_path.constData(), QFile::encodeName(target).constData()) != 0)
-            return fail();
-        m_path.clear();
-        return true;
-    }
-
-private:
-    bool fail()
-    {
-        m_error = systemError(errno);
-        return false;
-    }
-    QByteArray m_path;
-    int m_fd = -1;
-    QString m_error;
-};
 
 // The folder's entries (the renames) to the disk as well.
 void syncFolder(const QString &folder)
@@ -240,7 +133,7 @@ int DatabaseBackup::removeLeftovers(const QString &folder)
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (!isTempName(name))
+        if (!TempFile::isTempName(name))
             continue;
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         if (name.endsWith(u"-journal"_s)) {
@@ -286,7 +179,7 @@ bool DatabaseBackup::makeFolder(const QString &folder, QString *reason)
     for (const QString &path : std::as_const(missing)) {
         if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
             if (reason)
-                *reason = u"无法建立文件夹%1：%2"_s.arg(shown(path), systemError(errno));
+                *reason = u"无法建立文件夹%1：%2"_s.arg(shown(path), systemErrorText(errno));
             return false;
         }
     }

@@ -1,25 +1,33 @@
 #include "DatabaseRestore.h"
 
+#include "DumpDataStream.h"
 #include "Errors.h"
 #include "IniIo.h"
 #include "Schema.h"
+#include "SchemaSql.h"
 #include "SchemaUpgrade.h"
+#include "ServerCopy.h"
 #include "SettingsKeys.h"
 #include "SqliteBackup.h"
+#include "TempFile.h"
 #include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
@@ -78,6 +86,28 @@ std::optional<QStringList> column(sqlite3 *db, const char *sql, QString *error)
 {
     sqlite3_stmt *statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    QStringList values;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        values << QString::fromUtf8(text ? text : "");
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        *error = sqliteText(db, rc);
+        return std::nullopt;
+    }
+    return values;
+}
+
+// The same for a statement with one bound text.
+std::optional<QStringList> boundColumn(sqlite3 *db, const char *sql, const QString &value, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const QByteArray bytes = value.toUtf8();
+    if (rc == SQLITE_OK)
+        sqlite3_bind_text(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     QStringList values;
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
@@ -151,26 +181,75 @@ const QSet<QString> &ourTables()
     return names;
 }
 
-// The sequences the server names after a column that fills itself (identity or serial).
+// The sequence the server names after a key column that fills itself.
+QString sequenceOf(const TableDef &t, const ColumnDef &c)
+{
+    return QString(t.name + u'_' + c.name + u"_seq"_s).toLower();
+}
+
 const QSet<QString> &ourSequences()
 {
     static const QSet<QString> names = [] {
         QSet<QString> n;
         for (const TableDef &t : schemaTables())
             for (const ColumnDef &c : t.columns)
-                n.insert(QString(t.name + u'_' + c.name + u"_seq"_s).toLower());
+                if (c.kind == ColumnKind::AutoKey)
+                    n.insert(sequenceOf(t, c));
         return n;
     }();
     return names;
 }
 
-bool columnOf(const QString &table, const QString &column)
+// A column of ours, or one that an older layout had and the upgrade drops: its name as we write it;
+// empty when it is neither.
+QString ourColumn(const QString &table, const QString &column)
 {
+    if (table.compare(SchemaUpgrade::VersionTable, Qt::CaseInsensitive) == 0)
+        return column.compare(u"版本"_s, Qt::CaseInsensitive) == 0 ? u"版本"_s : QString();
     const TableDef *t = schemaTable(table);
     if (!t)
-        return false;
-    return std::any_of(t->columns.begin(), t->columns.end(),
-                       [&](const ColumnDef &c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
+        return {};
+    if (const ColumnDef *c = t->column(column))
+        return c->name;
+    for (const QString &dropped : SchemaUpgrade::columnsDroppedByUpgrade(t->name))
+        if (dropped.compare(column, Qt::CaseInsensitive) == 0)
+            return dropped;
+    return {};
+}
+
+bool columnOf(const QString &table, const QString &column)
+{
+    return !ourColumn(table, column).isEmpty();
+}
+
+// The columns a backup holds of one of our tables, in its order and named as we write them; nothing
+// when one is not ours or comes twice (`found` names it).
+std::optional<QStringList> ourColumns(const QString &table, const QStringList &columns, QString *found)
+{
+    QStringList names;
+    for (const QString &column : columns) {
+        const QString name = ourColumn(table, column);
+        if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive)) {
+            *found = u"数据表“%1”的列“%2”"_s.arg(table, column);
+            return std::nullopt;
+        }
+        names << name;
+    }
+    return names;
+}
+
+// A key counter above this was set by no restaurant's use (a thousand years of a busy one's lines):
+// the rows restored decide instead, so that a crafted counter at its end stops no sale.
+constexpr qint64 MostKeptCounter = qint64(1) << 30;
+
+// Names the server keeps as written, but for ASCII letters, which it folds when they are not quoted.
+QString folded(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() - u'A' + u'a');
+    return out;
 }
 
 // What was found besides this system's objects, for the reason: the first few.
@@ -231,75 +310,130 @@ std::optional<QStringList> foreignSqliteObjects(sqlite3 *db, QString *error)
     return found;
 }
 
-// What a restored server database holds that no dump of this system brings: objects of other kinds
-// or in other schemas, and privileges.
-QStringList foreignServerObjects(Database &db, const QString &schema)
-{
-    static const QString system = u"('pg_catalog', 'information_schema')"_s;
-    const QString sql
-        = u"select '模式“' || nspname || '”' from pg_namespace where nspname not in ('pg_catalog', "
-          u"'information_schema', ?) "
-          u"and nspname !~ '^pg_(toast|temp_|toast_temp_)' "
-          u"union all select '函数“' || p.oid::regprocedure::text || '”' from pg_proc p join pg_namespace n "
-          u"on n.oid = p.pronamespace where n.nspname not in %1 "
-          u"union all select '触发器“' || tgname || '”' from pg_trigger where not tgisinternal "
-          u"union all select '规则“' || r.rulename || '”' from pg_rewrite r join pg_class c on c.oid = r.ev_class "
-          u"join pg_namespace n on n.oid = c.relnamespace where n.nspname not in %1 and r.rulename <> '_RETURN' "
-          u"union all select '扩展“' || extname || '”' from pg_extension where extname <> 'plpgsql' "
-          u"union all select '事件触发器“' || evtname || '”' from pg_event_trigger "
-          u"union all select '行安全策略“' || polname || '”' from pg_policy "
-          u"union all select '发布“' || pubname || '”' from pg_publication "
-          u"union all select '类型转换“' || castsource::regtype::text || '->' || casttarget::regtype::text || '”' "
-          u"from pg_cast where oid >= 16384 "
-          u"union all select '类型“' || t.typname || '”' from pg_type t join pg_namespace n on n.oid = t.typnamespace "
-          u"where n.nspname not in %1 and t.typtype <> 'c' and t.typelem = 0 "
-          u"union all select '运算符“' || o.oprname || '”' from pg_operator o join pg_namespace n on n.oid = "
-          u"o.oprnamespace "
-          u"where n.nspname not in %1 "
-          u"union all select '运算符类“' || c.opcname || '”' from pg_opclass c join pg_namespace n on n.oid = "
-          u"c.opcnamespace "
-          u"where n.nspname not in %1 "
-          u"union all select '排序规则“' || c.collname || '”' from pg_collation c join pg_namespace n "
-          u"on n.oid = c.collnamespace where n.nspname not in %1 "
-          u"union all select '编码转换“' || c.conname || '”' from pg_conversion c join pg_namespace n "
-          u"on n.oid = c.connamespace where n.nspname not in %1 "
-          u"union all select '全文检索配置“' || c.cfgname || '”' from pg_ts_config c join pg_namespace n "
-          u"on n.oid = c.cfgnamespace where n.nspname not in %1 "
-          u"union all select '全文检索词典“' || c.dictname || '”' from pg_ts_dict c join pg_namespace n "
-          u"on n.oid = c.dictnamespace where n.nspname not in %1 "
-          u"union all select '统计对象“' || stxname || '”' from pg_statistic_ext "
-          u"union all select '大对象“' || oid::text || '”' from pg_largeobject_metadata "
-          u"union all select '默认权限“' || defaclobjtype::text || '”' from pg_default_acl"_s.arg(system);
-    QStringList found;
-    for (const QSqlRecord &r : db.rows(sql, {schema}))
-        found << r.value(0).toString();
-    // The relations of the schema: our tables, their indexes and the sequences that fill their
-    // columns; no privileges on any of them.
-    const QString relations
-        = u"select c.relname, c.relkind::text, coalesce(t.relname, ''), "
-          u"c.relacl is not null or exists (select 1 from pg_attribute a where a.attrelid = c.oid "
-          u"and a.attacl is not null) "
-          u"from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-          u"left join pg_index i on i.indexrelid = c.oid "
-          u"left join pg_depend d on c.relkind = 'S' and d.classid = 'pg_class'::regclass and d.objid = c.oid "
-          u"and d.refclassid = 'pg_class'::regclass and d.deptype in ('a', 'i') "
-          u"left join pg_class t on t.oid = coalesce(i.indrelid, d.refobjid) "
-          u"where n.nspname = ? order by c.relname"_s;
-    for (const QSqlRecord &r : db.rows(relations, {schema})) {
-        const QString name = r.value(0).toString();
-        const QString kind = r.value(1).toString();
-        const QString owner = r.value(2).toString().toLower();
-        bool ours = false;
-        if (kind == u"r"_s || kind == u"p"_s)
-            ours = ourTables().contains(name.toLower());
-        else if (kind == u"i"_s || kind == u"I"_s || kind == u"S"_s)
-            ours = ourTables().contains(owner);
-        if (!ours)
-            found << u"对象“%1”"_s.arg(name);
-        else if (r.value(3).toBool())
-            found << u"“%1”的权限"_s.arg(name);
+// Longer than the table of contents of any dump of this system.
+constexpr qsizetype MaxListing = 16 * 1024 * 1024;
+
+// A data script's rows taken into the database a restore made: each table built by this program's
+// schema code as the backup's layout has it, its rows handed to the server as data.
+class ServerRows final : public DumpDataStream::Sink {
+public:
+    ServerRows(Database &db, const QString &schema, int expected, std::function<void(int, int)> progress)
+        : m_db(db), m_copy(db), m_schema(schema), m_expected(expected), m_progress(std::move(progress))
+    {
     }
-    return found;
+
+    QString beginTable(const QString &schema, const QString &table, const QStringList &columns) override
+    {
+        const bool version = table.compare(SchemaUpgrade::VersionTable, Qt::CaseInsensitive) == 0;
+        const TableDef *def = schemaTable(table);
+        if (schema != m_schema || (!def && !version))
+            return u"所选备份中含有不属于本系统的内容（TABLE DATA %1 %2），不能用它还原。"_s.arg(schema, table);
+        const QString name = version ? SchemaUpgrade::VersionTable : def->name;
+        if (m_loaded.contains(table.toLower()))
+            return u"所选备份中数据表%1的数据出现了两次，不是本系统的备份，不能用它还原。"_s.arg(name);
+        QString notOurs;
+        const std::optional<QStringList> names = ourColumns(name, columns, &notOurs);
+        if (!names)
+            return u"所选备份中含有不属于本系统的内容（%1），不能用它还原。"_s.arg(notOurs);
+        m_loaded.insert(table.toLower());
+        m_table = name;
+        try {
+            if (version) {
+                m_db.exec(SchemaUpgrade::createVersionTableSql());
+            } else {
+                const RestoredTableSql sql = restoredTableSql(Engine::PostgreSQL, *def, *names,
+                                                              SchemaUpgrade::keysDeclaredByUpgrade(def->name), false);
+                m_db.exec(sql.create);
+                m_after.push_back({def, sql});
+            }
+        } catch (const DbError &e) {
+            return u"备份文件无法还原：%1"_s.arg(e.text());
+        }
+        if (const QString why = m_copy.begin(u"COPY "_s + name + u" ("_s + names->join(u", "_s) + u") FROM STDIN"_s);
+            !why.isEmpty())
+            return u"备份文件无法还原：%1"_s.arg(why);
+        return {};
+    }
+
+    QString rows(const char *data, qsizetype size) override
+    {
+        const QString why = m_copy.put(data, size);
+        return why.isEmpty() ? QString() : u"备份文件无法还原：%1"_s.arg(why);
+    }
+
+    QString endTable() override
+    {
+        if (const QString why = m_copy.end(); !why.isEmpty())
+            return u"备份中数据表%1的数据无法还原：%2"_s.arg(m_table, why);
+        m_progress(int(m_loaded.size()), std::max(m_expected, int(m_loaded.size())));
+        return {};
+    }
+
+    QString sequenceValue(const QString &schema, const QString &sequence, qint64 value, bool called) override
+    {
+        if (schema != m_schema || !ourSequences().contains(sequence.toLower()))
+            return u"所选备份中含有不属于本系统的内容（SEQUENCE SET %1 %2），不能用它还原。"_s.arg(schema, sequence);
+        m_counters.insert(sequence.toLower(), called ? value : value - 1);
+        return {};
+    }
+
+    // The tables whose rows came, in lower case.
+    const QSet<QString> &loaded() const { return m_loaded; }
+
+    // The keys and indexes once the rows are in, and each key counter from the rows restored (or the
+    // backup's, when it lies beyond them within any real use). Throws DbError.
+    void finishTables()
+    {
+        for (const auto &[def, sql] : m_after) {
+            for (const QString &statement : sql.afterRows)
+                m_db.exec(statement);
+            for (const QString &statement : sql.upgradeKeysAfterRows) {
+                try {
+                    m_db.exec(statement);
+                } catch (const DbError &e) {
+                    // Rows of an older layout repeat the key: the upgrade merges them, then declares it.
+                    if (!isUniqueViolation(e))
+                        throw;
+                }
+            }
+            for (const ColumnDef &c : def->columns) {
+                if (c.kind != ColumnKind::AutoKey)
+                    continue;
+                qint64 last
+                    = m_db.scalar(u"select coalesce(max("_s + c.name + u"), 0) from "_s + def->name).toLongLong();
+                const qint64 kept = m_counters.value(sequenceOf(*def, c), 0);
+                if (kept > last && kept <= MostKeptCounter)
+                    last = kept;
+                m_db.scalar(u"select setval(pg_get_serial_sequence(?, ?), ?, ?)"_s,
+                            {def->name, folded(c.name), std::max<qint64>(last, 1), last >= 1});
+            }
+        }
+    }
+
+private:
+    Database &m_db;
+    ServerCopy m_copy;
+    QString m_schema;
+    int m_expected;
+    std::function<void(int, int)> m_progress;
+    QString m_table;
+    QSet<QString> m_loaded;
+    std::vector<std::pair<const TableDef *, RestoredTableSql>> m_after;
+    QHash<QString, qint64> m_counters;
+};
+
+// What restores of earlier versions left in the system's temporary folder: each a whole script of a
+// backup. A folder of another user, or one written to within the hour, is left alone.
+void removeScratchOfEarlierRestores()
+{
+    static const QRegularExpression name(u"^hotel-restore-[A-Za-z0-9]{6}$"_s);
+    const QDir temp = QDir::temp();
+    for (const QFileInfo &entry : temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!name.match(entry.fileName()).hasMatch() || entry.isSymLink() || entry.ownerId() != ::getuid()
+            || entry.lastModified().secsTo(QDateTime::currentDateTime()) < 3600)
+            continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 } // namespace
 
@@ -578,14 +712,34 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
             return refused(u"所选备份由更新版本的程序建立，本程序无法使用，不能用它还原。"_s);
     }
 
-    // The data before the restore, kept beside the database.
-    const DatabaseBackup::Outcome kept = m_safety->run([&](qint64 done, qint64 total) {
-        if (total > 0)
-            progress(int(1000 + done * 3000 / total), int(1000 + done * 3000 / total));
-    });
-    if (!kept.ok)
-        return refused(u"无法保存还原前的数据库副本：%1"_s.arg(kept.reason));
-    progress(4000, 4000);
+    // The columns of each table, and its key counter: a column not ours would bring a structure of its own.
+    std::vector<std::pair<QString, QStringList>> plan;
+    for (const QString &table : *tables) {
+        std::optional<QStringList> names
+            = boundColumn(source.db, "select name from pragma_table_info(?)", table, &error);
+        if (!names)
+            return refused(u"无法读取所选文件：%1"_s.arg(error));
+        QString notOurs;
+        const std::optional<QStringList> columns = ourColumns(table, *names, &notOurs);
+        if (!columns)
+            return refused(u"所选文件中含有不属于本系统的对象（%1），不能用它还原。"_s.arg(notOurs));
+        plan.emplace_back(table, *columns);
+    }
+    QHash<QString, qint64> counters;
+    if (boundColumn(source.db, "select count(*) from sqlite_master where name = ?", u"sqlite_sequence"_s, &error)
+            .value_or(QStringList())
+            .value(0)
+            .toInt()
+        > 0) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(source.db, "select name, seq from sqlite_sequence", -1, &statement, nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                counters.insert(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))).toLower(),
+                    sqlite3_column_int64(statement, 1));
+        sqlite3_finalize(statement);
+    }
 
     SqliteConnection target;
     rc = sqlite3_open_v2(QFile::encodeName(m_params.sqlitePath).constData(), &target.db, SQLITE_OPEN_READWRITE,
@@ -593,9 +747,133 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     if (rc != SQLITE_OK)
         return refused(u"无法打开数据库：%1"_s.arg(sqliteText(target.db, rc)));
     sqlite3_busy_timeout(target.db, 5000);
-    sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    // A database in the log mode takes a copy only of its own page size.
+    const auto livePageSize = column(target.db, "PRAGMA page_size", &error);
+    if (!livePageSize || livePageSize->isEmpty())
+        return refused(u"无法打开数据库：%1"_s.arg(error));
+
+    // The database to be, made by this program's own schema code beside the live one; the backup
+    // brings only its rows.
+    progress(1000, 4000);
+    const QFileInfo live(m_params.sqlitePath);
+    const TempFile buildFile(live.absoluteDir().filePath(live.completeBaseName() + u"-还原中.db"_s));
+    if (!buildFile.valid())
+        return refused(u"无法建立还原用的临时文件：%1"_s.arg(buildFile.error()));
+    SqliteConnection build;
+    rc = sqlite3_open_v2(QFile::encodeName(buildFile.path()).constData(), &build.db,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK)
+        return refused(u"无法建立还原用的临时文件：%1"_s.arg(sqliteText(build.db, rc)));
+    QString failed;
+    const auto exec = [&](const QString &sql) {
+        char *message = nullptr;
+        if (failed.isEmpty()
+            && sqlite3_exec(build.db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
+            failed = QString::fromUtf8(message ? message : sqlite3_errmsg(build.db));
+        sqlite3_free(message);
+        return failed.isEmpty();
+    };
+    // Nothing to protect in a file that goes if the restore fails.
+    exec(u"PRAGMA page_size = "_s + QString::number(livePageSize->front().toInt()));
+    exec(u"PRAGMA journal_mode = OFF"_s);
+    exec(u"PRAGMA synchronous = OFF"_s);
+    if (failed.isEmpty()) {
+        sqlite3_stmt *attach = nullptr;
+        const QByteArray uriBytes = uri.toUtf8();
+        rc = sqlite3_prepare_v2(build.db, "ATTACH DATABASE ? AS backup", -1, &attach, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(attach, 1, uriBytes.constData(), int(uriBytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(attach);
+        }
+        sqlite3_finalize(attach);
+        if (rc != SQLITE_DONE)
+            failed = sqliteText(build.db, rc);
+    }
+    exec(u"BEGIN"_s);
+    QStringList afterRows;
+    for (size_t i = 0; i < plan.size() && failed.isEmpty(); ++i) {
+        const auto &[table, columns] = plan[i];
+        const TableDef *def = schemaTable(table);
+        if (!def) {
+            // The version table.
+            exec(SchemaUpgrade::createVersionTableSql());
+            exec(u"INSERT INTO main."_s + SchemaUpgrade::VersionTable + u" SELECT * FROM backup."_s
+                 + SchemaUpgrade::VersionTable);
+            continue;
+        }
+        // The upgrade's keys go in where the rows keep them; the upgrade merges the rows of the others first.
+        const std::vector<QStringList> keys = SchemaUpgrade::keysDeclaredByUpgrade(def->name);
+        bool keysHold = true;
+        for (const QStringList &key : keys) {
+            if (!std::all_of(key.begin(), key.end(),
+                             [&](const QString &c) { return columns.contains(c, Qt::CaseInsensitive); }))
+                continue;
+            QStringList present;
+            for (const QString &c : key)
+                present << c + u" is not null"_s;
+            const auto repeated
+                = column(build.db,
+                         QString(u"select 1 from backup."_s + def->name + u" where "_s + present.join(u" and "_s)
+                                 + u" group by "_s + key.join(u", "_s) + u" having count(*) > 1 limit 1"_s)
+                             .toUtf8()
+                             .constData(),
+                         &error);
+            keysHold = keysHold && repeated && repeated->isEmpty();
+        }
+        const RestoredTableSql sql = restoredTableSql(Engine::SQLite, *def, columns, keys, keysHold);
+        // The same columns in the same order: SQLite copies the rows as they are stored.
+        exec(sql.create);
+        exec(u"INSERT INTO main."_s + def->name + u" SELECT * FROM backup."_s + def->name);
+        afterRows << sql.afterRows;
+        progress(int(1000 + (i + 1) * 1500 / plan.size()), int(1000 + (i + 1) * 1500 / plan.size()));
+    }
+    for (const QString &statement : std::as_const(afterRows))
+        exec(statement);
+    // A key counter as the backup kept it, past keys of rows deleted since, unless it is beyond any use.
+    for (const auto &[table, columns] : plan) {
+        const TableDef *def = schemaTable(table);
+        const qint64 counter = counters.value(table.toLower());
+        if (!def || counter <= 0 || counter > MostKeptCounter || !failed.isEmpty())
+            continue;
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray name = def->name.toUtf8();
+        for (const char *sql : {"update sqlite_sequence set seq = ?2 where name = ?1 and seq < ?2",
+                                "insert into sqlite_sequence (name, seq) select ?1, ?2 "
+                                "where not exists (select 1 from sqlite_sequence where name = ?1)"}) {
+            rc = sqlite3_prepare_v2(build.db, sql, -1, &statement, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(statement, 2, counter);
+                rc = sqlite3_step(statement);
+            }
+            sqlite3_finalize(statement);
+            if (rc != SQLITE_DONE && failed.isEmpty())
+                failed = sqliteText(build.db, rc);
+        }
+    }
+    exec(u"COMMIT"_s);
+    exec(u"DETACH DATABASE backup"_s);
+    if (!failed.isEmpty())
+        return refused(u"备份文件无法还原：%1"_s.arg(failed));
+
+    // The data before the restore, kept beside the database.
+    const DatabaseBackup::Outcome kept = m_safety->run([&](qint64 done, qint64 total) {
+        if (total > 0)
+            progress(int(2500 + done * 1500 / total), int(2500 + done * 1500 / total));
+    });
+    if (!kept.ok)
+        return refused(u"无法保存还原前的数据库副本：%1"_s.arg(kept.reason));
+    progress(4000, 4000);
+    // Made for this restore alone: a restore that goes no further keeps no copy of unchanged data.
+    const auto withoutSafetyCopy = [&](Outcome o) {
+        QFile::remove(m_safetyCopy);
+        return o;
+    };
+
+    sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", build.db, "main");
     if (!backup)
-        return refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, sqlite3_errcode(target.db))));
+        return withoutSafetyCopy(
+            refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, sqlite3_errcode(target.db)))));
     // One write transaction on the live database from the first step to the last: the other
     // program sees the data before or after, never a part, and a failure leaves it as it was.
     // The other program may be writing: a restore waits longer for it than a backup, which only reads.
@@ -608,10 +886,10 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     if (rc != SQLITE_DONE) {
         const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? u"数据库一直被其他程序占用"_s
                                                                      : QString::fromUtf8(sqlite3_errstr(rc));
-        return refused(u"无法还原数据库：%1"_s.arg(why));
+        return withoutSafetyCopy(refused(u"无法还原数据库：%1"_s.arg(why)));
     }
     if (const int finished = sqlite3_errcode(target.db); finished != SQLITE_OK)
-        return refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, finished)));
+        return withoutSafetyCopy(refused(u"无法还原数据库：%1"_s.arg(sqliteText(target.db, finished))));
     Outcome done;
     done.ok = true;
     done.before = m_safetyCopy;
@@ -659,52 +937,37 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     const PostgresTools::Found pgRestore = PostgresTools::find(u"pg_restore"_s, m_serverMajor, m_search);
     if (pgRestore.program.isEmpty())
         return refused(pgRestore.reason);
-    const PostgresTools::ClientSession session(m_params);
-    if (!session.failure().isEmpty())
-        return refused(session.failure());
+    // pg_restore only reads the file here: it never connects, so it needs no password.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"PGPASSFILE"_s);
+    environment.remove(u"PGPASSWORD"_s);
+    removeScratchOfEarlierRestores();
 
     // The dump's table of contents: a dump of this system holds the operators table.
     progress(0, 500);
-    QTemporaryDir scratch(QDir::temp().filePath(u"hotel-restore-XXXXXX"_s));
-    if (!scratch.isValid())
-        return refused(u"无法建立临时文件夹：%1"_s.arg(scratch.errorString()));
-    const QString listPath = scratch.filePath(u"list"_s);
+    QByteArray listing;
     const PostgresTools::RunOutcome listed
-        = PostgresTools::run(pgRestore.program, {u"--list"_s, u"--file="_s + listPath, m_file}, session.environment());
+        = PostgresTools::run(pgRestore.program, {u"--list"_s, m_file}, environment, [&](const char *data, qsizetype n) {
+              if (listing.size() + n > MaxListing)
+                  return u"所选文件的目录太大，不是本系统的数据库备份文件，不能用它还原。"_s;
+              listing.append(data, n);
+              return QString();
+          });
     if (!listed.ok)
-        return refused(u"所选文件不是完整的数据库备份文件：%1"_s.arg(listed.reason));
-    QFile list(listPath);
-    if (!list.open(QIODevice::ReadOnly))
-        return refused(u"所选文件不是完整的数据库备份文件。"_s);
+        return refused(listed.reason.startsWith(u"所选"_s)
+                           ? listed.reason
+                           : u"所选文件不是完整的数据库备份文件：%1"_s.arg(listed.reason));
     static const QRegularExpression ourTable(u"^\\d+; \\d+ \\d+ TABLE \\S+ "_s + OperatorTable + u" "_s,
                                              QRegularExpression::MultilineOption);
-    const QString contents = QString::fromUtf8(list.readAll());
-    list.close();
+    const QString contents = QString::fromUtf8(listing);
+    listing.clear();
     if (!ourTable.match(contents).hasMatch())
         return refused(u"所选备份中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s);
-    // Only the entries of our kinds are restored: any other one runs its own SQL as this login.
-    QString kept;
-    if (const QString foreign = onlyOurEntries(contents, &kept); !foreign.isEmpty())
+    // Anything but our tables, their rows and the definitions that go with them is refused; of what is
+    // left only the rows are taken.
+    QSet<QString> withRows;
+    if (const QString foreign = onlyOurEntries(contents, &withRows); !foreign.isEmpty())
         return refused(u"所选备份中含有不属于本系统的内容（%1），不能用它还原。"_s.arg(foreign));
-    const QString keptPath = scratch.filePath(u"kept"_s);
-    QFile keptList(keptPath);
-    if (!keptList.open(QIODevice::WriteOnly) || keptList.write(kept.toUtf8()) < 0 || !keptList.flush())
-        return refused(u"无法写临时文件%1：%2"_s.arg(shown(keptPath), keptList.errorString()));
-    keptList.close();
-    // pg_restore sends some of an entry's SQL as the dump has it: the whole script is looked at first.
-    const QString scriptPath = scratch.filePath(u"script"_s);
-    const PostgresTools::RunOutcome scripted = PostgresTools::run(
-        pgRestore.program,
-        {u"--no-owner"_s, u"--no-privileges"_s, u"--use-list="_s + keptPath, u"--file="_s + scriptPath, m_file},
-        session.environment());
-    if (!scripted.ok)
-        return refused(u"所选文件不是完整的数据库备份文件：%1"_s.arg(scripted.reason));
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::ReadOnly))
-        return refused(u"无法读取临时文件%1：%2"_s.arg(shown(scriptPath), script.errorString()));
-    if (const QString statement = unexpectedStatement(script.readAll()); !statement.isEmpty())
-        return refused(u"所选备份中含有不属于本系统的语句（%1），不能用它还原。"_s.arg(statement));
-    script.close();
 
     const QString name = m_params.database;
     std::unique_ptr<Database> maintenance;
@@ -774,29 +1037,49 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     };
 
     progress(500, 8000);
-    const PostgresTools::RunOutcome restored
-        = PostgresTools::run(pgRestore.program,
-                             QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s,
-                                         u"--no-privileges"_s, u"--use-list="_s + keptPath}
-                                 + session.connectionArguments(temporary) + QStringList{m_file},
-                             session.environment());
-    if (!restored.ok)
-        return dropTemporary(refused(u"备份文件无法还原：%1"_s.arg(restored.reason)));
-
-    progress(8000, 8500);
     SchemaUpgrade::State state = SchemaUpgrade::State::Empty;
-    QStringList foreign;
-    try {
-        // Closed before anything else happens to the database: a session on it would hold it.
-        ConnectionParams p = m_params;
-        p.database = temporary;
-        Database restoredDb;
-        restoredDb.open(p);
-        state = SchemaUpgrade::inspect(restoredDb);
-        foreign = foreignServerObjects(restoredDb, m_schema);
-    } catch (const DbError &e) {
-        return dropTemporary(refused(u"无法读取还原的数据：%1"_s.arg(e.text())));
-    }
+    // The rows into the new database; a refusal once its connection is closed, which would hold it.
+    const std::optional<Outcome> loadFailed = [&]() -> std::optional<Outcome> {
+        try {
+            ConnectionParams p = m_params;
+            p.database = temporary;
+            Database restoredDb;
+            restoredDb.open(p);
+            if (m_schema != u"public"_s)
+                restoredDb.exec(serverStatement(restoredDb, u"CREATE SCHEMA IF NOT EXISTS %I"_s, {m_schema}));
+            restoredDb.scalar(u"select set_config('search_path', quote_ident(?), false)"_s, {m_schema});
+            ServerRows load(restoredDb, m_schema, int(withRows.size()), [&](int done, int total) {
+                const int value = 500 + (total > 0 ? done * 7500 / total : 0);
+                progress(value, value);
+            });
+            DumpDataStream stream(load);
+            QString streamRefusal;
+            const PostgresTools::RunOutcome restored = PostgresTools::run(
+                pgRestore.program, {u"--data-only"_s, u"--file=-"_s, m_file}, environment,
+                [&](const char *data, qsizetype n) { return streamRefusal = stream.push(data, n); });
+            if (!restored.ok)
+                return refused(!streamRefusal.isEmpty() ? streamRefusal
+                                                        : u"备份文件无法还原：%1"_s.arg(restored.reason));
+            if (const QString why = stream.finish(); !why.isEmpty())
+                return refused(why);
+            QStringList missing;
+            for (const QString &table : std::as_const(withRows))
+                if (!load.loaded().contains(table))
+                    missing << table;
+            if (!missing.isEmpty()) {
+                missing.sort();
+                return refused(u"所选备份不完整，读不到数据表%1的数据，不能用它还原。"_s.arg(firstFew(missing)));
+            }
+            progress(8000, 8500);
+            load.finishTables();
+            state = SchemaUpgrade::inspect(restoredDb);
+        } catch (const DbError &e) {
+            return refused(u"无法读取还原的数据：%1"_s.arg(e.text()));
+        }
+        return std::nullopt;
+    }();
+    if (loadFailed)
+        return dropTemporary(*loadFailed);
     switch (state) {
     case SchemaUpgrade::State::Ours:
         break;
@@ -806,9 +1089,6 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     case SchemaUpgrade::State::Foreign:
         return dropTemporary(refused(u"所选备份中没有本系统的数据表，不是本系统的备份，不能用它还原。"_s));
     }
-    if (!foreign.isEmpty())
-        return dropTemporary(
-            refused(u"还原的数据中含有不属于本系统的内容（%1），不能用它还原。"_s.arg(firstFew(foreign))));
 
     // The new data is complete: only now does the old database give way, under another name.
     progress(8500, 9500);
@@ -846,7 +1126,7 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
     return done;
 }
 
-QString DatabaseRestore::onlyOurEntries(const QString &list, QString *kept) const
+QString DatabaseRestore::onlyOurEntries(const QString &list, QSet<QString> *withRows) const
 {
     // "id; tableoid oid KIND schema name [name] owner", KIND one or more words.
     static const QRegularExpression entry(u"^(\\d+); \\d+ \\d+ (.*)$"_s);
@@ -896,131 +1176,8 @@ QString DatabaseRestore::onlyOurEntries(const QString &list, QString *kept) cons
             found << (m.hasMatch() ? m.captured(2).section(u' ', 0, -2) : line);
             continue;
         }
-        *kept += line + u'\n';
+        if (kind == u"TABLE DATA"_s)
+            withRows->insert(words[1].toLower());
     }
     return firstFew(found);
-}
-
-QString DatabaseRestore::unexpectedStatement(const QByteArray &script)
-{
-    static const QList<QRegularExpression> allowed = [] {
-        QList<QRegularExpression> r;
-        for (const QString &p :
-             {u"^SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|transaction_timeout|"
-              u"client_encoding|standard_conforming_strings|check_function_bodies|xmloption|client_min_messages|"
-              u"row_security|default_tablespace|default_table_access_method|default_with_oids) = "
-              u"('[A-Za-z0-9_]*'|[A-Za-z0-9_]+)$"_s,
-              u"^SELECT pg_catalog\\.set_config\\('search_path', '', false\\)$"_s,
-              u"^SELECT pg_catalog\\.setval\\('[^']*', \\d+, (true|false)\\)$"_s, u"^CREATE TABLE \\S+ \\("_s,
-              u"^CREATE SEQUENCE "_s, u"^ALTER TABLE "_s, u"^ALTER SEQUENCE "_s, u"^CREATE (UNIQUE )?INDEX "_s,
-              u"^COPY \\S+ \\([^;]*\\) FROM stdin$"_s})
-            r << QRegularExpression(p);
-        return r;
-    }();
-    static const QRegularExpression metaCommand(u"^\\\\(restrict|unrestrict) [A-Za-z0-9]+$"_s);
-    static const QRegularExpression spaces(u"\\s+"_s);
-    const qsizetype n = script.size();
-    const auto lineEnd = [&](qsizetype from) {
-        const qsizetype e = script.indexOf('\n', from);
-        return e < 0 ? n : e;
-    };
-    // Past a comment "/* ... */", which may hold others.
-    const auto commentEnd = [&](qsizetype from) {
-        int depth = 1;
-        for (from += 2; from < n && depth > 0; ++from) {
-            if (script.mid(from, 2) == "/*") {
-                ++depth;
-                ++from;
-            } else if (script.mid(from, 2) == "*/") {
-                --depth;
-                ++from;
-            }
-        }
-        return from;
-    };
-    const auto shownStatement = [](QString text) {
-        text = text.simplified();
-        return text.size() > 60 ? text.left(60) + u"…"_s : text;
-    };
-    qsizetype pos = 0;
-    while (pos < n) {
-        const char c = script[pos];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++pos;
-            continue;
-        }
-        if (script.mid(pos, 2) == "--") {
-            pos = lineEnd(pos);
-            continue;
-        }
-        if (script.mid(pos, 2) == "/*") {
-            pos = commentEnd(pos);
-            continue;
-        }
-        if (c == '\\') {
-            const qsizetype e = lineEnd(pos);
-            const QString line = QString::fromUtf8(script.mid(pos, e - pos)).trimmed();
-            if (!metaCommand.match(line).hasMatch())
-                return shownStatement(line);
-            pos = e;
-            continue;
-        }
-        // One statement: up to a semicolon outside quotes and comments.
-        const qsizetype start = pos;
-        bool ended = false;
-        while (pos < n && !ended) {
-            const char d = script[pos];
-            if (d == '\'' || d == '"') {
-                // Quotes are doubled inside; with standard strings no backslash escapes one.
-                const bool escapes = d == '\'' && pos > start && (script[pos - 1] == 'E' || script[pos - 1] == 'e');
-                for (++pos; pos < n; ++pos) {
-                    if (escapes && script[pos] == '\\') {
-                        ++pos;
-                    } else if (script[pos] == d) {
-                        if (pos + 1 < n && script[pos + 1] == d)
-                            ++pos;
-                        else
-                            break;
-                    }
-                }
-                ++pos;
-            } else if (d == '$') {
-                static const QRegularExpression tag(u"^\\$[A-Za-z_]*\\$"_s);
-                const QRegularExpressionMatch m = tag.match(QString::fromLatin1(script.mid(pos, 64)));
-                if (m.hasMatch()) {
-                    const QByteArray t = m.captured(0).toLatin1();
-                    const qsizetype close = script.indexOf(t, pos + t.size());
-                    pos = close < 0 ? n : close + t.size();
-                } else {
-                    ++pos;
-                }
-            } else if (script.mid(pos, 2) == "--") {
-                pos = lineEnd(pos);
-            } else if (script.mid(pos, 2) == "/*") {
-                pos = commentEnd(pos);
-            } else if (d == ';') {
-                ended = true;
-            } else {
-                ++pos;
-            }
-        }
-        const QString statement = QString::fromUtf8(script.mid(start, pos - start)).replace(spaces, u" "_s).trimmed();
-        if (!ended || !std::any_of(allowed.begin(), allowed.end(), [&](const QRegularExpression &r) {
-                return r.match(statement).hasMatch();
-            }))
-            return shownStatement(statement);
-        ++pos;
-        if (statement.startsWith(u"COPY "_s)) {
-            // The rows follow on the next line, up to a line "\.".
-            pos = lineEnd(pos) + 1;
-            while (pos < n) {
-                const qsizetype e = lineEnd(pos);
-                const bool last = script.mid(pos, e - pos) == "\\.";
-                pos = e + 1;
-                if (last)
-                    break;
-            }
-        }
-    }
-    return {};
 }

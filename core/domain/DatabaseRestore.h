@@ -6,6 +6,7 @@
 #include "Prompter.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +18,15 @@ class TIniIo;
 // Puts a backup set back: the database from the chosen file, then its settings copy when it is
 // evidently of the same backup. Nothing changes before the file has been checked to be a whole backup of this system,
 // of this installation's engine and of a layout this program knows, holding no object this system does not have.
-// SQLite: a safety copy of the live database beside it, then SQLite's online backup from the chosen file into the
+// The restored database's structure is always this program's own, made by its schema code as the backup's layout
+// has it (the start-up's upgrade then brings an older one up to date); from the backup come only rows, into our
+// tables and columns. SQLite: a new file beside the live database, the backup attached read-only, each table filled
+// from it; then a safety copy of the live database beside it, and SQLite's online backup from the new file into the
 // live database, in one write transaction, so the connections of both programs stay open and see the restored data.
-// PostgreSQL: the dump goes into a new database first, from only the dump's entries of this system's kinds and
-// without privileges; only once it is complete and holds nothing but ours are the old one renamed aside and the new
-// one given its name, in one transaction.
+// PostgreSQL: no statement of the dump reaches the server. pg_restore writes the dump's rows as a script, read as a
+// stream: the rows of each COPY go to the server as data through the program's own COPY, into a new database built
+// by the schema code; only once it is complete are the old one renamed aside and the new one given its name, in one
+// transaction.
 class DatabaseRestore {
 public:
     static const QString FailureText; // "数据还原失败！"
@@ -70,9 +75,6 @@ public:
     // Drops the temporary databases of restores of `name` that were killed: those that no session
     // uses and no restore under way has claimed. Returns how many.
     static int dropAbandonedTemporaries(Database &maintenance, const QString &name);
-    // The first statement of a restore script that no dump entry of this system's kinds writes,
-    // shortened; empty when there is none. The rows after each COPY are passed over.
-    static QString unexpectedStatement(const QByteArray &script);
     // "数据还原失败！" with the reason (the server's refusal alone), as an error box.
     static Prompter::Message failureMessage(const Outcome &outcome);
 
@@ -97,9 +99,9 @@ private:
     QString refusedKind(Kind kind, const QString &error) const;
     Outcome restoreSqlite(const Progress &progress) const;
     Outcome restorePostgres(const Progress &progress, const Connection &connection) const;
-    // The entries of the dump's table of contents `list` to restore, one a line, into `kept`; empty
-    // when the dump holds only this system's kinds of entry, else what it holds besides.
-    QString onlyOurEntries(const QString &list, QString *kept) const;
+    // Empty when the dump's table of contents `list` holds only this system's kinds of entry, else what
+    // it holds besides; the tables whose rows it holds into `withRows`, in lower case.
+    QString onlyOurEntries(const QString &list, QSet<QString> *withRows) const;
     void takeSettings(Outcome &outcome) const;
 
     ConnectionParams m_params;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -184,6 +185,12 @@ QStringList ClientSession::connectionArguments(const QString &database) const
 
 RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    return run(program, arguments, environment, {});
+}
+
+RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+               const Output &output)
+{
     const QString name = QFileInfo(program).fileName();
     // The session's password file stays closed to every other program this one starts.
     int inherited = -1;
@@ -198,7 +205,8 @@ RunOutcome run(const QString &program, const QStringList &arguments, const QProc
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.setChildProcessModifier([inherited] {
         // In the child, between fork and exec: only async-signal-safe calls.
         if (inherited >= 0) {
@@ -212,15 +220,43 @@ RunOutcome run(const QString &program, const QStringList &arguments, const QProc
     process.start();
     if (!process.waitForStarted(-1))
         return {false, u"无法启动%1：%2"_s.arg(program, process.errorString())};
-    // Short waits, so that a stop request ends the program soon.
-    while (!process.waitForFinished(100)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (StopRequest::requested()) {
-            process.kill();
-            process.waitForFinished(-1);
-            return {false, StoppedText};
+    const auto stop = [&](const QString &why) {
+        process.kill();
+        process.waitForFinished(-1);
+        return RunOutcome{false, why};
+    };
+    std::vector<char> piece(output ? 256 * 1024 : 0);
+    // Everything the program wrote so far; false when the taker refused it (`refused` says why).
+    const auto take = [&](QString *refused) {
+        for (;;) {
+            const qint64 n = process.read(piece.data(), qint64(piece.size()));
+            if (n <= 0)
+                return true;
+            *refused = output(piece.data(), qsizetype(n));
+            if (!refused->isEmpty())
+                return false;
         }
+    };
+    // Short waits, so that a stop request ends the program soon.
+    for (;;) {
+        if (output) {
+            QString refused;
+            if (!take(&refused))
+                return stop(refused);
+            if (process.state() == QProcess::NotRunning)
+                break;
+            process.waitForReadyRead(100);
+        } else if (process.waitForFinished(100) || process.state() == QProcess::NotRunning) {
+            break;
+        }
+        if (StopRequest::requested())
+            return stop(StoppedText);
+    }
+    process.waitForFinished(-1);
+    if (output) {
+        QString refused;
+        if (!take(&refused))
+            return {false, refused};
     }
     const QByteArray standardError = process.readAllStandardError();
     const QString lines = errorLines(standardError);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The PostgreSQL client programs (pg_dump, pg_restore) as this program runs them: found on PATH or in
 // Debian's versioned folders, connected as the program's own connection is, the password never on
 // the command line.
@@ -77,6 +79,12 @@ struct RunOutcome {
 // environment's PGPASSFILE names as /dev/fd/N is handed to the program. A stop request (StopRequest)
 // kills the program and fails with StoppedText.
 RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
+// What a program writes on its standard output, taken as it comes, a piece at a time: empty to go
+// on, else why the program is stopped (the run then fails with that reason). The program waits while
+// a piece is taken, so no more than a piece is ever held.
+using Output = std::function<QString(const char *data, qsizetype size)>;
+RunOutcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+               const Output &output);
 
 // A value quoted for a conninfo text.
 QString conninfoValue(const QString &value);

@@ -319,7 +319,7 @@ int addMissingIndexes(Database &db)
 void writeVersion(Database &db, bool tableExists)
 {
     if (!tableExists)
-        db.exec(u"CREATE TABLE "_s + VersionTable + u" (版本 integer NOT NULL)"_s);
+        db.exec(createVersionTableSql());
     db.exec(u"delete from "_s + VersionTable);
     db.exec(u"insert into "_s + VersionTable + u" (版本) values (?)"_s, {CurrentVersion});
 }
@@ -408,6 +408,34 @@ const std::vector<Step> &steps()
         {Step::DropRepeatsIntoKey, u"挂帐信息"_s, {u"消费单号"_s}, 0, {}, {u"顾客编号"_s, u"挂帐金额"_s}},
     };
     return list;
+}
+
+std::vector<QStringList> keysDeclaredByUpgrade(const QString &table)
+{
+    std::vector<QStringList> keys;
+    for (const Step &step : steps()) {
+        if (step.table != table)
+            continue;
+        if (step.kind == Step::AddNumberKey)
+            keys.push_back({step.columns.front()});
+        else if (step.kind == Step::MergeIntoKey || step.kind == Step::DropRepeatsIntoKey)
+            keys.push_back(step.columns);
+    }
+    return keys;
+}
+
+QStringList columnsDroppedByUpgrade(const QString &table)
+{
+    QStringList columns;
+    for (const Step &step : steps())
+        if (step.kind == Step::DropColumns && step.table == table)
+            columns << step.columns;
+    return columns;
+}
+
+QString createVersionTableSql()
+{
+    return u"CREATE TABLE "_s + VersionTable + u" (版本 integer NOT NULL)"_s;
 }
 
 Report run(Database &db, TBast &bast)

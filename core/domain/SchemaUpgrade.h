@@ -54,6 +54,12 @@ struct Step {
 };
 // The steps in the order they run; each only adds what is missing.
 const std::vector<Step> &steps();
+// The unique keys of `table` that a step declares: rows of an older layout may repeat them.
+std::vector<QStringList> keysDeclaredByUpgrade(const QString &table);
+// The columns of `table` that a step drops: a database of an older layout may still hold them.
+QStringList columnsDroppedByUpgrade(const QString &table);
+// The statement that makes the version table.
+QString createVersionTableSql();
 
 struct Report {
     int columnsAdded = 0;
