@@ -21,8 +21,7 @@ ServerCopy::ServerCopy(Database &db)
 {
     const QVariant handle = db.connection().driver()->handle();
     // Qt names the type by the struct libpq declares it as, or by its alias.
-    if (handle.isValid()
-        && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
         m_conn = *static_cast<PGconn *const *>(handle.constData());
 }
 

@@ -1,11 +1,15 @@
+#include "Bast.h"
 #include "DatabaseBackup.h"
 #include "DatabaseRestore.h"
 #include "DbFixture.h"
+#include "FakeClock.h"
 #include "Gbk.h"
 #include "IniIo.h"
+#include "OlderSchema.h"
 #include "Operators.h"
 #include "PostgresTools.h"
 #include "SchemaUpgrade.h"
+#include "ScriptedPrompter.h"
 #include "SettingsKeys.h"
 #include "TempHome.h"
 #include "TestData.h"
@@ -110,6 +114,10 @@ private Q_SLOTS:
     void aBackupWithObjectsNotOursIsRefused();
     void aBackupsPrivilegesAreNotRestored();
     void aStatementWrittenIntoTheDumpIsRefused();
+    void anOlderLayoutsBackupRestoresAsItIsAndIsUpgraded();
+    void aKeyCounterComesBackUnlessBeyondUse_data();
+    void aKeyCounterComesBackUnlessBeyondUse();
+    void aColumnNotOursIsRefused();
 
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
@@ -914,6 +922,134 @@ void TestDatabaseRestore::aStatementWrittenIntoTheDumpIsRefused()
     QCOMPARE(program.closes, 0);
     QCOMPARE(everything(db), rows);
     QCOMPARE(databasesBeside(), beside);
+}
+
+void TestDatabaseRestore::anOlderLayoutsBackupRestoresAsItIsAndIsUpgraded()
+{
+    // A database of an older version: the dish columns since dropped, an operator number given twice,
+    // a day's posting stored twice.
+    DbFixture source;
+    createOlderSchema(source.db());
+    addOlderOperator(source.db(), u"0001"_s, u"老王"_s);
+    addOlderOperator(source.db(), u"0001"_s, u"小李"_s);
+    source.db().exec(u"insert into 菜品 (菜品编号, 菜品全名, 单价, 特价) values ('000001', '宫保鸡丁', 28.5, 20)"_s);
+    const QString sale
+        = u"insert into 前台销售 (销售日期, 货品名称, 所属区域, 销售数量, 实收金额) values (?, ?, ?, ?, ?)"_s;
+    source.db().exec(sale, {QDate(2026, 5, 4), u"啤酒"_s, u"大厅"_s, 2, u"10.5"_s});
+    source.db().exec(sale, {QDate(2026, 5, 4), u"啤酒"_s, u"大厅"_s, 1, u"5.25"_s});
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    QFile::remove(file);
+    backUp(file, &source.db(), false);
+
+    Database &db = m_fx->db();
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    // The backup's layout, as this program made it then: the upgrade has its work still to do.
+    QVERIFY(db.columnNames(u"菜品"_s).contains(u"特价"_s, Qt::CaseInsensitive));
+    QVERIFY(!db.columnNames(u"管理员设置"_s).contains(u"开单数据删除"_s, Qt::CaseInsensitive));
+    QCOMPARE(db.scalar(u"select count(*) from 管理员设置"_s).toInt(), 2);
+
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    TBast bast(db, prompter, clock);
+    bast.setDBObject(server() ? pMSSQL : pAccess);
+    const SchemaUpgrade::Report report = SchemaUpgrade::run(db, bast);
+    QCOMPARE(report.rowsRenumbered, 1);
+    QCOMPARE(report.rowsMerged, 1);
+    QVERIFY(!db.columnNames(u"菜品"_s).contains(u"特价"_s, Qt::CaseInsensitive));
+    QStringList operators;
+    for (const QSqlRecord &r : db.rows(u"select 姓名, 编号, 开单数据删除 from 管理员设置 order by 编号"_s))
+        operators << r.value(0).toString() + u' ' + r.value(1).toString()
+                + (r.value(2).toBool() ? u" 有权"_s : u" 无权"_s);
+    QCOMPARE(operators, (QStringList{u"老王 0001 有权"_s, u"小李 0002 有权"_s}));
+    const QSqlRecord sold = db.rows(u"select count(*), sum(销售数量), sum(实收金额) from 前台销售"_s).front();
+    QCOMPARE(sold.value(0).toInt(), 1);
+    QCOMPARE(sold.value(1).toDouble(), 3.0);
+    QCOMPARE(Money::fromVariant(sold.value(2)), Money::fromVariant(u"15.75"_s));
+    QCOMPARE(db.scalar(u"select 单价 from 菜品 where 菜品编号 = '000001'"_s).toDouble(), 28.5);
+}
+
+void TestDatabaseRestore::aKeyCounterComesBackUnlessBeyondUse_data()
+{
+    QTest::addColumn<bool>("atItsEnd");
+    QTest::addColumn<int>("nextKey");
+    // The last row was deleted before the backup: its key is not given again.
+    QTest::newRow("past a deleted row") << false << 4;
+    // A counter set to its end would stop every sale: the rows decide.
+    QTest::newRow("at its end") << true << 3;
+}
+
+void TestDatabaseRestore::aKeyCounterComesBackUnlessBeyondUse()
+{
+    QFETCH(bool, atItsEnd);
+    QFETCH(int, nextKey);
+    seed();
+    Database &db = m_fx->db();
+    const QString returned = u"insert into 退菜记录 (所属单号, 菜品名称, 退菜数量) values (?, ?, 1)"_s;
+    for (const QString &dish : {u"宫保鸡丁"_s, u"水煮鱼"_s, u"麻婆豆腐"_s})
+        db.exec(returned, {u"202605050001"_s, dish});
+    db.exec(u"delete from 退菜记录 where 菜品名称 = '麻婆豆腐'"_s);
+    if (atItsEnd && server())
+        db.scalar(u"select setval(pg_get_serial_sequence('退菜记录', 'id'), 2147483647)"_s);
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    QFile::remove(file);
+    backUp(file, nullptr, false);
+    if (atItsEnd && !server()) {
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = file;
+        p.createIfMissing = false;
+        Database copy;
+        copy.open(p);
+        copy.exec(u"update sqlite_sequence set seq = 9223372036854775807 where name = '退菜记录'"_s);
+        copy.close();
+    }
+    db.exec(u"delete from 退菜记录"_s);
+
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY2(done.ok, qPrintable(done.reason));
+    QCOMPARE(db.scalar(u"select count(*) from 退菜记录"_s).toInt(), 2);
+    db.exec(returned, {u"202605060001"_s, u"酸辣汤"_s});
+    QCOMPARE(db.scalar(u"select id from 退菜记录 where 菜品名称 = '酸辣汤'"_s).toInt(), nextKey);
+}
+
+void TestDatabaseRestore::aColumnNotOursIsRefused()
+{
+    seed();
+    Database &db = m_fx->db();
+    const QString file = m_scratch.path() + u"/2026-05-05备份文件"_s;
+    QFile::remove(file);
+    if (server()) {
+        DbFixture source(DbFixture::WithSchema);
+        QVERIFY(Operators::createFirstAdministrator(source.db(), u"经理"_s, u"1234"_s));
+        source.db().exec(u"alter table 菜品 add column 后门 text"_s);
+        backUp(file, &source.db(), false);
+    } else {
+        backUp(file, nullptr, false);
+        ConnectionParams p;
+        p.engine = Engine::SQLite;
+        p.sqlitePath = file;
+        p.createIfMissing = false;
+        Database copy;
+        copy.open(p);
+        copy.exec(u"alter table 菜品 add column 后门 text"_s);
+        copy.close();
+    }
+    const QStringList rows = everything(db);
+    const QStringList beside = databasesBeside();
+    const QStringList databaseFiles = filesIn(m_home->databaseFolder());
+    const DatabaseRestore restore(db, *m_ini, file, RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    QVERIFY(!done.ok);
+    QCOMPARE(done.reason,
+             server() ? u"所选备份中含有不属于本系统的内容（数据表“菜品”的列“后门”），不能用它还原。"_s
+                      : u"所选文件中含有不属于本系统的对象（数据表“菜品”的列“后门”），不能用它还原。"_s);
+    QVERIFY(done.unchanged);
+    QCOMPARE(everything(db), rows);
+    QCOMPARE(databasesBeside(), beside);
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)
