@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,31 @@ QSqlDatabase Database::connection() const
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && connection().isOpen();
+}
+
+const QString DiskFullText = u"磁盘空间不足，数据没有写入。请腾出磁盘空间后重试。"_s;
+
+int keepAliveIdle(int linkSeconds)
+{
+    return std::max(1, linkSeconds / 3);
+}
+
+int keepAliveInterval(int linkSeconds)
+{
+    return std::max(1, (linkSeconds - keepAliveIdle(linkSeconds)) / (KeepAliveCount + 1));
+}
+
+QStringList serverLinkOptions(const ConnectionParams &params)
+{
+    // Keep-alives find a link that went silent while the connection waits; the user timeout finds one
+    // that went silent while data was on its way.
+    const int link = std::max(1, params.linkTimeoutSeconds);
+    return {u"connect_timeout=%1"_s.arg(std::max(1, params.connectTimeoutSeconds)),
+            u"keepalives=1"_s,
+            u"keepalives_idle=%1"_s.arg(keepAliveIdle(link)),
+            u"keepalives_interval=%1"_s.arg(keepAliveInterval(link)),
+            u"keepalives_count=%1"_s.arg(KeepAliveCount),
+            u"tcp_user_timeout=%1"_s.arg(link * 1000)};
 }
 
 void Database::release()
@@ -113,7 +139,7 @@ void Database::connectNow()
         db.setDatabaseName(params.database);
         db.setUserName(params.user);
         db.setPassword(params.password);
-        db.setConnectOptions(u"connect_timeout=%1"_s.arg(std::max(1, params.connectTimeoutSeconds)));
+        db.setConnectOptions(serverLinkOptions(params).join(u';'));
     }
     // Exact decimals for money: numeric columns come back as text, never as double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -136,7 +162,19 @@ void Database::connectNow()
             m_tablesAtOpen = tables;
             m_statementsAtOpen = m_statements;
         } else {
-            exec(u"SET client_min_messages TO warning"_s);
+            // The server's side of the bounds, in the same round trip as the messages' level.
+            const int link = std::max(1, m_params.linkTimeoutSeconds);
+            const auto setting = [](const char *name, qint64 value) {
+                return u"set_config('%1', '%2', false)"_s.arg(QLatin1StringView(name)).arg(value);
+            };
+            exec(u"select set_config('client_min_messages', 'warning', false), "_s
+                 + QStringList{setting("idle_in_transaction_session_timeout", link * 1000LL),
+                               setting("lock_timeout", std::max(1, m_params.lockWaitSeconds) * 1000LL),
+                               setting("tcp_keepalives_idle", keepAliveIdle(link)),
+                               setting("tcp_keepalives_interval", keepAliveInterval(link)),
+                               setting("tcp_keepalives_count", KeepAliveCount),
+                               setting("tcp_user_timeout", link * 1000LL)}
+                       .join(u", "_s));
         }
     } catch (const DbError &) {
         release();
@@ -202,7 +240,52 @@ void Database::beforeStatement(const QString &sql)
 void Database::fail(const QString &sql, const QSqlError &error)
 {
     const QString detail = firstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    throw DbError(u"数据库操作失败："_s + detail, error.text() + u" ["_s + error.nativeErrorCode() + u']', sql);
+    const QString code = error.nativeErrorCode();
+    // SQLITE_FULL, and the server's disk_full.
+    if ((m_params.engine == Engine::SQLite && code == u"13"_s) || code == u"53100"_s)
+        throw DbError(DiskFullText, error.text() + u" ["_s + code + u']', sql);
+    throw DbError(u"数据库操作失败："_s + detail, error.text() + u" ["_s + code + u']', sql);
+}
+
+qint64 Database::beginServerTransaction()
+{
+    const QString sql = u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s;
+    if (lost())
+        reconnect(sql);
+    if (!isOpen())
+        throw DbError(u"数据库尚未连接。"_s, u"not open"_s, sql);
+    beforeStatement(sql);
+    ++m_roundTrips;
+    for (bool again = true;; again = false) {
+        const QVariant handle = connection().driver()->handle();
+        PGconn *conn = handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+        if (!conn)
+            throw DbError(u"数据库尚未连接。"_s, u"no server connection"_s, sql);
+        PGresult *result = PQexec(conn, "BEGIN ISOLATION LEVEL SERIALIZABLE; SELECT txid_current()");
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+            const qint64 id = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+            PQclear(result);
+            return id;
+        }
+        const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const QString code = QString::fromLatin1(state ? state : "");
+        QString text = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (text.isEmpty())
+            text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD) {
+            // Found dead only now: nothing had begun, so connecting again loses nothing.
+            m_lost = true;
+            if (again) {
+                reconnect(sql);
+                continue;
+            }
+            throw DbError(u"与数据库服务器的连接中断，本次操作没有完成，请重试。"_s, text, sql);
+        }
+        // The BEGIN may have opened a transaction that the failed query left aborted.
+        PQclear(PQexec(conn, "ROLLBACK"));
+        throw DbError(u"数据库操作失败："_s + firstLine(text), text + u" ["_s + code + u']', sql);
+    }
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)

@@ -27,6 +27,13 @@ struct ConnectionParams {
     QString user;
     QString password;
     int connectTimeoutSeconds = 5;
+    // Server: a link that stays silent this long is given up, by this program (TCP keep-alives and a
+    // user timeout) and by the server (its own, and an end to a session left idle inside a
+    // transaction), so that neither side waits on a pulled cable and a dead client's rows are freed.
+    int linkTimeoutSeconds = 15;
+    // Server: a statement waits this long for a row another session holds; the command then tries
+    // again as after a conflict, until twice the link timeout has passed.
+    int lockWaitSeconds = 5;
     // Embedded: a missing file is created (hotel). Off, only an existing file is opened and its journal
     // mode is left as it is (velmar, which must never make a database of its own).
     bool createIfMissing = true;
@@ -97,6 +104,11 @@ public:
     // Called with each statement's text before it runs (values are never passed).
     void setStatementObserver(std::function<void(const QString &)> observer) { m_observer = std::move(observer); }
 
+    // PostgreSQL: begins a serializable transaction and returns its id, in the one round trip the BEGIN
+    // alone would take, so that a commit whose answer is lost can be looked up afterwards. Counts,
+    // observes and fails on purpose as one statement. Throws DbError.
+    qint64 beginServerTransaction();
+
     // Transaction depth, kept by Transaction and ReadSnapshot.
     int transactionDepth() const { return m_depth; }
     // A ReadSnapshot is open: the transaction is for reading only.
@@ -135,6 +147,17 @@ private:
     bool m_lost = false; // the server ended the connection
     std::function<void(const QString &)> m_observer;
 };
+
+// The database's disk is full: nothing of the statement was written.
+extern const QString DiskFullText;
+
+// The probes a silent link gets before it is given up, and when they begin and follow each other.
+inline constexpr int KeepAliveCount = 3;
+int keepAliveIdle(int linkSeconds);
+int keepAliveInterval(int linkSeconds);
+// The client library's options that bound every wait on the link to a server (keepalives_*=...,
+// tcp_user_timeout=..., connect_timeout=...), one a text.
+QStringList serverLinkOptions(const ConnectionParams &params);
 
 // A server described as "host=... port=... user=... password=... dbname=..." (the maintenance database
 // "postgres" when no dbname is given), as the test and benchmark runs name their server.

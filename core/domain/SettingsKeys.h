@@ -81,6 +81,10 @@ inline const QString BackupDir = QStringLiteral("BACKUPDIR");
 inline const QString PgDump = QStringLiteral("PGDUMP");
 // The pg_restore program to run, likewise.
 inline const QString PgRestore = QStringLiteral("PGRESTORE");
+// Seconds within which a silent link to the server is noticed, on both sides (default 15).
+inline const QString LinkTimeout = QStringLiteral("LINKTIMEOUT");
+// Seconds a statement waits for a row another workstation holds before the command tries again (default 5).
+inline const QString LockWait = QStringLiteral("LOCKWAIT");
 } // namespace Tavro
 
 namespace Pos {

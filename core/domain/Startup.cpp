@@ -128,6 +128,17 @@ ConnectionParams connectionFromSettings(Services &s)
     p.engine = Engine::PostgreSQL;
     p.database = s.serverDatabaseName;
     parseServer(server, p.host, p.port);
+    // A missing or unusable value keeps the default.
+    const QStringList keys = ini.ReadSection(Tavro::Section);
+    const auto seconds = [&](const QString &key, int fallback) {
+        if (!keys.contains(key, Qt::CaseInsensitive))
+            return fallback;
+        bool ok = false;
+        const int value = ini.ReadString(Tavro::Section, key).trimmed().toInt(&ok);
+        return ok && value >= 1 && value <= 3600 ? value : fallback;
+    };
+    p.linkTimeoutSeconds = seconds(Tavro::LinkTimeout, p.linkTimeoutSeconds);
+    p.lockWaitSeconds = seconds(Tavro::LockWait, p.lockWaitSeconds);
     if (osLogin) {
         // The operating-system login works over the local socket; "localhost" means that socket.
         if (p.host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)

@@ -1,6 +1,9 @@
 #include "Transaction.h"
 
 #include "Database.h"
+#include "StopRequest.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -14,7 +17,10 @@ Transaction::Transaction(Database &db) : m_db(db)
     m_level = m_db.m_depth + 1;
     if (m_level == 1) {
         // SQLite's deferred begin lets two writers deadlock on the upgrade to a write lock.
-        m_db.exec(m_db.engine() == Engine::SQLite ? u"BEGIN IMMEDIATE"_s : u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s);
+        if (m_db.engine() == Engine::SQLite)
+            m_db.exec(u"BEGIN IMMEDIATE"_s);
+        else
+            m_serverId = m_db.beginServerTransaction();
     } else {
         m_db.exec(u"SAVEPOINT sp%1"_s.arg(m_level));
     }
@@ -32,12 +38,47 @@ void Transaction::commit()
 {
     if (!m_open)
         return;
-    if (m_level == 1)
-        m_db.exec(u"COMMIT"_s);
-    else
+    if (m_level == 1) {
+        try {
+            m_db.exec(u"COMMIT"_s);
+        } catch (const DbError &e) {
+            // Only a link that died during the COMMIT leaves the outcome open.
+            if (m_serverId == 0 || !m_db.m_lost)
+                throw;
+            m_open = false;
+            m_db.m_depth = 0;
+            settleLostCommit(e);
+            return;
+        }
+    } else {
         m_db.exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_level));
+    }
     m_open = false;
     m_db.m_depth = m_level - 1;
+}
+
+void Transaction::settleLostCommit(const DbError &lost)
+{
+    using namespace std::chrono;
+    // Until the server has ended the old session (its link timeout) the transaction may show as in
+    // progress; a link still down answers nothing.
+    const auto deadline = steady_clock::now() + seconds(2 * std::max(1, m_db.params().linkTimeoutSeconds) + 5);
+    QString driverText = lost.driverText();
+    for (;;) {
+        QString status;
+        try {
+            status = m_db.scalar(u"select txid_status(?)"_s, {m_serverId}).toString();
+        } catch (const DbError &e) {
+            driverText = e.driverText();
+        }
+        if (status == u"committed"_s)
+            return;
+        if (status == u"aborted"_s)
+            throw lost;
+        if (steady_clock::now() >= deadline || StopRequest::requested())
+            throw DbError(UnknownOutcomeText, driverText, lost.statement());
+        std::this_thread::sleep_for(milliseconds(250));
+    }
 }
 
 void Transaction::rollback() noexcept
@@ -54,6 +95,20 @@ void Transaction::rollback() noexcept
         q.exec(u"ROLLBACK TO SAVEPOINT sp%1"_s.arg(m_level));
         q.exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_level));
     }
+}
+
+const QString UnknownOutcomeText
+    = u"与数据库服务器的连接在保存时中断，无法确认本次操作是否已经保存。请检查网络和数据库服务器，恢复后先查看这笔记录"
+      u"（账单、入库单或充值记录）是否已经存在，再决定是否重做。"_s;
+
+bool isLockTimeout(const DbError &error)
+{
+    return error.driverText().contains(u"[55P03]"_s);
+}
+
+std::chrono::milliseconds lockWaitBudget(const Database &db)
+{
+    return std::chrono::seconds(2 * std::max(1, db.params().linkTimeoutSeconds));
 }
 
 bool isSerializationFailure(const DbError &error)

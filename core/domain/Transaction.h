@@ -31,10 +31,24 @@ public:
 
 private:
     void rollback() noexcept;
+    // The link died while COMMIT was under way: asks the server how the transaction ended. Returns
+    // when it was committed; throws `lost` when it was not, or a DbError saying the outcome is unknown.
+    void settleLostCommit(const DbError &lost);
     Database &m_db;
     int m_level = 0;
     bool m_open = false;
+    qint64 m_serverId = 0; // PostgreSQL: the outermost transaction's id
 };
+
+// The command could not learn whether its commit was stored: the link died with the answer on its way.
+extern const QString UnknownOutcomeText;
+
+// Another session held a row the command needed for longer than the connection's lock wait.
+bool isLockTimeout(const DbError &error);
+
+// How long a command goes on trying again after lock waits: a row held by a session whose link
+// died is freed by the server within the link timeout.
+std::chrono::milliseconds lockWaitBudget(const Database &db);
 
 // A write of PostgreSQL's that lost to a concurrent one and may simply be tried again.
 bool isSerializationFailure(const DbError &error);
@@ -57,11 +71,19 @@ auto runCommand(Database &db, Command &&command) -> std::invoke_result_t<Command
         return command(tx);
     }
     thread_local std::minstd_rand jitter{std::random_device{}()};
+    const auto started = std::chrono::steady_clock::now();
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction tx(db);
             return command(tx);
         } catch (const DbError &e) {
+            if (isLockTimeout(e)) {
+                // The wait for the lock was the pause; the holder may be a session the server is ending.
+                if (std::chrono::steady_clock::now() - started >= lockWaitBudget(db))
+                    throw busyError(e);
+                --attempt;
+                continue;
+            }
             if (!isSerializationFailure(e))
                 throw;
             if (attempt >= CommandAttempts)

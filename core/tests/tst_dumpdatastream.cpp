@@ -96,38 +96,38 @@ void TestDumpDataStream::anythingElseRefusesTheScript_data()
     const auto statement = [](const QString &s) {
         return u"所选备份中含有不属于本系统的语句（%1），不能用它还原。"_s.arg(s.size() > 60 ? s.left(60) + u"…"_s : s);
     };
-    QTest::newRow("a statement of its own") << QByteArray("SET row_security = off;\nCREATE ROLE x LOGIN;\n")
-                                            << statement(u"CREATE ROLE x LOGIN"_s);
+    QTest::newRow("a statement of its own")
+        << QByteArray("SET row_security = off;\nCREATE ROLE x LOGIN;\n") << statement(u"CREATE ROLE x LOGIN"_s);
     QTest::newRow("a statement before a COPY")
         << QByteArray("ALTER ROLE CURRENT_USER PASSWORD 'p'; COPY public.t (a) FROM stdin;\n1\n\\.\n")
         << statement(u"ALTER ROLE CURRENT_USER PASSWORD 'p'; COPY public.t (a) FROM stdin"_s);
-    QTest::newRow("a statement after a COPY's header")
-        << QByteArray("COPY public.t (a) FROM stdin; DROP TABLE 菜品;\n")
-        << statement(u"COPY public.t (a) FROM stdin; DROP TABLE 菜品"_s);
-    QTest::newRow("a COPY from a program") << QByteArray("COPY public.t (a) FROM PROGRAM 'id';\n")
-                                           << statement(u"COPY public.t (a) FROM PROGRAM 'id'"_s);
+    QTest::newRow("a statement after a COPY's header") << QByteArray("COPY public.t (a) FROM stdin; DROP TABLE 菜品;\n")
+                                                       << statement(u"COPY public.t (a) FROM stdin; DROP TABLE 菜品"_s);
+    QTest::newRow("a COPY from a program")
+        << QByteArray("COPY public.t (a) FROM PROGRAM 'id';\n") << statement(u"COPY public.t (a) FROM PROGRAM 'id'"_s);
     QTest::newRow("a statement after a sequence's value")
         << QByteArray("SELECT pg_catalog.setval('public.t_id_seq', 1, true); CREATE ROLE x;\n")
         << statement(u"SELECT pg_catalog.setval('public.t_id_seq', 1, true); CREATE ROLE x"_s);
     QTest::newRow("a function in a sequence's value")
         << QByteArray("SELECT pg_catalog.setval('public.t_id_seq', pg_sleep(3), true);\n")
         << statement(u"SELECT pg_catalog.setval('public.t_id_seq', pg_sleep(3), true)"_s);
-    QTest::newRow("a search path of its own") << QByteArray("SELECT pg_catalog.set_config('search_path', 'x', false);\n")
-                                              << statement(u"SELECT pg_catalog.set_config('search_path', 'x', false)"_s);
-    QTest::newRow("a setting with a statement") << QByteArray("SET role = x; CREATE ROLE y;\n")
-                                                << statement(u"SET role = x; CREATE ROLE y"_s);
+    QTest::newRow("a search path of its own")
+        << QByteArray("SELECT pg_catalog.set_config('search_path', 'x', false);\n")
+        << statement(u"SELECT pg_catalog.set_config('search_path', 'x', false)"_s);
+    QTest::newRow("a setting with a statement")
+        << QByteArray("SET role = x; CREATE ROLE y;\n") << statement(u"SET role = x; CREATE ROLE y"_s);
     QTest::newRow("a transaction") << QByteArray("BEGIN;\n") << statement(u"BEGIN"_s);
     QTest::newRow("a command of the client") << QByteArray("\\! touch /tmp/x\n") << statement(u"\\! touch /tmp/x"_s);
     QTest::newRow("a long one shortened")
         << QByteArray("SELECT " + QByteArray(100, 'x') + ";\n") << statement(u"SELECT "_s + QString(53, u'x') + u"…"_s);
-    QTest::newRow("a line longer than any of ours")
-        << QByteArray("SELECT '" + QByteArray(200000, 'x') + "';\n") << statement(u"SELECT '"_s + QString(52, u'x') + u"…"_s);
+    QTest::newRow("a line longer than any of ours") << QByteArray("SELECT '" + QByteArray(200000, 'x') + "';\n")
+                                                    << statement(u"SELECT '"_s + QString(52, u'x') + u"…"_s);
     QTest::newRow("another encoding") << QByteArray("SET client_encoding = 'EUC_CN';\n")
                                       << u"所选备份的文字编码是EUC_CN，不是本系统数据库的UTF8，不能用它还原。"_s;
     QTest::newRow("rows without their end") << QByteArray("COPY public.t (a) FROM stdin;\n1\n2\n")
                                             << u"所选备份文件不完整（数据没有结束），不能用它还原。"_s;
-    QTest::newRow("a statement without its end") << QByteArray("SET row_security = off;\nDROP TABLE 菜品")
-                                                 << statement(u"DROP TABLE 菜品"_s);
+    QTest::newRow("a statement without its end")
+        << QByteArray("SET row_security = off;\nDROP TABLE 菜品") << statement(u"DROP TABLE 菜品"_s);
 }
 
 void TestDumpDataStream::anythingElseRefusesTheScript()

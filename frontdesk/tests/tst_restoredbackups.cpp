@@ -83,13 +83,16 @@ QStringList structure(Database &db)
     if (db.engine() == Engine::SQLite)
         return column(db, u"select type, name, tbl_name, sql from sqlite_master order by type, name"_s);
     QStringList out;
-    out << column(db, u"select c.relname, c.relkind::text, c.relrowsecurity, c.relforcerowsecurity, c.relacl::text "
-                      u"from pg_class c where c.relnamespace = current_schema()::regnamespace order by 1"_s);
-    out << column(db, u"select table_name, column_name, data_type, numeric_precision, numeric_scale, "
-                      u"character_maximum_length, is_nullable, is_identity, column_default "
-                      u"from information_schema.columns where table_schema = current_schema() order by 1, 2"_s);
-    out << column(db, u"select conrelid::regclass::text, conname, contype::text, pg_get_constraintdef(oid) "
-                      u"from pg_constraint where connamespace = current_schema()::regnamespace order by 1, 2"_s);
+    out << column(db,
+                  u"select c.relname, c.relkind::text, c.relrowsecurity, c.relforcerowsecurity, c.relacl::text "
+                  u"from pg_class c where c.relnamespace = current_schema()::regnamespace order by 1"_s);
+    out << column(db,
+                  u"select table_name, column_name, data_type, numeric_precision, numeric_scale, "
+                  u"character_maximum_length, is_nullable, is_identity, column_default "
+                  u"from information_schema.columns where table_schema = current_schema() order by 1, 2"_s);
+    out << column(db,
+                  u"select conrelid::regclass::text, conname, contype::text, pg_get_constraintdef(oid) "
+                  u"from pg_constraint where connamespace = current_schema()::regnamespace order by 1, 2"_s);
     out << column(db, u"select indexname, indexdef from pg_indexes where schemaname = current_schema() order by 1"_s);
     out << column(db, u"select count(*) from pg_trigger where not tgisinternal"_s);
     out << column(db, u"select count(*) from pg_policy"_s);
@@ -257,8 +260,8 @@ QString TestRestoredBackups::serve(Database &db, const QDateTime &at, QString *b
         header.token = opened.token;
         if (const auto ordered = OrderStore::placeOrder(db, header, list.lines()); ordered.refusal)
             return u"order: "_s + ordered.refusal->text;
-        const auto added = OrderStore::addDish(db, opened.bill(), *OrderStore::dishByName(db, u"凉拌黄瓜"_s), 1,
-                                               u"0.00"_s);
+        const auto added
+            = OrderStore::addDish(db, opened.bill(), *OrderStore::dishByName(db, u"凉拌黄瓜"_s), 1, u"0.00"_s);
         if (added.refusal)
             return u"add: "_s + added.refusal->text;
         const QTime paidAt = at.time().addSecs(1800);
@@ -288,8 +291,9 @@ void TestRestoredBackups::backUpSource(const QStringList &added, QStringList *ro
     DbFixture source(DbFixture::WithSchema);
     Database &db = source.db();
     QVERIFY(Operators::createFirstAdministrator(db, u"经理"_s, u"1234"_s));
-    TestData::addDishes(db, {{u"001"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
-                             {u"002"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"份"_s, u"凉菜"_s, u"家常"_s}});
+    TestData::addDishes(db,
+                        {{u"001"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
+                         {u"002"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"份"_s, u"凉菜"_s, u"家常"_s}});
     for (const QString &table : {Table, u"A2"_s})
         db.exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values (?, '大厅', '空闲', '', 4)"_s, {table});
     db.exec(u"insert into 顾客类型 (类型, 折率, 启用) values ('普通会员', 10, ?)"_s, {true});
@@ -391,8 +395,7 @@ void TestRestoredBackups::expectRestoredAsOurs(const QStringList &rows)
     const QString failed = serve(db, Today, &bill);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QCOMPARE(bill, u"202612160001"_s);
-    const std::vector<QSqlRecord> paid
-        = db.rows(u"select 实付金额, 结帐时间 from 消费单 where 单号 = ?"_s, {bill});
+    const std::vector<QSqlRecord> paid = db.rows(u"select 实付金额, 结帐时间 from 消费单 where 单号 = ?"_s, {bill});
     QCOMPARE(paid.size(), size_t(1));
     QCOMPARE(Money::fromVariant(paid.front().value(0)).format(u"0.00"_s), Paid);
     QCOMPARE(paid.front().value(1).toString(), u"12:30:00"_s);
@@ -518,8 +521,8 @@ void TestRestoredBackups::aStatementInADefinitionOfTheDumpNeverRuns_data()
     QTest::addColumn<QByteArray>("from"); // where the edit begins
     QTest::addColumn<bool>("throughEnd"); // the edit runs through the end of the statement
     QTest::addColumn<QByteArray>("replacement"); // the edit; after the statement when it runs through its end
-    const QString check = u"alter table 消费单 add constraint "_s + LongName + u" check (单号 < '"_s + LongLiteral
-        + u"')"_s;
+    const QString check
+        = u"alter table 消费单 add constraint "_s + LongName + u" check (单号 < '"_s + LongLiteral + u"')"_s;
     const QByteArray name = LongName.toUtf8();
     // pg_dump writes the check into the table's definition. Its name followed by "$$" is a name to the
     // server, but a dollar quote to a reader that looks for one anywhere.
@@ -535,8 +538,7 @@ void TestRestoredBackups::aStatementInADefinitionOfTheDumpNeverRuns_data()
         << u"alter table 消费单 add constraint "_s + LongName + u" unique (单号, 台位编号)"_s
         << QByteArray("ADD CONSTRAINT " + name + " UNIQUE") << true << CreateIntruder;
     QTest::newRow("a statement after an index") << u"create index "_s + LongName + u" on 消费单 (台位编号)"_s
-                                                << QByteArray("CREATE INDEX " + name + " ON") << true
-                                                << CreateIntruder;
+                                                << QByteArray("CREATE INDEX " + name + " ON") << true << CreateIntruder;
 }
 
 void TestRestoredBackups::aStatementInADefinitionOfTheDumpNeverRuns()
