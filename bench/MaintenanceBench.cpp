@@ -53,6 +53,8 @@ constexpr int Employees = 40;
 constexpr int Tables = 40;
 constexpr int Goods = 60;
 constexpr double Goal = 1.5; // each command against its bare counterpart
+// The restore against the bare copy alone: its checks and the work beside the copy may add this much.
+constexpr double RestoreGoal = 1.3;
 const QString Manager = u"经理"_s;
 const QDate FirstDay(2023, 1, 1);
 const QDate BackupDay(2024, 1, 2);
@@ -474,24 +476,13 @@ void bareSqliteBackup(const QString &live, const QString &target)
     sqlite3_close(from);
 }
 
-// The bare check and copy of a restore: the file's integrity check read to its end, then the backup
-// API from the file into the live database.
+// The bare copy of a restore: the backup API from the file into the live database in one step, unchecked.
 void bareSqliteRestore(const QString &file, const QString &live)
 {
     sqlite3 *from = nullptr;
     const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=ro&immutable=1"_s;
     sqliteCheck(sqlite3_open_v2(uri.toUtf8().constData(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), from,
                 "open backup");
-    sqlite3_stmt *check = nullptr;
-    sqliteCheck(sqlite3_prepare_v2(from, "PRAGMA integrity_check", -1, &check, nullptr), from, "integrity check");
-    QString first;
-    int rc;
-    while ((rc = sqlite3_step(check)) == SQLITE_ROW)
-        if (first.isEmpty())
-            first = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-    sqlite3_finalize(check);
-    if (rc != SQLITE_DONE || first != u"ok"_s)
-        fail(u"bare integrity check: "_s + first);
     sqlite3 *to = nullptr;
     sqliteCheck(sqlite3_open_v2(QFile::encodeName(live).constData(), &to, SQLITE_OPEN_READWRITE, nullptr), to,
                 "open live");
@@ -499,7 +490,7 @@ void bareSqliteRestore(const QString &file, const QString &live)
     sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
     if (!b)
         sqliteCheck(sqlite3_errcode(to), to, "restore init");
-    rc = sqlite3_backup_step(b, -1);
+    const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         fail(u"bare restore step: "_s + QString::fromUtf8(sqlite3_errstr(rc)));
@@ -535,12 +526,13 @@ Figure alternate(int runs, const std::function<void()> &prepare, const std::func
     return f;
 }
 
-bool verdictLine(const QString &figure, const QString &label, const QString &what, const Figure &f, const QString &bare)
+bool verdictLine(const QString &figure, const QString &label, const QString &what, const Figure &f, const QString &bare,
+                 double goal = Goal)
 {
-    const bool met = f.ratio() <= Goal;
+    const bool met = f.ratio() <= goal;
     out(u"%1 %2: %3 in %4 vs bare %5 %6 = %7 (goal <= %8x) %9"_s
             .arg(figure, label, what, ms(f.ours), bare, ms(f.bare), ratioText(f.ratio()))
-            .arg(Goal, 0, 'f', 1)
+            .arg(goal, 0, 'f', 1)
             .arg(met ? u"OK"_s : u"MISSED"_s));
     return met;
 }
@@ -653,8 +645,13 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
     {
         int stamp = 0;
         QString before;
+        // The bare restore's database is there before its clock starts: an empty one, as pg_restore wants.
         const Figure f = alternate(
-            fileRuns, [] {},
+            fileRuns,
+            [&] {
+                if (pg)
+                    server->create(bareName);
+            },
             [&] {
                 const DatabaseRestore restore(db, settings, copy, QDateTime(BackupDay, QTime(12, 0)).addSecs(++stamp));
                 const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
@@ -665,29 +662,29 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
                 before = done.before;
             },
             [&] {
-                if (pg) {
-                    runProgram(pgRestore, {u"--list"_s, u"--file="_s + home + u"/backup/list"_s, copy},
-                               session->environment());
-                    server->create(bareName);
+                if (pg)
                     runProgram(pgRestore,
-                               QStringList{u"--exit-on-error"_s, u"--single-transaction"_s, u"--no-owner"_s}
-                                   + session->connectionArguments(bareName) + QStringList{copy},
+                               QStringList{u"--no-owner"_s} + session->connectionArguments(bareName)
+                                   + QStringList{copy},
                                session->environment());
-                } else {
+                else
                     bareSqliteRestore(copy, params.sqlitePath);
-                }
             },
             [&](bool ours) {
-                if (pg)
-                    server->drop(ours ? before : bareName);
-                else if (ours)
+                if (pg) {
+                    server->drop(bareName);
+                    if (ours)
+                        server->drop(before);
+                } else if (ours) {
                     QFile::remove(before);
+                }
             });
         if (rowCounts(db) != full)
             fail(u"the restore on %1 did not bring back the data set: "_s.arg(label) + countsText(rowCounts(db)));
         met = verdictLine(u"restore DatabaseRestore::run"_s, label, u"the backup put back"_s, f,
-                          pg ? u"pg_restore --list + CREATE DATABASE + pg_restore --single-transaction"_s
-                             : u"PRAGMA integrity_check + sqlite3_backup_step(-1) into the live database"_s)
+                          pg ? u"pg_restore --no-owner -d into an empty database"_s
+                             : u"sqlite3_backup_step(-1) from the file into the live database"_s,
+                          RestoreGoal)
             && met;
         out(pg ? u"  ours: the dump's list checked, restored into a new database, its layout inspected, the old one "
                  u"renamed aside and the new one given its name, the settings copy taken"_s

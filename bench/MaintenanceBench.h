@@ -5,8 +5,9 @@
 #include <QString>
 
 // Figures of the database upkeep on a year of a busy restaurant: the backup against SQLite's backup
-// run bare or a bare pg_dump, the restore against the file's bare check and copy (or pg_restore),
-// the purge of a month and the system initialisation against their bare deletes in one transaction.
+// run bare or a bare pg_dump, the restore against the bare copy alone (SQLite's backup from the file
+// into the live database, or a bare pg_restore into an empty database), the purge of a month and the
+// system initialisation against their bare deletes in one transaction.
 namespace MaintenanceBench {
 
 // Uses `database` (an empty server database, which it may replace by a restored one and beside which
