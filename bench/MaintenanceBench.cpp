@@ -686,10 +686,13 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
                              : u"sqlite3_backup_step(-1) from the file into the live database"_s,
                           RestoreGoal)
             && met;
-        out(pg ? u"  ours: the dump's list checked, restored into a new database, its layout inspected, the old one "
-                 u"renamed aside and the new one given its name, the settings copy taken"_s
-               : u"  ours: the file's header and integrity checked, a safety copy of the live database written and "
-                 u"synced, the backup copied in one write transaction, the settings copy taken"_s);
+        out(pg ? u"  ours: the dump's list checked, a new database built by the schema code, the rows of pg_restore "
+                 u"--data-only read as a stream and sent through our own COPY, keys and indexes after the rows, the "
+                 u"old database renamed aside and the new one given its name, the settings copy taken"_s
+               : u"  ours: the file's header and integrity checked, a new file built by the schema code and filled "
+                 u"from "
+                 u"the backup attached read-only, a safety copy of the live database written and synced, the new "
+                 u"file copied in one write transaction, the settings copy taken"_s);
     }
     db.close();
 
