@@ -1,0 +1,253 @@
+#include "Bast.h"
+#include "BillStore.h"
+#include "CheckoutBill.h"
+#include "DbFixture.h"
+#include "Errors.h"
+#include "FakeClock.h"
+#include "FaultRelay.h"
+#include "IniIo.h"
+#include "Money.h"
+#include "Operators.h"
+#include "OrderStore.h"
+#include "Payment.h"
+#include "ScriptedPrompter.h"
+#include "SettingsKeys.h"
+#include "TempHome.h"
+#include "TestData.h"
+#include "Transaction.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QDateTime Opened(QDate(2026, 12, 16), QTime(12, 0));
+const QString Table = u"A1"_s;
+// Rice at 2 and cucumbers at 12.34, rounded off to the ten cents as the checkout does by default.
+const QString Due = u"14.30"_s;
+const QString LostText = u"与数据库服务器的连接中断，本次操作没有完成，请重试。"_s;
+// Short bounds, so that a test of a silent link takes seconds.
+constexpr int LinkSeconds = 2;
+constexpr int LockSeconds = 1;
+} // namespace
+
+// A till whose link to the server fails: cut as its commit goes out, frozen in the middle of a command.
+class TestLinkFaults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aCommitWhoseAnswerIsLostIsStored_data();
+    void aCommitWhoseAnswerIsLostIsStored();
+    void aFrozenTillHoldsUpNoOther();
+    void aRowHeldTooLongIsRefusedAsAConflict();
+
+private:
+    bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
+    // The till's own connection, through the relay.
+    std::unique_ptr<Database> till(FaultRelay &relay) const
+    {
+        ConnectionParams p = m_fx->params();
+        p.host = u"127.0.0.1"_s;
+        p.port = relay.port();
+        p.linkTimeoutSeconds = LinkSeconds;
+        p.lockWaitSeconds = LockSeconds;
+        auto db = std::make_unique<Database>();
+        db->open(p);
+        return db;
+    }
+    // Table A1 opened, rice (2) and cucumbers (12.34) ordered: its bill number.
+    QString serveTable()
+    {
+        Database &db = m_fx->db();
+        FakeClock clock(Opened);
+        ScriptedPrompter prompter;
+        TBast bast(db, prompter, clock);
+        bast.setDBObject(pMSSQL);
+        const BillStore::OpenOutcome opened = BillStore::openBill(db, bast, Table);
+        if (opened.refusal)
+            return {};
+        OrderStore::OrderList list;
+        list.add(*OrderStore::dishByName(db, u"米饭"_s), 1);
+        list.add(*OrderStore::dishByName(db, u"凉拌黄瓜"_s), 1);
+        OrderStore::OrderHeader header;
+        header.billNo = opened.billNo;
+        header.table = Table;
+        header.area = opened.area;
+        header.guests = u"2"_s;
+        header.waiter = u"王芳"_s;
+        header.workstation = u"前台1"_s;
+        header.time = Opened.time().toString(u"hh:mm:ss"_s);
+        header.date = Opened.date();
+        header.token = opened.token;
+        if (OrderStore::placeOrder(db, header, list.lines()).refusal)
+            return {};
+        return opened.billNo.trimmed();
+    }
+    Payment::Outcome payOn(Database &db)
+    {
+        const QTime at = Opened.time().addSecs(1800);
+        const CheckoutBill bill = CheckoutBill::load(db, *m_ini, Table, at);
+        Payment::Request r;
+        r.bill = {bill.billNo, bill.token};
+        r.tableName = Table;
+        r.area = bill.area;
+        r.cashier = u"经理"_s;
+        r.time = at;
+        r.model = bill.model;
+        r.model.setPaid(r.model.figures().total.format(u"0.00"_s));
+        return Payment::pay(db, *m_ini, r, QDateTime(Opened.date(), at));
+    }
+    QString paid(const QString &billNo)
+    {
+        return Money::fromVariant(m_fx->db().scalar(u"select 实付金额 from 消费单 where 单号 = ?"_s, {billNo}))
+            .format(u"0.00"_s);
+    }
+    QString tableState() { return m_fx->db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {Table}).toString(); }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<TIniIo> m_ini;
+};
+
+void TestLinkFaults::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    if (!server())
+        QSKIP("the local database has no link to fail");
+    m_home->writeSettings(m_fx->settingsText() + u"COMPUTERNAME=前台1\n"_s);
+    m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
+    m_ini->WriteString(Settings::Tavro::Section, Settings::Tavro::Virtual, u"0.00"_s);
+    Database &db = m_fx->db();
+    QVERIFY(Operators::createFirstAdministrator(db, u"经理"_s, u"1234"_s));
+    TestData::addDishes(db, {{u"001"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
+                             {u"002"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"份"_s, u"凉菜"_s, u"家常"_s}});
+    db.exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values (?, '大厅', '空闲', '', 4)"_s, {Table});
+}
+
+void TestLinkFaults::cleanup()
+{
+    m_ini.reset();
+    m_fx.reset();
+    m_home.reset();
+}
+
+void TestLinkFaults::aCommitWhoseAnswerIsLostIsStored_data()
+{
+    QTest::addColumn<bool>("delivered");
+    // The server committed; only its answer was lost: the payment is done, and said to be.
+    QTest::newRow("the server has the commit") << true;
+    // The commit never reached the server: nothing was stored, and the till says so.
+    QTest::newRow("the commit never arrived") << false;
+}
+
+void TestLinkFaults::aCommitWhoseAnswerIsLostIsStored()
+{
+    QFETCH(bool, delivered);
+    const QString billNo = serveTable();
+    QVERIFY(!billNo.isEmpty());
+    FaultRelay relay(quint16(m_fx->params().port));
+    const std::unique_ptr<Database> db = till(relay);
+    relay.cutAt("COMMIT", delivered);
+    QString failure;
+    bool done = false;
+    try {
+        done = !payOn(*db).refusal;
+    } catch (const DbError &e) {
+        failure = e.text();
+    }
+    QCOMPARE(relay.cuts(), 1);
+    if (delivered) {
+        QVERIFY2(done, qPrintable(failure));
+        QCOMPARE(paid(billNo), Due);
+        QCOMPARE(tableState(), u"空闲"_s);
+        return;
+    }
+    QCOMPARE(failure, LostText);
+    QCOMPARE(paid(billNo), u"0.00"_s);
+    QCOMPARE(tableState(), u"占用"_s);
+    // Tried again as the till says, it is paid once.
+    QVERIFY(!payOn(*db).refusal);
+    QCOMPARE(paid(billNo), Due);
+    QCOMPARE(m_fx->db().scalar(u"select count(*) from 消费单 where 实付金额 > 0"_s).toInt(), 1);
+}
+
+void TestLinkFaults::aFrozenTillHoldsUpNoOther()
+{
+    const QString billNo = serveTable();
+    QVERIFY(!billNo.isEmpty());
+    FaultRelay relay(quint16(m_fx->params().port));
+    // The first till writes the bill, then its link goes silent before its next statement.
+    std::atomic<bool> written{false};
+    QString firstFailure;
+    std::thread first([&] {
+        try {
+            const std::unique_ptr<Database> db = till(relay);
+            runCommand(*db, [&](Transaction &tx) {
+                db->exec(u"update 消费单 set 备注 = 'first' where 单号 = ?"_s, {billNo});
+                relay.freeze(true);
+                written = true;
+                db->exec(u"update 消费单 set 备注 = 'second' where 单号 = ?"_s, {billNo});
+                tx.commit();
+            });
+        } catch (const DbError &e) {
+            firstFailure = e.text();
+        }
+    });
+    QVERIFY(QTest::qWaitFor([&] { return written.load(); }, 10000));
+    // The other till pays the same bill: the server ends the silent session and frees its rows.
+    QElapsedTimer waited;
+    waited.start();
+    bool done = false;
+    try {
+        done = !payOn(m_fx->db()).refusal;
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    const qint64 ms = waited.elapsed();
+    relay.cutAll();
+    first.join();
+    QVERIFY(done);
+    QVERIFY2(ms < 2 * LinkSeconds * 1000 + 5000, qPrintable(QString::number(ms)));
+    QCOMPARE(paid(billNo), Due);
+    // Nothing of the silent till's command stayed.
+    const QString note = m_fx->db().scalar(u"select coalesce(备注, '') from 消费单 where 单号 = ?"_s, {billNo}).toString();
+    QVERIFY2(note != u"first"_s && note != u"second"_s, qPrintable(note));
+    QVERIFY(!firstFailure.isEmpty());
+}
+
+void TestLinkFaults::aRowHeldTooLongIsRefusedAsAConflict()
+{
+    const QString billNo = serveTable();
+    QVERIFY(!billNo.isEmpty());
+    // A session that holds the bill's row and goes on working, so the server keeps it.
+    Database holder;
+    holder.open(m_fx->params());
+    holder.exec(u"BEGIN"_s);
+    holder.exec(u"update 消费单 set 备注 = 'held' where 单号 = ?"_s, {billNo});
+    FaultRelay relay(quint16(m_fx->params().port));
+    const std::unique_ptr<Database> db = till(relay);
+    QElapsedTimer waited;
+    waited.start();
+    QString failure;
+    try {
+        payOn(*db);
+    } catch (const DbError &e) {
+        failure = e.text();
+    }
+    const qint64 ms = waited.elapsed();
+    holder.exec(u"ROLLBACK"_s);
+    QCOMPARE(failure, u"其他工作站正在同时修改这些数据，本次操作没有完成，请您稍后重试！"_s);
+    // Tried for twice the link timeout, never without end.
+    QVERIFY2(ms >= 2 * LinkSeconds * 1000 && ms < 2 * LinkSeconds * 1000 + 3 * LockSeconds * 1000 + 2000,
+             qPrintable(QString::number(ms)));
+    QCOMPARE(paid(billNo), u"0.00"_s);
+}
+
+LUNET_DB_CORE_TEST_MAIN(TestLinkFaults)
+#include "tst_linkfaults.moc"
