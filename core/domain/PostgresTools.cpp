@@ -179,7 +179,9 @@ QStringList ClientSession::connectionArguments(const QString &database) const
     if (!m_params.user.isEmpty())
         parts << u"user="_s + conninfoValue(m_params.user);
     parts << u"dbname="_s + conninfoValue(database.isEmpty() ? m_params.database : database);
-    parts << u"connect_timeout="_s + conninfoValue(QString::number(std::max(1, m_params.connectTimeoutSeconds)));
+    // The same bounds on a silent link as the program's own connection.
+    for (const QString &option : serverLinkOptions(m_params))
+        parts << option.section(u'=', 0, 0) + u'=' + conninfoValue(option.section(u'=', 1));
     return {u"--dbname="_s + parts.join(u' '), u"--no-password"_s};
 }
 

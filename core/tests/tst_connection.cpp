@@ -2,7 +2,13 @@
 #include "Errors.h"
 #include "Transaction.h"
 
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +24,7 @@ private Q_SLOTS:
     void lostInsideATransactionFailsThatCommandOnly();
     void failedReconnectSaysSo();
     void closedConnectionStaysClosed();
+    void theLinkIsBoundedOnBothSides();
 
 private:
     // Ends the session of `db` from another connection, as a server restart would.
@@ -132,6 +139,40 @@ void TestConnection::closedConnectionStaysClosed()
     } catch (const DbError &e) {
         QCOMPARE(e.text(), u"数据库尚未连接。"_s);
     }
+}
+
+void TestConnection::theLinkIsBoundedOnBothSides()
+{
+    ConnectionParams p = m_fx->params();
+    if (p.host.isEmpty() || p.host.startsWith(u'/'))
+        QSKIP("a socket folder has no TCP link");
+    p.linkTimeoutSeconds = 12;
+    p.lockWaitSeconds = 4;
+    Database db;
+    db.open(p);
+    // The server ends a session left idle in a transaction, waits no longer for a row than the lock
+    // wait, and finds a dead client by its own probes.
+    QCOMPARE(db.scalar(u"show idle_in_transaction_session_timeout"_s).toString(), u"12s"_s);
+    QCOMPARE(db.scalar(u"show lock_timeout"_s).toString(), u"4s"_s);
+    QCOMPARE(db.scalar(u"show tcp_keepalives_idle"_s).toString(), u"4"_s);
+    QCOMPARE(db.scalar(u"show tcp_keepalives_interval"_s).toString(), u"2"_s);
+    QCOMPARE(db.scalar(u"show tcp_keepalives_count"_s).toString(), u"3"_s);
+    QCOMPARE(db.scalar(u"show tcp_user_timeout"_s).toString(), u"12000"_s);
+    // This side probes a silent link and gives up on data the server never acknowledges.
+    const QVariant handle = db.connection().driver()->handle();
+    const int fd = PQsocket(*static_cast<PGconn *const *>(handle.constData()));
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        return ::getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+    };
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 4);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 2);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 12000);
+    // Every probe has been sent before the timeout is over.
+    QVERIFY(keepAliveIdle(12) + KeepAliveCount * keepAliveInterval(12) <= 12);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestConnection)

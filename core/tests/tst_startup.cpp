@@ -60,6 +60,8 @@ private Q_SLOTS:
     void journalFilesNoWiderThanTheDatabase_data();
     void journalFilesNoWiderThanTheDatabase();
     void unsafeHomeFolderRefusedBeforeItsSettings();
+    void theServersBoundsComeFromTheSettings_data();
+    void theServersBoundsComeFromTheSettings();
 
 private:
     static ConnectionParams paramsFor(const QString &settings)
@@ -73,6 +75,32 @@ private:
         return connectionFromSettings(s);
     }
 };
+
+void TestStartup::theServersBoundsComeFromTheSettings_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("lock");
+    QTest::newRow("the defaults") << QString() << 15 << 5;
+    QTest::newRow("both set") << u"LINKTIMEOUT=30\nLOCKWAIT=2\n"_s << 30 << 2;
+    QTest::newRow("blanks around") << u"LINKTIMEOUT= 20 \n"_s << 20 << 5;
+    // A value that bounds nothing keeps the default.
+    QTest::newRow("zero") << u"LINKTIMEOUT=0\nLOCKWAIT=0\n"_s << 15 << 5;
+    QTest::newRow("not a number") << u"LINKTIMEOUT=abc\nLOCKWAIT=1.5\n"_s << 15 << 5;
+    QTest::newRow("beyond an hour") << u"LINKTIMEOUT=3601\n"_s << 15 << 5;
+}
+
+void TestStartup::theServersBoundsComeFromTheSettings()
+{
+    QFETCH(QString, lines);
+    QFETCH(int, link);
+    QFETCH(int, lock);
+    const ConnectionParams p
+        = paramsFor(u"[TAVRO]\nDATAOBJECT=MSSQL\nSERVER=127.0.0.1,5432\nUID=hotel\nPWD=secret\n"_s + lines);
+    QCOMPARE(p.engine, Engine::PostgreSQL);
+    QCOMPARE(p.linkTimeoutSeconds, link);
+    QCOMPARE(p.lockWaitSeconds, lock);
+}
 
 void TestStartup::dialectChoice_data()
 {

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void commandLosingEveryTimeSaysSo();
     void commandInsideACommandRunsOnce();
     void readThenWriteOfTwoWorkstations();
+    void aFullDiskIsSaidInTheSystemsWords();
 
 private:
     int count() { return db().scalar(u"select count(*) from t"_s).toInt(); }
@@ -33,6 +34,26 @@ void TestTransaction::init()
 {
     m_fx = std::make_unique<DbFixture>();
     db().exec(u"create table t (k integer primary key, v text)"_s);
+}
+
+void TestTransaction::aFullDiskIsSaidInTheSystemsWords()
+{
+    if (db().engine() != Engine::SQLite)
+        QSKIP("the server's disk cannot be filled from here");
+    // A database that may grow no further stands for a disk that is full.
+    db().exec(u"PRAGMA max_page_count = "_s + db().scalar(u"PRAGMA page_count"_s).toString());
+    try {
+        runCommand(db(), [&](Transaction &tx) {
+            for (int k = 0; k < 100; ++k)
+                db().exec(u"insert into t (k, v) values (?, ?)"_s, {k, QString(4000, u'x')});
+            tx.commit();
+        });
+        QFAIL("the rows were written");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), DiskFullText);
+        QCOMPARE(DiskFullText, u"磁盘空间不足，数据没有写入。请腾出磁盘空间后重试。"_s);
+    }
+    QCOMPARE(count(), 0);
 }
 
 void TestTransaction::cleanup()

@@ -107,7 +107,10 @@ private:
         return Money::fromVariant(m_fx->db().scalar(u"select 实付金额 from 消费单 where 单号 = ?"_s, {billNo}))
             .format(u"0.00"_s);
     }
-    QString tableState() { return m_fx->db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {Table}).toString(); }
+    QString tableState()
+    {
+        return m_fx->db().scalar(u"select 状态 from 台位信息 where 名称 = ?"_s, {Table}).toString();
+    }
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<DbFixture> m_fx;
@@ -125,8 +128,9 @@ void TestLinkFaults::init()
     m_ini->WriteString(Settings::Tavro::Section, Settings::Tavro::Virtual, u"0.00"_s);
     Database &db = m_fx->db();
     QVERIFY(Operators::createFirstAdministrator(db, u"经理"_s, u"1234"_s));
-    TestData::addDishes(db, {{u"001"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
-                             {u"002"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"份"_s, u"凉菜"_s, u"家常"_s}});
+    TestData::addDishes(db,
+                        {{u"001"_s, u"米饭"_s, u"MF"_s, 2, u"碗"_s, u"主食"_s, u"主食"_s},
+                         {u"002"_s, u"凉拌黄瓜"_s, u"LBHG"_s, 12.34, u"份"_s, u"凉菜"_s, u"家常"_s}});
     db.exec(u"insert into 台位信息 (名称, 位置, 状态, 单号, 座位数) values (?, '大厅', '空闲', '', 4)"_s, {Table});
 }
 
@@ -216,7 +220,8 @@ void TestLinkFaults::aFrozenTillHoldsUpNoOther()
     QVERIFY2(ms < 2 * LinkSeconds * 1000 + 5000, qPrintable(QString::number(ms)));
     QCOMPARE(paid(billNo), Due);
     // Nothing of the silent till's command stayed.
-    const QString note = m_fx->db().scalar(u"select coalesce(备注, '') from 消费单 where 单号 = ?"_s, {billNo}).toString();
+    const QString note
+        = m_fx->db().scalar(u"select coalesce(备注, '') from 消费单 where 单号 = ?"_s, {billNo}).toString();
     QVERIFY2(note != u"first"_s && note != u"second"_s, qPrintable(note));
     QVERIFY(!firstFailure.isEmpty());
 }
