@@ -118,6 +118,7 @@ private Q_SLOTS:
     void aKeyCounterComesBackUnlessBeyondUse_data();
     void aKeyCounterComesBackUnlessBeyondUse();
     void aColumnNotOursIsRefused();
+    void aFailedRestoreKeepsNoSafetyCopy();
 
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
@@ -1049,6 +1050,30 @@ void TestDatabaseRestore::aColumnNotOursIsRefused()
     QVERIFY(done.unchanged);
     QCOMPARE(everything(db), rows);
     QCOMPARE(databasesBeside(), beside);
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
+}
+
+void TestDatabaseRestore::aFailedRestoreKeepsNoSafetyCopy()
+{
+    if (server())
+        QSKIP("the server keeps the data before aside only once the restore is done");
+    seed();
+    Database &db = m_fx->db();
+    backUp(backupPath());
+    changeTheData();
+    const QStringList rows = everything(db);
+    const QStringList databaseFiles = filesIn(m_home->databaseFolder());
+    // Another program writes all along: the copy into the live database cannot begin.
+    std::unique_ptr<Database> other = m_fx->openAnother();
+    other->exec(u"BEGIN IMMEDIATE"_s);
+    const DatabaseRestore restore(db, *m_ini, backupPath(), RestoreTime);
+    const DatabaseRestore::Outcome done = restore.run({}, DatabaseRestore::sameThread(db));
+    other->exec(u"ROLLBACK"_s);
+    QVERIFY(!done.ok);
+    QCOMPARE(done.reason, u"无法还原数据库：数据库一直被其他程序占用"_s);
+    QVERIFY(done.unchanged);
+    QCOMPARE(everything(db), rows);
+    // The copy of data that stayed as it was would only fill the disk.
     QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
 }
 
