@@ -62,7 +62,7 @@ void Transaction::settleLostCommit(const DbError &lost)
     using namespace std::chrono;
     // Until the server has ended the old session (its link timeout) the transaction may show as in
     // progress; a link still down answers nothing.
-    const auto deadline = steady_clock::now() + seconds(2 * std::max(1, m_db.params().linkTimeoutSeconds) + 5);
+    const auto deadline = steady_clock::now() + seconds(std::max(1, m_db.params().linkTimeoutSeconds) + 5);
     QString driverText = lost.driverText();
     for (;;) {
         QString status;

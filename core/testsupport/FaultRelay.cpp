@@ -41,12 +41,12 @@ bool sendAll(int fd, const QByteArray &data)
 }
 } // namespace
 
-FaultRelay::FaultRelay(quint16 targetPort) : m_targetPort(targetPort)
+FaultRelay::FaultRelay(quint16 targetPort, const char *address) : m_targetPort(targetPort)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
     a.sin_port = 0;
     if (::bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listener, 16) != 0)
         qFatal("the relay cannot listen");

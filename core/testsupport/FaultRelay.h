@@ -12,7 +12,8 @@
 // given text, with or without handing that message on.
 class FaultRelay {
 public:
-    explicit FaultRelay(quint16 targetPort);
+    // Listens on `address` (an IPv4 address of this machine) and relays to the server's port on loopback.
+    explicit FaultRelay(quint16 targetPort, const char *address = "127.0.0.1");
     ~FaultRelay();
     FaultRelay(const FaultRelay &) = delete;
     FaultRelay &operator=(const FaultRelay &) = delete;

@@ -12,6 +12,7 @@
 #include "Payment.h"
 #include "ScriptedPrompter.h"
 #include "SettingsKeys.h"
+#include "SilentLink.h"
 #include "TempHome.h"
 #include "TestData.h"
 #include "Transaction.h"
@@ -45,8 +46,10 @@ private Q_SLOTS:
     void aCommitWhoseAnswerIsLostIsStored();
     void aFrozenTillHoldsUpNoOther();
     void aRowHeldTooLongIsRefusedAsAConflict();
+    void aPulledCableEndsTheCheckoutAtEveryStatement();
 
 private:
+    void pulledCableAtEveryStatement();
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
     // The till's own connection, through the relay.
     std::unique_ptr<Database> till(FaultRelay &relay) const
@@ -252,6 +255,97 @@ void TestLinkFaults::aRowHeldTooLongIsRefusedAsAConflict()
     QVERIFY2(ms >= 2 * LinkSeconds * 1000 && ms < 2 * LinkSeconds * 1000 + 3 * LockSeconds * 1000 + 2000,
              qPrintable(QString::number(ms)));
     QCOMPARE(paid(billNo), u"0.00"_s);
+}
+
+void TestLinkFaults::aPulledCableEndsTheCheckoutAtEveryStatement()
+{
+    try {
+        pulledCableAtEveryStatement();
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestLinkFaults::pulledCableAtEveryStatement()
+{
+    SilentLink link(quint16(m_fx->params().port));
+    if (!link.failure().isEmpty())
+        QSKIP(qPrintable(link.failure()));
+    ConnectionParams p = m_fx->params();
+    p.host = link.host();
+    p.port = link.port();
+    p.linkTimeoutSeconds = LinkSeconds;
+    p.lockWaitSeconds = LockSeconds;
+    p.connectTimeoutSeconds = 1;
+    const auto freshBill = [&] {
+        m_fx->db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = ?"_s, {Table});
+        return serveTable();
+    };
+    // The checkout's statements, counted on a link that holds.
+    qint64 statements = 0;
+    {
+        QVERIFY(!freshBill().isEmpty());
+        const SilentLink::Inside inside(link);
+        Database db;
+        db.open(p);
+        const qint64 before = db.statementCount();
+        QVERIFY(!payOn(db).refusal);
+        statements = db.statementCount() - before;
+    }
+    QVERIFY(statements > 3);
+    for (qint64 at = 1; at <= statements; ++at) {
+        const QString billNo = freshBill();
+        QVERIFY(!billNo.isEmpty());
+        QString failure;
+        qint64 ms = 0;
+        qint64 session = 0;
+        {
+            const SilentLink::Inside inside(link);
+            Database db;
+            // A cable put back takes a moment to carry again.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    try {
+                        db.open(p);
+                        return true;
+                    } catch (const DbError &) {
+                        return false;
+                    }
+                },
+                20000));
+            session = db.scalar(u"select pg_backend_pid()"_s).toLongLong();
+            const qint64 first = db.statementCount() + at;
+            db.setStatementObserver([&](const QString &) {
+                if (db.statementCount() == first)
+                    link.pull(true);
+            });
+            QElapsedTimer waited;
+            waited.start();
+            try {
+                payOn(db);
+            } catch (const DbError &e) {
+                failure = e.text();
+            }
+            ms = waited.elapsed();
+        }
+        link.pull(false);
+        // The till says so within its bound: the link's, a reconnection's, and the look-up of a lost commit.
+        QVERIFY2(!failure.isEmpty(), qPrintable(u"statement %1"_s.arg(at)));
+        QVERIFY2(failure == LostText || failure == UnknownOutcomeText || failure.startsWith(u"与数据库服务器的连接"_s),
+                 qPrintable(u"statement %1: %2"_s.arg(at).arg(failure)));
+        QVERIFY2(ms < (2 * LinkSeconds + 9) * 1000, qPrintable(u"statement %1: %2 ms"_s.arg(at).arg(ms)));
+        // Once the server has ended the silent session, the bill is paid whole or not at all.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_fx->db().scalar(u"select count(*) from pg_stat_activity where pid = ?"_s, {session}).toInt()
+                    == 0;
+            },
+            20000));
+        const QString state = tableState();
+        const QString amount = paid(billNo);
+        QVERIFY2((state == u"空闲"_s && amount == Due) || (state == u"占用"_s && amount == u"0.00"_s),
+                 qPrintable(u"statement %1: %2 %3"_s.arg(at).arg(state, amount)));
+    }
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestLinkFaults)
