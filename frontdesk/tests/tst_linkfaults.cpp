@@ -10,9 +10,11 @@
 #include "Operators.h"
 #include "OrderStore.h"
 #include "Payment.h"
+#include "PurchaseStore.h"
 #include "ScriptedPrompter.h"
 #include "SettingsKeys.h"
 #include "SilentLink.h"
+#include "StoredValue.h"
 #include "TempHome.h"
 #include "TestData.h"
 #include "Transaction.h"
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -47,9 +50,15 @@ private Q_SLOTS:
     void aFrozenTillHoldsUpNoOther();
     void aRowHeldTooLongIsRefusedAsAConflict();
     void aPulledCableEndsTheCheckoutAtEveryStatement();
+    void aPulledCableEndsThePurchaseAtEveryStatement();
+    void aPulledCableEndsTheTopUpAtEveryStatement();
 
 private:
-    void pulledCableAtEveryStatement();
+    void pulledCableAtEveryStatement(const std::function<bool()> &prepare,
+                                     const std::function<bool(Database &)> &command,
+                                     const std::function<QString()> &settled);
+    void pulledCable(const std::function<bool()> &prepare, const std::function<bool(Database &)> &command,
+                     const std::function<QString()> &settled);
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
     // The till's own connection, through the relay.
     std::unique_ptr<Database> till(FaultRelay &relay) const
@@ -259,14 +268,107 @@ void TestLinkFaults::aRowHeldTooLongIsRefusedAsAConflict()
 
 void TestLinkFaults::aPulledCableEndsTheCheckoutAtEveryStatement()
 {
+    QString billNo;
+    pulledCableAtEveryStatement(
+        [&] {
+            m_fx->db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = ?"_s, {Table});
+            billNo = serveTable();
+            return !billNo.isEmpty();
+        },
+        [&](Database &db) { return !payOn(db).refusal; },
+        [&] {
+            const QString state = tableState();
+            const QString amount = paid(billNo);
+            if ((state == u"空闲"_s && amount == Due) || (state == u"占用"_s && amount == u"0.00"_s))
+                return QString();
+            return QString(state + u' ' + amount);
+        });
+}
+
+void TestLinkFaults::aPulledCableEndsThePurchaseAtEveryStatement()
+{
+    const auto rows = [&] {
+        return m_fx->db().scalar(u"select count(*) from 物品入库"_s).toInt() * 1000
+            + m_fx->db().scalar(u"select coalesce(sum(存货数量), 0) from 库存表"_s).toInt();
+    };
+    int before = 0;
+    pulledCableAtEveryStatement(
+        [&] {
+            before = rows();
+            return true;
+        },
+        [&](Database &db) {
+            PurchaseStore::Draft d;
+            d.goods = u"牛肉"_s;
+            d.goodsType = u"肉类"_s;
+            d.warehouse = u"前台"_s;
+            d.unit = u"公斤"_s;
+            d.handler = u"老张"_s;
+            d.quantity = u"10"_s;
+            d.unitPrice = u"30"_s;
+            d.amount = u"300.00"_s;
+            d.payment = u"100"_s;
+            d.date = Opened.date();
+            return !PurchaseStore(db).buy(d).refusal;
+        },
+        [&] {
+            // One purchase with its stock, or neither.
+            const int now = rows();
+            return now == before || now == before + 1010 ? QString() : QString::number(now - before);
+        });
+}
+
+void TestLinkFaults::aPulledCableEndsTheTopUpAtEveryStatement()
+{
+    m_fx->db().exec(u"insert into 顾客类型 (类型, 折率, 启用) values ('金卡', 10, ?)"_s, {true});
+    m_fx->db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 可用积分, 已用积分, 储蓄金额) "
+                    u"values ('00001', '张三', '金卡', 0, 0, 0, 0)"_s);
+    const auto state = [&]() -> QString {
+        return Money::fromVariant(m_fx->db().scalar(u"select 储蓄金额 from 顾客信息 where 顾客编号 = '00001'"_s))
+                   .format(u"0.00"_s)
+            + u'/' + m_fx->db().scalar(u"select count(*) from 充值表"_s).toString();
+    };
+    QString before;
+    pulledCableAtEveryStatement(
+        [&] {
+            before = state();
+            return true;
+        },
+        [&](Database &db) {
+            StoredValue::TopUp t;
+            t.number = u"00001"_s;
+            t.name = u"张三"_s;
+            t.type = u"金卡"_s;
+            t.amount = Money::fromYuan(100);
+            t.bonus = Money::fromYuan(20);
+            t.points = 5;
+            t.day = Opened.date();
+            t.operatorName = u"经理"_s;
+            return StoredValue::topUp(db, t) == StoredValue::Outcome::Done;
+        },
+        [&]() -> QString {
+            // The balance and its record together, or neither.
+            const QString now = state();
+            const QString done
+                = (Money::fromVariant(before.section(u'/', 0, 0)) + Money::fromYuan(120)).format(u"0.00"_s) + u'/'
+                + QString::number(before.section(u'/', 1).toInt() + 1);
+            return now == before || now == done ? QString() : QString(before + u" -> "_s + now);
+        });
+}
+
+void TestLinkFaults::pulledCableAtEveryStatement(const std::function<bool()> &prepare,
+                                                 const std::function<bool(Database &)> &command,
+                                                 const std::function<QString()> &settled)
+{
     try {
-        pulledCableAtEveryStatement();
+        pulledCable(prepare, command, settled);
     } catch (const AppError &e) {
         QFAIL(qPrintable(e.text()));
     }
 }
 
-void TestLinkFaults::pulledCableAtEveryStatement()
+void TestLinkFaults::pulledCable(const std::function<bool()> &prepare, const std::function<bool(Database &)> &command,
+                                 const std::function<QString()> &settled)
 {
     SilentLink link(quint16(m_fx->params().port));
     if (!link.failure().isEmpty())
@@ -277,25 +379,20 @@ void TestLinkFaults::pulledCableAtEveryStatement()
     p.linkTimeoutSeconds = LinkSeconds;
     p.lockWaitSeconds = LockSeconds;
     p.connectTimeoutSeconds = 1;
-    const auto freshBill = [&] {
-        m_fx->db().exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = ?"_s, {Table});
-        return serveTable();
-    };
-    // The checkout's statements, counted on a link that holds.
+    // The command's statements, counted on a link that holds.
     qint64 statements = 0;
     {
-        QVERIFY(!freshBill().isEmpty());
+        QVERIFY(prepare());
         const SilentLink::Inside inside(link);
         Database db;
         db.open(p);
         const qint64 before = db.statementCount();
-        QVERIFY(!payOn(db).refusal);
+        QVERIFY(command(db));
         statements = db.statementCount() - before;
     }
-    QVERIFY(statements > 3);
+    QVERIFY(statements > 1);
     for (qint64 at = 1; at <= statements; ++at) {
-        const QString billNo = freshBill();
-        QVERIFY(!billNo.isEmpty());
+        QVERIFY(prepare());
         QString failure;
         qint64 ms = 0;
         qint64 session = 0;
@@ -322,7 +419,7 @@ void TestLinkFaults::pulledCableAtEveryStatement()
             QElapsedTimer waited;
             waited.start();
             try {
-                payOn(db);
+                command(db);
             } catch (const DbError &e) {
                 failure = e.text();
             }
@@ -334,17 +431,15 @@ void TestLinkFaults::pulledCableAtEveryStatement()
         QVERIFY2(failure == LostText || failure == UnknownOutcomeText || failure.startsWith(u"与数据库服务器的连接"_s),
                  qPrintable(u"statement %1: %2"_s.arg(at).arg(failure)));
         QVERIFY2(ms < (2 * LinkSeconds + 9) * 1000, qPrintable(u"statement %1: %2 ms"_s.arg(at).arg(ms)));
-        // Once the server has ended the silent session, the bill is paid whole or not at all.
+        // Once the server has ended the silent session, the command is stored whole or not at all.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return m_fx->db().scalar(u"select count(*) from pg_stat_activity where pid = ?"_s, {session}).toInt()
                     == 0;
             },
             20000));
-        const QString state = tableState();
-        const QString amount = paid(billNo);
-        QVERIFY2((state == u"空闲"_s && amount == Due) || (state == u"占用"_s && amount == u"0.00"_s),
-                 qPrintable(u"statement %1: %2 %3"_s.arg(at).arg(state, amount)));
+        const QString half = settled();
+        QVERIFY2(half.isEmpty(), qPrintable(u"statement %1: %2"_s.arg(at).arg(half)));
     }
 }
 
