@@ -47,6 +47,8 @@ private Q_SLOTS:
     void cleanup();
     void aCommitWhoseAnswerIsLostIsStored_data();
     void aCommitWhoseAnswerIsLostIsStored();
+    void aPurchaseWhoseAnswerIsLostIsStoredOnce_data();
+    void aPurchaseWhoseAnswerIsLostIsStoredOnce();
     void aFrozenTillHoldsUpNoOther();
     void aRowHeldTooLongIsRefusedAsAConflict();
     void aPulledCableEndsTheCheckoutAtEveryStatement();
@@ -99,6 +101,21 @@ private:
         if (OrderStore::placeOrder(db, header, list.lines()).refusal)
             return {};
         return opened.billNo.trimmed();
+    }
+    static bool buyOn(Database &db)
+    {
+        PurchaseStore::Draft d;
+        d.goods = u"牛肉"_s;
+        d.goodsType = u"肉类"_s;
+        d.warehouse = u"前台"_s;
+        d.unit = u"公斤"_s;
+        d.handler = u"老张"_s;
+        d.quantity = u"10"_s;
+        d.unitPrice = u"30"_s;
+        d.amount = u"300.00"_s;
+        d.payment = u"100"_s;
+        d.date = Opened.date();
+        return !PurchaseStore(db).buy(d).refusal;
     }
     Payment::Outcome payOn(Database &db)
     {
@@ -191,6 +208,39 @@ void TestLinkFaults::aCommitWhoseAnswerIsLostIsStored()
     QVERIFY(!payOn(*db).refusal);
     QCOMPARE(paid(billNo), Due);
     QCOMPARE(m_fx->db().scalar(u"select count(*) from 消费单 where 实付金额 > 0"_s).toInt(), 1);
+}
+
+void TestLinkFaults::aPurchaseWhoseAnswerIsLostIsStoredOnce_data()
+{
+    aCommitWhoseAnswerIsLostIsStored_data();
+}
+
+void TestLinkFaults::aPurchaseWhoseAnswerIsLostIsStoredOnce()
+{
+    QFETCH(bool, delivered);
+    const auto purchases = [&] { return m_fx->db().scalar(u"select count(*) from 物品入库"_s).toInt(); };
+    const int before = purchases();
+    FaultRelay relay(quint16(m_fx->params().port));
+    const std::unique_ptr<Database> db = till(relay);
+    relay.cutAt("COMMIT", delivered);
+    QString failure;
+    bool done = false;
+    try {
+        done = buyOn(*db);
+    } catch (const DbError &e) {
+        failure = e.text();
+    }
+    QCOMPARE(relay.cuts(), 1);
+    if (delivered) {
+        QVERIFY2(done, qPrintable(failure));
+        QCOMPARE(purchases(), before + 1);
+        return;
+    }
+    QCOMPARE(failure, LostText);
+    QCOMPARE(purchases(), before);
+    // Bought again as the till says, it is stored once.
+    QVERIFY(buyOn(*db));
+    QCOMPARE(purchases(), before + 1);
 }
 
 void TestLinkFaults::aFrozenTillHoldsUpNoOther()
@@ -297,20 +347,7 @@ void TestLinkFaults::aPulledCableEndsThePurchaseAtEveryStatement()
             before = rows();
             return true;
         },
-        [&](Database &db) {
-            PurchaseStore::Draft d;
-            d.goods = u"牛肉"_s;
-            d.goodsType = u"肉类"_s;
-            d.warehouse = u"前台"_s;
-            d.unit = u"公斤"_s;
-            d.handler = u"老张"_s;
-            d.quantity = u"10"_s;
-            d.unitPrice = u"30"_s;
-            d.amount = u"300.00"_s;
-            d.payment = u"100"_s;
-            d.date = Opened.date();
-            return !PurchaseStore(db).buy(d).refusal;
-        },
+        [&](Database &db) { return buyOn(db); },
         [&] {
             // One purchase with its stock, or neither.
             const int now = rows();
