@@ -1,9 +1,14 @@
 #include "CommandGuard.h"
 #include "Errors.h"
 #include "ScriptedPrompter.h"
+#include "WidgetPrompter.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -28,6 +33,11 @@ private Q_SLOTS:
     void refusalFocusesItsField_data();
     void refusalFocusesItsField();
     void refusalWithMoreThanAFieldGivesTheWholeRefusal();
+    void theWaitCursorShowsWhileTheCommandRuns_data();
+    void theWaitCursorShowsWhileTheCommandRuns();
+    void anInnerCommandKeepsTheOuterWaitCursor();
+    void aQuestionInsideACommandShowsTheOrdinaryCursor();
+    void unattendedWorkLeavesTheCursorAlone();
 
 private:
     ScriptedPrompter m_prompter;
@@ -51,11 +61,20 @@ void throwKind(const QString &kind)
     throw std::runtime_error("bad state");
 }
 
+// The override cursor's shape now; Qt::BlankCursor stands for none.
+Qt::CursorShape overrideShape()
+{
+    const QCursor *c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::BlankCursor;
+}
+
 } // namespace
 
 void TestCommandGuard::init()
 {
     m_prompter.clear();
+    m_prompter.onAsk = nullptr;
+    QCOMPARE(overrideShape(), Qt::BlankCursor);
 }
 
 void TestCommandGuard::failureIsShownUnderError_data()
@@ -225,4 +244,113 @@ void TestCommandGuard::refusalWithMoreThanAFieldGivesTheWholeRefusal()
 }
 
 QTEST_MAIN(TestCommandGuard)
+void TestCommandGuard::theWaitCursorShowsWhileTheCommandRuns_data()
+{
+    QTest::addColumn<QString>("guard");
+    QTest::addColumn<bool>("fails");
+    for (const QString &guard :
+         {u"plain"_s, u"with restore"_s, u"with context"_s, u"for a result"_s, u"for a result, own words"_s})
+        for (const bool fails : {false, true})
+            QTest::addRow("%s, %s", qPrintable(guard), fails ? "failing" : "succeeding") << guard << fails;
+}
+
+void TestCommandGuard::theWaitCursorShowsWhileTheCommandRuns()
+{
+    QFETCH(QString, guard);
+    QFETCH(bool, fails);
+    Qt::CursorShape during = Qt::BlankCursor;
+    const auto command = [&] {
+        during = overrideShape();
+        if (fails)
+            throw DbError(u"数据库连接失败！"_s, u"server closed the connection"_s, u"select 1"_s);
+        return 7;
+    };
+    // The failure is shown with the ordinary cursor: the program waits for the cashier then.
+    Qt::CursorShape atFailure = Qt::WaitCursor;
+    m_prompter.onAsk = [&](const Prompter::Message &) { atFailure = overrideShape(); };
+    if (fails && guard == u"for a result, own words"_s)
+        QTest::ignoreMessage(QtWarningMsg, "command failed: 数据库连接失败！");
+    bool ran = false;
+    if (guard == u"plain"_s)
+        ran = runGuarded(m_prompter, [&] { command(); });
+    else if (guard == u"with restore"_s)
+        ran = runGuarded(
+            m_prompter, [&] { command(); }, [] {});
+    else if (guard == u"with context"_s)
+        ran = runGuarded(m_prompter, u"支出没有入帐。"_s, [&] { command(); });
+    else if (guard == u"for a result"_s)
+        ran = runGuardedFor(m_prompter, command).has_value();
+    else
+        ran = runGuardedFor(m_prompter, Prompter::Message::error(u"数据库发生异常，库存修改失败！"_s), command)
+                  .has_value();
+    QCOMPARE(ran, !fails);
+    QCOMPARE(during, Qt::WaitCursor);
+    QCOMPARE(overrideShape(), Qt::BlankCursor);
+    QCOMPARE(m_prompter.messages().size(), fails ? 1 : 0);
+    if (fails)
+        QCOMPARE(atFailure, Qt::BlankCursor);
+}
+
+void TestCommandGuard::anInnerCommandKeepsTheOuterWaitCursor()
+{
+    QStringList seen;
+    QVERIFY(runGuarded(m_prompter, [&] {
+        QVERIFY(!runGuarded(m_prompter, [&] {
+            seen << u"inner %1"_s.arg(overrideShape());
+            throw IniError(u"无法写入设置文件！"_s);
+        }));
+        seen << u"after inner %1"_s.arg(overrideShape());
+        const auto result = runGuardedFor(m_prompter, [&] { return int(overrideShape()); });
+        seen << u"inner result %1"_s.arg(result.value_or(-1));
+        seen << u"after result %1"_s.arg(overrideShape());
+    }));
+    const int wait = Qt::WaitCursor;
+    QCOMPARE(seen,
+             (QStringList{u"inner %1"_s.arg(wait), u"after inner %1"_s.arg(wait), u"inner result %1"_s.arg(wait),
+                          u"after result %1"_s.arg(wait)}));
+    QCOMPARE(overrideShape(), Qt::BlankCursor);
+    QCOMPARE(m_prompter.texts(), QStringList{u"无法写入设置文件！"_s});
+}
+
+void TestCommandGuard::aQuestionInsideACommandShowsTheOrdinaryCursor()
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WidgetPrompter prompter(&window);
+    Qt::CursorShape overQuestion = Qt::BlankCursor;
+    QString asked;
+    WindowTesting::onModal(this, [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        asked = box->text();
+        overQuestion = overrideShape();
+        box->button(QMessageBox::Yes)->click();
+    });
+    Qt::CursorShape afterQuestion = Qt::BlankCursor;
+    bool yes = false;
+    QVERIFY(runGuarded(prompter, [&] {
+        yes = prompter.yesNo(Prompter::Icon::Question, u"提示"_s, u"是否已经确定好端口？"_s);
+        afterQuestion = overrideShape();
+    }));
+    QVERIFY(yes);
+    QCOMPARE(asked, u"是否已经确定好端口？"_s);
+    QCOMPARE(overQuestion, Qt::ArrowCursor);
+    QCOMPARE(afterQuestion, Qt::WaitCursor);
+    QCOMPARE(overrideShape(), Qt::BlankCursor);
+}
+
+void TestCommandGuard::unattendedWorkLeavesTheCursorAlone()
+{
+    QStringList seen;
+    {
+        const UnattendedWork unattended;
+        QVERIFY(runGuarded(m_prompter, [&] { seen << u"unattended %1"_s.arg(overrideShape()); }));
+    }
+    QVERIFY(runGuarded(m_prompter, [&] { seen << u"attended %1"_s.arg(overrideShape()); }));
+    QCOMPARE(seen,
+             (QStringList{u"unattended %1"_s.arg(int(Qt::BlankCursor)), u"attended %1"_s.arg(int(Qt::WaitCursor))}));
+}
+
 #include "tst_commandguard.moc"

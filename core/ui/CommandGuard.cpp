@@ -1,5 +1,7 @@
 #include "CommandGuard.h"
 
+#include "WaitCursor.h"
+
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QtGlobal>
@@ -40,6 +42,7 @@ bool guarded(Prompter &prompter, const std::function<void()> &command, const std
              const QString &context)
 {
     try {
+        const WaitCursor waiting;
         command();
         return true;
     } catch (const std::exception &e) {

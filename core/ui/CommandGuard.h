@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Prompter.h"
 #include "Refusal.h"
+#include "WaitCursor.h"
 
 #include <QWidget>
 
@@ -13,8 +14,9 @@
 
 class QLineEdit;
 
-// How a window runs what a button or key does: the command's failure (database, settings, device) is
-// shown under "错误" and the window goes on; nothing thrown reaches Qt's event loop. A refusal the
+// How a window runs what a button or key does: the wait cursor shows while the command runs (the ordinary
+// one over a question it asks); its failure (database, settings, device) is shown under "错误", after
+// the cursor is back, and the window goes on; nothing thrown reaches Qt's event loop. A refusal the
 // command returns is shown with the focus on its field.
 
 namespace CommandGuard {
@@ -41,6 +43,7 @@ template <typename F, typename R = std::invoke_result_t<F &>>
 requires(!std::is_void_v<R>) std::optional<R> runGuardedFor(Prompter &prompter, const QString &context, F &&command)
 {
     try {
+        const WaitCursor waiting;
         return std::optional<R>(command());
     } catch (const std::exception &e) {
         CommandGuard::showFailure(prompter, e, context);
@@ -60,6 +63,7 @@ requires(!std::is_void_v<R>) std::optional<R> runGuardedFor(Prompter &prompter, 
                                                             F &&command)
 {
     try {
+        const WaitCursor waiting;
         return std::optional<R>(command());
     } catch (const std::exception &e) {
         CommandGuard::showFailure(prompter, e, failure);

@@ -1,5 +1,7 @@
 #include "WidgetPrompter.h"
 
+#include "WaitCursor.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -53,6 +55,7 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
         if (m.ours == message.defaultButton)
             box.setDefaultButton(b);
     }
+    const UserTurnCursor userTurn;
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const Map &m : map)
@@ -63,11 +66,13 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
 
 QString WidgetPrompter::saveFileName(const QString &caption, const QString &proposedPath, const QString &filter)
 {
+    const UserTurnCursor userTurn;
     return QFileDialog::getSaveFileName(owner(), caption, proposedPath, filter);
 }
 
 QString WidgetPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
+    const UserTurnCursor userTurn;
     return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
 }
 

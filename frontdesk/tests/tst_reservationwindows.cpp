@@ -22,7 +22,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void reminderOpensOnceAndIsRefilled();
     void theClockOpensTheReminder();
     void reminderOnlyWhileSwitchedOn();
+    void theClocksCheckLeavesTheCursorAlone();
     void reminderCancelsTheTickedRows();
     void reminderEscWithNothingTicked();
     void reminderLeaveAsksWhileRowsRemain();
@@ -631,6 +634,25 @@ void TestReservationWindows::reminderOnlyWhileSwitchedOn()
     main().checkDueReservations();
     QCOMPARE(count(u"select count(*) from 预定台位 where 是否过期 = ?"_s, {true}), 0);
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestReservationWindows::theClocksCheckLeavesTheCursorAlone()
+{
+    main();
+    switchReminder(true, 0);
+    addReservation(u"B01"_s, u"00001"_s, Today.addDays(7), u"11:00:00"_s);
+    // Every second: a wait cursor for it would flicker under the cashier's hand.
+    QStringList underTheCursor;
+    Database &connection = m_win->context().ADOConnection1();
+    connection.setStatementObserver([&](const QString &) {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        underTheCursor << (c ? QString::number(c->shape()) : u"none"_s);
+    });
+    main().checkDueReservations();
+    connection.setStatementObserver({});
+    QVERIFY(!underTheCursor.isEmpty());
+    QCOMPARE(underTheCursor, QStringList(underTheCursor.size(), u"none"_s));
+    QCOMPARE(count(u"select count(*) from 预定台位 where 是否过期 = ?"_s, {true}), 0);
 }
 
 void TestReservationWindows::reminderCancelsTheTickedRows()

@@ -9,6 +9,7 @@
 #include "Prearrangedlg.h"
 #include "Reservations.h"
 #include "SettingsKeys.h"
+#include "WaitCursor.h"
 
 using namespace Qt::StringLiterals;
 namespace Prearrange = Settings::Prearrange;
@@ -47,13 +48,18 @@ void TMaindlg::checkDueReservations()
     if (m_checkingDue)
         return;
     m_checkingDue = true;
-    const auto marked = runGuardedFor(m_context.prompter(), [&] {
-        TIniIo &ini = m_context.IniIo1();
-        if (!ini.ReadBool(Prearrange::Section, Prearrange::Awake))
-            return 0;
-        return Reservations::markDue(m_context.ADOConnection1(), m_context.services().clock.now(),
-                                     ini.ReadInteger(Prearrange::Section, Prearrange::Time));
-    });
+    std::optional<int> marked;
+    {
+        // Nobody waits for the clock's check: the cursor stays as it is.
+        const UnattendedWork unattended;
+        marked = runGuardedFor(m_context.prompter(), [&] {
+            TIniIo &ini = m_context.IniIo1();
+            if (!ini.ReadBool(Prearrange::Section, Prearrange::Awake))
+                return 0;
+            return Reservations::markDue(m_context.ADOConnection1(), m_context.services().clock.now(),
+                                         ini.ReadInteger(Prearrange::Section, Prearrange::Time));
+        });
+    }
     m_checkingDue = false;
     if (!marked || *marked == 0)
         return;
