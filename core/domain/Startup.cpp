@@ -45,9 +45,21 @@ void protectPassword(Services &s)
     }
 }
 
-// `found` keeps what the look at the database read, for the upgrade check to go on from.
-bool connect(Services &s, const ConnectionParams &params, std::optional<SchemaUpgrade::Inspection> &found)
+// The driver's text, one line per line it wrote, for the window as well as the terminal.
+QString driverLines(const QString &text)
 {
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &l : lines)
+        l = l.simplified();
+    lines.removeAll(QString());
+    return lines.join(u'\n');
+}
+
+// `found` keeps what the look at the database read, for the upgrade check to go on from. Empty when
+// connected; else why not, in the database's own words where it gave any.
+QString connect(Services &s, const ConnectionParams &params, std::optional<SchemaUpgrade::Inspection> &found)
+{
+    QString reason;
     try {
         if (params.engine == Engine::SQLite) {
             const QFileInfo file(params.sqlitePath);
@@ -74,14 +86,17 @@ bool connect(Services &s, const ConnectionParams &params, std::optional<SchemaUp
         }
         // The operator list must be readable for the login to be offered.
         s.ADOConnection1.exec(u"select 编号, 姓名 from 管理员设置 order by 编号"_s);
-        return true;
+        return {};
     } catch (const DbError &e) {
         note(e.text() + u" ("_s + e.driverText() + u')');
+        // A failed statement's text holds the database's words already; a failed open only says so.
+        reason = e.statement().isEmpty() ? QString(e.text() + u'\n' + driverLines(e.driverText())).trimmed() : e.text();
     } catch (const AppError &e) {
         note(e.text());
+        reason = e.text();
     }
     s.ADOConnection1.close();
-    return false;
+    return reason;
 }
 } // namespace
 
@@ -170,7 +185,7 @@ StartupResult runStartup(Services &s)
 
     bool firstRun = false;
     ConnectionParams params;
-    bool settingsUsable = true;
+    QString unusable; // why the settings describe no connection
     try {
         // What a write broken off by a crash left behind.
         ini.removeLeftovers();
@@ -193,7 +208,7 @@ StartupResult runStartup(Services &s)
                 throw;
             } catch (const AppError &e) {
                 note(e.text());
-                settingsUsable = false;
+                unusable = e.text();
             }
         }
     } catch (const IniError &e) {
@@ -214,9 +229,11 @@ StartupResult runStartup(Services &s)
     s.DateDelimText = s.Bast1.DateDelim();
 
     std::optional<SchemaUpgrade::Inspection> found;
-    if (!settingsUsable || !connect(s, params, found)) {
-        const bool quit = s.prompter.yesNo(Prompter::Icon::Warning, u"警告"_s,
-                                           u"数据库连接失败!退出检查设备请点[Yes],重新配置数据库请点[No]!"_s);
+    if (const QString failed = !unusable.isEmpty() ? unusable : connect(s, params, found); !failed.isEmpty()) {
+        // The reason goes with the question: the cashier rarely sees the terminal.
+        const bool quit
+            = s.prompter.yesNo(Prompter::Icon::Warning, u"警告"_s,
+                               u"数据库连接失败!退出检查设备请点[Yes],重新配置数据库请点[No]!\n"_s + failed);
         result.outcome = quit ? StartupOutcome::Quit : StartupOutcome::Wizard;
         result.hideLoginBeforeWizard = !quit;
         return result;

@@ -17,14 +17,51 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString ConnectFailed = u"数据库连接失败!退出检查设备请点[Yes],重新配置数据库请点[No]!"_s;
+
+// Root reads and writes whatever the permissions say; this thread gives that up for good, as far as
+// files go (capabilities belong to a thread, so the rest of the test keeps them).
+bool dropFileOverrideOfThisThread()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        const __u32 bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+        data[cap / 32].inheritable &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
+
+// The start-up on `home` as a cashier's account runs it, whoever runs the test: on a thread of its
+// own without root's override, its connection made and gone there.
+StartupResult startAsAnOrdinaryUser(const QString &home, ScriptedPrompter &prompter, bool *dropped)
+{
+    StartupResult result;
+    std::thread starting([&] {
+        *dropped = dropFileOverrideOfThisThread();
+        if (!*dropped)
+            return;
+        Services s(home, prompter);
+        result = runStartup(s);
+    });
+    starting.join();
+    return result;
+}
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -46,6 +83,8 @@ private Q_SLOTS:
     void newEmbeddedDatabaseIsCreatedWhole();
     void embeddedFileThatIsNotADatabaseIsLeftAlone();
     void embeddedPathThatIsAFolderFails();
+    void embeddedFileThatCannotBeUsedSaysWhy_data();
+    void embeddedFileThatCannotBeUsedSaysWhy();
     void foreignEmbeddedDatabaseIsLeftAlone();
     void foreignEmbeddedFileKeepsItsJournalMode();
     void olderEmbeddedDatabaseIsUpgraded();
@@ -199,7 +238,11 @@ void TestStartup::failedConnectionAsks()
     const StartupResult r = runStartup(s);
     QTEST(int(r.outcome), "outcome");
     QTEST(r.hideLoginBeforeWizard, "hide");
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.messages().size(), 1);
+    // The driver's own reason follows the question.
+    const QString text = prompter.lastText();
+    QVERIFY2(text.startsWith(ConnectFailed + u"\n无法连接数据库。\n"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"Connection refused"_s), qPrintable(text));
     QCOMPARE(prompter.messages().front().icon, Prompter::Icon::Warning);
     QCOMPARE(prompter.messages().front().buttons, Prompter::Buttons(Prompter::Yes | Prompter::No));
     // The server dialect is chosen before the connection is tried.
@@ -357,7 +400,7 @@ void TestStartup::embeddedFileThatIsNotADatabaseIsLeftAlone()
     prompter.answer(Prompter::Yes);
     Services s(home.path(), prompter);
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed + u"\n数据库操作失败：file is not a database"_s});
     QFile f(home.sqlitePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), garbage);
@@ -374,7 +417,48 @@ void TestStartup::embeddedPathThatIsAFolderFails()
     prompter.answer(Prompter::No);
     Services s(home.path(), prompter);
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Wizard);
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed + u"\n数据库文件无法读写："_s + home.sqlitePath()});
+}
+
+void TestStartup::embeddedFileThatCannotBeUsedSaysWhy_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("fileNamed"); // the reason names the file, else its folder
+    QTest::newRow("read-only file in a read-only folder") << 0400 << 0500 << true;
+    QTest::newRow("unreadable file") << 0 << 0700 << true;
+    QTest::newRow("read-only folder") << 0600 << 0500 << false;
+}
+
+void TestStartup::embeddedFileThatCannotBeUsedSaysWhy()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, fileNamed);
+    if (TestEngine::current() != Engine::SQLite)
+        QSKIP("embedded database only");
+    TempHome home;
+    home.writeSettings(u"[TAVRO]\nDATAOBJECT=ACCESS\n"_s);
+    {
+        ScriptedPrompter prompter;
+        Services s(home.path(), prompter);
+        QCOMPARE(runStartup(s).outcome, StartupOutcome::Ready);
+    }
+    const QByteArray file = QFile::encodeName(home.sqlitePath());
+    const QByteArray folder = QFile::encodeName(home.databaseFolder());
+    QCOMPARE(::chmod(file.constData(), mode_t(fileMode)), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes);
+    bool dropped = false;
+    const StartupResult r = startAsAnOrdinaryUser(home.path(), prompter, &dropped);
+    QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    QCOMPARE(::chmod(file.constData(), 0600), 0);
+    QVERIFY(dropped);
+    QCOMPARE(r.outcome, StartupOutcome::Quit);
+    const QString reason = fileNamed ? u"数据库文件无法读写："_s + home.sqlitePath()
+                                     : u"数据库文件夹无法写入："_s + home.databaseFolder();
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed + u'\n' + reason});
 }
 
 void TestStartup::foreignEmbeddedDatabaseIsLeftAlone()
@@ -394,7 +478,7 @@ void TestStartup::foreignEmbeddedDatabaseIsLeftAlone()
     prompter.answer(Prompter::Yes);
     Services s(home.path(), prompter);
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed + u"\n数据库中没有本系统的数据表，程序没有改动它。"_s});
     Database check;
     ConnectionParams p;
     p.sqlitePath = home.sqlitePath();
@@ -430,7 +514,7 @@ void TestStartup::foreignEmbeddedFileKeepsItsJournalMode()
     prompter.answer(Prompter::Yes);
     Services s(home.path(), prompter);
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed + u"\n数据库中没有本系统的数据表，程序没有改动它。"_s});
     QCOMPARE(fileBytes(), before);
     QVERIFY(!QFile::exists(home.sqlitePath() + u"-wal"_s));
 }
@@ -462,7 +546,7 @@ void TestStartup::newerDatabaseIsRefused()
     Services s(home.path(), prompter);
     s.serverDatabaseName = fx.databaseName();
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    QCOMPARE(prompter.texts(), QStringList{ConnectFailed + u"\n数据库由更新版本的程序建立，本程序无法使用。"_s});
     QCOMPARE(fx.db().scalar(u"select 版本 from "_s + SchemaUpgrade::VersionTable).toInt(), 99);
 }
 
@@ -530,8 +614,12 @@ void TestStartup::serverWithWrongPassword()
     Services s(home.path(), prompter);
     s.serverDatabaseName = fx.databaseName();
     QCOMPARE(runStartup(s).outcome, StartupOutcome::Quit);
-    // The server's own text (which names the user) is not shown.
-    QCOMPARE(prompter.texts(), QStringList{ConnectFailed});
+    // The server's own reason follows the question; the password never shows.
+    QCOMPARE(prompter.messages().size(), 1);
+    const QString text = prompter.lastText();
+    QVERIFY2(text.startsWith(ConnectFailed + u"\n无法连接数据库。\n"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"password authentication failed"_s), qPrintable(text));
+    QVERIFY(!text.contains(u"wrong"_s));
     // A password that did not work is left as it was typed.
     QCOMPARE(TIniIo(home.settingsPath()).ReadString(u"TAVRO"_s, u"PWD"_s), u"wrong"_s);
 }
