@@ -1,6 +1,7 @@
 #include "IniIo.h"
 
 #include "AtomicFile.h"
+#include "CancelToken.h"
 #include "Errors.h"
 #include "Gbk.h"
 
@@ -52,6 +53,10 @@ public:
         m_fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0)
             throw IniError(cannotWrite(settingsPath));
+        if (CancelToken::activeHere()) {
+            waitCancellably(settingsPath);
+            return;
+        }
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 ::close(m_fd);
@@ -64,6 +69,23 @@ public:
     WriterLock &operator=(const WriterLock &) = delete;
 
 private:
+    // Work that can be cancelled (a backup waiting for another program's write) looks now and then
+    // instead of blocking, so that a cancel is not held up by the other program.
+    void waitCancellably(const QString &settingsPath)
+    {
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(m_fd);
+                throw IniError(cannotWrite(settingsPath));
+            }
+            if (CancelToken::requestedHere()) {
+                ::close(m_fd);
+                throw IniError(CancelToken::CancelledText);
+            }
+            ::usleep(20 * 1000);
+        }
+    }
+
     int m_fd = -1;
 };
 

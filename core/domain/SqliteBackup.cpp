@@ -1,5 +1,7 @@
 #include "SqliteBackup.h"
 
+#include "StopRequest.h"
+
 #include <sqlite3.h>
 
 SqliteConnection::~SqliteConnection()
@@ -20,6 +22,11 @@ int runSqliteBackup(sqlite3_backup *backup, int pagesPerStep, int patienceMs,
     int waited = 0;
     int rc = SQLITE_OK;
     for (;;) {
+        // Broken off between steps: finishing an unfinished copy undoes what it wrote to the target.
+        if (StopRequest::requested()) {
+            rc = SQLITE_INTERRUPT;
+            break;
+        }
         rc = sqlite3_backup_step(backup, pagesPerStep);
         if (progress)
             progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),

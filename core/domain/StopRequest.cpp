@@ -1,5 +1,7 @@
 #include "StopRequest.h"
 
+#include "CancelToken.h"
+
 #include <atomic>
 
 namespace {
@@ -16,7 +18,7 @@ void request()
 
 bool requested()
 {
-    return stopRequested.load(std::memory_order_relaxed);
+    return stopRequested.load(std::memory_order_relaxed) || CancelToken::requestedHere();
 }
 
 void clear()

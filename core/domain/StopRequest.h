@@ -6,6 +6,7 @@ namespace StopRequest {
 
 // Safe to call from a signal handler.
 void request();
+// Also true on a thread whose own work was cancelled (CancelToken): the same checks serve both.
 bool requested();
 // For the tests, which ask for a stop more than once in one run.
 void clear();

@@ -1,3 +1,4 @@
+#include "CancelToken.h"
 #include "DatabaseBackup.h"
 #include "DbFixture.h"
 #include "IniIo.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void thePasswordNeverReachesTheCommandLine();
     void anEndedBackupLeavesNoPassword_data();
     void anEndedBackupLeavesNoPassword();
+    void aCancelledBackupLeavesTheEarlierOneAndNothingElse();
 
 private:
     // A backup of the fixture's database with the home's settings, into `copy` (and its settings copy).
@@ -635,6 +637,30 @@ void TestDatabaseBackup::anEndedBackupLeavesNoPassword()
     const QStringList left = QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     QCOMPARE(filesIn(m_home->databaseFolder()), databaseFolderBefore);
+}
+
+void TestDatabaseBackup::aCancelledBackupLeavesTheEarlierOneAndNothingElse()
+{
+    seed();
+    const DatabaseBackup::Outcome first = backupTo(copyPath())->run();
+    QVERIFY2(first.ok, qPrintable(first.reason));
+    const QString folder = QFileInfo(copyPath()).absolutePath();
+    const QStringList files = filesIn(folder);
+    const QByteArray copy = bytesOf(copyPath());
+    m_fx->db().exec(u"update 菜品 set 单价 = 30 where 菜品编号 = '000001'"_s);
+
+    // Cancelled before its copy began: SQLite's copy breaks off at its first step, pg_dump never starts.
+    CancelToken token;
+    QVERIFY(token.request());
+    DatabaseBackup::Outcome second;
+    {
+        const CancelToken::Scope cancellable(token);
+        second = backupTo(copyPath())->run();
+    }
+    QVERIFY(!second.ok);
+    QVERIFY(token.honoured());
+    QCOMPARE(filesIn(folder), files);
+    QCOMPARE(bytesOf(copyPath()), copy);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseBackup)

@@ -1,4 +1,5 @@
 #include "Bast.h"
+#include "CancelToken.h"
 #include "DatabaseBackup.h"
 #include "DatabaseRestore.h"
 #include "DbFixture.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void aKeyCounterComesBackUnlessBeyondUse();
     void aColumnNotOursIsRefused();
     void aFailedRestoreKeepsNoSafetyCopy();
+    void aCancelledRestoreChangesNothingAndLeavesNothing();
 
 private:
     bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
@@ -1075,6 +1077,38 @@ void TestDatabaseRestore::aFailedRestoreKeepsNoSafetyCopy()
     QCOMPARE(everything(db), rows);
     // The copy of data that stayed as it was would only fill the disk.
     QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
+}
+
+void TestDatabaseRestore::aCancelledRestoreChangesNothingAndLeavesNothing()
+{
+    seed();
+    Database &db = m_fx->db();
+    backUp(backupPath());
+    changeTheData();
+    const QStringList changed = everything(db);
+    const QByteArray settings = m_home->settingsBytes();
+    const QStringList databaseFiles = filesIn(m_home->databaseFolder());
+
+    // Cancelled at once: the server's pg_restore never starts; the embedded restore builds its new
+    // database, then breaks off the safety copy of the live one.
+    CancelToken token;
+    QVERIFY(token.request());
+    CountedConnection program(db);
+    DatabaseRestore::Outcome done;
+    {
+        const CancelToken::Scope cancellable(token);
+        const DatabaseRestore restore(db, *m_ini, backupPath(), RestoreTime);
+        done = restore.run({}, program.connection());
+    }
+    QVERIFY(!done.ok);
+    QVERIFY(done.unchanged);
+    QVERIFY(token.honoured());
+    QCOMPARE(program.closes, 0);
+    QVERIFY(db.isOpen());
+    QCOMPARE(everything(db), changed);
+    QCOMPARE(filesIn(m_home->databaseFolder()), databaseFiles);
+    QCOMPARE(databasesBeside(), QStringList());
+    QCOMPARE(m_home->settingsBytes(), settings);
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestDatabaseRestore)

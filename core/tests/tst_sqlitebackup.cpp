@@ -1,3 +1,4 @@
+#include "CancelToken.h"
 #include "SqliteBackup.h"
 
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void copiesEveryPageInSteps();
     void waitsForALockedTargetThenGivesUp();
     void goesOnOnceTheLockIsReleased();
+    void aCancelBreaksTheCopyOffAndUndoesIt();
+    void aCancelOfOtherWorkLeavesTheCopyAlone();
 
 private:
     static void exec(sqlite3 *db, const char *sql)
@@ -113,6 +116,42 @@ void TestSqliteBackup::goesOnOnceTheLockIsReleased()
     });
     QCOMPARE(rc, SQLITE_DONE);
     QCOMPARE(rows(m_target.db), 2000);
+}
+
+void TestSqliteBackup::aCancelBreaksTheCopyOffAndUndoesIt()
+{
+    // What the target held before: a copy broken off gives it back whole.
+    exec(m_target.db, "create table t (v text); insert into t values ('before');");
+    sqlite3_backup *backup = sqlite3_backup_init(m_target.db, "main", m_source.db, "main");
+    QVERIFY(backup);
+    CancelToken token;
+    const CancelToken::Scope cancellable(token);
+    int steps = 0;
+    const int rc = runSqliteBackup(backup, 16, 0, [&](int, int) {
+        if (++steps == 2)
+            QVERIFY(token.request());
+    });
+    QCOMPARE(rc, SQLITE_INTERRUPT);
+    QCOMPARE(steps, 2);
+    QVERIFY(token.honoured());
+    QCOMPARE(rows(m_target.db), 1);
+}
+
+void TestSqliteBackup::aCancelOfOtherWorkLeavesTheCopyAlone()
+{
+    // Requested for work on another thread, or sealed before the request: this copy runs to its end.
+    CancelToken elsewhere;
+    QVERIFY(elsewhere.request());
+    CancelToken sealed;
+    QVERIFY(sealed.seal());
+    QVERIFY(!sealed.request());
+    const CancelToken::Scope cancellable(sealed);
+    sqlite3_backup *backup = sqlite3_backup_init(m_target.db, "main", m_source.db, "main");
+    QVERIFY(backup);
+    QCOMPARE(runSqliteBackup(backup, 16, 0, {}), SQLITE_DONE);
+    QCOMPARE(rows(m_target.db), 2000);
+    QVERIFY(!elsewhere.honoured());
+    QVERIFY(!sealed.honoured());
 }
 
 QTEST_APPLESS_MAIN(TestSqliteBackup)
