@@ -44,6 +44,12 @@ bool CancelToken::requestedHere()
     return true;
 }
 
+void CancelToken::sealHere()
+{
+    if (current)
+        current->seal();
+}
+
 bool CancelToken::activeHere()
 {
     return current && !current->sealed();

@@ -38,6 +38,8 @@ public:
     // Whether this thread's work has been asked to stop; noted as honoured when it has, since whoever
     // asks gives up.
     static bool requestedHere();
+    // The point of no return of this thread's work (see seal()); nothing without a scope.
+    static void sealHere();
     // Whether this thread's work can be cancelled at all: a wait worth breaking off then looks now and
     // then instead of blocking.
     static bool activeHere();

@@ -1,6 +1,7 @@
 #include "BackupCommand.h"
 
 #include "AppContext.h"
+#include "CancelToken.h"
 #include "CommandGuard.h"
 #include "Operators.h"
 #include "Placement.h"
@@ -28,9 +29,18 @@ const QString Caption = u"数据备份"_s;
 constexpr int BarEnd = 10000;
 } // namespace
 
-DatabaseBackup::Outcome runWithProgress(const DatabaseBackup &backup, QWidget *parent)
+const QString CancelledText = u"数据备份已取消。"_s;
+
+Prompter::Message cancelledMessage()
 {
+    return Prompter::Message::info(CancelledText, Caption);
+}
+
+DatabaseBackup::Outcome runWithProgress(const DatabaseBackup &backup, QWidget *parent, bool *cancelled)
+{
+    CancelToken token;
     auto window = std::make_unique<TProgressWindow>(Caption, u"正在进行数据备份操作,请稍候......"_s, BarEnd, parent);
+    window->offerCancel(token);
     window->setWindowModality(Qt::ApplicationModal);
     centreOnScreen(*window);
     window->show();
@@ -58,6 +68,7 @@ DatabaseBackup::Outcome runWithProgress(const DatabaseBackup &backup, QWidget *p
     DatabaseBackup::Outcome outcome;
     QEventLoop loop;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        const CancelToken::Scope cancellable(token);
         try {
             outcome = backup.run(progress);
         } catch (const std::exception &e) {
@@ -73,6 +84,8 @@ DatabaseBackup::Outcome runWithProgress(const DatabaseBackup &backup, QWidget *p
     window->finish();
     window->repaint();
     window->close();
+    if (cancelled)
+        *cancelled = !outcome.ok && token.honoured();
     return outcome;
 }
 
@@ -115,7 +128,12 @@ void backUpFromMenu(AppContext &context, QWidget *parent)
 
     const DatabaseBackup backup(services.ADOConnection1, services.IniIo1, chosen,
                                 DatabaseBackup::settingsCopyPath(chosen));
-    const DatabaseBackup::Outcome outcome = runWithProgress(backup, parent);
+    bool cancelled = false;
+    const DatabaseBackup::Outcome outcome = runWithProgress(backup, parent, &cancelled);
+    if (cancelled) {
+        prompter.ask(cancelledMessage());
+        return;
+    }
     if (!outcome.ok) {
         prompter.ask(DatabaseBackup::failureMessage(outcome.reason));
         return;

@@ -1,14 +1,18 @@
 #include "ProgressWindow.h"
 
+#include "CancelToken.h"
 #include "Placement.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+const QString TProgressWindow::CancellingText = u"正在取消操作,请稍候......"_s;
 
 TProgressWindow::TProgressWindow(const QString &caption, const QString &text, int maximum, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
@@ -28,6 +32,29 @@ TProgressWindow::TProgressWindow(const QString &caption, const QString &text, in
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
+}
+
+void TProgressWindow::offerCancel(CancelToken &token)
+{
+    if (m_cancel)
+        return;
+    m_cancel = new QPushButton(u"取消"_s, this);
+    m_cancel->setObjectName(u"CancelButton"_s);
+    m_cancel->setAutoDefault(false);
+    m_cancel->setMinimumWidth(80);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    setFixedSize(300, 180);
+    connect(m_cancel, &QPushButton::clicked, this, [this, &token] {
+        m_cancel->setEnabled(false);
+        if (token.request())
+            m_text->setText(CancellingText);
+    });
+}
+
+void TProgressWindow::withdrawCancel()
+{
+    if (m_cancel)
+        m_cancel->setEnabled(false);
 }
 
 void TProgressWindow::step()

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BackupCommand.h"
+#include "CancelToken.h"
 #include "CommandGuard.h"
 #include "Operators.h"
 #include "Placement.h"
@@ -24,35 +25,51 @@ namespace {
 const QString Right = u"数据还原"_s;
 const QString Caption = u"数据还原"_s;
 constexpr int BarEnd = 10000;
+// Where the embedded restore, on its progress scale, has its safety copy whole and begins to write
+// into the live database.
+constexpr int SqliteLiveWritesBegin = 4000;
 } // namespace
 
-DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Database &db, QWidget *parent)
+const QString CancelledText = u"数据还原已取消，原有数据没有改变。"_s;
+
+DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Database &db, QWidget *parent, bool *cancelled)
 {
+    CancelToken token;
     auto window = std::make_unique<TProgressWindow>(Caption, u"正在进行数据还原操作,请稍候......"_s, BarEnd, parent);
+    window->offerCancel(token);
     window->setWindowModality(Qt::ApplicationModal);
     centreOnScreen(*window);
     window->show();
     window->repaint();
 
     TProgressWindow *shown = window.get();
+    // From the first change of the live data on, the restore finishes: a cancel no longer takes, and
+    // "取消" goes grey. The progress and the connection's close are called on the restore's thread.
+    const bool embedded = db.params().engine == Engine::SQLite;
     std::atomic<int> reached{0};
     std::atomic<int> next{0};
     const DatabaseRestore::Progress progress = [&](int done, int until) {
+        if (embedded && done >= SqliteLiveWritesBegin)
+            CancelToken::sealHere();
         reached = done;
         next = std::max(done, until);
     };
     // A step that tells nothing of how far it is (pg_restore) lets the bar creep towards its end.
     QTimer creep;
     creep.setInterval(100);
-    QObject::connect(&creep, &QTimer::timeout, shown, [shown, &reached, &next] {
+    QObject::connect(&creep, &QTimer::timeout, shown, [shown, &token, &reached, &next] {
         const int value = std::max(shown->bar()->value(), reached.load());
         shown->setValue(value + std::max(0, next.load() - value) / 30);
+        if (token.sealed())
+            shown->withdrawCancel();
     });
     creep.start();
 
     // The connection belongs to this thread: the restore's requests come here and wait.
     const DatabaseRestore::Connection here = DatabaseRestore::sameThread(db);
+    // The server's database is renamed once the connection is closed.
     const DatabaseRestore::Connection connection{[&] {
+                                                     CancelToken::sealHere();
                                                      QMetaObject::invokeMethod(
                                                          shown, [&] { here.close(); }, Qt::BlockingQueuedConnection);
                                                  },
@@ -67,6 +84,7 @@ DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Databas
     DatabaseRestore::Outcome outcome;
     QEventLoop loop;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        const CancelToken::Scope cancellable(token);
         try {
             outcome = restore.run(progress, connection);
         } catch (const std::exception &e) {
@@ -83,6 +101,8 @@ DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Databas
     window->finish();
     window->repaint();
     window->close();
+    if (cancelled)
+        *cancelled = !outcome.ok && outcome.unchanged && token.honoured();
     return outcome;
 }
 
@@ -111,7 +131,12 @@ void restoreFromMenu(AppContext &context, QWidget *parent, const Restart &restar
                                                         services.clock.now());
         }))
         return;
-    const DatabaseRestore::Outcome outcome = runWithProgress(*restore, services.ADOConnection1, parent);
+    bool cancelled = false;
+    const DatabaseRestore::Outcome outcome = runWithProgress(*restore, services.ADOConnection1, parent, &cancelled);
+    if (cancelled) {
+        prompter.ask(Prompter::Message::info(CancelledText, Caption));
+        return;
+    }
     if (!outcome.ok) {
         prompter.ask(DatabaseRestore::failureMessage(outcome));
         return;

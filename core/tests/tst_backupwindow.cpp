@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,6 +41,27 @@ public:
 private:
     AppContext &m_context;
 };
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A pg_dump that notes its process and waits to be stopped (bounded, should the test fail first).
+QString waitingPgDump(const QString &folder)
+{
+    const QByteArray at = QFile::encodeName(folder);
+    const QString path = folder + u"/pg_dump"_s;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\necho $$ > '" + at + "/pid'\n: > '" + at + "/ready'\ni=0\nwhile [ ! -e '" + at
+            + "/release' ] && [ $i -lt 1200 ]; do\n  sleep 0.05; i=$((i+1))\ndone\nexit 1\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
 int modeOf(const QString &path)
 {
@@ -79,8 +103,35 @@ private Q_SLOTS:
     void aFailureIsShownAndTheFirstBackupStays();
     void theNextBackupProposesTheLastFolder();
     void lookOfTheProgressWindow();
+    void cancelStopsTheBackupWhileItWaits();
+    void cancelKillsAWaitingPgDump();
+    void lookOfTheProgressWindowBeingCancelled();
 
 private:
+    // Presses "取消" in the progress window once the backup waits for another program's settings
+    // write; notes what the window said.
+    void cancelWhenModal(QString *textAfter, bool *seen)
+    {
+        WindowTesting::onModal(
+            this,
+            [=](QWidget *w) {
+                auto *progress = qobject_cast<TProgressWindow *>(w);
+                QVERIFY(progress);
+                QPushButton *cancel = progress->findChild<QPushButton *>(u"CancelButton"_s);
+                QVERIFY(cancel);
+                QVERIFY(cancel->isEnabled());
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                QVERIFY(!cancel->isEnabled());
+                *textAfter = progress->text()->text();
+            },
+            seen);
+    }
+    // Nothing of a backup in its folder, hidden temporaries included.
+    QStringList backupFiles() const
+    {
+        return QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
     // Runs "数据备份" as the menu does.
     void backUp()
     {
@@ -143,8 +194,13 @@ void TestBackupWindow::theMenuBacksUpWhileTheProgressWindowShows()
             QVERIFY(progress->isVisible());
             QCOMPARE(progress->windowTitle(), u"数据备份"_s);
             QCOMPARE(progress->text()->text(), u"正在进行数据备份操作,请稍候......"_s);
-            QCOMPARE(progress->size(), QSize(300, 140));
+            QCOMPARE(progress->size(), QSize(300, 180));
             QCOMPARE(progress->bar()->maximum(), 10000);
+            QPushButton *cancel = progress->findChild<QPushButton *>(u"CancelButton"_s);
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), u"取消"_s);
+            QVERIFY(cancel->isVisible());
+            QVERIFY(cancel->isEnabled());
             // Neither copy is in place yet: they are renamed there once both are whole.
             QVERIFY(!QFileInfo::exists(proposed()));
             QVERIFY(!QFileInfo::exists(settingsCopy()));
@@ -251,6 +307,85 @@ void TestBackupWindow::lookOfTheProgressWindow()
                 ~Release() { lock.release(); }
             } release{lock};
             QVERIFY(w->grab().save(folder + u"/backup-progress.png"_s));
+        },
+        &seen);
+    backUp();
+    QVERIFY(seen);
+}
+
+void TestBackupWindow::cancelStopsTheBackupWhileItWaits()
+{
+    m_prompter.answerSaveFile(proposed());
+    // Another program's settings write holds the backup up after its database copy.
+    SettingsLock lock(m_win->home().settingsPath());
+    QVERIFY(lock.held());
+    QString textAfter;
+    bool seen = false;
+    cancelWhenModal(&textAfter, &seen);
+    backUp();
+    lock.release();
+    QVERIFY(seen);
+    QCOMPARE(textAfter, u"正在取消操作,请稍候......"_s);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据备份已取消。"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
+    QCOMPARE(m_prompter.messages().front().caption, u"数据备份"_s);
+    // Neither copy nor any temporary of them is left, and the next backup still proposes the home's folder.
+    QCOMPARE(backupFiles(), QStringList());
+    QVERIFY(!m_win->services().IniIo1.ReadSection(Settings::Tavro::Section).contains(Settings::Tavro::BackupDir));
+}
+
+void TestBackupWindow::cancelKillsAWaitingPgDump()
+{
+    if (m_win->fx().engine() != Engine::PostgreSQL)
+        QSKIP("pg_dump serves the server database only");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString standIn = waitingPgDump(scratch.path());
+    QVERIFY(!standIn.isEmpty());
+    qputenv("HOTEL_PG_DUMP", QFile::encodeName(standIn));
+    const struct Unset {
+        ~Unset() { qunsetenv("HOTEL_PG_DUMP"); }
+    } unset;
+    m_prompter.answerSaveFile(proposed());
+    qint64 standInPid = 0;
+    bool seen = false;
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            QVERIFY(QTest::qWaitFor([&] { return QFile::exists(scratch.filePath(u"ready"_s)); }, 30000));
+            standInPid = bytesOf(scratch.filePath(u"pid"_s)).trimmed().toLongLong();
+            QPushButton *cancel = w->findChild<QPushButton *>(u"CancelButton"_s);
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        },
+        &seen);
+    backUp();
+    QVERIFY(seen);
+    QVERIFY(standInPid > 0);
+    // Stopped, not let go: it would have waited a minute.
+    QVERIFY(!QFile::exists(scratch.filePath(u"release"_s)));
+    QVERIFY(::kill(pid_t(standInPid), 0) != 0);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据备份已取消。"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
+    QCOMPARE(backupFiles(), QStringList());
+}
+
+void TestBackupWindow::lookOfTheProgressWindowBeingCancelled()
+{
+    LUNET_SCREENSHOT_FOLDER(folder);
+    QDir().mkpath(folder);
+    m_prompter.answerSaveFile(proposed());
+    SettingsLock lock(m_win->home().settingsPath());
+    bool seen = false;
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            auto *progress = qobject_cast<TProgressWindow *>(w);
+            QVERIFY(progress);
+            // The window stays until this returns: it shows the cancel under way.
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+            QVERIFY(w->grab().save(folder + u"/backup-progress-cancelling.png"_s));
         },
         &seen);
     backUp();

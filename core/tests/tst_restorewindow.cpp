@@ -2,6 +2,7 @@
 #include "DatabaseBackup.h"
 #include "FakeClock.h"
 #include "MenuRegistry.h"
+#include "PostgresTools.h"
 #include "ProgressWindow.h"
 #include "RestoreCommand.h"
 #include "SettingsKeys.h"
@@ -14,9 +15,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,6 +57,29 @@ QStringList everything(Database &db)
 {
     return TestData::tableSnapshot(db, db.tableNames());
 }
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A pg_restore that lists a dump as `real` does, but once asked for the rows notes its process and
+// waits to be stopped (bounded, should the test fail first).
+QString waitingPgRestore(const QString &folder, const QString &real)
+{
+    const QByteArray at = QFile::encodeName(folder);
+    const QString path = folder + u"/pg_restore"_s;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\nif [ \"$1\" = --list ]; then exec '" + QFile::encodeName(real) + "' \"$@\"; fi\necho $$ > '"
+            + at + "/pid'\n: > '" + at + "/ready'\ni=0\nwhile [ ! -e '" + at
+            + "/release' ] && [ $i -lt 1200 ]; do\n  sleep 0.05; i=$((i+1))\ndone\nexit 1\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 } // namespace
 
 class TestRestoreWindow : public QObject {
@@ -65,8 +93,22 @@ private Q_SLOTS:
     void theRightIsReadWhenTheCommandRuns();
     void aRefusalIsShownAndTheProgramGoesOn();
     void lookOfTheProgressWindow();
+    void cancelKillsAWaitingPgRestoreAndChangesNothing();
+    void aCancelOnceTheLiveDataChangesIsIgnored();
 
 private:
+    // The databases on the server whose names begin with this test database's and `infix`.
+    QStringList serverDatabases(const QString &infix)
+    {
+        Database admin;
+        admin.open(TestEngine::serverParams());
+        QStringList names;
+        for (const QSqlRecord &r : admin.rows(u"select datname from pg_database where strpos(datname, ?) = 1"_s,
+                                              {QString(m_win->fx().databaseName() + infix)}))
+            names << r.value(0).toString();
+        return names;
+    }
+
     bool server() const { return m_win->fx().engine() == Engine::PostgreSQL; }
     QString backupFolder() const { return m_win->home().path() + u"/backup"_s; }
     QString backupPath() const { return backupFolder() + u"/2026-05-05备份文件"_s; }
@@ -173,8 +215,12 @@ void TestRestoreWindow::theMenuRestoresAndRestarts()
             QVERIFY(progress->isVisible());
             QCOMPARE(progress->windowTitle(), u"数据还原"_s);
             QCOMPARE(progress->text()->text(), u"正在进行数据还原操作,请稍候......"_s);
-            QCOMPARE(progress->size(), QSize(300, 140));
+            QCOMPARE(progress->size(), QSize(300, 180));
             QCOMPARE(progress->bar()->maximum(), 10000);
+            QPushButton *cancel = progress->findChild<QPushButton *>(u"CancelButton"_s);
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), u"取消"_s);
+            QVERIFY(cancel->isVisible());
             QVERIFY(m_steps.isEmpty());
         },
         &seen);
@@ -265,6 +311,94 @@ void TestRestoreWindow::lookOfTheProgressWindow()
         &seen);
     restore();
     QVERIFY(seen);
+}
+
+void TestRestoreWindow::cancelKillsAWaitingPgRestoreAndChangesNothing()
+{
+    if (!server())
+        QSKIP("pg_restore serves the server database only");
+    backUpAndChange();
+    const QStringList rows = everything(reopened());
+    const QByteArray settings = m_win->home().settingsBytes();
+    const QString real = PostgresTools::find(u"pg_restore"_s, PostgresTools::serverMajor(m_win->db()),
+                                             PostgresTools::defaultSearch(u"pg_restore"_s, {}))
+                             .program;
+    QVERIFY(!real.isEmpty());
+    m_win->db().close();
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString standIn = waitingPgRestore(scratch.path(), real);
+    QVERIFY(!standIn.isEmpty());
+    qputenv("HOTEL_PG_RESTORE", QFile::encodeName(standIn));
+    const struct Unset {
+        ~Unset() { qunsetenv("HOTEL_PG_RESTORE"); }
+    } unset;
+    m_prompter.answerOpenFile(backupPath());
+    qint64 standInPid = 0;
+    QStringList building;
+    bool seen = false;
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            QVERIFY(QTest::qWaitFor([&] { return QFile::exists(scratch.filePath(u"ready"_s)); }, 30000));
+            standInPid = bytesOf(scratch.filePath(u"pid"_s)).trimmed().toLongLong();
+            // The rows were to go into a database of the restore's own.
+            building = serverDatabases(u"_restore_"_s);
+            QPushButton *cancel = w->findChild<QPushButton *>(u"CancelButton"_s);
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        },
+        &seen);
+    restore();
+    QVERIFY(seen);
+    QVERIFY(standInPid > 0);
+    QVERIFY(!QFile::exists(scratch.filePath(u"release"_s)));
+    QVERIFY(::kill(pid_t(standInPid), 0) != 0);
+    QCOMPARE(building.size(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据还原已取消，原有数据没有改变。"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
+    QCOMPARE(m_prompter.messages().front().caption, u"数据还原"_s);
+    QVERIFY(m_steps.isEmpty());
+    // Nothing built is left, and the program goes on with its data as it was.
+    QCOMPARE(serverDatabases(u"_restore_"_s), QStringList());
+    QCOMPARE(serverDatabases(u"_before_restore_"_s), QStringList());
+    QVERIFY(m_win->services().ADOConnection1.isOpen());
+    QCOMPARE(everything(m_win->services().ADOConnection1), rows);
+    QCOMPARE(m_win->home().settingsBytes(), settings);
+}
+
+void TestRestoreWindow::aCancelOnceTheLiveDataChangesIsIgnored()
+{
+    const QStringList backedUp = backUpAndChange();
+    m_prompter.answerOpenFile(backupPath());
+    // The settings copy is taken last, after the data is back: the restore waits there.
+    SettingsLock lock(m_win->home().settingsPath());
+    QVERIFY(lock.held());
+    QString textAfter;
+    bool seen = false;
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            const struct Release {
+                SettingsLock &lock;
+                ~Release() { lock.release(); }
+            } release{lock};
+            auto *progress = qobject_cast<TProgressWindow *>(w);
+            QVERIFY(progress);
+            QPushButton *cancel = progress->cancelButton();
+            QVERIFY(cancel);
+            QTRY_VERIFY_WITH_TIMEOUT(!cancel->isEnabled(), 30000);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            textAfter = progress->text()->text();
+        },
+        &seen);
+    restore();
+    QVERIFY(seen);
+    QCOMPARE(textAfter, u"正在进行数据还原操作,请稍候......"_s);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据还原完成,请您重新登录"_s});
+    QCOMPARE(m_steps, (QStringList{u"restart"_s, u"end"_s}));
+    QCOMPARE(everything(m_win->services().ADOConnection1), backedUp);
+    QCOMPARE(m_win->services().IniIo1.ReadString(Settings::Info::Section, Settings::Info::Name), u"老北京饭庄"_s);
 }
 
 LUNET_DB_TEST_MAIN(TestRestoreWindow)

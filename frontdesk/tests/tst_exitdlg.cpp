@@ -74,6 +74,7 @@ private Q_SLOTS:
     void theBackupIsWrittenAndTheProgramEnds();
     void aFailedBackupKeepsTheProgramAndTheDaysFirstBackup();
     void aBackupFolderThatCannotBeMadeKeepsTheProgram();
+    void aCancelledBackupKeepsTheProgram();
     void theRestartedInstanceWaitsForThisOne();
     void lookOfTheWindow();
 
@@ -82,7 +83,7 @@ private:
     Texitdlg::Effects recording()
     {
         Texitdlg::Effects e;
-        e.backUp = [this](const DatabaseBackup &backup, QWidget *) {
+        e.backUp = [this](const DatabaseBackup &backup, QWidget *, bool *) {
             m_effects << u"backup "_s + QFileInfo(backup.databaseCopy()).fileName() + u' '
                     + QFileInfo(backup.settingsCopy()).fileName();
             return m_backupOutcome;
@@ -319,6 +320,34 @@ void TestExitdlg::aBackupFolderThatCannotBeMadeKeepsTheProgram()
     // The cashier may still leave without the backup.
     QTest::mouseClick(d.BitBtn3, Qt::LeftButton);
     QCOMPARE(m_effects, QStringList{u"quit"_s});
+}
+
+void TestExitdlg::aCancelledBackupKeepsTheProgram()
+{
+    Texitdlg d(m_win->context(), realBackup());
+    WindowTesting::showAndWait(&d);
+    // The backup waits for another program's settings write: the cashier gives up on it.
+    SettingsLock lock(m_win->home().settingsPath());
+    QVERIFY(lock.held());
+    bool seen = false;
+    WindowTesting::onModal(
+        this,
+        [&](QWidget *w) {
+            auto *progress = qobject_cast<TProgressWindow *>(w);
+            QVERIFY(progress);
+            QVERIFY(progress->cancelButton());
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        },
+        &seen);
+    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    lock.release();
+    QVERIFY(seen);
+    QCOMPARE(m_prompter.texts(), QStringList{u"数据备份已取消。"_s});
+    QCOMPARE(m_prompter.messages().front().icon, Prompter::Icon::Information);
+    // No backup, so the program stays, and nothing of one is left.
+    QCOMPARE(m_effects, QStringList());
+    QVERIFY(d.isVisible());
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestExitdlg::theRestartedInstanceWaitsForThisOne()

@@ -643,9 +643,9 @@ void TestMaindlg::exitEntriesFollowTheCloseRule()
     QSignalSpy closed(m.get(), &TMaindlg::closed);
     QStringList done;
     const Texitdlg::Effects program = m->exitEffects;
-    m->exitEffects.backUp = [&done, program](const DatabaseBackup &backup, QWidget *parent) {
+    m->exitEffects.backUp = [&done, program](const DatabaseBackup &backup, QWidget *parent, bool *cancelled) {
         done << u"backup"_s;
-        return program.backUp(backup, parent);
+        return program.backUp(backup, parent, cancelled);
     };
     m->exitEffects.restart = [&done] {
         done << u"restart"_s;

@@ -17,8 +17,9 @@ const QString Texitdlg::RestartFailedText = u"无法重新启动软件，请您�
 Texitdlg::Effects Texitdlg::programEffects()
 {
     Effects effects;
-    effects.backUp
-        = [](const DatabaseBackup &backup, QWidget *parent) { return BackupCommand::runWithProgress(backup, parent); };
+    effects.backUp = [](const DatabaseBackup &backup, QWidget *parent, bool *cancelled) {
+        return BackupCommand::runWithProgress(backup, parent, cancelled);
+    };
     effects.restart = [] { return ProgramRestart::restartThisProgram(); };
     return effects;
 }
@@ -71,18 +72,23 @@ void Texitdlg::BitBtn1Click()
     const QDate today = services.clock.today();
     const QString target = backupPath(services, today);
     DatabaseBackup::Outcome outcome;
+    bool cancelled = false;
     try {
         // A backup of the same day is replaced only once the new one is whole.
         const DatabaseBackup backup(services.ADOConnection1, services.IniIo1, target,
                                     DatabaseBackup::settingsCopyPath(target));
-        outcome = m_effects.backUp(backup, this);
+        outcome = m_effects.backUp(backup, this, &cancelled);
     } catch (const AppError &e) {
         outcome = {false, e.text()};
     } catch (const std::exception &e) {
         outcome = {false, QString::fromLocal8Bit(e.what())};
     }
+    // Either way the program stays: ending it now would leave the cashier believing a backup exists.
+    if (cancelled) {
+        services.prompter.ask(BackupCommand::cancelledMessage());
+        return;
+    }
     if (!outcome.ok) {
-        // The program stays: ending it now would leave the cashier believing a backup exists.
         services.prompter.ask(DatabaseBackup::failureMessage(outcome.reason));
         return;
     }

@@ -19,8 +19,9 @@ class Texitdlg : public QDialog {
 public:
     // What the buttons set off; tests put their own in place.
     struct Effects {
-        // Writes the backup set and says how it went, with its progress shown over `parent`.
-        std::function<DatabaseBackup::Outcome(const DatabaseBackup &backup, QWidget *parent)> backUp;
+        // Writes the backup set and says how it went, with its progress shown over `parent`;
+        // `*cancelled` says whether the cashier stopped it.
+        std::function<DatabaseBackup::Outcome(const DatabaseBackup &backup, QWidget *parent, bool *cancelled)> backUp;
         // Starts the program again; false when it could not be started.
         std::function<bool()> restart;
         // Ends this program.
