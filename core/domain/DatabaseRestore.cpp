@@ -1,5 +1,6 @@
 #include "DatabaseRestore.h"
 
+#include "CancelToken.h"
 #include "DumpDataStream.h"
 #include "Errors.h"
 #include "IniIo.h"
@@ -9,6 +10,7 @@
 #include "ServerCopy.h"
 #include "SettingsKeys.h"
 #include "SqliteBackup.h"
+#include "StopRequest.h"
 #include "TempFile.h"
 #include "Transaction.h"
 
@@ -792,6 +794,10 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
     exec(u"BEGIN"_s);
     QStringList afterRows;
     for (size_t i = 0; i < plan.size() && failed.isEmpty(); ++i) {
+        if (StopRequest::requested()) {
+            failed = CancelToken::CancelledText;
+            break;
+        }
         const auto &[table, columns] = plan[i];
         const TableDef *def = schemaTable(table);
         if (!def) {
@@ -870,6 +876,8 @@ DatabaseRestore::Outcome DatabaseRestore::restoreSqlite(const Progress &progress
         return o;
     };
 
+    // From the first write into the live database on, the restore finishes whatever is asked.
+    CancelToken::sealHere();
     sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", build.db, "main");
     if (!backup)
         return withoutSafetyCopy(
@@ -1092,6 +1100,10 @@ DatabaseRestore::Outcome DatabaseRestore::restorePostgres(const Progress &progre
 
     // The new data is complete: only now does the old database give way, under another name.
     progress(8500, 9500);
+    // The swap that follows is not broken off.
+    if (StopRequest::requested())
+        return dropTemporary(refused(CancelToken::CancelledText));
+    CancelToken::sealHere();
     if (connection.close)
         connection.close();
     const auto reopen = [&](Outcome &o) {

@@ -25,9 +25,6 @@ namespace {
 const QString Right = u"数据还原"_s;
 const QString Caption = u"数据还原"_s;
 constexpr int BarEnd = 10000;
-// Where the embedded restore, on its progress scale, has its safety copy whole and begins to write
-// into the live database.
-constexpr int SqliteLiveWritesBegin = 4000;
 } // namespace
 
 const QString CancelledText = u"数据还原已取消，原有数据没有改变。"_s;
@@ -45,12 +42,9 @@ DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Databas
     TProgressWindow *shown = window.get();
     // From the first change of the live data on, the restore finishes: a cancel no longer takes, and
     // "取消" goes grey. The progress and the connection's close are called on the restore's thread.
-    const bool embedded = db.params().engine == Engine::SQLite;
     std::atomic<int> reached{0};
     std::atomic<int> next{0};
     const DatabaseRestore::Progress progress = [&](int done, int until) {
-        if (embedded && done >= SqliteLiveWritesBegin)
-            CancelToken::sealHere();
         reached = done;
         next = std::max(done, until);
     };
@@ -69,7 +63,6 @@ DatabaseRestore::Outcome runWithProgress(const DatabaseRestore &restore, Databas
     const DatabaseRestore::Connection here = DatabaseRestore::sameThread(db);
     // The server's database is renamed once the connection is closed.
     const DatabaseRestore::Connection connection{[&] {
-                                                     CancelToken::sealHere();
                                                      QMetaObject::invokeMethod(
                                                          shown, [&] { here.close(); }, Qt::BlockingQueuedConnection);
                                                  },
