@@ -17,9 +17,9 @@ public:
     virtual QWidget *boardWindow() = 0;
     // The areas and tables drawn again from the stored rows.
     virtual void RebuildTableBoard() = 0;
-    // Tells the other workstations that table states changed.
+    // Tells the other workstations that table states or bills changed.
     virtual void NotifyPeers() = 0;
-    // A command that changed table states has committed: the other workstations are told before
+    // A command that changed table states or a bill has committed: the other workstations are told before
     // `done` is shown, so that a box the cashier leaves open does not keep their boards behind.
     void announceChange(Prompter &prompter, const Prompter::Message &done)
     {

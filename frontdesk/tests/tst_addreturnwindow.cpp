@@ -58,6 +58,8 @@ private Q_SLOTS:
     void anotherWindowsChangeIsKept();
     void refusedWhenTheBillClosedMeanwhile_data();
     void refusedWhenTheBillClosedMeanwhile();
+    void peersHearOfWrittenChangesOnly_data();
+    void peersHearOfWrittenChangesOnly();
     void reasonWindowChoice_data();
     void reasonWindowChoice();
     void reasonGridEditing();
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<WindowFixture> m_win;
     ScriptedPrompter m_prompter;
     FakeClock m_clock;
+    FakeBoard m_board; // the board of the window shown on its own
     QPointer<TAddM> m_window;
     QStringList m_modals; // object names of the modal windows met, in order
     std::unique_ptr<QObject> m_timers; // owns the pending modal actions of one test
@@ -139,6 +142,7 @@ void TestAddReturnWindow::init()
               {Secrets::hashPassword(u"1"_s), true, false, Secrets::hashPassword(u"2"_s), true, true});
     m_prompter.clear();
     m_modals.clear();
+    m_board = FakeBoard();
     m_timers = std::make_unique<QObject>();
     m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(12, 30, 15)));
     QVERIFY(m_win->startOnWrittenSettings(m_prompter, m_clock));
@@ -146,6 +150,7 @@ void TestAddReturnWindow::init()
 
 void TestAddReturnWindow::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     if (m_window) {
         m_window->close();
         delete m_window;
@@ -173,7 +178,7 @@ void TestAddReturnWindow::select(TMaindlg &m, const QString &table)
 
 TAddM *TestAddReturnWindow::openWindow(const QString &bill)
 {
-    m_window = new TAddM(m_win->context(), bill, u"0.00"_s);
+    m_window = new TAddM(m_win->context(), m_board, bill);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.data()))
         qWarning("add/return window not exposed");
@@ -796,6 +801,68 @@ void TestAddReturnWindow::refusedWhenTheBillClosedMeanwhile()
         QCOMPARE(stored(table, Bill1), (QStringList{u"000001 3 84"_s, u"000002 1 12.3"_s}));
     QVERIFY(scratch(Bill1).isEmpty());
     QVERIFY(returnLog(Bill1).isEmpty());
+}
+
+void TestAddReturnWindow::peersHearOfWrittenChangesOnly_data()
+{
+    QTest::addColumn<bool>("returning");
+    QTest::addColumn<QString>("meanwhile"); // what happens before the command writes
+    QTest::addColumn<QString>("seen"); // the message, and how many notices had gone when it showed
+    QTest::addColumn<int>("notices");
+    const QString changed = u"“202612160001”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！|0"_s;
+    const QString failed = u"没有成功，消费单没有改变：\n数据库操作失败：连接中断。|0"_s;
+    QTest::newRow("added") << false << QString() << u"“宫保鸡丁”成功添加！|1"_s << 1;
+    QTest::newRow("returned") << true << QString() << u"“宫保鸡丁”成功退掉！|1"_s << 1;
+    QTest::newRow("add refused") << false << u"checked out"_s << changed << 0;
+    QTest::newRow("return refused") << true << u"checked out"_s << changed << 0;
+    QTest::newRow("add failed") << false << u"failure"_s << u"加菜"_s + failed << 0;
+    QTest::newRow("return failed") << true << u"failure"_s << u"退菜"_s + failed << 0;
+    QTest::newRow("return without a reason") << true << u"no reason"_s << u"退菜操作取消！|0"_s << 0;
+}
+
+void TestAddReturnWindow::peersHearOfWrittenChangesOnly()
+{
+    QFETCH(bool, returning);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, seen);
+    QFETCH(int, notices);
+    logIn(u"老李"_s);
+    TAddM *w = openWindow();
+    QStringList notes;
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, m_board, notes);
+    Database &db = m_win->context().ADOConnection1();
+    if (meanwhile == u"checked out"_s)
+        m_win->fx().openAnother()->exec(u"update 台位信息 set 状态 = '空闲', 单号 = '' where 名称 = 'A02'"_s);
+    const bool failure = meanwhile == u"failure"_s;
+    if (returning) {
+        selectLine(*w, 0);
+        if (meanwhile == u"no reason"_s) {
+            onModal([](QWidget *d) { QTest::mouseClick(d->findChild<QPushButton *>(u"BitBtn2"_s), Qt::LeftButton); });
+        } else {
+            onModal([&db, failure](QWidget *d) {
+                chooseReason(u"上菜太慢"_s)(d);
+                // The reason window has read what it needs: the next statement is the return's.
+                if (failure)
+                    db.failAtStatement(1);
+            });
+        }
+        QTest::keyClick(w, Qt::Key_F9);
+    } else {
+        selectDish(*w, u"宫保鸡丁"_s);
+        // The first statement reads the dish; the next is the addition's.
+        if (failure)
+            db.failAtStatement(2);
+        QTest::keyClick(w, Qt::Key_F8);
+    }
+    db.failAtStatement(0);
+    m_prompter.onAsk = nullptr;
+    QCOMPARE(notes, QStringList{seen});
+    QCOMPARE(m_board.calls, QStringList(notices, u"NotifyPeers"_s));
+    if (!notices) {
+        for (const QString &table : {u"消费菜品"_s, u"消费菜品明细"_s})
+            QCOMPARE(stored(table, Bill1), (QStringList{u"000001 3 84"_s, u"000002 1 12.3"_s}));
+        QVERIFY(returnLog(Bill1).isEmpty());
+    }
 }
 
 // ---- The reason window -------------------------------------------------------------------------

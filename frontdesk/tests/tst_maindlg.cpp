@@ -1,7 +1,9 @@
+#include "DishPicking.h"
 #include "FakeClock.h"
 #include "FrontDeskMenus.h"
 #include "IniIo.h"
 #include "LoginFixture.h"
+#include "MListDlg.h"
 #include "Maindlg.h"
 #include "Money.h"
 #include "RecordGrid.h"
@@ -32,6 +34,7 @@
 #include <QTcpServer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +79,7 @@ private Q_SLOTS:
     void secondWorkstationFollowsAChange();
     void otherTillFollowsBeforeTheMessageCloses();
     void otherTillsPanelFollowsADishAdded();
+    void otherTillsPanelFollowsAnOrder();
     void aboutBox();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
@@ -954,6 +958,50 @@ void TestMaindlg::otherTillsPanelFollowsADishAdded()
     QTRY_COMPARE(there.dxDBGrid1->rowCount(), 4);
     QCOMPARE(there.GridFooter->text(), u"总计：    数量 8.00    金额 ￥1,342.50"_s);
     QCOMPARE(there.selectedTableName(), u"A02"_s);
+}
+
+void TestMaindlg::otherTillsPanelFollowsAnOrder()
+{
+    if (m_win->fx().engine() != Engine::PostgreSQL)
+        QSKIP("workstations share a server database only");
+    std::unique_ptr<TMaindlg> server;
+    const auto client = connectClient(server);
+    QVERIFY(client);
+    TMaindlg &there = *client->main;
+    // Connecting left A01 under repair; free again, it is selected on the other till.
+    db().exec(u"update 台位信息 set 状态 = '空闲', 座位数 = 4 where 名称 = 'A01'"_s);
+    server->RebuildTableBoard();
+    server->NotifyPeers();
+    QTRY_COMPARE(stateOn(there, u"A01"_s), u"空闲"_s);
+    there.ListView1->setCurrentItem(there.ListView1->findItems(u"A01"_s, Qt::MatchExactly).front());
+
+    // This till opens A01: the other till's panel shows the bill, still without dishes.
+    server->ListView1->setCurrentItem(server->ListView1->findItems(u"A01"_s, Qt::MatchExactly).front());
+    action(*server, u"Action1"_s)->trigger();
+    TMListDlg *order = server->findChild<TMListDlg *>();
+    QVERIFY(order);
+    QTRY_VERIFY(stateOn(there, u"A01"_s) == u"占用"_s && there.dxDBGrid1->isVisible());
+    QCOMPARE(there.dxDBGrid1->rowCount(), 0);
+    QCOMPARE(there.GridFooter->text(), u"总计：    数量 0.00    金额 ￥0.00"_s);
+
+    // The order is written: the other till's panel shows its dish and total within a second.
+    order->Menu->ListView2->setCurrentItem(order->Menu->ListView2->findItems(u"宫保鸡丁"_s, Qt::MatchExactly).front());
+    QTest::mouseClick(order->BitBtn2, Qt::LeftButton);
+    QTest::keyClicks(order->Edit10, u"2"_s);
+    order->ComboBox2->setEditText(u"老刘"_s);
+    m_prompter.clear();
+    m_prompter.answer(Prompter::No); // no ticket
+    QTest::mouseClick(order->BitBtn1, Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"是否要打印下单小票！"_s});
+    QVERIFY(order->Ordered);
+    const auto shown = [&] {
+        return there.dxDBGrid1->rowCount() == 1 && there.GridFooter->text() == u"总计：    数量 1.00    金额 ￥28.00"_s;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 1000);
+    QCOMPARE(there.dxDBGrid1->item(0, 1)->text(), u"宫保鸡丁"_s);
+    QCOMPARE(there.dxDBGrid1->item(0, 3)->text(), u"￥28.00"_s);
+    QCOMPARE(there.GridBand->text(), u"A01消费清单"_s);
+    QCOMPARE(there.selectedTableName(), u"A01"_s);
 }
 
 void TestMaindlg::aboutBox()

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void orderWritesTheBill();
     void orderRefusedAfterAnotherWorkstationCancelled_data();
     void orderRefusedAfterAnotherWorkstationCancelled();
+    void peersHearOfAWrittenOrderOnly_data();
+    void peersHearOfAWrittenOrderOnly();
     void dishLeftTheMenuIsNamed();
     void printTicket_data();
     void printTicket();
@@ -148,6 +150,7 @@ void TestOrderWindow::init()
 
 void TestOrderWindow::cleanup()
 {
+    m_prompter.onAsk = nullptr;
     if (QWidget *w = QApplication::activeModalWidget())
         w->close();
     // Closed as the board closes it when it goes, before the database goes.
@@ -805,6 +808,7 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
              QStringList({u"“202612160001”号单已经结帐、退单或被其他工作站改变，请您刷新台位后重新操作！"_s}));
     QVERIFY(!w->Ordered);
     QVERIFY(w->BitBtn1->isEnabled());
+    QCOMPARE(m_board.calls.count(u"NotifyPeers"_s), 0);
     QCOMPARE(storedLines(u"消费菜品"_s, Bill), QStringList());
     QCOMPARE(storedLines(u"消费菜品"_s, other), QStringList());
     QVERIFY(nextGuestsUntouched());
@@ -819,6 +823,54 @@ void TestOrderWindow::orderRefusedAfterAnotherWorkstationCancelled()
     QCOMPARE(tableState(u"A01"_s), u"占用"_s);
     QCOMPARE(tableBill(u"A01"_s), other);
     QVERIFY(nextGuestsUntouched());
+}
+
+void TestOrderWindow::peersHearOfAWrittenOrderOnly_data()
+{
+    QTest::addColumn<QString>("guests");
+    QTest::addColumn<bool>("dishes");
+    QTest::addColumn<bool>("failure");
+    QTest::addColumn<QStringList>("seen"); // each message, and how many notices had gone when it showed
+    QTest::addColumn<QStringList>("lines");
+    const QStringList written{u"1 1 28.00"_s};
+    QTest::newRow("written") << u"4"_s << true << false << QStringList{PrintQuestion + u"|1"_s} << written;
+    // The warning comes before the order is written.
+    QTest::newRow("written after the seat warning")
+        << u"6"_s << true << false << QStringList{SeatWarning + u"|0"_s, PrintQuestion + u"|1"_s} << written;
+    QTest::newRow("refused") << QString() << true << false << QStringList{u"请您输入入座人数！|0"_s} << QStringList();
+    QTest::newRow("empty") << u"4"_s << false << false << QStringList{EmptyOrder + u"|0"_s} << QStringList();
+    QTest::newRow("failed") << u"4"_s << true << true
+                            << QStringList{u"下单没有成功，消费单没有改变：\n数据库操作失败：连接中断。|0"_s}
+                            << QStringList();
+}
+
+void TestOrderWindow::peersHearOfAWrittenOrderOnly()
+{
+    QFETCH(QString, guests);
+    QFETCH(bool, dishes);
+    QFETCH(bool, failure);
+    QFETCH(QStringList, seen);
+    QFETCH(QStringList, lines);
+    TMListDlg *w = openOrder();
+    QVERIFY(w);
+    if (dishes)
+        addByF8(*w, u"宫保鸡丁"_s);
+    fillHeader(*w, guests, u"老刘"_s);
+    QStringList notes;
+    BoardTestSupport::noteNoticesAtMessages(m_prompter, m_board, notes);
+    for (int i = 1; i < seen.size(); ++i)
+        m_prompter.answer(Prompter::Ok);
+    m_prompter.answer(Prompter::No); // no ticket
+    if (failure)
+        m_win->context().ADOConnection1().failAtStatement(2);
+    QTest::keyClick(w->Edit10, Qt::Key_F10);
+    m_win->context().ADOConnection1().failAtStatement(0);
+    m_prompter.onAsk = nullptr;
+    QCOMPARE(notes, seen);
+    QCOMPARE(m_board.calls.count(u"NotifyPeers"_s), lines.isEmpty() ? 0 : 1);
+    QCOMPARE(w->Ordered, !lines.isEmpty());
+    QCOMPARE(storedLines(u"消费菜品"_s, Bill), lines);
+    QCOMPARE(storedLines(u"消费菜品明细"_s, Bill), lines);
 }
 
 void TestOrderWindow::dishLeftTheMenuIsNamed()

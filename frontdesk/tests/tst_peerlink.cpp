@@ -5,6 +5,8 @@
 
 #include <QChildEvent>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -43,6 +45,9 @@ PeerLink::Config config(const QString &role, quint16 port, int rebuildGapMs = 20
     c.retryIntervalMs = 100;
     c.connectTimeoutMs = 1000;
     c.rebuildGapMs = rebuildGapMs;
+    // The sockets of the tests' own that only listen stay as long as a test needs them; the tests of
+    // newcomers that say nothing set a short limit of their own.
+    c.greetingLimitMs = c.idleLimitMs;
     return c;
 }
 
@@ -190,6 +195,58 @@ void letRetriesRun(int intervals)
     QTRY_VERIFY_WITH_TIMEOUT(attempts.count > intervals, 5000);
 }
 
+// Connections that say nothing, from several hosts: each one the server drops is replaced at once
+// by a new one from the same host, for as long as the flood goes on.
+class Flood : public QObject {
+public:
+    Flood(quint16 port, const QList<QHostAddress> &hosts, int perHost) : m_port(port)
+    {
+        for (const QHostAddress &h : hosts)
+            for (int i = 0; i < perHost; ++i)
+                open(h);
+    }
+    void stop() { m_on = false; }
+    int standing() const { return int(m_live.size()); } // connecting or connected
+    int made = 0; // connections that stood
+    qint64 longest = 0; // the longest one stood before the server dropped it, in ms
+
+private:
+    void open(const QHostAddress &from)
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->bind(from))
+            qFatal("cannot bind %s", qPrintable(from.toString()));
+        m_live.insert(socket);
+        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+            ++made;
+            m_since[socket].start();
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, from] { gone(socket, from); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, from] {
+            if (socket->state() == QAbstractSocket::UnconnectedState)
+                gone(socket, from);
+        });
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    void gone(QTcpSocket *socket, const QHostAddress &from)
+    {
+        if (!m_live.remove(socket))
+            return; // the error and the disconnection of one loss
+        if (const auto since = m_since.constFind(socket); since != m_since.cend()) {
+            longest = std::max(longest, since->elapsed());
+            m_since.erase(since);
+        }
+        socket->deleteLater();
+        if (m_on)
+            open(from);
+    }
+
+    quint16 m_port;
+    bool m_on = true;
+    QSet<QTcpSocket *> m_live;
+    QHash<QTcpSocket *, QElapsedTimer> m_since;
+};
+
 } // namespace
 
 class TestPeerLink : public QObject {
@@ -217,13 +274,15 @@ private Q_SLOTS:
     void closeReleasesSockets();
     void connectionsAreCapped();
     void silentConnectionsAreDropped();
+    void newcomersThatSayNothingGoSoon();
     void quietClientsStay();
     void keepAliveBesideANoticeIsNoGarbage_data();
     void keepAliveBesideANoticeIsNoGarbage();
     void idleSocketsDoNotLockOutWorkstations();
-    void squattersDoNotLockOutWorkstations();
+    void squattersDoNotPushOutWorkstations();
     void aHostHoldsAHandfulOfConnections_data();
     void aHostHoldsAHandfulOfConnections();
+    void aFloodOfNewcomersLeavesTheWorkstationsAlone();
     void aFloodIsRelayedOncePerGap();
     void aHeldNoticeGoesOutWhenTheGapEnds();
     void noSocketWithoutSharedDatabase_data();
@@ -236,6 +295,8 @@ private:
     void startNetwork(int clients, int rebuildGapMs = 20);
     // atRest() for the server and clients of startNetwork() and the given sockets of the test's own.
     bool networkAtRest(const std::vector<const QTcpSocket *> &raw = {}) const;
+    // The server and every client of m_clients have rebuilt `times` times in all.
+    bool rebuiltEverywhere(int times) const;
 
     std::unique_ptr<Station> m_server;
     std::vector<std::unique_ptr<Station>> m_clients;
@@ -270,6 +331,16 @@ bool TestPeerLink::networkAtRest(const std::vector<const QTcpSocket *> &raw) con
     for (const auto &c : m_clients)
         clients.push_back(c->link.get());
     return atRest(*m_server->link, clients, raw);
+}
+
+bool TestPeerLink::rebuiltEverywhere(int times) const
+{
+    if (m_server->rebuilds.count() != times)
+        return false;
+    for (const auto &c : m_clients)
+        if (c->rebuilds.count() != times)
+            return false;
+    return true;
 }
 
 void TestPeerLink::settings_data()
@@ -791,6 +862,39 @@ void TestPeerLink::silentConnectionsAreDropped()
     QTRY_COMPARE_WITH_TIMEOUT(garbage.socket.state(), QAbstractSocket::UnconnectedState, 3000);
 }
 
+void TestPeerLink::newcomersThatSayNothingGoSoon()
+{
+    constexpr int Limit = 300; // the idle limit stays a minute
+    PeerLink::Config c = config(u"SVER"_s, 0);
+    c.greetingLimitMs = Limit;
+    Station server(c);
+    server.link->open();
+    const quint16 port = server.link->serverPort();
+    QElapsedTimer t;
+    t.start();
+    RawPeer silent(port, host(0));
+    RawPeer garbage(port, host(0));
+    RawPeer speaker(port, host(1));
+    QObject::connect(&garbage.socket, &QTcpSocket::connected, &garbage.socket, [&] { garbage.send("hello"); });
+    QObject::connect(&speaker.socket, &QTcpSocket::connected, &speaker.socket, [&] { speaker.send("\n"); });
+    Station client(config(u"CLIENT"_s, port));
+    client.link->open();
+    QTRY_COMPARE_WITH_TIMEOUT(silent.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(garbage.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    QVERIFY2(t.elapsed() >= Limit * 9 / 10, qPrintable(u"dropped after %1 ms"_s.arg(t.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), 2, 3000);
+
+    // Those that spoke outlive another newcomer's limit too: theirs is the idle limit.
+    RawPeer later(port, host(0));
+    QTRY_COMPARE_WITH_TIMEOUT(later.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    QCOMPARE(server.link->connectionCount(), 2);
+    QVERIFY(speaker.connected());
+    QVERIFY(client.link->isConnected());
+    client.link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(speaker.received, QByteArray("did"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.rebuilds.count(), 1, 3000);
+}
+
 void TestPeerLink::quietClientsStay()
 {
     constexpr int IdleLimit = 300;
@@ -919,11 +1023,26 @@ void TestPeerLink::idleSocketsDoNotLockOutWorkstations()
         QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 1, 3000);
 }
 
-void TestPeerLink::squattersDoNotLockOutWorkstations()
+void TestPeerLink::squattersDoNotPushOutWorkstations()
 {
-    Station server(config(u"SVER"_s, 0));
-    server.link->open();
-    const quint16 port = server.link->serverPort();
+    m_server = std::make_unique<Station>(config(u"SVER"_s, 0));
+    m_server->link->open();
+    const quint16 port = m_server->link->serverPort();
+
+    // Two workstations are in, and each has been heard.
+    for (int i = 0; i < 2; ++i) {
+        m_clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port)));
+        m_clients.back()->link->open();
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> changes;
+    for (const auto &client : m_clients) {
+        QTRY_VERIFY_WITH_TIMEOUT(client->link->isConnected(), 3000);
+        changes.push_back(std::make_unique<QSignalSpy>(client->link.get(), &PeerLink::connectedChanged));
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_clients[i]->link->NotifyPeers();
+        QTRY_VERIFY_WITH_TIMEOUT(rebuiltEverywhere(i + 1), 3000);
+    }
 
     // Sixteen hosts each try more connections than a host may hold, and every one of them keeps
     // talking: on connecting, then a keep-alive now and then, as a workstation does.
@@ -947,44 +1066,57 @@ void TestPeerLink::squattersDoNotLockOutWorkstations()
     const auto standing = [&] {
         return int(std::count_if(squatters.begin(), squatters.end(), [](const auto &p) { return p->connected(); }));
     };
-    // Each host keeps a handful, and together they fill every place.
-    QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxConnections, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(standing(), PeerLink::MaxConnections, 5000);
+    // They take every place the workstations leave, each host a handful at most.
+    QTRY_COMPARE_WITH_TIMEOUT(standing(), PeerLink::MaxConnections - 2, 5000);
+    QCOMPARE(m_server->link->connectionCount(), PeerLink::MaxConnections);
+    m_clients[0]->link->NotifyPeers();
+    QTRY_VERIFY_WITH_TIMEOUT(rebuiltEverywhere(3), 3000);
 
-    // Two real workstations still get in, and each other's notices.
-    std::vector<std::unique_ptr<Station>> clients;
-    for (int i = 0; i < 2; ++i) {
-        clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port)));
-        clients.back()->link->open();
-    }
-    for (const auto &client : clients)
-        QTRY_VERIFY_WITH_TIMEOUT(client->link->isConnected(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(standing(), PeerLink::MaxConnections - 2, 3000);
-    QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
-
-    clients[0]->link->NotifyPeers();
-    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 1, 3000);
-    for (const auto &client : clients)
-        QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 1, 3000);
-
-    // A new host that squats as well takes its places from the squatters, never the workstations.
+    // Once the server has heard them all, every place is held by one that has spoken: a new host's
+    // squatters are closed at once.
+    const auto allHeard = [&] {
+        for (const auto &p : squatters) {
+            if (!p->connected())
+                continue;
+            const QTcpSocket *end = endOf(*m_server->link, p->socket);
+            if (!end || !delivered(p->socket, *end))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allHeard(), 5000);
+    const qsizetype firstNew = qsizetype(squatters.size());
     for (int i = 0; i < PeerLink::MaxPerAddress + 1; ++i)
         squat(Hosts);
-    const auto fromNewHost = [&] {
-        return int(std::count_if(squatters.end() - (PeerLink::MaxPerAddress + 1), squatters.end(),
-                                 [](const auto &p) { return p->connected(); }));
+    const auto newHostClosed = [&] {
+        return std::all_of(squatters.begin() + firstNew, squatters.end(),
+                           [](const auto &p) { return p->socket.state() == QAbstractSocket::UnconnectedState; });
     };
-    QTRY_COMPARE_WITH_TIMEOUT(fromNewHost(), PeerLink::MaxPerAddress, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(newHostClosed(), 3000);
     QCOMPARE(standing(), PeerLink::MaxConnections - 2);
-    QCOMPARE(server.link->connectionCount(), PeerLink::MaxConnections);
-    for (const auto &client : clients)
-        QVERIFY(client->link->isConnected());
+    QCOMPARE(m_server->link->connectionCount(), PeerLink::MaxConnections);
+    m_clients[1]->link->NotifyPeers();
+    QTRY_VERIFY_WITH_TIMEOUT(rebuiltEverywhere(4), 3000);
 
-    clients[1]->link->NotifyPeers();
-    QTRY_COMPARE_WITH_TIMEOUT(server.rebuilds.count(), 2, 3000);
-    for (const auto &client : clients)
-        QTRY_COMPARE_WITH_TIMEOUT(client->rebuilds.count(), 2, 3000);
-    for (const auto &client : clients)
+    // A place a squatter gives up goes to the next that asks: a third workstation.
+    const auto leaving = std::find_if(squatters.begin(), squatters.end(), [](const auto &p) { return p->connected(); });
+    QVERIFY(leaving != squatters.end());
+    (*leaving)->socket.abort();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), PeerLink::MaxConnections - 1, 3000);
+    m_clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port)));
+    m_clients.back()->link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(m_clients.back()->link->isConnected(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), PeerLink::MaxConnections, 3000);
+    m_clients.back()->link->NotifyPeers();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clients.back()->rebuilds.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->rebuilds.count(), 5, 3000);
+    for (int i = 0; i < 2; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(m_clients[i]->rebuilds.count(), 5, 3000);
+
+    // The first two never lost their connections.
+    for (const auto &c : changes)
+        QCOMPARE(c->count(), 0);
+    for (const auto &client : m_clients)
         QCOMPARE(client->prompter.texts(), QStringList{ClientConnected});
 }
 
@@ -992,7 +1124,8 @@ void TestPeerLink::aHostHoldsAHandfulOfConnections_data()
 {
     QTest::addColumn<QList<int>>("silent"); // those of the host's connections that never speak
     QTest::addColumn<int>("replaced");
-    QTest::newRow("all speak: the oldest goes") << QList<int>{} << 0;
+    // The newcomer has said nothing yet; those that have spoken keep their places.
+    QTest::newRow("all speak: the newcomer is closed") << QList<int>{} << PeerLink::MaxPerAddress;
     QTest::newRow("the silent one goes") << QList<int>{2} << 2;
     QTest::newRow("the oldest silent one goes") << QList<int>{1, 3} << 1;
 }
@@ -1019,12 +1152,70 @@ void TestPeerLink::aHostHoldsAHandfulOfConnections()
     }
 
     own.push_back(std::make_unique<RawPeer>(port, host(0)));
-    QTRY_VERIFY_WITH_TIMEOUT(!own[replaced]->connected(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(own.back()->connected(), 3000);
+    const auto settled = [&] {
+        for (int i = 0; i < int(own.size()); ++i)
+            if (own[i]->socket.state()
+                != (i == replaced ? QAbstractSocket::UnconnectedState : QAbstractSocket::ConnectedState))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(server.link->connectionCount(), PeerLink::MaxPerAddress + 1, 3000);
-    for (int i = 0; i < int(own.size()); ++i)
-        QCOMPARE(own[i]->connected(), i != replaced);
     QVERIFY(other.connected()); // another host loses nothing
+}
+
+void TestPeerLink::aFloodOfNewcomersLeavesTheWorkstationsAlone()
+{
+    constexpr int Limit = 500;
+    PeerLink::Config sc = config(u"SVER"_s, 0);
+    sc.greetingLimitMs = Limit;
+    m_server = std::make_unique<Station>(sc);
+    m_server->link->open();
+    const quint16 port = m_server->link->serverPort();
+    // As many workstations as one machine may hold connections, each heard by the server.
+    constexpr int Tills = PeerLink::MaxPerAddress;
+    for (int i = 0; i < Tills; ++i) {
+        m_clients.push_back(std::make_unique<Station>(config(u"CLIENT"_s, port)));
+        m_clients.back()->link->open();
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> changes;
+    for (const auto &client : m_clients) {
+        QTRY_VERIFY_WITH_TIMEOUT(client->link->isConnected(), 3000);
+        changes.push_back(std::make_unique<QSignalSpy>(client->link.get(), &PeerLink::connectedChanged));
+    }
+    for (int i = 0; i < Tills; ++i) {
+        m_clients[i]->link->NotifyPeers();
+        QTRY_VERIFY_WITH_TIMEOUT(rebuiltEverywhere(i + 1), 3000);
+    }
+
+    // Five connections at a time from the workstations' own address and from twenty others, far
+    // more than the server holds, each replaced as soon as the server drops it.
+    QList<QHostAddress> hosts{QHostAddress(QHostAddress::LocalHost)};
+    for (int h = 0; h < 20; ++h)
+        hosts << host(h);
+    Flood flood(port, hosts, 5);
+
+    // Meanwhile every notice reaches every workstation, and none loses its connection.
+    constexpr int Notices = 40;
+    for (int n = 1; n <= Notices; ++n) {
+        m_clients[n % Tills]->link->NotifyPeers();
+        QTRY_VERIFY_WITH_TIMEOUT(rebuiltEverywhere(Tills + n), 5000);
+        QVERIFY(m_server->link->connectionCount() <= PeerLink::MaxConnections);
+    }
+    QVERIFY2(flood.made > PeerLink::MaxConnections, qPrintable(u"%1 connections"_s.arg(flood.made)));
+    for (const auto &c : changes)
+        QCOMPARE(c->count(), 0);
+
+    // Once it stops, what is left of it is dropped at its limit, not at the idle limit.
+    flood.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(flood.standing(), 0, Limit + 3000);
+    QVERIFY2(flood.longest < Limit + 1500, qPrintable(u"one stood %1 ms"_s.arg(flood.longest)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->link->connectionCount(), Tills, 3000);
+    for (const auto &client : m_clients) {
+        QVERIFY(client->link->isConnected());
+        QCOMPARE(client->prompter.texts(), QStringList{ClientConnected});
+    }
+    QCOMPARE(m_server->rebuilds.count(), Tills + Notices);
 }
 
 void TestPeerLink::aFloodIsRelayedOncePerGap()

@@ -1,6 +1,7 @@
 #include "AddM.h"
 
 #include "AppContext.h"
+#include "Board.h"
 #include "CommandGuard.h"
 #include "Database.h"
 #include "DishPicking.h"
@@ -59,9 +60,9 @@ OrderStore::BillLine lineOf(const QTreeWidgetItem *item)
 
 } // namespace
 
-TAddM::TAddM(AppContext &context, const QString &billNo, const QString &moneyFormat, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_context(context),
-      m_billNo(billNo), m_moneyFormat(moneyFormat)
+TAddM::TAddM(AppContext &context, Board &board, const QString &billNo, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_context(context), m_board(board),
+      m_billNo(billNo), m_moneyFormat(board.moneyFormat())
 {
     AddM = this;
     try {
@@ -260,7 +261,7 @@ void TAddM::Action8Execute()
     setItem(item, {dish->name, dish->number, out.quantity, out.amount, dish->unit, dish->category});
     ListView1->setCurrentItem(item);
     resum();
-    prompter.information(u"提示"_s, u"“"_s + dish->name + u"”成功添加！"_s);
+    m_board.announceChange(prompter, Prompter::Message::info(u"“"_s + dish->name + u"”成功添加！"_s));
 }
 
 bool TAddM::chooseReason()
@@ -316,7 +317,7 @@ void TAddM::Action9Execute()
         setItem(item, changed);
     }
     resum();
-    prompter.information(u"提示"_s, u"“"_s + line.name + u"”成功退掉！"_s);
+    m_board.announceChange(prompter, Prompter::Message::info(u"“"_s + line.name + u"”成功退掉！"_s));
     ReturnAuthoriser.clear();
 }
 

@@ -15,16 +15,18 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class AppContext;
+class Board;
 class WindowKeys;
 class Database;
 
 // The add/return window of an open bill: every addition and return is written at once, recorded
 // for the kitchen ticket of the changes, and a return needs the right or a supervisor and a reason.
+// The other workstations hear of every change written.
 class TAddM : public QDialog {
     Q_OBJECT
 public:
-    // `moneyFormat` is the board's money display (MoneyMask).
-    TAddM(AppContext &context, const QString &billNo, const QString &moneyFormat, QWidget *parent = nullptr);
+    // The list shows money as `board` does (MoneyMask).
+    TAddM(AppContext &context, Board &board, const QString &billNo, QWidget *parent = nullptr);
     ~TAddM() override;
 
     double Quantity = 1.0;
@@ -67,6 +69,7 @@ private:
     bool chooseReason();
 
     AppContext &m_context;
+    Board &m_board;
     QString m_billNo;
     OrderStore::BillRef m_bill; // the bill as it was when the window opened
     QString m_moneyFormat;

@@ -352,6 +352,9 @@ void TMListDlg::Action3Execute()
     if (!placed || !*placed || showRefusal(prompter, (*placed)->refusal))
         return;
     const OrderStore::OrderOutcome &outcome = **placed;
+    // Before any box shows: one the cashier leaves open would keep the other tills' panels behind.
+    if (m_main)
+        m_main->NotifyPeers();
     if (!outcome.missing.isEmpty())
         prompter.warning(u"警告"_s, u"以下菜品已经从菜谱中删除，没有写入消费单：\n"_s + outcome.missing.join(u"、"_s));
     if (m_main) {

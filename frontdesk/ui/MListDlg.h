@@ -22,7 +22,7 @@ class WindowKeys;
 class TMListDlg : public QDialog {
     Q_OBJECT
 public:
-    // `main` is the board to rebuild and notify when the table is given back; null in tests.
+    // `main` is the board to tell of the order, and to rebuild and tell when the table is given back.
     TMListDlg(AppContext &context, Board *main, QWidget *parent = nullptr);
     ~TMListDlg() override;
 

@@ -375,7 +375,7 @@ void TMaindlg::Action2Execute()
         prompter.ask(OrderStore::notOrderedMessage());
         return;
     }
-    auto *window = new TAddM(m_context, table->billNo.trimmed(), MoneyFormat, this);
+    auto *window = new TAddM(m_context, *this, table->billNo.trimmed(), this);
     window->exec();
     // The bill's lines changed: the dish grid shows them again.
     ListView1Click();

@@ -62,7 +62,7 @@ public:
     // Shows the selected table's bill in the panel below the board, as a click on the table does.
     void ListView1Click() override;
     QString OccupiedTime(const QString &billNo) const;
-    // Tells the other workstations that table states changed; only a server and its clients have any.
+    // Tells the other workstations that table states or bills changed; only a server and its clients have any.
     void NotifyPeers() override;
     // F3: opens a bill on the selected free table and its ordering window.
     void Action1Execute();

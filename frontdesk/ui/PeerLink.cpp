@@ -16,7 +16,8 @@
 using namespace Qt::StringLiterals;
 namespace Tavro = Settings::Tavro;
 
-Q_LOGGING_CATEGORY(lcPeerLink, "hotel.peerlink")
+// A flood's newcomers come and go by the thousand: their lines are debug ones, off unless asked for.
+Q_LOGGING_CATEGORY(lcPeerLink, "hotel.peerlink", QtInfoMsg)
 
 namespace {
 
@@ -30,6 +31,12 @@ constexpr int MinRetryIntervalMs = 50;
 constexpr int MinConnectTimeoutMs = 100;
 constexpr int MinIdleLimitMs = 100;
 constexpr int MinKeepAliveMs = 20;
+// How often a server that keeps closing newcomers says so.
+constexpr qint64 RefusalLogIntervalMs = 10000;
+// Newcomers wait in the system's queue until the server takes them. A burst beyond it has its
+// handshakes dropped and retried only seconds later, a workstation's among them: room for a flood
+// of a few times every place.
+constexpr int ListenBacklog = 4 * PeerLink::MaxConnections;
 
 } // namespace
 
@@ -65,6 +72,7 @@ PeerLink::PeerLink(Config config, Prompter &prompter, QObject *parent)
     m_config.connectTimeoutMs = std::max(m_config.connectTimeoutMs, MinConnectTimeoutMs);
     m_config.rebuildGapMs = std::max(m_config.rebuildGapMs, 0);
     m_config.idleLimitMs = std::max(m_config.idleLimitMs, MinIdleLimitMs);
+    m_config.greetingLimitMs = std::clamp(m_config.greetingLimitMs, MinIdleLimitMs, m_config.idleLimitMs);
     m_config.keepAliveMs = std::max(m_config.keepAliveMs, MinKeepAliveMs);
     m_config.perAddressLimit = std::clamp(m_config.perAddressLimit, 1, MaxConnections);
 
@@ -166,6 +174,7 @@ void PeerLink::openServer()
 {
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &PeerLink::acceptConnections);
+    m_server->setListenBacklogSize(ListenBacklog);
     // Any address covers both protocols; a machine without IPv6 still gets the IPv4 one.
     if (!m_server->listen(QHostAddress::Any, m_config.port)
         && !m_server->listen(QHostAddress::AnyIPv4, m_config.port)) {
@@ -186,10 +195,16 @@ void PeerLink::acceptConnections()
             break;
         socket->setParent(this);
         const QHostAddress host = hostOf(socket);
-        if (QTcpSocket *victim = evictionFor(host)) {
-            qCWarning(lcPeerLink) << "dropping a connection from" << m_peers.value(victim).host.toString()
-                                  << "to make room for one from" << host.toString();
-            dropConnection(victim);
+        const Place place = placeFor(host);
+        if (place.refused) {
+            noteRefusal(host);
+            closeSocket(socket, this);
+            continue;
+        }
+        if (place.replaces) {
+            qCDebug(lcPeerLink) << "dropping a silent connection from" << m_peers.value(place.replaces).host.toString()
+                                << "to make room for one from" << host.toString();
+            dropConnection(place.replaces);
         }
         socket->setReadBufferSize(ReadBufferCap);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -202,11 +217,15 @@ void PeerLink::acceptConnections()
         idle->setObjectName(u"idle"_s);
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, this, [this, socket] {
-            qCInfo(lcPeerLink) << "dropping" << socket->peerAddress().toString() << ": silent for"
-                               << m_config.idleLimitMs << "ms";
+            if (m_peers.value(socket).heard)
+                qCInfo(lcPeerLink) << "dropping" << socket->peerAddress().toString() << ": silent for"
+                                   << m_config.idleLimitMs << "ms";
+            else
+                qCDebug(lcPeerLink) << "dropping" << socket->peerAddress().toString() << ": said nothing in"
+                                    << m_config.greetingLimitMs << "ms";
             dropConnection(socket);
         });
-        idle->start(m_config.idleLimitMs);
+        idle->start(m_config.greetingLimitMs);
         peer.held = new QTimer(socket);
         peer.held->setSingleShot(true);
         connect(peer.held, &QTimer::timeout, this, [this, socket] { relay(socket); });
@@ -216,36 +235,34 @@ void PeerLink::acceptConnections()
     }
 }
 
-QTcpSocket *PeerLink::evictionFor(const QHostAddress &newcomer) const
+PeerLink::Place PeerLink::placeFor(const QHostAddress &newcomer) const
 {
-    QHash<QHostAddress, int> held;
+    int fromHost = 0;
     for (QTcpSocket *socket : std::as_const(m_connections))
-        ++held[m_peers.value(socket).host];
-
-    // A host at its bound gives up one of its own; otherwise a full server takes from the host that
-    // holds the most, which is never a workstation while anyone holds more than one.
-    const bool atBound = held.value(newcomer) >= m_config.perAddressLimit;
+        fromHost += m_peers.value(socket).host == newcomer ? 1 : 0;
+    // A host at its bound makes room from its own connections, a full server from anyone's.
+    const bool atBound = fromHost >= m_config.perAddressLimit;
     if (!atBound && m_connections.size() < MaxConnections)
-        return nullptr;
-    int most = 0;
-    for (const int n : std::as_const(held))
-        most = std::max(most, n);
-    const auto candidate = [&](QTcpSocket *socket) {
-        const QHostAddress &host = m_peers.value(socket).host;
-        return atBound ? host == newcomer : held.value(host) == most;
-    };
-    // Among those, the oldest that never sent a notice or a keep-alive is not a workstation of ours;
-    // failing that, the oldest.
-    QTcpSocket *oldest = nullptr;
+        return {};
+    // Only one that has said nothing yet, and the oldest of those: it has had the longest to speak.
+    // One that has spoken may be a workstation; the newcomer is nobody yet.
     for (QTcpSocket *socket : std::as_const(m_connections)) {
-        if (!candidate(socket))
-            continue;
-        if (!m_peers.value(socket).heard)
-            return socket;
-        if (!oldest)
-            oldest = socket;
+        const Peer peer = m_peers.value(socket);
+        if (!peer.heard && (!atBound || peer.host == newcomer))
+            return {.replaces = socket};
     }
-    return oldest;
+    return {.refused = true};
+}
+
+void PeerLink::noteRefusal(const QHostAddress &newcomer)
+{
+    ++m_refusedUnlogged;
+    if (m_refusalLogged.isValid() && m_refusalLogged.elapsed() < RefusalLogIntervalMs)
+        return;
+    qCWarning(lcPeerLink) << "closed" << m_refusedUnlogged << "new connection(s), the last from" << newcomer.toString()
+                          << ": every place they could take is held by a connection that has spoken";
+    m_refusedUnlogged = 0;
+    m_refusalLogged.start();
 }
 
 QHostAddress PeerLink::hostOf(const QTcpSocket *socket)

@@ -22,21 +22,24 @@ class TIniIo;
 // A client also sends a keep-alive (one LF) when it connects and whenever it has been quiet for a
 // while; the server drops a connection that has sent neither within its idle limit. The server
 // listens on every interface, IPv4 and IPv6. Since anyone who can reach the port may connect and
-// talk, no single host may hold more than a handful of connections, a full server makes room by
-// evicting from the host that holds the most, and each connection's notices are relayed at most
-// once per rebuild gap, so that sockets held open by something else cannot lock the workstations
-// out or make every board rebuild without end.
+// talk, no single host may hold more than a handful of connections and each connection's notices
+// are relayed at most once per rebuild gap. A connection that has spoken (a notice or a keep-alive)
+// is a workstation as far as the server can tell, and no newcomer ever takes its place: a newcomer
+// that finds no room takes the place of the oldest connection that has said nothing yet, or is
+// closed at once, and one that says nothing is dropped after a few seconds. So a flood of
+// connections only ever pushes out its own, and the workstations keep theirs.
 class PeerLink : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 DefaultPort = 8888;
-    // More connections than any restaurant has workstations; beyond it a newcomer takes the place of
-    // one held by the host that holds the most, so that a misbehaving peer cannot use up the
-    // program's file handles nor keep the workstations out.
+    // More connections than any restaurant has workstations: a flood's newcomers share the places the
+    // workstations leave, and each must stand long enough for a workstation among them to be heard.
+    // Few enough that a misbehaving peer cannot use up the program's file handles.
     static constexpr int MaxConnections = 64;
     // A workstation needs one connection; a few more cover a reconnection whose old connection the
-    // server has not yet seen go. A newcomer beyond it takes the place of one of its host's own.
-    // Config::perAddressLimit may raise it where several workstations share one machine.
+    // server has not yet seen go. A newcomer beyond it takes the place of its host's oldest one that
+    // has said nothing yet, or is closed. Config::perAddressLimit may raise it where several
+    // workstations share one machine.
     static constexpr int MaxPerAddress = 4;
     // The most a connection buffers between two reads; a read longer than "did" is discarded anyway.
     static constexpr qint64 ReadBufferCap = 4096;
@@ -52,6 +55,9 @@ public:
         int connectTimeoutMs = 5000; // an attempt that has not connected by then is given up
         int rebuildGapMs = 250; // least time between two peer-caused rebuilds, or two relays of one connection
         int idleLimitMs = 60000; // a server drops a connection that sent nothing valid for this long
+        // A workstation speaks as soon as its connection stands; a server drops a connection that has
+        // said nothing valid this long after it came (at most the idle limit).
+        int greetingLimitMs = 3000;
         int keepAliveMs = 20000; // a client that has been quiet this long sends a keep-alive
         int perAddressLimit = MaxPerAddress; // the most connections a server keeps from one host
     };
@@ -95,7 +101,13 @@ private:
     void acceptConnections();
     void serverRead(QTcpSocket *socket);
     void dropConnection(QTcpSocket *socket);
-    QTcpSocket *evictionFor(const QHostAddress &newcomer) const;
+    // Where a newcomer goes: beside the others, in the place of one that has said nothing yet, or away.
+    struct Place {
+        bool refused = false;
+        QTcpSocket *replaces = nullptr;
+    };
+    Place placeFor(const QHostAddress &newcomer) const;
+    void noteRefusal(const QHostAddress &newcomer);
     void relay(QTcpSocket *socket);
     void relayFrom(QTcpSocket *socket);
     static QHostAddress hostOf(const QTcpSocket *socket);
@@ -131,6 +143,8 @@ private:
     };
     QList<QTcpSocket *> m_connections; // in the order they were accepted
     QHash<QTcpSocket *, Peer> m_peers;
+    QElapsedTimer m_refusalLogged; // a flood is logged now and then, not at each newcomer
+    int m_refusedUnlogged = 0;
 
     QTcpSocket *m_client = nullptr;
     QTimer m_retryTimer;
