@@ -1,7 +1,8 @@
 #include "WidgetPrompter.h"
 
+#include "FileDialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -63,12 +64,12 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
 
 QString WidgetPrompter::saveFileName(const QString &caption, const QString &proposedPath, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(owner(), caption, proposedPath, filter);
+    return FileDialog::saveFileName(owner(), caption, proposedPath, filter);
 }
 
 QString WidgetPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
+    return FileDialog::openFileName(owner(), caption, folder, filter);
 }
 
 void setApplicationTitle(const QString &title)
