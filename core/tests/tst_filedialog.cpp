@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void initTestCase();
     void sizesAndDatesAreChineseAndColumnsWhole();
     void thePromptersDialogIsThatDialog();
+    void theSaveDialogProposesTheName();
 
 private:
     QTemporaryDir m_folder;
@@ -143,6 +145,28 @@ void TestFileDialog::thePromptersDialogIsThatDialog()
     QVERIFY(found);
     QVERIFY(sized);
     QCOMPARE(size, u"532 字节"_s);
+}
+
+// A backup proposes its folder and name; the dialog starts in that folder with that name typed.
+void TestFileDialog::theSaveDialogProposesTheName()
+{
+    WidgetPrompter prompter;
+    QString folder;
+    QString typed;
+    QTimer::singleShot(0, this, [&] {
+        if (QTest::qWaitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }, 10000)) {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            folder = dialog->directory().path();
+            if (auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
+                typed = name->text();
+        }
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    QCOMPARE(prompter.saveFileName(u"数据备份"_s, m_folder.filePath(u"2026-05-06备份文件"_s), u"所有文件 (*)"_s),
+             QString());
+    QCOMPARE(folder, QDir(m_folder.path()).path());
+    QCOMPARE(typed, u"2026-05-06备份文件"_s);
 }
 
 int main(int argc, char *argv[])
