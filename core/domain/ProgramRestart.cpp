@@ -18,14 +18,14 @@ QStringList argumentsFor(const QStringList &arguments)
     return next;
 }
 
-bool start(const QString &program, const QStringList &arguments)
+bool start(const QString &program, const QStringList &arguments, qint64 *pid)
 {
-    return QProcess::startDetached(program, argumentsFor(arguments));
+    return QProcess::startDetached(program, argumentsFor(arguments), QString(), pid);
 }
 
-bool restartThisProgram()
+bool restartThisProgram(qint64 *pid)
 {
-    return start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
+    return start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments(), pid);
 }
 
 } // namespace ProgramRestart

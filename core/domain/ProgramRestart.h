@@ -16,9 +16,10 @@ bool isRestart(const QStringList &arguments);
 // with the mark once.
 QStringList argumentsFor(const QStringList &arguments);
 // Starts `program` with `arguments` (the whole command line, the program first, as
-// QCoreApplication::arguments() gives it) as a restart; false when it could not be started.
-bool start(const QString &program, const QStringList &arguments);
+// QCoreApplication::arguments() gives it) as a restart; false when it could not be started. `pid`, when
+// given, receives the new process's id.
+bool start(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
 // Starts this program again; false when it could not be started.
-bool restartThisProgram();
+bool restartThisProgram(qint64 *pid = nullptr);
 
 } // namespace ProgramRestart

@@ -83,8 +83,9 @@ void registerCoreMenus(MenuRegistry &r)
     r.item(
         u"N27"_s, 20, u"N29"_s, u"数据还原"_s,
         [](MenuHost &h) {
-            RestoreCommand::restoreFromMenu(h.context(), &h.hostWindow(), ProgramRestart::restartThisProgram,
-                                            [&h] { h.endProgram(); });
+            RestoreCommand::restoreFromMenu(
+                h.context(), &h.hostWindow(), [] { return ProgramRestart::restartThisProgram(); },
+                [&h] { h.endProgram(); });
         },
         u"数据还原"_s);
     r.item(u"N27"_s, 40, u"N27_离开挂起"_s, u"离开挂起"_s, lockScreen);

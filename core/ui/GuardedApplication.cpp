@@ -2,6 +2,7 @@
 
 #include "ChineseQt.h"
 #include "Errors.h"
+#include "ProgramRestart.h"
 #include "Prompter.h"
 #include "StopRequest.h"
 
@@ -42,7 +43,9 @@ const QList<int> &GuardedApplication::endingSignals()
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     ChineseQt::install(*this);
-    m_reportFirstWindow = qEnvironmentVariable(StartupTimingVariable) == u"1"_s;
+    const QString timing = qEnvironmentVariable(StartupTimingVariable);
+    m_restartAtFirstWindow = timing == u"restart"_s;
+    m_reportFirstWindow = timing == u"1"_s || m_restartAtFirstWindow;
     // A signal handler may do next to nothing: it wakes the event loop through a socket pair.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPair) != 0) {
         qWarning("no socket pair for the signals: %s", std::strerror(errno));
@@ -123,6 +126,16 @@ void GuardedApplication::painted(QObject *receiver)
         [this, name] {
             std::printf("first window painted: %s\n", qUtf8Printable(name));
             std::fflush(stdout);
+            // The new process only reports its own first window and ends: no restart after restart.
+            if (m_restartAtFirstWindow) {
+                qputenv(StartupTimingVariable, "1");
+                qint64 pid = 0;
+                if (ProgramRestart::restartThisProgram(&pid))
+                    std::printf("restarted as %lld\n", static_cast<long long>(pid));
+                else
+                    std::printf("restart failed\n");
+                std::fflush(stdout);
+            }
             auto *ending = new QTimer(this);
             connect(ending, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
             ending->start(0);

@@ -30,7 +30,9 @@ public:
 
     // With LUNET_STARTUP_TIMING=1 in the environment, the program prints "first window painted: <name>"
     // on stdout once its first window has been shown and painted whole, and ends: what a start-up
-    // timing waits for, on the program's own start-up path.
+    // timing waits for, on the program's own start-up path. With LUNET_STARTUP_TIMING=restart it then
+    // starts itself again as a restart does (the new process timed as with 1), prints "restarted as <pid>"
+    // and ends: what a check of the display's lifetime across a restart waits for.
     static constexpr const char *StartupTimingVariable = "LUNET_STARTUP_TIMING";
 
 private:
@@ -44,4 +46,5 @@ private:
     Prompter *m_prompter = nullptr;
     int m_failures = 0;
     bool m_reportFirstWindow = false;
+    bool m_restartAtFirstWindow = false;
 };

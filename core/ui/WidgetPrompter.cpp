@@ -1,9 +1,9 @@
 #include "WidgetPrompter.h"
 
+#include "FileDialog.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -67,13 +67,13 @@ Prompter::Button WidgetPrompter::ask(const Message &message)
 QString WidgetPrompter::saveFileName(const QString &caption, const QString &proposedPath, const QString &filter)
 {
     const UserTurnCursor userTurn;
-    return QFileDialog::getSaveFileName(owner(), caption, proposedPath, filter);
+    return FileDialog::saveFileName(owner(), caption, proposedPath, filter);
 }
 
 QString WidgetPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
     const UserTurnCursor userTurn;
-    return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
+    return FileDialog::openFileName(owner(), caption, folder, filter);
 }
 
 void setApplicationTitle(const QString &title)
