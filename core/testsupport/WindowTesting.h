@@ -97,6 +97,43 @@ inline void deliverQueued()
     QTRY_VERIFY(reached);
 }
 
+// An X server without a window manager, for the window named `windowName`: nothing activates it as
+// it shows, so until arrive() it never hears of the activations the offscreen platform makes and is
+// not the active window. arrive() activates it, as the first click that lands on it does there.
+class WithheldActivation : public QObject {
+public:
+    explicit WithheldActivation(QString windowName) : m_name(std::move(windowName)) { qApp->installEventFilter(this); }
+    ~WithheldActivation() override { qApp->removeEventFilter(this); }
+
+    void arrive(QWidget *window)
+    {
+        qApp->removeEventFilter(this);
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(window);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate && type != QEvent::ActivationChange)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() || w->objectName() != m_name)
+            return false;
+        // The application takes the window for the active one; without a window manager it is not.
+        if (type == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, [w = QPointer<QWidget>(w)] {
+                if (w && QApplication::activeWindow() == w)
+                    QApplication::setActiveWindow(nullptr);
+            });
+        return true;
+    }
+
+private:
+    QString m_name;
+};
+
 // Shows a window and fails the test unless it becomes the active one.
 inline void showAndWait(QWidget *w)
 {

@@ -10,6 +10,7 @@
 #include "RecordListModel.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
+#include "Shifts.h"
 #include "Skins.h"
 #include "TempHome.h"
 #include "TestData.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void handoverClosesTheWindowForTheNextLogin();
     void skinChoiceIsStored();
     void loginShowsTheMainWindowAndReturns();
+    void remindersAfterALoginWithoutAWindowManager();
     void passwordChangeAndLockFromTheMenus();
     void secondWorkstationFollowsAChange();
     void otherTillFollowsBeforeTheMessageCloses();
@@ -778,6 +780,102 @@ void TestMaindlg::loginShowsTheMainWindowAndReturns()
     QVERIFY(Maindlg == nullptr);
     const QString identity = login->IniIo1().ReadString(u"TAVRO"_s, u"COMPUTERNAME"_s);
     QCOMPARE(identity, m_win->fx().engine() == Engine::SQLite ? u"stand-alone"_s : u"0"_s);
+}
+
+void TestMaindlg::remindersAfterALoginWithoutAWindowManager()
+{
+    const std::unique_ptr<TLogin> login = openLogin(*m_win, m_prompter, m_clock);
+    QVERIFY(login);
+    TIniIo &ini = login->IniIo1();
+    ini.WriteBool(u"TAVRO"_s, u"BIRTHWARN"_s, true);
+    ini.WriteInteger(u"TAVRO"_s, u"WARNDATE"_s, 3);
+    ini.WriteBool(u"TAVRO"_s, u"STORE"_s, true);
+    ini.WriteInteger(u"TAVRO"_s, u"STORENUM"_s, 5);
+    ini.WriteBool(u"TAVRO"_s, u"UPTYPE"_s, true);
+    Shifts::switchOn(ini, true, Money::fromYuan(100));
+    db().exec(u"update 管理员设置 set 运营管理 = ? where 姓名 = '老王'"_s, {true});
+    // 李四 has a birthday in three days and is due for type B; the chicken is below 5.
+    db().exec(u"insert into 顾客类型 (类型, 折率, 启用, 积分下限, 积分上限) values ('A', 9, ?, 0, 99), "
+              u"('B', 9, ?, 100, 499)"_s,
+              {true, true});
+    db().exec(u"insert into 顾客信息 (顾客编号, 顾客名, 类型, 积分, 生日) values ('00001', '李四', 'A', 120, ?)"_s,
+              {QDate(1990, 12, 19)});
+    db().exec(u"insert into 库存表 (货名, 存货数量) values ('鸡肉', 2)"_s);
+
+    WindowTesting::WithheldActivation noWindowManager(u"Maindlg"_s);
+    // Each reminder as it opens, however many come, answered as the cashier does.
+    QStringList reminders;
+    const QStringList reminderNames{u"warningbirthdlg"_s, u"warningstoredlg"_s, u"UpTypedlg"_s};
+    QTimer answering;
+    answering.setInterval(10);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !reminderNames.contains(w->objectName()) || !w->isVisible())
+            return;
+        reminders << w->windowTitle();
+        if (w->objectName() == u"UpTypedlg"_s) {
+            auto *list = w->findChild<QTreeWidget *>(u"ListView1"_s);
+            QVERIFY(list && list->topLevelItemCount() == 1);
+            list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            QTest::mouseClick(w->findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+        }
+        if (w->isVisible())
+            w->close();
+    });
+    answering.start();
+
+    QStringList afterReminders, settlement, later;
+    bool goOn = false;
+    login->openMainWindow = [&](TLogin &l) { goOn = TMaindlg::runFromLogin(l); };
+    const auto drive = [&](TMaindlg &m) {
+        afterReminders = reminders;
+        // The first click on "结款" activates the window; the settlement opens, and stays on top.
+        WindowTesting::onNextModal(this, settlement, [&](QWidget *w) {
+            QCOMPARE(w->windowTitle(), u"结款操作"_s);
+            WindowTesting::deliverQueued();
+            QCOMPARE(QApplication::activeModalWidget(), w);
+        });
+        noWindowManager.arrive(&m);
+        QTest::mouseClick(m.findChild<QToolButton *>(u"ToolButton2"_s), Qt::LeftButton);
+        WindowTesting::deliverQueued();
+        later = reminders;
+    };
+    // The main window is up once its reminders have run and no window of theirs is open: the main
+    // window's own loop is the innermost, one above the test's.
+    const int testLevel = QThread::currentThread()->loopLevel();
+    const auto up = [testLevel] {
+        return Maindlg && Maindlg->isVisible() && !Maindlg->FirstActivation && !QApplication::activeModalWidget()
+            && QThread::currentThread()->loopLevel() == testLevel + 1;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!up() && waited.elapsed() < 10000)
+            return;
+        look.stop();
+        if (up())
+            drive(*Maindlg);
+        // Nothing left open keeps the main window's loop from ending.
+        while (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+        if (Maindlg) {
+            Maindlg->MayClose = true;
+            Maindlg->close();
+        }
+    });
+    look.start();
+    login->show();
+    m_prompter.clear();
+    logInThroughWindow(*login, u"老王"_s, u"1"_s);
+    QVERIFY(goOn);
+    const QStringList expected{u"会员生日提醒"_s, u"低于库存预警数量的库存数据"_s, u"顾客类型升级提醒"_s};
+    QCOMPARE(afterReminders, expected);
+    QCOMPARE(settlement, QStringList{u"reckoningdlg"_s});
+    QCOMPARE(later, expected);
+    QCOMPARE(m_prompter.texts(), QStringList{u"操作完成!"_s});
+    QCOMPARE(db().scalar(u"select 类型 from 顾客信息 where 顾客编号 = '00001'"_s).toString(), u"B"_s);
 }
 
 void TestMaindlg::passwordChangeAndLockFromTheMenus()

@@ -254,6 +254,9 @@ void TMaindlg::FormShow()
     });
     tick();
     m_clock->start();
+    // Without a window manager no activation comes as the window shows, only with the first click:
+    // the reminders do not wait for it, or they would cover whatever that click opened.
+    QTimer::singleShot(0, this, &TMaindlg::FormActivate);
 }
 
 void TMaindlg::changeEvent(QEvent *event)
@@ -265,7 +268,8 @@ void TMaindlg::changeEvent(QEvent *event)
 
 void TMaindlg::FormActivate()
 {
-    // Once per showing of the window, never again on a later focus change.
+    // Once per showing of the window, whichever comes first of its activation and the turn after its
+    // show; never again on a later activation.
     if (!FirstActivation)
         return;
     FirstActivation = false;

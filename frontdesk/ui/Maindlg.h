@@ -111,7 +111,8 @@ public:
     void runBoardAction(int number) override;
     void closeForNextOperator() override;
 
-    // Reminder windows opened at the first activation, installed by the windows that own them.
+    // Reminder windows opened at the first activation (or, when none comes as the window shows, right
+    // after the show), installed by the windows that own them.
     std::function<void()> openBirthdayReminder;
     std::function<void()> openLowStockReminder;
     std::function<void(bool reportNone)> checkCustomerUpgrades;
