@@ -786,12 +786,18 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
     {
         QList<int> afterOurs, afterBare;
         qint64 statements = 0;
+        QString initCopy;
         const Figure f = alternate(
             commandRuns, open,
             [&] {
                 const qint64 before = runDb->statementCount();
-                if (const auto refusal = SystemInitialisation::initialise(*runDb, Manager))
-                    fail(u"the initialisation on %1 was refused: "_s.arg(label) + refusal->text);
+                const QString where
+                    = SystemInitialisation::copyPath(*runDb, settings, QDateTime(BackupDay, QTime(12, 0)));
+                const SystemInitialisation::Outcome done
+                    = SystemInitialisation::initialise(*runDb, settings, Manager, where);
+                if (done.refusal)
+                    fail(u"the initialisation on %1 was refused: "_s.arg(label) + done.refusal->text);
+                initCopy = done.copy;
                 statements = runDb->statementCount() - before;
             },
             [&] {
@@ -813,6 +819,8 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
             [&](bool ours) {
                 (ours ? afterOurs : afterBare) = rowCounts(*runDb);
                 runDb.reset();
+                if (ours)
+                    QFile::remove(initCopy);
             });
         if (afterOurs != afterBare || afterOurs[0] != 0)
             fail(u"the initialisation on %1 left %2; the bare deletes %3"_s.arg(label, countsText(afterOurs),
