@@ -454,10 +454,13 @@ void TestSystemInitialisation::aCopyThatCannotBeMadeRefuses()
     QString expected = u"无法保存初始化前的数据库副本："_s;
     struct Restore {
         QByteArray variable;
+        std::optional<QByteArray> value; // the variable's value before, when it had one
         QString folder;
         ~Restore()
         {
-            if (!variable.isEmpty())
+            if (!variable.isEmpty() && value)
+                qputenv(variable.constData(), *value);
+            else if (!variable.isEmpty())
                 qunsetenv(variable.constData());
             if (!folder.isEmpty())
                 QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -484,6 +487,8 @@ void TestSystemInitialisation::aCopyThatCannotBeMadeRefuses()
         if (!server())
             QSKIP("the embedded database is copied without pg_dump");
         restore.variable = PostgresTools::environmentVariable(u"pg_dump"_s).toUtf8();
+        if (qEnvironmentVariableIsSet(restore.variable.constData()))
+            restore.value = qgetenv(restore.variable.constData());
         qputenv(restore.variable.constData(), QFile::encodeName(folder + u"/没有这个程序"_s));
         copy = folder + u"/food-初始化前.backup"_s;
     }
