@@ -786,12 +786,19 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
     {
         QList<int> afterOurs, afterBare;
         qint64 statements = 0;
+        QString initCopy;
+        const QString bareInitCopy = home + u"/bare-initialisation.copy"_s;
         const Figure f = alternate(
             commandRuns, open,
             [&] {
                 const qint64 before = runDb->statementCount();
-                if (const auto refusal = SystemInitialisation::initialise(*runDb, Manager))
-                    fail(u"the initialisation on %1 was refused: "_s.arg(label) + refusal->text);
+                const QString where
+                    = SystemInitialisation::copyPath(*runDb, settings, QDateTime(BackupDay, QTime(12, 0)));
+                const SystemInitialisation::Outcome done
+                    = SystemInitialisation::initialise(*runDb, settings, Manager, where);
+                if (done.refusal)
+                    fail(u"the initialisation on %1 was refused: "_s.arg(label) + done.refusal->text);
+                initCopy = done.copy;
                 statements = runDb->statementCount() - before;
             },
             [&] {
@@ -801,6 +808,15 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
                     fail(u"bare initialisation: no right"_s);
                 if (b.run(u"select 名称 from 台位信息 where 状态 = ? order by 编号"_s, {u"占用"_s}).next())
                     fail(u"bare initialisation: a table in use"_s);
+                // The same copy of the data before it, of the state the transaction sees.
+                if (pg)
+                    runProgram(pgDump,
+                               QStringList{u"--format=custom"_s, u"--file="_s + bareInitCopy,
+                                           u"--snapshot="_s + b.value(u"select pg_export_snapshot()"_s, {}).toString()}
+                                   + session->connectionArguments(runName),
+                               session->environment());
+                else
+                    bareSqliteBackup(runFile, bareInitCopy);
                 for (const QString &table : SystemInitialisation::emptiedTables()) {
                     if (table == u"交班表"_s)
                         b.run(u"delete from 交班表 where 是否交班 <> ?"_s, {false});
@@ -813,6 +829,7 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
             [&](bool ours) {
                 (ours ? afterOurs : afterBare) = rowCounts(*runDb);
                 runDb.reset();
+                QFile::remove(ours ? initCopy : bareInitCopy);
             });
         if (afterOurs != afterBare || afterOurs[0] != 0)
             fail(u"the initialisation on %1 left %2; the bare deletes %3"_s.arg(label, countsText(afterOurs),
@@ -823,10 +840,12 @@ bool run(const QString &label, const ConnectionParams &database, const QString &
         met = verdictLine(
                   u"initialisation SystemInitialisation::initialise"_s, label,
                   u"%1 rows deleted from %2 tables"_s.arg(deleted).arg(SystemInitialisation::emptiedTables().size()), f,
-                  u"deletes in one transaction"_s)
+                  pg ? u"pg_dump -Fc of the snapshot and deletes in one transaction"_s
+                     : u"sqlite3_backup_step(-1) into a new file and deletes in one transaction"_s)
             && met;
-        out(u"  ours: %1 statements, its transaction included; bare = the right, the tables in use and the deletes, "
-            u"one write transaction; each run on a fresh copy of the data set"_s.arg(statements));
+        out(u"  ours: %1 statements, its transaction included; bare = the right, the tables in use, the same copy of "
+            u"the data before it and the deletes, one write transaction; each run on a fresh copy of the data set"_s
+                .arg(statements));
     }
     if (!pg) {
         removeSqlite(pristineFile);

@@ -322,11 +322,13 @@ DatabaseBackup::Outcome DatabaseBackup::copyDatabase(const QString &temp, const 
             return {false, session.failure()};
         if (progress)
             progress(0, 0);
-        const QStringList arguments
+        QStringList arguments
             = QStringList{u"--format=custom"_s, u"--file="_s + temp,
                           // A table another session holds exclusively makes the backup fail, not wait.
                           u"--lock-wait-timeout=%1s"_s.arg(std::max(1, m_params.lockWaitSeconds))}
             + session.connectionArguments();
+        if (!m_snapshot.isEmpty())
+            arguments << u"--snapshot="_s + m_snapshot;
         const PostgresTools::RunOutcome ran = PostgresTools::run(pgDump.program, arguments, session.environment());
         if (!ran.ok)
             return {false, ran.reason};

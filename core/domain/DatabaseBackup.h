@@ -60,6 +60,9 @@ public:
     const QString &settingsCopy() const { return m_settingsCopy; }
     // Where pg_dump is looked for (tests give their own).
     void setToolSearch(const PostgresTools::Search &search) { m_search = search; }
+    // PostgreSQL: dump the data as the transaction that exported `snapshot` (pg_export_snapshot) sees
+    // it, while that transaction stays open.
+    void setSnapshot(const QString &snapshot) { m_snapshot = snapshot; }
 
     // Writes the set; runs on any thread, since it uses neither the program's connection nor its
     // settings object. Blocks until done.
@@ -75,6 +78,7 @@ private:
     QString m_databaseCopy;
     QString m_settingsCopy;
     PostgresTools::Search m_search;
+    QString m_snapshot;
     int m_serverMajor = 0;
     QString m_failure;
 };

@@ -3,8 +3,12 @@
 #include "BillRecords.h"
 #include "CommonTexts.h"
 #include "Database.h"
+#include "IniIo.h"
 #include "Operators.h"
 #include "Transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -31,11 +35,34 @@ Prompter::Message question()
     return Prompter::Message::question(u"您确信要进行系统初始化操作吗？这样数据库中的数据将会被一次清空！"_s);
 }
 
-Prompter::Message doneMessage()
+Prompter::Message doneMessage(const QString &copy)
 {
-    return Prompter::Message::info(u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
-                                   u"修改和删除！其他数据已经被清空！"_s,
-                                   u"完成"_s);
+    return Prompter::Message::info(
+        u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
+        u"修改和删除！其他数据已经被清空！\n初始化前的数据保存在：\n%1\n需要时可以用“数据还原”把它"
+        u"还原。"_s.arg(QDir::toNativeSeparators(copy)),
+        u"完成"_s);
+}
+
+Prompter::Message copyFailedMessage(const QString &reason)
+{
+    return Prompter::Message::error(
+        u"无法保存初始化前的数据库副本：%1\n系统初始化没有进行，数据没有改变。"_s.arg(reason), u"系统初始化"_s);
+}
+
+QString copyPath(const Database &db, const TIniIo &settings, const QDateTime &now)
+{
+    const ConnectionParams &params = db.params();
+    const bool embedded = params.engine == Engine::SQLite;
+    const QFileInfo live(embedded ? params.sqlitePath : settings.IniFilePath());
+    const QString name = embedded ? live.completeBaseName() : params.database;
+    const QString base = live.absoluteDir().filePath(name + u"-初始化前-"_s + now.toString(u"yyyyMMddHHmmss"_s));
+    const QString suffix = embedded ? u".db"_s : u".backup"_s;
+    QString path = base + suffix;
+    // An earlier initialisation of the same second keeps its copy.
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + u'-' + QString::number(n) + suffix;
+    return path;
 }
 
 Prompter::Message noRightMessage()
@@ -49,9 +76,11 @@ Prompter::Message inUseMessage(const QStringList &tables)
                                       + u"），不能进行系统初始化！请先为这些台位结帐或退单。"_s);
 }
 
-std::optional<Prompter::Message> initialise(Database &db, const QString &operatorName)
+Outcome initialise(Database &db, const TIniIo &settings, const QString &operatorName, const QString &copy,
+                   const DatabaseBackup::Progress &progress)
 {
-    return runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
+    Outcome outcome;
+    outcome.refusal = runCommand(db, [&](Transaction &tx) -> std::optional<Prompter::Message> {
         if (!Operators::holdsRight(db, operatorName, Right))
             return noRightMessage();
         QStringList inUse;
@@ -60,6 +89,17 @@ std::optional<Prompter::Message> initialise(Database &db, const QString &operato
             inUse << r.value(0).toString().trimmed();
         if (!inUse.isEmpty())
             return inUseMessage(inUse);
+        // The copy sees what this transaction sees. SQLite: the write lock is ours since BEGIN
+        // IMMEDIATE, so the backup's own connection reads the very state the deletes start from.
+        // PostgreSQL: pg_dump takes this transaction's snapshot; a row another workstation changes
+        // meanwhile makes the deletes fail and the command run again, with a new copy in its place.
+        DatabaseBackup backup(db, settings, copy, QString());
+        if (db.engine() == Engine::PostgreSQL)
+            backup.setSnapshot(db.scalar(u"select pg_export_snapshot()"_s).toString());
+        const DatabaseBackup::Outcome kept = backup.run(progress);
+        if (!kept.ok)
+            return copyFailedMessage(kept.reason);
+        outcome.copy = copy;
         // Plain deletes: a key sequence goes on where it was, and the command stays one serializable
         // transaction on both engines. The bill tables go together, the way every bill is removed.
         const QStringList billTables = BillRecords::tables(BillRecords::Initialised);
@@ -78,6 +118,7 @@ std::optional<Prompter::Message> initialise(Database &db, const QString &operato
         tx.commit();
         return std::nullopt;
     });
+    return outcome;
 }
 
 } // namespace SystemInitialisation

@@ -348,10 +348,17 @@ void TestMaintenanceDemo::managerMaintainsTheDemoRestaurant()
     m_prompter.clear();
     m_prompter.answer(Prompter::Yes);
     initialise->trigger();
+    // The data before it is kept beside the database, named after the moment.
+    const QString copy = m_win->home().databaseFolder() + u'/'
+        + (m_win->fx().engine() == Engine::PostgreSQL ? m_win->fx().databaseName() : u"food"_s) + u"-初始化前-"_s
+        + m_clock.now().toString(u"yyyyMMddHHmmss"_s)
+        + (m_win->fx().engine() == Engine::PostgreSQL ? u".backup"_s : u".db"_s);
     QCOMPARE(m_prompter.texts(),
              QStringList({question,
                           u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、"
-                          u"修改和删除！其他数据已经被清空！"_s}));
+                          u"修改和删除！其他数据已经被清空！\n初始化前的数据保存在：\n"_s
+                              + copy + u"\n需要时可以用“数据还原”把它还原。"_s}));
+    QVERIFY(QFileInfo(copy).isFile());
     QCOMPARE(db().scalar(u"select count(*) from 菜品"_s).toInt(), 0);
     QCOMPARE(db().scalar(u"select count(*) from 消费单"_s).toInt(), 0);
     QCOMPARE(m->ListView1->count(), 0);

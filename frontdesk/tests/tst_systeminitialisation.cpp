@@ -1,28 +1,42 @@
 #include "Bast.h"
 #include "BillStore.h"
+#include "DatabaseBackup.h"
+#include "DatabaseRestore.h"
 #include "DbFixture.h"
 #include "DishStore.h"
 #include "FakeClock.h"
 #include "FaultInjection.h"
+#include "IniIo.h"
 #include "Operators.h"
+#include "PostgresTools.h"
 #include "Race.h"
 #include "RecipeStore.h"
 #include "Schema.h"
 #include "ScriptedPrompter.h"
 #include "Secrets.h"
 #include "SystemInitialisation.h"
+#include "TempHome.h"
 #include "TestData.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 #include <algorithm>
 #include <optional>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
+namespace {
+const QDateTime Now(QDate(2026, 12, 16), QTime(23, 5, 9));
+const QString Stamp = u"20261216230509"_s;
+} // namespace
+
 // The initialisation over a database with a row in every table: what is emptied and what stays, the
-// refusals, nothing half deleted, a table opened meanwhile at another workstation, and what the shop
-// finds afterwards.
+// refusals, nothing half deleted, a table opened meanwhile at another workstation, what the shop
+// finds afterwards, and the copy of the data before it, which the restore brings back.
 class TestSystemInitialisation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -37,9 +51,31 @@ private Q_SLOTS:
     void failsAtEveryStatement();
     void tableOpenedMeanwhile();
     void operatorsLogInAndNewRowsInheritNothing();
+    void theCopyBringsTheDataBack();
+    void aCopyThatCannotBeMadeRefuses_data();
+    void aCopyThatCannotBeMadeRefuses();
+    void theCopyIsNeverRemoved();
 
 private:
     Database &db() { return m_fx->db(); }
+    bool server() const { return m_fx->engine() == Engine::PostgreSQL; }
+    // As the menu runs it at Now, the copy where the program puts it.
+    SystemInitialisation::Outcome initialiseAs(Database &on, const QString &operatorName)
+    {
+        return SystemInitialisation::initialise(on, *m_ini, operatorName,
+                                                SystemInitialisation::copyPath(on, *m_ini, Now));
+    }
+    // Where the first copy of Now lies.
+    QString expectedCopy() const
+    {
+        return m_home->databaseFolder()
+            + (server() ? QString(u"/"_s + m_fx->databaseName() + u"-初始化前-"_s + Stamp + u".backup"_s)
+                        : QString(u"/food-初始化前-"_s + Stamp + u".db"_s));
+    }
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
     // One row in every table of the schema (two operators, 老王 holding every right and 小李 all but
     // 系统管理), rows tied by the numbers and names that are handed out again.
     void fill();
@@ -53,7 +89,9 @@ private:
     static const QStringList Emptied;
     static const QStringList Kept;
 
+    std::unique_ptr<TempHome> m_home;
     std::unique_ptr<DbFixture> m_fx;
+    std::unique_ptr<TIniIo> m_ini;
 };
 
 const QStringList TestSystemInitialisation::Emptied{
@@ -73,13 +111,29 @@ const QStringList TestSystemInitialisation::Kept{
 
 void TestSystemInitialisation::init()
 {
-    m_fx = std::make_unique<DbFixture>(DbFixture::WithSchema);
+    m_home = std::make_unique<TempHome>();
+    m_fx = std::make_unique<DbFixture>(m_home.get(), DbFixture::WithSchema);
+    m_home->writeSettings(m_fx->settingsText());
+    m_ini = std::make_unique<TIniIo>(m_home->settingsPath());
     fill();
 }
 
 void TestSystemInitialisation::cleanup()
 {
+    // The databases a restore kept aside go with the test's own.
+    if (m_fx && server()) {
+        Database admin;
+        admin.open(TestEngine::serverParams());
+        QStringList aside;
+        for (const QSqlRecord &r : admin.rows(u"select datname from pg_database where strpos(datname, ?) = 1"_s,
+                                              {QString(m_fx->databaseName() + u'_')}))
+            aside << r.value(0).toString();
+        for (const QString &name : std::as_const(aside))
+            ServerDatabaseDrop::drop(admin, name);
+    }
+    m_ini.reset();
     m_fx.reset();
+    m_home.reset();
 }
 
 QStringList TestSystemInitialisation::allTables() const
@@ -192,7 +246,7 @@ void TestSystemInitialisation::emptiesTheBusinessTablesAndKeepsTheRest()
     for (const QString &table : allTables())
         QVERIFY2(count(table) > 0, qPrintable(table));
     const QStringList kept = TestData::tableSnapshot(db(), Kept);
-    QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt);
+    QCOMPARE(initialiseAs(db(), u"老王"_s).refusal, std::nullopt);
     QStringList notEmpty;
     for (const QString &table : Emptied)
         if (count(table) != 0)
@@ -211,7 +265,7 @@ void TestSystemInitialisation::keysGoOnCounting()
             if (c.kind == ColumnKind::AutoKey)
                 before.insert(table, db().scalar(u"select max("_s + c.name + u") from "_s + table).toLongLong());
     QVERIFY(before.size() > 20);
-    QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt);
+    QCOMPARE(initialiseAs(db(), u"老王"_s).refusal, std::nullopt);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         addRow(it.key());
         const TableDef *t = schemaTable(it.key());
@@ -249,10 +303,14 @@ void TestSystemInitialisation::refusals()
     else if (!meanwhile.isEmpty())
         db().exec(meanwhile);
     const QStringList before = snapshot();
-    const auto refusal = SystemInitialisation::initialise(db(), operatorName);
-    QVERIFY(refusal);
-    QCOMPARE(refusal->text, text);
+    const QStringList files = filesIn(m_home->databaseFolder());
+    const SystemInitialisation::Outcome refused = initialiseAs(db(), operatorName);
+    QVERIFY(refused.refusal);
+    QCOMPARE(refused.refusal->text, text);
     QCOMPARE(snapshot(), before);
+    // A refusal before the copy keeps none.
+    QCOMPARE(refused.copy, QString());
+    QCOMPARE(filesIn(m_home->databaseFolder()), files);
 }
 
 void TestSystemInitialisation::openShiftsStay()
@@ -266,14 +324,22 @@ void TestSystemInitialisation::openShiftsStay()
            {{u"编号"_s, u"0004"_s}, {u"客户机编号"_s, u"前台二"_s}, {u"是否交班"_s, true}, {u"是否结款"_s, false}});
     const QStringList open
         = TestData::querySnapshot(db(), {u"select * from 交班表 where 编号 in ('0002', '0003') order by 编号"_s});
-    QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt);
+    QCOMPARE(initialiseAs(db(), u"老王"_s).refusal, std::nullopt);
     QCOMPARE(TestData::querySnapshot(db(), {u"select * from 交班表 order by 编号"_s}), open);
 }
 
 void TestSystemInitialisation::failsAtEveryStatement()
 {
     failAtEveryStatement(
-        db(), [&] { QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt); },
+        db(),
+        [&] {
+            const SystemInitialisation::Outcome o = initialiseAs(db(), u"老王"_s);
+            // The copy's own reading of the server failing refuses the copy, which is as good.
+            if (o.refusal) {
+                QVERIFY2(o.refusal->text.startsWith(u"无法保存初始化前的数据库副本："_s), qPrintable(o.refusal->text));
+                throw DbError(o.refusal->text, {}, {});
+            }
+        },
         [&] { return snapshot(); });
     if (QTest::currentTestFailed())
         return;
@@ -294,7 +360,7 @@ void TestSystemInitialisation::tableOpenedMeanwhile()
             refusal.reset();
             opened.reset();
         },
-        [&](Database &on) { refusal = SystemInitialisation::initialise(on, u"老王"_s); },
+        [&](Database &on) { refusal = initialiseAs(on, u"老王"_s).refusal; },
         [&](Database &on) { opened = openOn(on, u"A01"_s); },
         [&](qint64) {
             QVERIFY(refusal && opened);
@@ -317,7 +383,7 @@ void TestSystemInitialisation::tableOpenedMeanwhile()
 
 void TestSystemInitialisation::operatorsLogInAndNewRowsInheritNothing()
 {
-    QCOMPARE(SystemInitialisation::initialise(db(), u"老王"_s), std::nullopt);
+    QCOMPARE(initialiseAs(db(), u"老王"_s).refusal, std::nullopt);
     // The login's picker and password check.
     QStringList names = Operators::names(db());
     names.sort();
@@ -345,6 +411,125 @@ void TestSystemInitialisation::operatorsLogInAndNewRowsInheritNothing()
     // An area and a customer of the old names and numbers start without warehouses and redemptions.
     QCOMPARE(db().scalar(u"select count(*) from 区域与库房 where 区域 = '大厅'"_s).toInt(), 0);
     QCOMPARE(db().scalar(u"select count(*) from 积分兑换 where 会员编号 = '00001'"_s).toInt(), 0);
+}
+
+void TestSystemInitialisation::theCopyBringsTheDataBack()
+{
+    const QStringList before = snapshot();
+    const SystemInitialisation::Outcome done = initialiseAs(db(), u"老王"_s);
+    QCOMPARE(done.refusal, std::nullopt);
+    QCOMPARE(done.copy, expectedCopy());
+    for (const QString &table : Emptied)
+        QVERIFY2(count(table) == 0, qPrintable(table));
+    QCOMPARE(
+        SystemInitialisation::doneMessage(done.copy).text,
+        u"系统初始化完毕！为了系统安全，管理员表仍为默认值，您可以在[管理员设置]中进行添加、修改和删除！其他数据已经"
+        u"被清空！\n初始化前的数据保存在：\n"_s
+            + expectedCopy() + u"\n需要时可以用“数据还原”把它还原。"_s);
+
+    // The program's own restore takes it and brings back every row.
+    const DatabaseRestore restore(db(), *m_ini, done.copy, Now.addSecs(600));
+    const DatabaseRestore::Outcome restored = restore.run({}, DatabaseRestore::sameThread(db()));
+    QVERIFY2(restored.ok, qPrintable(restored.reason));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestSystemInitialisation::aCopyThatCannotBeMadeRefuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the reason's beginning, after the home folder's path
+    QTest::newRow("a file where its folder would be") << u"fileInTheWay"_s << u"/database/旧文件不是文件夹。"_s;
+    QTest::newRow("a folder under its name")
+        << u"folderInTheWay"_s << u"/database/food-初始化前.db是文件夹，请另选文件名。"_s;
+    QTest::newRow("a folder that cannot be written") << u"readOnly"_s << u"/database/只读中写入文件："_s;
+    QTest::newRow("no pg_dump to be run") << u"noDump"_s << QString();
+}
+
+void TestSystemInitialisation::aCopyThatCannotBeMadeRefuses()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString folder = m_home->databaseFolder();
+    QString copy = folder + u"/food-初始化前.db"_s;
+    QString expected = u"无法保存初始化前的数据库副本："_s;
+    struct Restore {
+        QByteArray variable;
+        std::optional<QByteArray> value; // the variable's value before, when it had one
+        QString folder;
+        ~Restore()
+        {
+            if (!variable.isEmpty() && value)
+                qputenv(variable.constData(), *value);
+            else if (!variable.isEmpty())
+                qunsetenv(variable.constData());
+            if (!folder.isEmpty())
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    } restore;
+    if (kind == u"fileInTheWay"_s) {
+        QFile plain(folder + u"/旧文件"_s);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        copy = plain.fileName() + u"/food-初始化前.db"_s;
+        expected += m_home->path() + reason;
+    } else if (kind == u"folderInTheWay"_s) {
+        QVERIFY(QDir().mkpath(copy));
+        expected += m_home->path() + reason;
+    } else if (kind == u"readOnly"_s) {
+        if (::geteuid() == 0)
+            QSKIP("the superuser writes into any folder");
+        const QString readOnly = folder + u"/只读"_s;
+        QVERIFY(QDir().mkpath(readOnly));
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+        restore.folder = readOnly;
+        copy = readOnly + u"/food-初始化前.db"_s;
+        expected = u"无法保存初始化前的数据库副本：无法在"_s + m_home->path() + reason;
+    } else {
+        if (!server())
+            QSKIP("the embedded database is copied without pg_dump");
+        restore.variable = PostgresTools::environmentVariable(u"pg_dump"_s).toUtf8();
+        if (qEnvironmentVariableIsSet(restore.variable.constData()))
+            restore.value = qgetenv(restore.variable.constData());
+        qputenv(restore.variable.constData(), QFile::encodeName(folder + u"/没有这个程序"_s));
+        copy = folder + u"/food-初始化前.backup"_s;
+    }
+    const QStringList before = snapshot();
+    const QStringList files = filesIn(folder);
+    const SystemInitialisation::Outcome refused = SystemInitialisation::initialise(db(), *m_ini, u"老王"_s, copy);
+    QVERIFY(refused.refusal);
+    QVERIFY2(refused.refusal->text.startsWith(expected), qPrintable(refused.refusal->text));
+    QVERIFY2(refused.refusal->text.endsWith(u"\n系统初始化没有进行，数据没有改变。"_s),
+             qPrintable(refused.refusal->text));
+    QCOMPARE(refused.refusal->icon, Prompter::Icon::Error);
+    QCOMPARE(refused.copy, QString());
+    // Nothing emptied, nothing written.
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(db().transactionDepth(), 0);
+    QCOMPARE(filesIn(folder), files);
+    QVERIFY(!QFileInfo(copy).isFile());
+}
+
+void TestSystemInitialisation::theCopyIsNeverRemoved()
+{
+    const SystemInitialisation::Outcome first = initialiseAs(db(), u"老王"_s);
+    QCOMPARE(first.refusal, std::nullopt);
+    const QByteArray print = DatabaseBackup::fingerprint(first.copy);
+    QVERIFY(!print.isEmpty());
+    // A second one in the same second keeps a copy of its own.
+    addRow(u"菜品"_s, {{u"菜品编号"_s, u"000009"_s}});
+    const SystemInitialisation::Outcome second = initialiseAs(db(), u"老王"_s);
+    QCOMPARE(second.refusal, std::nullopt);
+    QCOMPARE(second.copy,
+             server() ? expectedCopy().chopped(7) + u"-2.backup"_s : expectedCopy().chopped(3) + u"-2.db"_s);
+    // A backup into the same folder, and a restore of the second copy, which keeps a safety copy of its own.
+    const QString backup = m_home->databaseFolder() + u"/"_s + DatabaseBackup::proposedName(Now.date());
+    const DatabaseBackup::Outcome backedUp = DatabaseBackup(db(), *m_ini, backup, {}).run();
+    QVERIFY2(backedUp.ok, qPrintable(backedUp.reason));
+    const DatabaseRestore::Outcome restored
+        = DatabaseRestore(db(), *m_ini, second.copy, Now.addSecs(1)).run({}, DatabaseRestore::sameThread(db()));
+    QVERIFY2(restored.ok, qPrintable(restored.reason));
+    QCOMPARE(count(u"菜品"_s), 1);
+    QCOMPARE(DatabaseBackup::fingerprint(first.copy), print);
+    QVERIFY(QFileInfo(second.copy).isFile());
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestSystemInitialisation)

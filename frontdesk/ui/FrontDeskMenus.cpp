@@ -22,6 +22,7 @@
 #include "Possetdlg.h"
 #include "Postextdlg.h"
 #include "ProgramRestart.h"
+#include "ProgressWindow.h"
 #include "Reckoningdlg.h"
 #include "Reckoninglistdlg.h"
 #include "Repinfordlg.h"
@@ -107,23 +108,36 @@ void openShiftSettings(MenuHost &h)
         .exec();
 }
 
+constexpr int ProgressEnd = 10000;
+
 // "系统初始化": asked first; the board and the other workstations follow once the data is gone.
 void initialiseSystem(MenuHost &h)
 {
     Prompter &prompter = h.context().prompter();
     if (prompter.ask(SystemInitialisation::question()) != Prompter::Yes)
         return;
-    const auto refusal = runGuardedFor(prompter, u"系统初始化没有进行，数据没有改变。"_s, [&] {
-        return SystemInitialisation::initialise(h.context().ADOConnection1(), h.context().operatorName());
+    Services &services = h.context().services();
+    const auto outcome = runGuardedFor(prompter, u"系统初始化没有进行，数据没有改变。"_s, [&] {
+        const QString copy
+            = SystemInitialisation::copyPath(services.ADOConnection1, services.IniIo1, services.clock.now());
+        // The copy comes first and may take a while: the bar follows it, painted as it goes.
+        ProgressScope window(u"系统初始化"_s, u"正在保存初始化前的数据库副本,请稍候......"_s, ProgressEnd,
+                             &h.hostWindow());
+        return SystemInitialisation::initialise(services.ADOConnection1, services.IniIo1, h.context().operatorName(),
+                                                copy, [&window](qint64 done, qint64 total) {
+                                                    if (total > 0)
+                                                        window.window()->setValue(
+                                                            int(done * (ProgressEnd - 1) / total));
+                                                });
     });
-    if (!refusal || showRefusal(prompter, *refusal))
+    if (!outcome || showRefusal(prompter, outcome->refusal))
         return;
     // No area and no table is left: the board keeps only "所有台位", empty.
     if (Board *board = h.board()) {
         board->RebuildTableBoard();
         board->NotifyPeers();
     }
-    prompter.ask(SystemInitialisation::doneMessage());
+    prompter.ask(SystemInitialisation::doneMessage(outcome->copy));
 }
 
 // The board's commands that exist so far; the others wait for their windows.
