@@ -8,6 +8,7 @@
 #include "Placement.h"
 #include "Prompter.h"
 #include "SearchFilter.h"
+#include "SelectOnFocus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,6 +90,9 @@ TFinderWindow::TFinderWindow(Database &db, Prompter &prompter, FinderConfig conf
             if (f.numberKeysOnly) {
                 NumberKeyFilter::install(e.edit, options);
                 NumberKeyFilter::install(e.edit2, options);
+            } else {
+                SelectOnFocus::install(e.edit);
+                SelectOnFocus::install(e.edit2);
             }
             grid->addWidget(e.edit, row, 1);
             grid->addWidget(new QLabel(f.secondCaption, GroupBox1), row, 2);

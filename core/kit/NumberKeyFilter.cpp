@@ -1,5 +1,7 @@
 #include "NumberKeyFilter.h"
 
+#include "SelectOnFocus.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -12,6 +14,7 @@ NumberKeyFilter *NumberKeyFilter::install(QLineEdit *entry, Options options)
 {
     auto *filter = new NumberKeyFilter(options, entry);
     entry->installEventFilter(filter);
+    SelectOnFocus::install(entry);
     // Pasted text obeys the same characters as typed text.
     QString chars = u"0-9"_s;
     if (options.fraction)

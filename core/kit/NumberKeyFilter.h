@@ -8,6 +8,7 @@ class QLineEdit;
 // Number entries take only the keys of a number: digits, Backspace, Tab and Enter, "." where a
 // fraction is allowed and "-" where a negative amount is. Other typed characters are dropped;
 // keys that type nothing (arrows, Delete, Escape) and the editing shortcuts keep their usual meaning.
+// The entry also selects its whole text when it takes the focus (SelectOnFocus).
 struct NumberKeyOptions {
     bool fraction = false;
     bool minus = false;

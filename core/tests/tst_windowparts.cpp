@@ -3,6 +3,7 @@
 #include "NumberKeyFilter.h"
 #include "OnTopModals.h"
 #include "Placement.h"
+#include "SelectOnFocus.h"
 #include "WidgetPrompter.h"
 #include "WindowTesting.h"
 
@@ -18,6 +19,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void workOnShow();
     void everyWorkOnShowRuns();
     void numberEntriesKeepEditingShortcuts();
+    void numberBoxSelectsItsTextOnFocus_data();
+    void numberBoxSelectsItsTextOnFocus();
     void captionsAreNotDecorated();
     void stateIconHitTest();
     void shots();
@@ -345,6 +349,58 @@ void TestWindowParts::numberEntriesKeepEditingShortcuts()
     QApplication::clipboard()->setText(u"ab"_s);
     QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(amount->text(), u"12"_s);
+}
+
+// An amount box takes the focus by a click or by Tab, or holds it from the window: what is typed
+// replaces the figure. Once typed into, a click places the cursor as usual.
+void TestWindowParts::numberBoxSelectsItsTextOnFocus_data()
+{
+    QTest::addColumn<QString>("box"); // "keys": number keys only; "any": any key
+    QTest::addColumn<QString>("route");
+    for (const QString &box : {u"keys"_s, u"any"_s})
+        for (const QString &route : {u"click"_s, u"tab"_s, u"click into the box the window focused"_s})
+            QTest::addRow("%s, %s", qPrintable(box), qPrintable(route)) << box << route;
+}
+
+void TestWindowParts::numberBoxSelectsItsTextOnFocus()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, route);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *amount = new QLineEdit(u"80"_s, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(amount);
+    if (box == u"keys"_s)
+        NumberKeyFilter::install(amount, NumberKeyOptions{.fraction = true});
+    else
+        SelectOnFocus::install(amount);
+    // The window focused it before it was shown, with the cursor at the end.
+    if (route.startsWith(u"click into"_s))
+        amount->setFocus();
+    else
+        before->setFocus();
+    amount->setCursorPosition(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (route == u"tab"_s)
+        WindowTesting::tabInto(amount);
+    else
+        WindowTesting::clickInto(amount);
+    QCOMPARE(amount->selectedText(), u"80"_s);
+    QTest::keyClicks(amount, u"50"_s);
+    QCOMPARE(amount->text(), u"50"_s);
+    // Typed into, the box takes a click as a place for the cursor (the end, right of the text).
+    QTest::mouseClick(amount, Qt::LeftButton);
+    WindowTesting::deliverQueued();
+    QVERIFY(!amount->hasSelectedText());
+    QTest::keyClicks(amount, u"5"_s);
+    QCOMPARE(amount->text(), u"505"_s);
+    // Leaving the box and coming back selects it again.
+    WindowTesting::clickInto(before);
+    WindowTesting::clickInto(amount);
+    QCOMPARE(amount->selectedText(), u"505"_s);
 }
 
 void TestWindowParts::captionsAreNotDecorated()

@@ -141,6 +141,29 @@ inline void showAndWait(QWidget *w)
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
+// Moves the focus into `target` as a person does with Tab: from the widget before it in the tab
+// order; then lets what the focus made due run, as it does before a person's next key.
+inline void tabInto(QWidget *target)
+{
+    QWidget *before = target->previousInFocusChain();
+    while (before != target
+           && !(before->isVisibleTo(target->window()) && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    QVERIFY2(before != target, "nothing before the box takes the focus by Tab");
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(target->hasFocus());
+    deliverQueued();
+}
+
+// A click into a box, and what it made due run before the next key.
+inline void clickInto(QWidget *target)
+{
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTRY_VERIFY(target->hasFocus());
+    deliverQueued();
+}
+
 // QTest's double click sends no press before it; item views need one.
 inline void doubleClick(QWidget *viewport, QPoint at)
 {

@@ -501,7 +501,8 @@ double OpenBill::occupiedDays(const QDateTime &now) const
     if (!time.isValid())
         time = QTime(0, 0);
     constexpr double DayMs = 24.0 * 3600.0 * 1000.0;
-    return double(businessDate.daysTo(now.date())) + double(time.msecsTo(now.time())) / DayMs;
+    // A clock set back between opening and paying would make the span negative.
+    return std::max(0.0, double(businessDate.daysTo(now.date())) + double(time.msecsTo(now.time())) / DayMs);
 }
 
 bool freeTable(Database &db, const QString &tableName, const QString &billNo)

@@ -268,6 +268,23 @@ void switchOn(TIniIo &ini, bool fixedAmount, Money amount)
     ini.WriteFloat(Tavro::Section, Tavro::Remain, 0);
 }
 
+QString fixedCashText(double cash)
+{
+    const Money amount = cash < 0 ? Money() : Money::fromDouble(cash).value_or(Money()).rounded(1);
+    return QString::asprintf("%04.1f", amount.toDouble());
+}
+
+std::optional<Money> parseFixedCash(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const std::optional<Money> amount = Money::parse(trimmed);
+    if (!amount || amount->units() < 0 || amount->rounded(1) != *amount)
+        return std::nullopt;
+    return amount;
+}
+
 void followDatabase(Context &c)
 {
     const QString number = c.ini.ReadString(Tavro::Section, Tavro::BianHao).trimmed();

@@ -79,6 +79,13 @@ void switchOff(Context &c);
 // from an amount typed in.
 void switchOn(TIniIo &ini, bool fixedAmount, Money amount);
 
+// The fixed initial amount as its box shows it: one decimal, at least two digits before the point
+// ("00.0"); a missing setting (negative) shows as 0.
+QString fixedCashText(double cash);
+// The amount typed into that box, or nothing when it is empty, not an amount, negative or finer
+// than the box shows: what is saved is what the box shows when it opens again.
+std::optional<Money> parseFixedCash(const QString &text);
+
 // Brings the settings in line with the row of the shift they name, after a crash between the
 // database and the settings write: a settled shift starts a new cash period, a handed-over one
 // carries its balance.

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void voucherRightsKeptUntilAChangeIsAnnounced();
     void discountEndsVouchers();
     void roundingOffPaidAndChange();
+    void roundingOffIsReplacedByTyping_data();
+    void roundingOffIsReplacedByTyping();
     void amountBoxesTakeOnlyNumbers();
     void minimumConsumption();
     void serviceCharge_data();
@@ -712,6 +714,29 @@ void TestPayforWindow::discountEndsVouchers()
     QTest::keyClick(w, Qt::Key_F4);
     QVERIFY(w->RadioButton3->isChecked());
     QCOMPARE(w->Edit3->text(), u"102.67"_s);
+}
+
+// The rounding-off box holds "0": a click into it or Tab into it and 2.3 typed takes 2.3 off.
+void TestPayforWindow::roundingOffIsReplacedByTyping_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("click") << u"click"_s;
+    QTest::newRow("tab") << u"tab"_s;
+}
+
+void TestPayforWindow::roundingOffIsReplacedByTyping()
+{
+    QFETCH(QString, route);
+    Tpayfordlg *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->Edit9->text(), u"0"_s);
+    if (route == u"tab"_s)
+        WindowTesting::tabInto(w->Edit9);
+    else
+        WindowTesting::clickInto(w->Edit9);
+    QTest::keyClicks(w->Edit9, u"2.3"_s);
+    QCOMPARE(w->Edit9->text(), u"2.3"_s);
+    QCOMPARE(w->Edit3->text(), u"110.00"_s);
 }
 
 void TestPayforWindow::roundingOffPaidAndChange()

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void memberNumberNoCustomerHas();
     void billRowWritten_data();
     void billRowWritten();
+    void occupiedTimeNeverNegative_data();
+    void occupiedTimeNeverNegative();
     void tableFreedAndLinesDeleted();
     void points_data();
     void points();
@@ -493,6 +495,35 @@ void TestPayment::billRowWritten()
     QCOMPARE(out.memberName, memberNo.isEmpty() ? QString() : u"张三"_s);
     QCOMPARE(out.memberType, memberNo.isEmpty() ? QString() : u"金卡"_s);
     QVERIFY(!out.openDrawer);
+}
+
+// The bill was opened at 12:00 on 2026-12-16 (a clock set forward), then the clock was set back
+// before it was paid or put on credit: the span stored is 0, never below.
+void TestPayment::occupiedTimeNeverNegative_data()
+{
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<double>("days");
+    const QDate day(2026, 12, 16);
+    QTest::newRow("paid an hour before it was opened") << false << QDateTime(day, QTime(11, 0)) << 0.0;
+    QTest::newRow("paid the day before") << false << QDateTime(day.addDays(-1), QTime(18, 0)) << 0.0;
+    QTest::newRow("credit the day before") << true << QDateTime(day.addDays(-1), QTime(18, 0)) << 0.0;
+    QTest::newRow("paid six hours after") << false << QDateTime(day, QTime(18, 0)) << 0.25;
+}
+
+void TestPayment::occupiedTimeNeverNegative()
+{
+    QFETCH(bool, credit);
+    QFETCH(QDateTime, at);
+    QFETCH(double, days);
+    openBill(u"A1"_s, u"B1"_s, {u"001 1 28"_s});
+    if (credit) {
+        QCOMPARE(text(Credit::charge(db(), m_ini, creditRequest(u"A1"_s), at)), QString());
+    } else {
+        Payment::Request r = request(u"A1"_s, Kind::Cash, u"100"_s);
+        QCOMPARE(text(Payment::pay(db(), m_ini, r, at)), QString());
+    }
+    QCOMPARE(rows(u"select 占用时间 from 消费单 where 单号 = 'B1'"_s), QStringList{QString::number(days)});
 }
 
 void TestPayment::tableFreedAndLinesDeleted()

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void settingsSwitchOff();
     void settingsSwitchOnNeedsTheFixedAmount();
     void settingsSwitchOnRestarts();
+    void settingsFixedAmountIsReplacedByTyping_data();
+    void settingsFixedAmountIsReplacedByTyping();
     void screenshots();
 
 private:
@@ -275,6 +277,60 @@ void TestShiftWindows::settingsSwitchOnRestarts()
     for (const QString &k : {u"OPENSHIFT"_s, u"AUTO"_s, u"CASH"_s, u"REMAIN"_s, u"SHIFT"_s, u"RECKONING"_s})
         keys << ini().ReadString(u"TAVRO"_s, k);
     QCOMPARE(keys.join(u' '), u"1 1 250.5 0 0 1"_s);
+}
+
+// The fixed amount box opens showing "00.0" with the focus; whether the cashier clicks into it or
+// comes back to it by Tab, what is typed replaces it. What is saved is what the box shows when it
+// opens again; an amount finer than it shows is refused with the box's message.
+void TestShiftWindows::settingsFixedAmountIsReplacedByTyping_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored"); // TAVRO.CASH after
+    QTest::addColumn<QString>("reopened");
+    const QString on = u"交班功能已经开启！需要重新启动软件才能生效！"_s;
+    const QString refused = u"请您输入固定的钱箱初始化金额！"_s;
+    QTest::newRow("click, 500") << u"click"_s << u"500"_s << on << u"500"_s << u"500.0"_s;
+    QTest::newRow("tab, 500") << u"tab"_s << u"500"_s << on << u"500"_s << u"500.0"_s;
+    QTest::newRow("click, 12.5") << u"click"_s << u"12.5"_s << on << u"12.5"_s << u"12.5"_s;
+    QTest::newRow("click, finer than shown") << u"click"_s << u"0.05"_s << refused << u"0"_s << u"00.0"_s;
+    QTest::newRow("tab, finer than shown") << u"tab"_s << u"12.25"_s << refused << u"0"_s << u"00.0"_s;
+}
+
+void TestShiftWindows::settingsFixedAmountIsReplacedByTyping()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    ini().WriteString(u"TAVRO"_s, u"OPENSHIFT"_s, u"1"_s);
+    ini().WriteString(u"TAVRO"_s, u"AUTO"_s, u"1"_s);
+    ini().WriteString(u"TAVRO"_s, u"CASH"_s, u"0"_s);
+    bool restarted = false;
+    {
+        Topenshiftdlg w(m_win->context(), [&] { restarted = true; });
+        WindowTesting::showAndWait(&w);
+        QLineEdit *edit = child<QLineEdit>(w, u"Edit1"_s);
+        QCOMPARE(edit->text(), u"00.0"_s);
+        if (route == u"tab"_s)
+            WindowTesting::tabInto(edit);
+        else
+            WindowTesting::clickInto(edit);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QTest::mouseClick(child<QPushButton>(w, u"BitBtn1"_s), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), QStringList{message});
+        QCOMPARE(restarted, message.startsWith(u"交班功能已经开启"_s));
+        if (!restarted) {
+            QVERIFY(edit->hasFocus());
+            QCOMPARE(edit->selectedText(), typed);
+        }
+    }
+    QTEST(ini().ReadString(u"TAVRO"_s, u"CASH"_s), "stored");
+    m_prompter.clear();
+    Topenshiftdlg again(m_win->context(), {});
+    WindowTesting::showAndWait(&again);
+    QTEST(child<QLineEdit>(again, u"Edit1"_s)->text(), "reopened");
 }
 
 void TestShiftWindows::screenshots()

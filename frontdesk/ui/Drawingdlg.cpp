@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,7 +55,6 @@ Tdrawingdlg::Tdrawingdlg(AppContext &context, QWidget *parent) : QDialog(parent)
     Edit2 = new QLineEdit(group);
     Edit2->setObjectName(u"Edit2"_s);
     NumberKeyFilter::install(Edit2, NumberKeyOptions{.fraction = true});
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), Edit2));
     ComboBox2 = new QComboBox(group);
     ComboBox2->setObjectName(u"ComboBox2"_s);
     ComboBox2->setEditable(true);

@@ -2,6 +2,7 @@
 
 #include "CommandGuard.h"
 #include "Errors.h"
+#include "NumberKeyFilter.h"
 #include "Prompter.h"
 
 #include <QCloseEvent>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -23,8 +23,7 @@ Tinicashboxdlg::Tinicashboxdlg(Shifts::Context &context, Money &startCash, Promp
     auto *label = new QLabel(u"请输入钱箱初始化金额："_s, this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
-    // Digits and the decimal point only.
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), Edit1));
+    NumberKeyFilter::install(Edit1, NumberKeyOptions{.fraction = true});
     BitBtn1 = new QPushButton(u"确定"_s, this);
     BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setDefault(true);

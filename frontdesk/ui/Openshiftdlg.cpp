@@ -6,6 +6,7 @@
 #include "DialogParts.h"
 #include "IniIo.h"
 #include "Money.h"
+#include "NumberKeyFilter.h"
 #include "Prompter.h"
 #include "SettingsKeys.h"
 #include "Shifts.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +46,7 @@ Topenshiftdlg::Topenshiftdlg(AppContext &context, std::function<void()> restartP
     RadioButton4 = radio(u"RadioButton4"_s, u"每次结款后都固定钱箱初始化金额"_s, policy);
     Edit1 = new QLineEdit(policy);
     Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), Edit1));
+    NumberKeyFilter::install(Edit1, NumberKeyOptions{.fraction = true});
     Edit1->setMaximumWidth(120);
     auto *amount = new QHBoxLayout;
     amount->addSpacing(20);
@@ -124,9 +124,7 @@ void Topenshiftdlg::RadioButton3Click()
 void Topenshiftdlg::RadioButton4Click()
 {
     Edit1->setEnabled(true);
-    const double cash = m_context.IniIo1().ReadFloat(Tavro::Section, Tavro::Cash);
-    Edit1->setText(
-        QString::asprintf("%04.1f", cash < 0 ? 0.0 : Money::fromDouble(cash).value_or(Money()).rounded(1).toDouble()));
+    Edit1->setText(Shifts::fixedCashText(m_context.IniIo1().ReadFloat(Tavro::Section, Tavro::Cash)));
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -148,11 +146,11 @@ void Topenshiftdlg::BitBtn1Click()
     const bool fixed = RadioButton4->isChecked();
     Money amount;
     if (fixed) {
-        const QString text = Edit1->text().trimmed();
-        const std::optional<Money> parsed = Money::parse(text);
-        if (text.isEmpty() || !parsed || parsed->units() < 0) {
+        const std::optional<Money> parsed = Shifts::parseFixedCash(Edit1->text());
+        if (!parsed) {
             prompter.information(u"提示"_s, u"请您输入固定的钱箱初始化金额！"_s);
             Edit1->setFocus();
+            Edit1->selectAll();
             return;
         }
         amount = *parsed;

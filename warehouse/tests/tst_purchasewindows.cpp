@@ -88,6 +88,8 @@ private Q_SLOTS:
     void failedSaveWritesNothing_data();
     void failedSaveWritesNothing();
     void payTheBalanceFromTheList();
+    void balancePaymentIsReplacedByTyping_data();
+    void balancePaymentIsReplacedByTyping();
     void balanceModeLocksWhatWasBought();
     void typedDateIsSaved_data();
     void typedDateIsSaved();
@@ -877,6 +879,44 @@ void TestPurchaseWindows::payTheBalanceFromTheList()
     m_prompter.clear();
     QTest::mouseClick(tool(*w, u"ToolButton14"_s), Qt::LeftButton);
     QCOMPARE(m_prompter.texts(), QStringList{NoBalance});
+}
+
+// "当前支付" opens holding what is owed (80); a click into it or Tab into it and 50 typed pays 50.
+void TestPurchaseWindows::balancePaymentIsReplacedByTyping_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("click") << u"click"_s;
+    QTest::newRow("tab") << u"tab"_s;
+}
+
+void TestPurchaseWindows::balancePaymentIsReplacedByTyping()
+{
+    QFETCH(QString, route);
+    const qint64 id = purchase(u"牛肉"_s, u"8"_s, u"12.5"_s, u"20"_s, supplier(u"海鲜行"_s));
+    auto w = openList();
+    bool seen = false;
+    onEditor(
+        [&](Tinstockadlg &e) {
+            QCOMPARE(e.Edit8->text(), u"80"_s);
+            QCOMPARE(e.Edit9->text(), u"80"_s);
+            if (route == u"tab"_s)
+                WindowTesting::tabInto(e.Edit9);
+            else
+                WindowTesting::clickInto(e.Edit9);
+            QTest::keyClicks(e.Edit9, u"50"_s);
+            QCOMPARE(e.Edit9->text(), u"50"_s);
+            QCOMPARE(m_prompter.texts(), QStringList());
+            DateEntry::setDate(e.dxDateEdit1, QDate(2026, 4, 2));
+            QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+            QVERIFY(!e.isVisible());
+        },
+        &seen);
+    QTest::mouseClick(tool(*w, u"ToolButton14"_s), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(m_prompter.texts(), QStringList{Modified});
+    const QSqlRecord p = PurchaseStore(db()).find(id);
+    QCOMPARE(Money::fromVariant(p.value(u"已付金额"_s)), Money::fromYuan(70));
+    QCOMPARE(Money::fromVariant(p.value(u"赊欠金额"_s)), Money::fromYuan(30));
 }
 
 void TestPurchaseWindows::balanceModeLocksWhatWasBought()
