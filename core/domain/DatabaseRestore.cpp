@@ -83,11 +83,16 @@ QString canonical(const QString &path)
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
-// The rows of a statement's first column; nothing when it fails (`error` says why).
-std::optional<QStringList> column(sqlite3 *db, const char *sql, QString *error)
+// The rows of a statement's first column, with the texts bound in order; nothing when it fails
+// (`error` says why).
+std::optional<QStringList> boundColumn(sqlite3 *db, const char *sql, const QStringList &bound, QString *error)
 {
     sqlite3_stmt *statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    for (int i = 0; rc == SQLITE_OK && i < bound.size(); ++i) {
+        const QByteArray bytes = bound[i].toUtf8();
+        rc = sqlite3_bind_text(statement, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
     QStringList values;
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
@@ -102,26 +107,15 @@ std::optional<QStringList> column(sqlite3 *db, const char *sql, QString *error)
     return values;
 }
 
+std::optional<QStringList> column(sqlite3 *db, const char *sql, QString *error)
+{
+    return boundColumn(db, sql, QStringList(), error);
+}
+
 // The same for a statement with one bound text.
 std::optional<QStringList> boundColumn(sqlite3 *db, const char *sql, const QString &value, QString *error)
 {
-    sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    const QByteArray bytes = value.toUtf8();
-    if (rc == SQLITE_OK)
-        sqlite3_bind_text(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    QStringList values;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        values << QString::fromUtf8(text ? text : "");
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        *error = sqliteText(db, rc);
-        return std::nullopt;
-    }
-    return values;
+    return boundColumn(db, sql, QStringList{value}, error);
 }
 
 quint32 bigEndian(const QByteArray &bytes, int at, int size)
