@@ -13,7 +13,9 @@ target_compile_definitions(project_flags INTERFACE
 
 option(LUNET_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(LUNET_SANITIZE)
-  target_compile_options(project_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # A report of undefined behaviour stops the program, so that it fails the test that met it.
+  target_compile_options(project_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                 -fno-omit-frame-pointer)
   target_link_options(project_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -42,6 +44,16 @@ function(lunet_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE project_flags Qt6::Test testsupport ${T_LIBS})
   set(env "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  set(timeout 300)
+  if(LUNET_SANITIZE)
+    # Any report fails the test: a leak when the test ends (less those of the libraries under us that
+    # lsan.supp names), undefined behaviour where it happens.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    # The sanitizers make a test a few times slower.
+    set(timeout 900)
+  endif()
   set(runs "${name}")
   if(T_FUNCTIONS)
     set(runs "")
@@ -70,13 +82,13 @@ function(lunet_add_test name)
     endif()
     if(T_DATABASE)
       add_test(NAME ${run}.sqlite COMMAND ${name} ${args})
-      set_tests_properties(${run}.sqlite PROPERTIES TIMEOUT 300 ENVIRONMENT "${runenv};HOTEL_TEST_ENGINE=sqlite")
+      set_tests_properties(${run}.sqlite PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${runenv};HOTEL_TEST_ENGINE=sqlite")
       add_test(NAME ${run}.postgres COMMAND ${name} ${args})
-      set_tests_properties(${run}.postgres PROPERTIES TIMEOUT 300 ENVIRONMENT "${runenv};HOTEL_TEST_ENGINE=postgres"
+      set_tests_properties(${run}.postgres PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${runenv};HOTEL_TEST_ENGINE=postgres"
         SKIP_RETURN_CODE 77)
     else()
       add_test(NAME ${run} COMMAND ${name} ${args})
-      set_tests_properties(${run} PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}")
+      set_tests_properties(${run} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
     endif()
   endforeach()
 endfunction()

@@ -39,11 +39,13 @@ const std::vector<QColor> &TBarChart::palette()
     return colours;
 }
 
-TBarChart::TBarChart(const QString &objectName, QWidget *parent) : QChartView(parent)
+// Built with its chart: a view built without one makes a default chart that setChart would let go of
+// without deleting it.
+TBarChart::TBarChart(const QString &objectName, QWidget *parent) : QChartView(new QChart, parent)
 {
     setObjectName(objectName);
     setRenderHint(QPainter::Antialiasing);
-    auto *c = new QChart;
+    QChart *c = chart();
     c->legend()->hide();
     c->setAnimationOptions(QChart::NoAnimation);
     // One set per bar, each with its amount in its own category and nothing elsewhere: stacked,
@@ -58,7 +60,6 @@ TBarChart::TBarChart(const QString &objectName, QWidget *parent) : QChartView(pa
     c->addAxis(m_values, Qt::AlignLeft);
     m_series->attachAxis(m_labels);
     m_series->attachAxis(m_values);
-    setChart(c);
     connect(c, &QChart::plotAreaChanged, this, &TBarChart::placeValueMarks);
     setBars({});
 }

@@ -9,9 +9,39 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// An object whose own event handler throws. A window's handler never lets a failure out (it runs
+// through the command guard); nor may one unwind through Qt's event code, which is not written for
+// it, so the last line is proved on an event that goes from notify() straight to its handler.
+class FailingReceiver : public QObject {
+public:
+    explicit FailingReceiver(std::function<void()> fail) : m_fail(std::move(fail)) { }
+
+    bool deliver()
+    {
+        QEvent event(QEvent::User);
+        return QCoreApplication::sendEvent(this, &event);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            m_fail();
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> m_fail;
+};
+
+} // namespace
 
 // The program's last line of defence: a failure that a window let through is shown and the program
 // goes on. The test runs inside the guarded application itself.
@@ -58,10 +88,7 @@ void TestGuardedApplication::failureIsShownAndTheProgramGoesOn()
 {
     QFETCH(int, kind);
     QFETCH(QString, message);
-    QPushButton failing(u"添加"_s);
-    QPushButton working(u"刷新"_s);
-    int worked = 0;
-    connect(&failing, &QPushButton::clicked, this, [kind] {
+    FailingReceiver failing([kind] {
         switch (kind) {
         case 0:
             throw AppError(u"最后一个编号“A001”不是数字，无法生成新的编号！"_s);
@@ -73,12 +100,13 @@ void TestGuardedApplication::failureIsShownAndTheProgramGoesOn()
             throw 42;
         }
     });
+    QPushButton working(u"刷新"_s);
+    int worked = 0;
     connect(&working, &QPushButton::clicked, this, [&worked] { ++worked; });
-    failing.show();
     working.show();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^uncaught failure: "_s));
     const int before = m_app.failures();
-    QTest::mouseClick(&failing, Qt::LeftButton);
+    QCOMPARE(failing.deliver(), false);
     QCOMPARE(m_app.failures(), before + 1);
     // Shown once the failed event is over.
     QTRY_COMPARE(m_prompter.texts(), QStringList{message});
@@ -86,17 +114,14 @@ void TestGuardedApplication::failureIsShownAndTheProgramGoesOn()
     QCOMPARE(m_prompter.messages().front().caption, u"错误"_s);
     QTest::mouseClick(&working, Qt::LeftButton);
     QCOMPARE(worked, 1);
-    QVERIFY(failing.isVisible());
 }
 
 void TestGuardedApplication::withoutAPrompterItIsLogged()
 {
     m_app.setPrompter(nullptr);
-    QPushButton failing(u"添加"_s);
-    connect(&failing, &QPushButton::clicked, this, [] { throw AppError(u"编号有误"_s); });
-    failing.show();
+    FailingReceiver failing([] { throw AppError(u"编号有误"_s); });
     QTest::ignoreMessage(QtCriticalMsg, "uncaught failure: 编号有误");
-    QTest::mouseClick(&failing, Qt::LeftButton);
+    failing.deliver();
     QCoreApplication::processEvents();
     QVERIFY(m_prompter.messages().isEmpty());
 }

@@ -288,6 +288,9 @@ QStringList TestRestoreBounds::partialsLeft() const
 
 void TestRestoreBounds::aLargeRestoreStaysWithinItsMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory aside, so the resident size says nothing of the restore's");
+#endif
     makeSmallBackup();
     const QString large = m_backups.filePath(u"大备份"_s);
     const qint64 content = largeBackup(large, LargeRows);

@@ -87,6 +87,8 @@ void FaultRelay::loop()
         }
         if (::poll(fds.data(), nfds_t(fds.size()), 20) < 0)
             continue;
+        // A pair accepted now was not polled: it is looked at from the next round.
+        const size_t polled = pairs.size();
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -103,7 +105,7 @@ void FaultRelay::loop()
             }
         }
         const bool frozen = m_frozen;
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Pair &p = pairs[i];
             const short fromClient = fds[1 + 2 * i].revents, fromServer = fds[2 + 2 * i].revents;
             bool alive = true;

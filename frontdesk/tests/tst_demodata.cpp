@@ -725,8 +725,10 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         DemoData::createHome(home, prompter, DemoDay);
-        // hotel-demo stays quick with four weeks of business in it.
+        // hotel-demo stays quick with four weeks of business in it; a sanitized build says nothing of that.
+#if !defined(__SANITIZE_ADDRESS__)
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+#endif
         const QString settings = home + u"/database/collocate.ini"_s;
         const QString file = home + u"/database/food.db"_s;
         QCOMPARE(TIniIo(settings).ReadString(u"TAVRO"_s, u"DATAOBJECT"_s), u"ACCESS"_s);

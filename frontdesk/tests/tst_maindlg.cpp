@@ -1308,7 +1308,8 @@ void TestMaindlg::everyEntryDoesSomething()
     // entries without a command are those the main window never shows.
     auto m = makeMain();
     QStringList idle;
-    for (const MenuEntry &e : programMenus().entries()) {
+    const MenuRegistry menus = programMenus();
+    for (const MenuEntry &e : menus.entries()) {
         if (e.kind != MenuEntry::Kind::Item || e.open)
             continue;
         const QAction *a = action(*m, e.name);

@@ -138,6 +138,7 @@ Tpayfordlg::Tpayfordlg(AppContext &context, Board &main, const QString &tableNam
 
 Tpayfordlg::~Tpayfordlg()
 {
+    disconnect(m_focusWatch);
     if (payfordlg == this)
         payfordlg = nullptr;
 }
@@ -426,7 +427,7 @@ void Tpayfordlg::bindKeys()
     };
     const auto notTypingANumber = [this] { return !(m_typingMember && Edit7->hasFocus() && !Edit7->isReadOnly()); };
     // The number is being typed from the moment the box is entered or changed until it is looked up.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == Edit7)
             m_typingMember = true;
     });

@@ -143,6 +143,8 @@ private:
     QString m_shownTotal;
     // The member number is being typed: its letters are part of it, not commands on the bill.
     bool m_typingMember = false;
+    // Cut in the destructor: the application's focus moves while the children are destroyed.
+    QMetaObject::Connection m_focusWatch;
     bool m_showing = false;
 };
 
