@@ -247,6 +247,17 @@ void Database::fail(const QString &sql, const QSqlError &error)
     throw DbError(u"数据库操作失败："_s + detail, error.text() + u" ["_s + code + u']', sql);
 }
 
+PGconn *Database::serverConnection() const
+{
+    if (!QSqlDatabase::contains(m_name))
+        return nullptr;
+    const QVariant handle = connection().driver()->handle();
+    // Qt names the type by the struct libpq declares it as, or by its alias.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn *const *>(handle.constData());
+    return nullptr;
+}
+
 qint64 Database::beginServerTransaction()
 {
     const QString sql = u"BEGIN ISOLATION LEVEL SERIALIZABLE"_s;
@@ -257,8 +268,7 @@ qint64 Database::beginServerTransaction()
     beforeStatement(sql);
     ++m_roundTrips;
     for (bool again = true;; again = false) {
-        const QVariant handle = connection().driver()->handle();
-        PGconn *conn = handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+        PGconn *conn = serverConnection();
         if (!conn)
             throw DbError(u"数据库尚未连接。"_s, u"no server connection"_s, sql);
         PGresult *result = PQexec(conn, "BEGIN ISOLATION LEVEL SERIALIZABLE; SELECT txid_current()");

@@ -16,6 +16,9 @@
 #include <optional>
 #include <vector>
 
+// libpq's connection, as Qt's driver holds it.
+struct pg_conn;
+
 enum class Engine { SQLite, PostgreSQL };
 
 struct ConnectionParams {
@@ -108,6 +111,8 @@ public:
     // alone would take, so that a commit whose answer is lost can be looked up afterwards. Counts,
     // observes and fails on purpose as one statement. Throws DbError.
     qint64 beginServerTransaction();
+    // The libpq connection Qt's driver holds; null on SQLite or when there is none.
+    pg_conn *serverConnection() const;
 
     // Transaction depth, kept by Transaction and ReadSnapshot.
     int transactionDepth() const { return m_depth; }

@@ -2,8 +2,6 @@
 
 #include "Database.h"
 
-#include <QSqlDriver>
-
 #include <libpq-fe.h>
 
 #include <limits>
@@ -17,13 +15,7 @@ QString trimmedText(const char *text)
 }
 } // namespace
 
-ServerCopy::ServerCopy(Database &db)
-{
-    const QVariant handle = db.connection().driver()->handle();
-    // Qt names the type by the struct libpq declares it as, or by its alias.
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-        m_conn = *static_cast<PGconn *const *>(handle.constData());
-}
+ServerCopy::ServerCopy(Database &db) : m_conn(db.serverConnection()) { }
 
 QString ServerCopy::connectionError() const
 {

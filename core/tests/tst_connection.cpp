@@ -159,8 +159,7 @@ void TestConnection::theLinkIsBoundedOnBothSides()
     QCOMPARE(db.scalar(u"show tcp_keepalives_count"_s).toString(), u"3"_s);
     QCOMPARE(db.scalar(u"show tcp_user_timeout"_s).toString(), u"12000"_s);
     // This side probes a silent link and gives up on data the server never acknowledges.
-    const QVariant handle = db.connection().driver()->handle();
-    const int fd = PQsocket(*static_cast<PGconn *const *>(handle.constData()));
+    const int fd = PQsocket(db.serverConnection());
     const auto option = [fd](int level, int name) {
         int value = -1;
         socklen_t size = sizeof value;
