@@ -143,14 +143,19 @@ ConnectionParams connectionFromSettings(Services &s)
     p.engine = Engine::PostgreSQL;
     p.database = s.serverDatabaseName;
     parseServer(server, p.host, p.port);
-    // A missing or unusable value keeps the default.
+    // A missing value keeps the default; so does an unusable one, said on the terminal, since a wrong
+    // bound must not keep the workstation from its database.
     const QStringList keys = ini.ReadSection(Tavro::Section);
     const auto seconds = [&](const QString &key, int fallback) {
         if (!keys.contains(key, Qt::CaseInsensitive))
             return fallback;
         bool ok = false;
-        const int value = ini.ReadString(Tavro::Section, key).trimmed().toInt(&ok);
-        return ok && value >= 1 && value <= 3600 ? value : fallback;
+        const QString text = ini.ReadString(Tavro::Section, key).trimmed();
+        const int value = text.toInt(&ok);
+        if (ok && value >= 1 && value <= 3600)
+            return value;
+        note(u"设置 %1 的值“%2”不是 1 到 3600 之间的秒数，使用默认值 %3 秒。"_s.arg(key, text).arg(fallback));
+        return fallback;
     };
     p.linkTimeoutSeconds = seconds(Tavro::LinkTimeout, p.linkTimeoutSeconds);
     p.lockWaitSeconds = seconds(Tavro::LockWait, p.lockWaitSeconds);
