@@ -93,9 +93,14 @@ Outcome initialise(Database &db, const TIniIo &settings, const QString &operator
         // IMMEDIATE, so the backup's own connection reads the very state the deletes start from.
         // PostgreSQL: pg_dump takes this transaction's snapshot; a row another workstation changes
         // meanwhile makes the deletes fail and the command run again, with a new copy in its place.
+        // While pg_dump reads, this session waits inside its transaction on purpose: the server's bound
+        // on an idle transaction would end it under a long dump. A dead till is still found by the
+        // keep-alives, and pg_dump has bounds of its own.
         DatabaseBackup backup(db, settings, copy, QString());
         if (db.engine() == Engine::PostgreSQL)
-            backup.setSnapshot(db.scalar(u"select pg_export_snapshot()"_s).toString());
+            backup.setSnapshot(db.scalar(u"select pg_export_snapshot() "
+                                         u"from set_config('idle_in_transaction_session_timeout', '0', true)"_s)
+                                   .toString());
         const DatabaseBackup::Outcome kept = backup.run(progress);
         if (!kept.ok)
             return copyFailedMessage(kept.reason);

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void aCopyThatCannotBeMadeRefuses_data();
     void aCopyThatCannotBeMadeRefuses();
     void theCopyIsNeverRemoved();
+    void aDumpLongerThanTheIdleBoundStillCopies();
 
 private:
     Database &db() { return m_fx->db(); }
@@ -530,6 +531,47 @@ void TestSystemInitialisation::theCopyIsNeverRemoved()
     QCOMPARE(count(u"菜品"_s), 1);
     QCOMPARE(DatabaseBackup::fingerprint(first.copy), print);
     QVERIFY(QFileInfo(second.copy).isFile());
+}
+
+void TestSystemInitialisation::aDumpLongerThanTheIdleBoundStillCopies()
+{
+    if (!server())
+        QSKIP("the embedded database is copied without pg_dump");
+    const PostgresTools::Found dump = PostgresTools::find(u"pg_dump"_s, PostgresTools::serverMajor(db()),
+                                                          PostgresTools::defaultSearch(u"pg_dump"_s, QString()));
+    QVERIFY2(!dump.program.isEmpty(), qPrintable(dump.reason));
+    // A dump slower than the session's bound on an idle transaction, as a year's dump on a slow server.
+    ConnectionParams p = m_fx->params();
+    p.linkTimeoutSeconds = 1;
+    Database till;
+    till.open(p);
+    const QString standIn = m_home->path() + u"/pg_dump"_s;
+    {
+        QFile script(standIn);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 2\nexec \"" + QFile::encodeName(dump.program) + "\" \"$@\"\n");
+    }
+    QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray variable = PostgresTools::environmentVariable(u"pg_dump"_s).toUtf8();
+    const std::optional<QByteArray> before
+        = qEnvironmentVariableIsSet(variable.constData()) ? std::optional(qgetenv(variable.constData())) : std::nullopt;
+    qputenv(variable.constData(), QFile::encodeName(standIn));
+    struct Unset {
+        QByteArray variable;
+        std::optional<QByteArray> before;
+        ~Unset()
+        {
+            if (before)
+                qputenv(variable.constData(), *before);
+            else
+                qunsetenv(variable.constData());
+        }
+    } unset{variable, before};
+    const SystemInitialisation::Outcome done = initialiseAs(till, u"老王"_s);
+    QCOMPARE(done.refusal, std::nullopt);
+    QVERIFY(QFileInfo(done.copy).isFile());
+    for (const QString &table : Emptied)
+        QVERIFY2(count(table) == 0, qPrintable(table));
 }
 
 LUNET_DB_CORE_TEST_MAIN(TestSystemInitialisation)
